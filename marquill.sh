@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Marquill's entry script: set up a Debian 12 machine, build, test, run.
+#   ./marquill.sh setup          install the Debian packages that are missing
+#   ./marquill.sh build [PRESET] configure and build (presets: default, debug, fuzz)
+#   ./marquill.sh test           set up, build and run every test (optimised and sanitizer builds)
+#   ./marquill.sh demo           set up, build and run the main job on the example label
+#   ./marquill.sh bench          set up, build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+setup() {
+  local missing=()
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done < "$root/debian-packages.txt"
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  local preset=${1:-default}
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+}
+
+cmd=${1:-help}
+shift || true
+case "$cmd" in
+  setup) setup ;;
+  build) setup; build "${1:-default}" ;;
+  test)
+    setup
+    build default
+    ctest --preset default "$@"
+    build debug
+    ctest --preset debug "$@"
+    ;;
+  demo)
+    setup
+    build default
+    "$root/tools/demo.sh" "$root/build/default/bin"
+    ;;
+  bench)
+    setup
+    build default
+    for b in "$root"/build/default/bin/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
+    ;;
+  *) sed -n '2,8p' "$0"; exit 2 ;;
+esac
