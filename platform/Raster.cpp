@@ -1,0 +1,132 @@
+#include "platform/Raster.h"
+
+#include <algorithm>
+
+namespace mq {
+
+template <class Pixel>
+void Surface<Pixel>::fillRect(Rect r, Pixel p) {
+  int32_t l = std::max(r.left, 0), t = std::max(r.top, 0);
+  int32_t rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
+  for (int32_t y = t; y < b; ++y) std::fill(row(y) + l, row(y) + std::max(l, rr), p);
+}
+
+template class Surface<uint8_t>;
+template class Surface<uint32_t>;
+
+namespace {
+
+// For each destination index along one axis, the span [first, last) of source indices that fall
+// on it. Enlarging gives one source pixel per destination pixel (replication); shrinking gives
+// every source pixel whose centre-free span overlaps, so black is never lost.
+struct Span {
+  int32_t first, last;
+};
+
+std::vector<Span> spans(int32_t dn, int32_t sn) {
+  std::vector<Span> out(static_cast<size_t>(dn));
+  for (int32_t d = 0; d < dn; ++d) {
+    int64_t a = static_cast<int64_t>(d) * sn / dn;
+    int64_t b = (static_cast<int64_t>(d + 1) * sn + dn - 1) / dn;
+    if (b <= a) b = a + 1;
+    out[static_cast<size_t>(d)] = {static_cast<int32_t>(a), static_cast<int32_t>(b)};
+  }
+  return out;
+}
+
+template <class D, class S, class Convert>
+void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const Surface<S>& src, int32_t sx, int32_t sy,
+          int32_t sw, int32_t sh, Rop rop, Convert convert, S white) {
+  if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0) return;
+  bool flipX = dw < 0, flipY = dh < 0;
+  if (flipX) {
+    dw = -dw;
+    dx = dx - dw + 1;
+  }
+  if (flipY) {
+    dh = -dh;
+    dy = dy - dh + 1;
+  }
+  // Clip the destination rectangle first, so the work grows with what is drawn.
+  int32_t x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+  int32_t x1 = std::min<int64_t>(static_cast<int64_t>(dx) + dw, dst.width());
+  int32_t y1 = std::min<int64_t>(static_cast<int64_t>(dy) + dh, dst.height());
+  if (x0 >= x1 || y0 >= y1) return;
+
+  auto cols = spans(dw, sw);
+  auto rows = spans(dh, sh);
+  const bool oneToOne = dw == sw && dh == sh;
+
+  auto srcAt = [&](int32_t x, int32_t y) -> S {
+    int32_t X = sx + x, Y = sy + y;
+    return src.inside(X, Y) ? src.at(X, Y) : white;
+  };
+
+  std::vector<S> line(static_cast<size_t>(x1 - x0));
+  for (int32_t y = y0; y < y1; ++y) {
+    int32_t ry = y - dy;
+    if (flipY) ry = dh - 1 - ry;
+    const Span& rs = rows[static_cast<size_t>(ry)];
+    for (int32_t x = x0; x < x1; ++x) {
+      int32_t rx = x - dx;
+      if (flipX) rx = dw - 1 - rx;
+      S v;
+      if (oneToOne) {
+        v = srcAt(rx, ry);
+      } else {
+        const Span& cs = cols[static_cast<size_t>(rx)];
+        v = white;
+        for (int32_t yy = rs.first; yy < rs.last; ++yy)
+          for (int32_t xx = cs.first; xx < cs.last; ++xx) v &= srcAt(xx, yy);
+      }
+      line[static_cast<size_t>(x - x0)] = v;
+    }
+    D* out = dst.row(y) + x0;
+    if (rop == Rop::Copy) {
+      for (size_t i = 0; i < line.size(); ++i) out[i] = convert(line[i]);
+    } else {
+      for (size_t i = 0; i < line.size(); ++i) out[i] &= convert(line[i]);
+    }
+  }
+}
+
+}  // namespace
+
+void stretchBlt(MonoBitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const MonoBitmap& src, int32_t sx,
+                int32_t sy, int32_t sw, int32_t sh, Rop rop) {
+  blit(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, rop, [](uint8_t v) { return v; }, kMonoWhite);
+}
+
+void stretchBlt(ColorBitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const MonoBitmap& src, int32_t sx,
+                int32_t sy, int32_t sw, int32_t sh, Rop rop) {
+  blit(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, rop, monoToColor, kMonoWhite);
+}
+
+void stretchBlt(ColorBitmap& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const ColorBitmap& src, int32_t sx,
+                int32_t sy, int32_t sw, int32_t sh, Rop rop) {
+  blit(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, rop, [](uint32_t v) { return v & 0xFFFFFFu; }, kColorWhite);
+}
+
+template <class Pixel>
+Surface<Pixel> rotateQuarter(const Surface<Pixel>& src, int quarters) {
+  quarters = ((quarters % 4) + 4) % 4;
+  const int32_t w = src.width(), h = src.height();
+  if (quarters == 0) return src;
+  Surface<Pixel> out(quarters == 2 ? w : h, quarters == 2 ? h : w, Pixel{});
+  for (int32_t y = 0; y < h; ++y) {
+    const Pixel* in = src.row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      switch (quarters) {
+        case 1: out.set(y, w - 1 - x, in[x]); break;          // counterclockwise: top edge goes left
+        case 2: out.set(w - 1 - x, h - 1 - y, in[x]); break;
+        default: out.set(h - 1 - y, x, in[x]); break;         // clockwise
+      }
+    }
+  }
+  return out;
+}
+
+template MonoBitmap rotateQuarter(const MonoBitmap&, int);
+template ColorBitmap rotateQuarter(const ColorBitmap&, int);
+
+}  // namespace mq
