@@ -1,0 +1,163 @@
+#include "model/CMarquillDoc.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "model/Archive.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+namespace {
+
+// The smallest record an element can have (all strings empty): bounds an element count by what
+// the file can hold before anything is allocated for it.
+std::size_t minimumRecordSize() {
+  static const std::size_t n = [] {
+    ArchiveWriter w;
+    CText().write(w);
+    return w.bytes().size();
+  }();
+  return n;
+}
+
+template <class IO, class Options, class Heads>
+void walkHeader(IO&& io, Options& o, Heads& heads) {
+  for (auto* f : {&o.accelPercent, &o.reverseHeadOrder, &o.autoUpdate, &o.encoder, &o.continuousOn, &o.continuousMm,
+                  &o.idleCleanMm, &o.spitCount, &o.delayMm, &o.headConfig, &o.headCount, &o.editWidthMm, &o.speed})
+    io(*f);
+  for (auto& h : heads)
+    for (auto* f : {&h.upsideDown, &h.mirror, &h.offsetMm, &h.port}) io(*f);
+}
+
+// truncate((far - near) * scale + near), saturated to the int32 range: a scale read from a file
+// may be anything, and a conversion out of range must not be undefined.
+int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
+  double v = (static_cast<double>(farEdge) - nearEdge) * scale + nearEdge;
+  if (std::isnan(v)) return farEdge;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+CMarquillDoc::CMarquillDoc(ElementRenderer& renderer, ComConfig config)
+    : renderer_(renderer), config_(std::move(config)) {
+  auto ports = config_.headPorts();
+  for (size_t i = 0; i < heads.size(); ++i) heads[i].port = ports[i];
+}
+
+void CMarquillDoc::clearLists() {
+  displayList.clear();
+  printList.clear();
+}
+
+void CMarquillDoc::newDocument() {
+  clearLists();
+  auto ports = config_.headPorts();
+  for (size_t i = 0; i < heads.size(); ++i) heads[i] = HeadSetting{0, 0, 0, ports[i]};
+  options = PrintOptions{};
+  loading = 0;
+  post(MSG_LIST_CHANGED);
+  changed = 0;
+}
+
+bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
+  loading = 1;
+  post(MSG_LIST_CHANGED);
+  clearLists();
+  try {
+    ArchiveReader ar(bytes);
+    PrintOptions o;
+    std::array<HeadSetting, 8> h{};
+    walkHeader([&](int32_t& v) { v = ar.i32(); }, o, h);
+    const int32_t n = ar.i32();
+    if (n < 0 || static_cast<uint64_t>(n) * minimumRecordSize() > ar.remaining())
+      throw std::runtime_error("the element count " + std::to_string(n) + " does not fit the file");
+    options = o;
+    heads = h;
+    displayList.reserve(static_cast<size_t>(n));
+    printList.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      auto e = std::make_unique<CText>();
+      e->read(ar);
+      const int32_t x = e->rect.left, y = e->rect.top;
+      if (e->kind == kKindPicture) {
+        renderer_.renderPicture(*e, x, y);
+      } else if (e->kind == kKindBarcode) {
+        renderer_.renderBarcode(*e, x, y);
+      } else if (CText::isTextKind(e->kind)) {
+        if (e->rotation == 0 || e->rotation == 900 || e->rotation == 1800 || e->rotation == 2700)
+          e->recreateFont();
+        else
+          e->createFontAsStored();
+        if (e->kind == kKindMeasure) e->fillMeasureText();
+        renderer_.renderText(*e, x, y);
+      }
+      e->rect.right = stretchEdge(e->rect.left, e->rect.right, e->scaleX);
+      e->rect.bottom = stretchEdge(e->rect.top, e->rect.bottom, e->scaleY);
+      printList.push_back(CText::clone(*e, renderer_));
+      displayList.push_back(std::move(e));
+    }
+  } catch (const std::exception& ex) {
+    if (error) *error = ex.what();
+    newDocument();
+    return false;
+  }
+  post(MSG_DOC_LOADED);
+  return true;
+}
+
+std::string CMarquillDoc::serialize() const {
+  ArchiveWriter w;
+  PrintOptions o = options;
+  auto h = heads;
+  walkHeader([&](int32_t& v) { w.i32(v); }, o, h);
+  w.i32(static_cast<int32_t>(printList.size()));
+  for (const auto& e : printList) e->write(w);
+  return w.take();
+}
+
+bool CMarquillDoc::openFile(const std::string& path, std::string* error) {
+  std::string why;
+  auto bytes = readFile(path, kMaxFileBytes, &why);
+  if (!bytes) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  if (!read(*bytes, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool CMarquillDoc::saveFile(const std::string& path, std::string* error) {
+  std::string why;
+  if (!writeFileAtomic(path, serialize(), &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  changed = 0;
+  return true;
+}
+
+OpenCheck checkOpenPath(const std::string& path) {
+  if (!fileExists(path)) return OpenCheck::Missing;
+  auto at = path.find(".hd");
+  return at != std::string::npos && at > 0 ? OpenCheck::Open : OpenCheck::Unsupported;
+}
+
+std::string openCheckMessage(OpenCheck check) {
+  switch (check) {
+    case OpenCheck::Missing: return gbk("你选择的文件不存在");
+    case OpenCheck::Unsupported: return gbk("本程序不支持选择的文件");
+    case OpenCheck::Open: break;
+  }
+  return {};
+}
+
+std::string reminderCaption() { return gbk("提醒"); }
+
+}  // namespace mq

@@ -1,0 +1,105 @@
+#pragma once
+// The open label document: two parallel element lists, the print options that travel at the head
+// of its file, and the status texts of long operations.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/CText.h"
+#include "model/ComConfig.h"
+
+namespace mq {
+
+struct PrintOptions {
+  int32_t accelPercent = 0;
+  int32_t reverseHeadOrder = 0;
+  int32_t autoUpdate = 0;
+  int32_t encoder = 0;
+  int32_t continuousOn = 0;
+  int32_t continuousMm = 0;
+  int32_t idleCleanMm = 100;
+  int32_t spitCount = 1;
+  int32_t delayMm = 20;
+  int32_t headConfig = 0;
+  int32_t headCount = 1;
+  int32_t editWidthMm = 65;
+  int32_t speed = 100;
+  bool operator==(const PrintOptions&) const = default;
+};
+
+struct HeadSetting {
+  int32_t upsideDown = 0;
+  int32_t mirror = 0;
+  int32_t offsetMm = 0;
+  int32_t port = 0;
+  bool operator==(const HeadSetting&) const = default;
+};
+
+inline constexpr uint32_t MSG_DOC_LOADED = 0x0469;
+inline constexpr uint32_t MSG_LIST_CHANGED = 0x046C;
+
+// Receives the document's notifications; the canvas posts them to its own loop.
+class DocListener {
+ public:
+  virtual ~DocListener() = default;
+  virtual void post(uint32_t message) = 0;
+};
+
+using ElementList = std::vector<std::unique_ptr<CText>>;
+
+class CMarquillDoc {
+ public:
+  // Reads the head ports from the configuration, as a document does when it is constructed.
+  CMarquillDoc(ElementRenderer& renderer, ComConfig config);
+
+  void setListener(DocListener* listener) { listener_ = listener; }
+
+  ElementList displayList;  // rectangles at the canvas's current zoom
+  ElementList printList;    // rectangles at the reference zoom 2: saved, composed, printed
+  int32_t loading = 0;
+  int32_t changed = 0;
+  std::vector<std::string> statusLines;
+  std::string statusText;
+  PrintOptions options;
+  std::array<HeadSetting, 8> heads{};
+
+  // The new-document work: empty lists, default options, head ports from the configuration.
+  void newDocument();
+
+  // Reads a document from its bytes. On failure (*error says why) the document is left new.
+  bool read(std::string_view bytes, std::string* error = nullptr);
+  // The document's bytes: options, heads, then the print list.
+  std::string serialize() const;
+
+  // File operations. A file larger than kMaxFileBytes is refused. save writes the whole file or
+  // nothing and clears `changed`.
+  bool openFile(const std::string& path, std::string* error = nullptr);
+  bool saveFile(const std::string& path, std::string* error = nullptr);
+
+  const ComConfig& config() const { return config_; }
+  ElementRenderer& renderer() { return renderer_; }
+
+  static constexpr std::size_t kMaxFileBytes = 256u << 20;
+
+ private:
+  void post(uint32_t message) {
+    if (listener_) listener_->post(message);
+  }
+  void clearLists();
+
+  ElementRenderer& renderer_;
+  ComConfig config_;
+  DocListener* listener_ = nullptr;
+};
+
+// The open command's decision for a chosen path.
+enum class OpenCheck { Missing, Unsupported, Open };
+OpenCheck checkOpenPath(const std::string& path);
+// The message the open command shows for a refused path (GBK), with the caption "提醒".
+std::string openCheckMessage(OpenCheck check);
+std::string reminderCaption();
+
+}  // namespace mq

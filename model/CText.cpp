@@ -1,0 +1,199 @@
+#include "model/CText.h"
+
+#include "model/Archive.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+namespace {
+
+const std::array<std::string, 12>& defaultMonthNames() {
+  static const std::array<std::string, 12> names = {
+      gbk("一"), gbk("二"), gbk("三"), gbk("四"), gbk("五"), gbk("六"),
+      gbk("七"), gbk("八"), gbk("九"), gbk("十"), gbk("十一"), gbk("十二")};
+  return names;
+}
+
+// Reading and writing walk the record through one function, so the two orders cannot drift apart.
+struct Out {
+  ArchiveWriter& ar;
+  void num(const int32_t& v) { ar.i32(v); }
+  void num(const double& v) { ar.f64(v); }
+  void byte(const uint8_t& v) { ar.u8(v); }
+  void str(const std::string& s) { ar.str(s); }
+  template <std::size_t N>
+  void str(const FixedString<N>& s) { ar.str(s.str()); }
+  void rect(const Rect& r) { num(r.left), num(r.top), num(r.right), num(r.bottom); }
+  void nums(const std::array<int32_t, 3>& a) { for (auto& v : a) num(v); }
+};
+
+struct In {
+  ArchiveReader& ar;
+  void num(int32_t& v) { v = ar.i32(); }
+  void num(double& v) { v = ar.f64(); }
+  void byte(uint8_t& v) { v = ar.u8(); }
+  void str(std::string& s) { s = ar.str(); }
+  template <std::size_t N>
+  void str(FixedString<N>& s) { s = ar.str(); }  // cut at N - 1 bytes, as the buffer holds
+  void rect(Rect& r) { num(r.left), num(r.top), num(r.right), num(r.bottom); }
+  void nums(std::array<int32_t, 3>& a) { for (auto& v : a) num(v); }
+};
+
+template <class E, class IO>
+void walkRecord(E& e, IO& io) {
+  io.str(e.text);
+  io.num(e.scaleX);
+  io.num(e.scaleY);
+  io.rect(e.rect);
+  io.rect(e.naturalRect);
+  io.num(e.rotation);
+  io.num(e.mirror);
+  io.num(e.locked);
+  auto& lf = e.logFont;
+  io.num(lf.height);
+  io.num(lf.width);
+  io.num(lf.escapement);
+  io.num(lf.orientation);
+  io.num(lf.weight);
+  io.byte(lf.italic);
+  io.byte(lf.underline);
+  io.byte(lf.strikeOut);
+  io.byte(lf.charSet);
+  io.byte(lf.outPrecision);
+  io.byte(lf.clipPrecision);
+  io.byte(lf.quality);
+  io.byte(lf.pitchAndFamily);
+  if constexpr (std::is_same_v<IO, In>) {
+    FixedString<CText::kFaceCapacity> face;
+    io.str(face);
+    lf.faceName = face.str();
+  } else {
+    io.str(FixedString<CText::kFaceCapacity>(lf.faceName));
+  }
+  io.num(e.kind);
+  io.num(e.dateFormat);
+  io.num(e.counterDigits);
+  io.num(e.counterValue);
+  io.str(e.counterSuffix);
+  io.num(e.counterMax);
+  io.num(e.counterMin);
+  io.num(e.counterRepeat);
+  io.num(e.counterRepeatCount);
+  io.num(e.counterStep);
+  io.num(e.counterLoop);
+  io.str(e.filePath);
+  io.num(e.yearOffset);
+  io.num(e.monthOffset);
+  io.num(e.weekOffset);  // the week offset sits between month and day
+  io.num(e.dayOffset);
+  io.num(e.barcodeHeight);
+  io.num(e.barcodeSymbology);
+  for (int i = 0; i < 3; ++i) {
+    io.num(e.partKind[i]);
+    io.str(e.partText[i]);
+  }
+  io.nums(e.partDigits);
+  io.nums(e.partValue);
+  for (auto& s : e.partSuffix) io.str(s);
+  io.nums(e.partMax);
+  io.nums(e.partMin);
+  io.nums(e.partRepeat);
+  io.nums(e.partRepeatCount);
+  io.nums(e.partStep);
+  io.nums(e.partLoop);
+  io.nums(e.partDateFormat);
+  io.nums(e.partYearOffset);
+  io.nums(e.partMonthOffset);
+  io.nums(e.partDayOffset);
+  io.nums(e.partWeekOffset);
+  io.num(e.frameWidth);
+  io.num(e.reserved);
+  io.nums(e.partDown);
+  io.num(e.measurePort);
+  io.str(e.measureUnit);
+  io.str(e.measureText);
+}
+
+}  // namespace
+
+CText::CText() : monthNames(defaultMonthNames()) {}
+
+void CText::write(ArchiveWriter& ar) const {
+  Out out{ar};
+  walkRecord(*this, out);
+}
+
+void CText::read(ArchiveReader& ar) {
+  In in{ar};
+  walkRecord(*this, in);
+}
+
+bool CText::sameRecord(const CText& o) const {
+  ArchiveWriter a, b;
+  write(a);
+  o.write(b);
+  return a.bytes() == b.bytes();
+}
+
+void CText::createFontAsStored() { font = Font::create(logFont); }
+
+void CText::recreateFont() {
+  logFont.escapement = rotation;
+  font = Font::create(logFont);
+}
+
+std::unique_ptr<CText> CText::clone(const CText& source, ElementRenderer& renderer) {
+  auto e = std::make_unique<CText>();
+  // Copy the stored record and counterDown, nothing of the editor state or the raster.
+  ArchiveWriter w;
+  source.write(w);
+  ArchiveReader r(w.bytes());
+  e->read(r);
+  e->counterDown = source.counterDown;
+  e->recreateFont();
+  const int32_t x = source.rect.left, y = source.rect.top;
+  switch (e->kind) {
+    case kKindBarcode: renderer.renderBarcode(*e, x, y); break;
+    case kKindPicture: renderer.renderPicture(*e, x, y); break;
+    default:
+      // Kinds the program does not know are kept but never drawn.
+      if (isTextKind(e->kind)) renderer.renderText(*e, x, y);
+      break;
+  }
+  e->rect = source.rect;
+  e->naturalRect = source.naturalRect;
+  return e;
+}
+
+void CText::moveTo(int32_t x, int32_t y, int32_t minX, int32_t minY) {
+  int32_t left = x - dragDx, top = y - dragDy;
+  if (left < minX || top < minY) return;
+  int32_t w = rect.width(), h = rect.height();
+  rect = {left, top, left + w, top + h};
+}
+
+void CText::beginMove(int32_t x, int32_t y) {
+  dragDx = x - rect.left;
+  dragDy = y - rect.top;
+}
+
+void CText::layoutHandles(int32_t a) {
+  const int32_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+  const int32_t mx = (l + r) / 2, my = (t + b) / 2;
+  const int32_t cx[8] = {l, mx, r, r, r, mx, l, l};
+  const int32_t cy[8] = {t, t, t, my, b, b, b, my};
+  for (int i = 0; i < 8; ++i) handles[static_cast<std::size_t>(i)] = {cx[i] - a, cy[i] - a, cx[i] + a, cy[i] + a};
+}
+
+int32_t CText::hitTest(int32_t x, int32_t y) {
+  hitHandle = -1;
+  Rect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  if (inner.contains(x, y)) {
+    hitHandle = 8;
+    return hitHandle;
+  }
+  for (int i = 0; i < 8; ++i)
+    if (handles[static_cast<std::size_t>(i)].contains(x, y)) hitHandle = i;
+  return hitHandle;
+}
+
+}  // namespace mq

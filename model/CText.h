@@ -1,0 +1,150 @@
+#pragma once
+// One label element of any kind: its stored record, its font and its current raster.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/FixedString.h"
+#include "platform/Font.h"
+#include "platform/Raster.h"
+
+namespace mq {
+
+class ArchiveReader;
+class ArchiveWriter;
+class ElementRenderer;
+
+enum ElementKind : int32_t {
+  kKindNone = 0,
+  kKindText = 1,
+  kKindDate = 2,
+  kKindCounter = 3,
+  kKindPicture = 4,
+  kKindExternal = 5,
+  kKindBarcode = 6,
+  kKindCaption = 7,
+  kKindMeasure = 8,
+};
+
+// The raster an element prints: monochrome for texts, colour for pictures and barcodes (colours
+// are kept; what prints is decided when the label is turned into dots).
+struct ElementRaster {
+  MonoBitmap mono{1, 1, kMonoWhite};
+  ColorBitmap color;
+  bool isColor = false;
+
+  int32_t width() const { return isColor ? color.width() : mono.width(); }
+  int32_t height() const { return isColor ? color.height() : mono.height(); }
+  void setMono(MonoBitmap m) {
+    mono = std::move(m);
+    color = ColorBitmap();
+    isColor = false;
+  }
+  void setColor(ColorBitmap c) {
+    color = std::move(c);
+    mono = MonoBitmap(1, 1, kMonoWhite);
+    isColor = true;
+  }
+};
+
+class CText {
+ public:
+  static constexpr std::size_t kTextCapacity = 16384;
+  static constexpr std::size_t kFaceCapacity = 32;
+  static constexpr std::size_t kPartTextCapacity = 256;
+  static constexpr std::size_t kMeasureCapacity = 125;
+
+  CText();
+
+  // --- stored record, in record order ---
+  FixedString<kTextCapacity> text;  // GBK; lines separated by CR LF
+  double scaleX = 1.0;
+  double scaleY = 1.0;
+  Rect rect;
+  std::array<Rect, 8> handles{};  // not stored
+  int32_t showRaster = 1;         // not stored: 0 while the editor has the element grabbed
+  int32_t dragDx = 0, dragDy = 0; // not stored
+  int32_t hitHandle = -1;         // not stored
+  std::shared_ptr<Font> font;     // not stored: made from logFont
+  Rect naturalRect;
+  int32_t rotation = 0;
+  int32_t mirror = 0;
+  int32_t locked = 0;
+  LogFont logFont;  // faceName at most kFaceCapacity - 1 bytes
+  int32_t kind = kKindNone;
+  ElementRaster raster;  // not stored
+  int32_t dateFormat = 0;
+  int32_t yearOffset = 0, monthOffset = 0, dayOffset = 0, weekOffset = 0;
+  int32_t counterDigits = 0;
+  int32_t counterValue = 0;
+  std::string counterSuffix;
+  int32_t counterMax = 0, counterMin = 0, counterRepeat = 0;
+  int32_t counterRepeatCount = 0;
+  int32_t counterStep = 0, counterLoop = 0;
+  int32_t counterDown = 0;  // not stored; counts up after a read
+  std::string filePath;
+  int32_t barcodeHeight = 0, barcodeSymbology = 0;
+  std::array<int32_t, 3> partKind{};
+  std::array<FixedString<kPartTextCapacity>, 3> partText{};
+  std::array<int32_t, 3> partDigits{}, partValue{};
+  std::array<std::string, 3> partSuffix{};
+  std::array<int32_t, 3> partMax{}, partMin{}, partRepeat{}, partRepeatCount{}, partStep{}, partLoop{};
+  std::array<int32_t, 3> partDateFormat{}, partYearOffset{}, partMonthOffset{}, partDayOffset{}, partWeekOffset{};
+  std::array<int32_t, 3> partDown{};
+  int32_t frameWidth = 0;
+  int32_t reserved = 0;
+  int32_t measurePort = 0;
+  FixedString<kMeasureCapacity> measureUnit;
+  FixedString<kMeasureCapacity> measureText;
+  std::array<std::string, 12> monthNames;  // not stored; GBK "一" .. "十二"
+
+  // --- operations ---
+  // Reads or writes the record in its exact order. Reading throws ArchiveEof when the data ends.
+  void write(ArchiveWriter& ar) const;
+  void read(ArchiveReader& ar);
+
+  // A new element equal to `source` in every stored field and in counterDown, with its font made
+  // again and its raster rendered again, then the source's rectangles copied unchanged.
+  static std::unique_ptr<CText> clone(const CText& source, ElementRenderer& renderer);
+
+  // Makes `font` from logFont with the escapement set to `rotation`.
+  void recreateFont();
+  // Makes `font` from logFont as stored.
+  void createFontAsStored();
+
+  void moveTo(int32_t x, int32_t y, int32_t minX, int32_t minY);
+  void beginMove(int32_t x, int32_t y);
+  void layoutHandles(int32_t a);
+  int32_t hitTest(int32_t x, int32_t y);
+
+  // Measure element: the text is the last value received.
+  void fillMeasureText() { text = measureText; }
+
+  // The stored fields compare equal (rasters, fonts and editor state are not compared).
+  bool sameRecord(const CText& other) const;
+
+  static bool isTextKind(int32_t kind) {
+    return kind == kKindText || kind == kKindDate || kind == kKindCounter || kind == kKindExternal ||
+           kind == kKindCaption || kind == kKindMeasure;
+  }
+};
+
+// Rendering by kind, supplied by the rendering layer (the model only decides when).
+class ElementRenderer {
+ public:
+  virtual ~ElementRenderer() = default;
+  virtual void renderText(CText& e, int32_t x, int32_t y) = 0;
+  virtual void renderPicture(CText& e, int32_t x, int32_t y) = 0;
+  virtual void renderBarcode(CText& e, int32_t x, int32_t y) = 0;
+};
+
+// A renderer that draws nothing (rectangles and rasters stay as they are).
+class NullRenderer : public ElementRenderer {
+ public:
+  void renderText(CText&, int32_t, int32_t) override {}
+  void renderPicture(CText&, int32_t, int32_t) override {}
+  void renderBarcode(CText&, int32_t, int32_t) override {}
+};
+
+}  // namespace mq

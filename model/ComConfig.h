@@ -1,0 +1,38 @@
+#pragma once
+// "ComConfig.ini": the serial port of each head and the line speed, kept beside the executable.
+//
+// Where it lives: the folder of the executable, as it always has. A user who cannot write there
+// (a program installed system-wide) still keeps a configuration: writes then go to
+// $XDG_CONFIG_HOME/marquill/ComConfig.ini (~/.config/marquill/ when XDG_CONFIG_HOME is not set),
+// and once that file exists it is the one read. MARQUILL_CONFIG_DIR, when set, names the folder
+// to use instead of both.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mq {
+
+class ComConfig {
+ public:
+  // The locations described above.
+  static ComConfig standard();
+  // A configuration kept in exactly this file (tests, a --config option).
+  static ComConfig atPath(const std::string& path);
+
+  // Port numbers of heads 1..8 (section "Com", keys "0".."7"; missing gives 0, no port).
+  std::array<int32_t, 8> headPorts() const;
+  // Writes all eight keys, keeping the rest of the file.
+  bool writeHeadPorts(const std::array<int32_t, 8>& ports, std::string* error = nullptr) const;
+  // Line speed in bit/s for all heads (section "Zuduvi", key "1"); 0 or missing gives 115200.
+  int32_t lineSpeed() const;
+
+  // The file read now, and the file a write goes to.
+  std::string readPath() const;
+  std::string writePath() const;
+
+ private:
+  std::string primary_;  // beside the executable (or the one fixed path)
+  std::string user_;     // the per-user fallback; empty when there is none
+};
+
+}  // namespace mq
