@@ -67,4 +67,8 @@ class Font {
 // Installed font families (UTF-8), sorted, as a font chooser lists them.
 std::vector<std::string> installedFontFamilies();
 
+// Forgets the cached face-name lookups (open faces stay open), so the next Font::create asks
+// fontconfig again; for measuring what the cache saves.
+void clearFontLookupCache();
+
 }  // namespace mq
