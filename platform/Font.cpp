@@ -246,8 +246,15 @@ class Engine {
       face->strikePos = os2->yStrikeoutPosition;
       face->strikeThick = os2->yStrikeoutSize;
     }
-    face->underlinePos = ft->underline_position;
-    face->underlineThick = ft->underline_thickness;
+    // FreeType's own underline position is moved to the stem's centre; the post table is what
+    // the drawing rule below wants.
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST))) {
+      face->underlinePos = post->underlinePosition;
+      face->underlineThick = post->underlineThickness;
+    } else {
+      face->underlinePos = ft->underline_position;
+      face->underlineThick = ft->underline_thickness;
+    }
     face->bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0 || (haveOs2 && os2->usWeightClass >= 600);
     face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     Face* raw = face.get();
@@ -380,22 +387,23 @@ class FontImpl final : public Font {
       }
     }
 
-    // Underline and strike-out from the face's tables, at least one pixel thick, kept in the cell.
+    // Underline and strike-out: filled lines centred on the positions of the face's tables, at
+    // least one pixel thick, kept inside the cell so that a cell-sized raster shows them.
     underline_ = lf.underline != 0;
     strikeOut_ = lf.strikeOut != 0;
     auto px = [&](int64_t units) { return roundDiv(units * ppem_, upem); };
-    int32_t ulThick = face && face->underlineThick > 0 ? px(face->underlineThick) : ppem_ / 14;
-    underlineThick_ = std::max(1, ulThick);
+    underlineThick_ = std::max(1, face && face->underlineThick > 0 ? px(face->underlineThick) : ppem_ / 14);
     int32_t ulPos = face && face->underlinePos != 0 ? px(face->underlinePos) : -std::max(1, descent_ / 2);
-    underlineTop_ = -ulPos;  // relative to the baseline, downwards positive
-    if (underlineTop_ + underlineThick_ > descent_) underlineTop_ = descent_ - underlineThick_;
-    if (underlineTop_ < -ascent_) underlineTop_ = -ascent_;
-    int32_t stThick = face && face->strikeThick > 0 ? px(face->strikeThick) : underlineThick_;
-    strikeThick_ = std::max(1, stThick);
+    underlineTop_ = keepInCell(-ulPos - underlineThick_ / 2, underlineThick_);
+    strikeThick_ = std::max(1, face && face->strikeThick > 0 ? px(face->strikeThick) : underlineThick_);
     int32_t stPos = face && face->strikePos > 0 ? px(face->strikePos) : ascent_ / 3;
-    strikeTop_ = -stPos;
-    if (strikeTop_ < -ascent_) strikeTop_ = -ascent_;
-    if (strikeTop_ + strikeThick_ > descent_) strikeTop_ = descent_ - strikeThick_;
+    strikeTop_ = keepInCell(-stPos - strikeThick_ / 2, strikeThick_);
+  }
+
+  // A line's top relative to the baseline (downwards positive), moved inside the cell.
+  int32_t keepInCell(int32_t top, int32_t thick) const {
+    top = std::min(top, descent_ - thick);
+    return std::max(top, -ascent_);
   }
 
   SizedFace makeSized(Face* face) const {
