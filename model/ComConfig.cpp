@@ -44,6 +44,13 @@ ComConfig ComConfig::atPath(const std::string& path) {
   return c;
 }
 
+ComConfig ComConfig::withFallback(const std::string& primary, const std::string& user) {
+  ComConfig c;
+  c.primary_ = primary;
+  c.user_ = user;
+  return c;
+}
+
 std::string ComConfig::readPath() const {
   if (!user_.empty() && fileExists(user_)) return user_;
   return primary_;

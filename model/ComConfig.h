@@ -18,6 +18,8 @@ class ComConfig {
   static ComConfig standard();
   // A configuration kept in exactly this file (tests, a --config option).
   static ComConfig atPath(const std::string& path);
+  // Beside-the-program file `primary` with the per-user file `user` to fall back on.
+  static ComConfig withFallback(const std::string& primary, const std::string& user);
 
   // Port numbers of heads 1..8 (section "Com", keys "0".."7"; missing gives 0, no port).
   std::array<int32_t, 8> headPorts() const;

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "model/Archive.h"
+#include "model/CText.h"
+#include "platform/Gbk.h"
+#include "tests/model/RecordBytes.h"
+
+namespace mq {
+namespace {
+
+using test::Bytes;
+
+// An element record laid down field by field in the file's order, every value distinct.
+Bytes handRecord() {
+  Bytes r;
+  r.str(gbk("固定文本\r\n第二行"));
+  r.f64(2.0).f64(0.75);
+  r.i32(10).i32(20).i32(110).i32(60);    // rect
+  r.i32(10).i32(20).i32(60).i32(45);     // naturalRect
+  r.i32(900).i32(3).i32(1);              // rotation, mirror, locked
+  r.i32(-24).i32(11).i32(900).i32(901).i32(700);
+  r.u8(1).u8(2).u8(3).u8(134).u8(5).u8(6).u8(7).u8(8);
+  r.str(gbk("宋体"));
+  r.i32(3);                              // kind
+  r.i32(17);                             // dateFormat
+  r.i32(6).i32(-42);                     // counterDigits, counterValue
+  r.str("-A");                           // counterSuffix
+  r.i32(999).i32(-5).i32(4).i32(2).i32(3).i32(1);
+  r.str("c:\\pic.bmp");
+  r.i32(1).i32(2).i32(3).i32(4);         // year, month, week, day
+  r.i32(50).i32(23);                     // barcode height, symbology
+  r.i32(1).str("P1").i32(2).str("P2").i32(3).str("P3");
+  r.i32(31).i32(32).i32(33);             // partDigits
+  r.i32(41).i32(42).i32(43);             // partValue
+  r.str("s1").str("s2").str("s3");
+  for (int k = 0; k < 33; ++k) r.i32(500 + k);
+  r.i32(7).i32(8);                       // frameWidth, reserved
+  r.i32(1).i32(0).i32(1);                // partDown
+  r.i32(5);                              // measurePort
+  r.str(gbk("米 ")).str("12.5");
+  return r;
+}
+
+TEST(Record, ReadsEveryFieldFromHandLaidBytes) {
+  Bytes bytes = handRecord();
+  CText e;
+  ArchiveReader ar(bytes.b);
+  e.read(ar);
+  EXPECT_EQ(ar.remaining(), 0u);
+
+  EXPECT_EQ(e.text, gbk("固定文本\r\n第二行"));
+  EXPECT_EQ(e.scaleX, 2.0);
+  EXPECT_EQ(e.scaleY, 0.75);
+  EXPECT_EQ(e.rect, (Rect{10, 20, 110, 60}));
+  EXPECT_EQ(e.naturalRect, (Rect{10, 20, 60, 45}));
+  EXPECT_EQ(e.rotation, 900);
+  EXPECT_EQ(e.mirror, 3);
+  EXPECT_EQ(e.locked, 1);
+  LogFont lf{-24, 11, 900, 901, 700, 1, 2, 3, 134, 5, 6, 7, 8, gbk("宋体")};
+  EXPECT_EQ(e.logFont, lf);
+  EXPECT_EQ(e.kind, 3);
+  EXPECT_EQ(e.dateFormat, 17);
+  EXPECT_EQ(e.counterDigits, 6);
+  EXPECT_EQ(e.counterValue, -42);
+  EXPECT_EQ(e.counterSuffix, "-A");
+  EXPECT_EQ(std::make_tuple(e.counterMax, e.counterMin, e.counterRepeat, e.counterRepeatCount, e.counterStep, e.counterLoop),
+            std::make_tuple(999, -5, 4, 2, 3, 1));
+  EXPECT_EQ(e.filePath, "c:\\pic.bmp");
+  EXPECT_EQ(e.yearOffset, 1);
+  EXPECT_EQ(e.monthOffset, 2);
+  EXPECT_EQ(e.weekOffset, 3);  // stored between month and day
+  EXPECT_EQ(e.dayOffset, 4);
+  EXPECT_EQ(e.barcodeHeight, 50);
+  EXPECT_EQ(e.barcodeSymbology, 23);
+  EXPECT_EQ(e.partKind, (std::array<int32_t, 3>{1, 2, 3}));
+  EXPECT_EQ(e.partText[0], "P1");
+  EXPECT_EQ(e.partText[2], "P3");
+  EXPECT_EQ(e.partDigits, (std::array<int32_t, 3>{31, 32, 33}));
+  EXPECT_EQ(e.partValue, (std::array<int32_t, 3>{41, 42, 43}));
+  EXPECT_EQ(e.partSuffix, (std::array<std::string, 3>{"s1", "s2", "s3"}));
+  const std::array<int32_t, 3>* blocks[] = {&e.partMax, &e.partMin, &e.partRepeat, &e.partRepeatCount, &e.partStep, &e.partLoop,
+                                            &e.partDateFormat, &e.partYearOffset, &e.partMonthOffset, &e.partDayOffset, &e.partWeekOffset};
+  for (int b = 0; b < 11; ++b)
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*blocks[b])[i], 500 + b * 3 + i) << "block " << b << " index " << i;
+  EXPECT_EQ(e.frameWidth, 7);
+  EXPECT_EQ(e.reserved, 8);
+  EXPECT_EQ(e.partDown, (std::array<int32_t, 3>{1, 0, 1}));
+  EXPECT_EQ(e.measurePort, 5);
+  EXPECT_EQ(e.measureUnit, gbk("米 "));
+  EXPECT_EQ(e.measureText, "12.5");
+  EXPECT_EQ(e.counterDown, 0);  // not stored: counts up after a read
+
+  ArchiveWriter w;
+  e.write(w);
+  EXPECT_EQ(w.bytes(), bytes.b);
+}
+
+TEST(Record, EmptyElementWritesOneZeroByteForEachOfItsTwelveStrings) {
+  CText e;
+  ArchiveWriter w;
+  e.write(w);
+  // 12 one-byte string prefixes, 2 doubles, 2 rectangles, the font's 5 integers and 8 bytes,
+  // and 67 further integers.
+  EXPECT_EQ(w.bytes().size(), 12u + 16 + 32 + 20 + 8 + 4 * 67);
+  ArchiveReader r(w.bytes());
+  EXPECT_EQ(r.str(), "");  // text
+  EXPECT_EQ(r.f64(), 1.0);
+  EXPECT_EQ(r.f64(), 1.0);
+}
+
+TEST(Archive, StringLengthPrefixes) {
+  struct Case {
+    size_t length;
+    std::string prefix;
+  } cases[] = {
+      {0, std::string("\x00", 1)},
+      {254, "\xFE"},
+      {255, std::string("\xFF\xFF\x00", 3)},
+      {0xFFFD, "\xFF\xFD\xFF"},
+      {0xFFFE, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)},
+      {70000, std::string("\xFF\xFF\xFF\x70\x11\x01\x00", 7)},
+  };
+  for (const auto& c : cases) {
+    std::string s(c.length, 'x');
+    ArchiveWriter w;
+    w.str(s);
+    EXPECT_EQ(w.bytes().substr(0, c.prefix.size()), c.prefix) << c.length;
+    EXPECT_EQ(w.bytes().size(), c.prefix.size() + c.length);
+    ArchiveReader r(w.bytes());
+    EXPECT_EQ(r.str(), s);
+    EXPECT_EQ(r.remaining(), 0u);
+  }
+}
+
+TEST(Archive, ReadsPastTheEndThrowBeforeAllocating) {
+  // A string that claims 4 GiB - 1 bytes in a 7-byte input.
+  std::string huge("\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 7);
+  ArchiveReader r(huge);
+  EXPECT_THROW(r.str(), ArchiveEof);
+  ArchiveReader three("abc");
+  EXPECT_THROW(three.i32(), ArchiveEof);
+  ArchiveReader seven("1234567");
+  EXPECT_THROW(seven.f64(), ArchiveEof);
+}
+
+TEST(Record, LongStringsAreCutAtTheirBufferLess1) {
+  Bytes b = handRecord();
+  // The same record with a text longer than its buffer.
+  Bytes big;
+  big.str(std::string(20000, 'T'));
+  big.raw(b.b.substr(1 + gbk("固定文本\r\n第二行").size()));
+  CText e;
+  ArchiveReader ar2(big.b);
+  e.read(ar2);
+  EXPECT_EQ(e.text.size(), CText::kTextCapacity - 1);
+  EXPECT_EQ(e.measureText, "12.5");  // the rest of the record reads as before
+  FixedString<CText::kFaceCapacity> face(std::string(40, 'F'));
+  EXPECT_EQ(face.size(), 31u);
+  FixedString<CText::kPartTextCapacity> part(std::string(300, 'P'));
+  EXPECT_EQ(part.size(), 255u);
+  FixedString<CText::kMeasureCapacity> unit(std::string(200, 'U'));
+  EXPECT_EQ(unit.size(), 124u);
+  FixedString<16> zero(std::string_view("ab\0cd", 5));
+  EXPECT_EQ(zero, "ab");  // a zero byte ends the buffer's text
+}
+
+TEST(Record, RoundTripIsBitForBit) {
+  CText e;
+  const Bytes bytes = handRecord();
+  ArchiveReader ar(bytes.b);
+  e.read(ar);
+  const double odd[] = {-0.0, 1.0 / 3.0, std::numeric_limits<double>::denorm_min(), 1e300};
+  for (double v : odd) {
+    e.scaleX = v;
+    e.scaleY = -v;
+    ArchiveWriter w1;
+    e.write(w1);
+    CText back;
+    ArchiveReader r(w1.bytes());
+    back.read(r);
+    ArchiveWriter w2;
+    back.write(w2);
+    EXPECT_EQ(w1.bytes(), w2.bytes());
+    EXPECT_EQ(std::signbit(back.scaleX), std::signbit(v));
+  }
+}
+
+TEST(Element, HandlesSitOnCornersAndEdgeMiddles) {
+  CText e;
+  e.rect = {10, 20, 31, 41};
+  e.layoutHandles(3);
+  const Rect want[8] = {{7, 17, 13, 23},  {17, 17, 23, 23}, {28, 17, 34, 23}, {28, 27, 34, 33},
+                        {28, 38, 34, 44}, {17, 38, 23, 44}, {7, 38, 13, 44},  {7, 27, 13, 33}};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(e.handles[i], want[i]) << i;
+}
+
+TEST(Element, HitTest) {
+  CText e;
+  e.rect = {10, 10, 50, 30};
+  e.layoutHandles(2);
+  struct Case {
+    int x, y, want;
+  } cases[] = {
+      {30, 20, 8},   // inside the rectangle shrunk by 2
+      {12, 12, 8},   // the first point of the shrunk rectangle
+      {11, 20, 7},   // 1 pixel inside the left edge: on the left middle handle
+      {30, 11, 1},   // 1 pixel inside the top edge: on the top middle handle
+      {20, 11, -1},  // 1 pixel inside the top edge, away from any handle
+      {9, 9, 0},     // top-left corner
+      {50, 30, 4},   // bottom-right corner
+      {100, 100, -1},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(e.hitTest(c.x, c.y), c.want) << c.x << "," << c.y;
+    EXPECT_EQ(e.hitHandle, c.want);
+  }
+  // Where two squares overlap the later handle wins.
+  CText tiny;
+  tiny.rect = {0, 0, 2, 2};
+  tiny.layoutHandles(3);
+  EXPECT_EQ(tiny.hitTest(1, 1), 7);
+}
+
+TEST(Element, MoveKeepsSizeAndStopsAtTheMinimum) {
+  CText e;
+  e.rect = {100, 100, 140, 120};
+  e.beginMove(110, 105);
+  EXPECT_EQ(e.dragDx, 10);
+  EXPECT_EQ(e.dragDy, 5);
+  e.moveTo(60, 75, 0, 0);
+  EXPECT_EQ(e.rect, (Rect{50, 70, 90, 90}));
+  e.moveTo(30, 75, 25, 0);  // new left 20 < 25: nothing changes
+  EXPECT_EQ(e.rect, (Rect{50, 70, 90, 90}));
+  e.moveTo(35, 10, 25, 5);  // new top 5 is allowed
+  EXPECT_EQ(e.rect, (Rect{25, 5, 65, 25}));
+}
+
+}  // namespace
+}  // namespace mq
