@@ -137,8 +137,10 @@ class Engine {
 
   void clearLookups() { lookups_.clear(); }
 
+
   std::vector<std::string> families() {
     std::set<std::string> names;
+    if (!config_) return {};
     FcPattern* pat = FcPatternCreate();
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(config_, pat, os);
@@ -170,6 +172,16 @@ class Engine {
       FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue);
       FcConfigBuildFonts(config_);
     }
+    // The configuration goes at exit, after which lookups find nothing. Faces stay: fonts in
+    // static objects may still be destroyed later. (fontconfig keeps some of its blocks by offset,
+    // so a configuration left alive at exit shows up as a leak under the sanitizers.)
+    std::atexit([] {
+      Engine& engine = get();
+      std::lock_guard lock(engine.mutex_);
+      if (engine.config_) FcConfigDestroy(engine.config_);
+      engine.config_ = nullptr;
+      engine.lookups_.clear();
+    });
   }
 
   Face* lookup(const std::string& name, bool bold, bool italic) {
@@ -506,9 +518,58 @@ class FontImpl final : public Font {
   mutable size_t cacheBytes_ = 0;
 };
 
+// Fonts made recently, shared by equal descriptions so that their glyphs are rendered once (a
+// label's elements mostly use a handful of fonts, and are re-created on every load and edit).
+// Sharing is safe: a font never changes after creation and all use goes through the engine lock.
+class FontCache {
+ public:
+  using Key = std::tuple<int32_t, int32_t, bool, bool, bool, bool, std::string>;
+
+  static FontCache& get() {
+    static FontCache* cache = new FontCache;
+    return *cache;
+  }
+
+  std::shared_ptr<Font> find(const Key& key) {
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) return nullptr;
+    it->second.lastUse = ++clock_;
+    return it->second.font;
+  }
+
+  void add(const Key& key, std::shared_ptr<Font> font) {
+    if (fonts_.size() >= kCapacity) {
+      auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+      fonts_.erase(oldest);
+    }
+    fonts_[key] = Entry{std::move(font), ++clock_};
+  }
+
+  void clear() { fonts_.clear(); }
+
+ private:
+  static constexpr size_t kCapacity = 64;
+  struct Entry {
+    std::shared_ptr<Font> font;
+    uint64_t lastUse = 0;
+  };
+  std::map<Key, Entry> fonts_;
+  uint64_t clock_ = 0;
+};
+
 }  // namespace
 
-std::shared_ptr<Font> Font::create(const LogFont& lf) { return std::make_shared<FontImpl>(lf); }
+std::shared_ptr<Font> Font::create(const LogFont& lf) {
+  std::lock_guard lock(Engine::get().mutex());
+  // Only what changes the glyphs or the metrics tells fonts apart; the turn is the caller's.
+  FontCache::Key key{lf.height, lf.width, lf.weight > 550, lf.italic != 0, lf.underline != 0, lf.strikeOut != 0,
+                     lf.faceName};
+  if (auto font = FontCache::get().find(key)) return font;
+  auto font = std::make_shared<FontImpl>(lf);
+  FontCache::get().add(key, font);
+  return font;
+}
 
 std::vector<std::string> installedFontFamilies() {
   Engine& engine = Engine::get();
@@ -520,6 +581,7 @@ void clearFontLookupCache() {
   Engine& engine = Engine::get();
   std::lock_guard lock(engine.mutex());
   engine.clearLookups();
+  FontCache::get().clear();
 }
 
 }  // namespace mq

@@ -41,12 +41,13 @@ struct TextExtent {
 };
 
 // A font made from a LogFont at one size, ready to measure and draw. Cheap to keep; faces are
-// shared and stay open. Not thread-safe per object; the engine serialises FreeType itself.
+// shared and stay open. Usable from any thread: the engine serialises all use of FreeType.
 class Font {
  public:
   virtual ~Font() = default;
 
-  // Never null: a face name that resolves to nothing gives the default face ("宋体").
+  // Never null: a face name that resolves to nothing gives the default face ("宋体"). Equal
+  // descriptions may share one font object (and its rendered glyphs).
   static std::shared_ptr<Font> create(const LogFont& lf);
 
   // Width along the reading direction and line height of a GBK string (CR LF is not special).
@@ -67,8 +68,8 @@ class Font {
 // Installed font families (UTF-8), sorted, as a font chooser lists them.
 std::vector<std::string> installedFontFamilies();
 
-// Forgets the cached face-name lookups (open faces stay open), so the next Font::create asks
-// fontconfig again; for measuring what the cache saves.
+// Forgets the cached face-name lookups and the shared recent fonts (open faces stay open), so the
+// next Font::create asks fontconfig again; for measuring what the caches save.
 void clearFontLookupCache();
 
 }  // namespace mq
