@@ -1,0 +1,26 @@
+#pragma once
+// How a spreadsheet cell's value reads as text: numbers, dates and times as a sheet shows them.
+#include <string>
+#include <string_view>
+
+namespace mq::cells {
+
+// Integers without a decimal point; other numbers as the shortest text that reads back the same
+// (plain notation for magnitudes from 1e-5 to below 1e15, else "1.5E+20").
+std::string numberText(double value);
+
+enum class DateKind { None, Date, Time, DateTime };
+
+// What a number format shows of a date serial: built-in format ids and format codes.
+DateKind dateKindOfBuiltinFormat(int numFmtId);
+DateKind dateKindOfFormatCode(std::string_view code);
+
+// A date serial (days since the workbook's epoch, fraction = time of day) as "2024/1/5",
+// "13:45:07" or "2024/1/5 13:45:07". Serials outside 0 .. 9999-12-31 read as plain numbers.
+std::string serialText(double serial, DateKind kind, bool date1904);
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (or with a "T"), "HH:MM:SS" in the display form above;
+// text in another shape is returned unchanged.
+std::string isoText(std::string_view iso);
+
+}  // namespace mq::cells

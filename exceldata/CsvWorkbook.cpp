@@ -1,0 +1,172 @@
+// CSV files (RFC 4180: comma-separated, double quotes around fields that hold commas, quotes or
+// line breaks, a doubled quote for a quote) in UTF-8 or GBK. The file is read once; one pass
+// finds where every record starts, and a row is parsed from there when it is asked for.
+#include "exceldata/Workbook.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+
+namespace mq::workbook {
+namespace {
+
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      unsigned char t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Parses one record starting at `pos`; returns the position after its line end. With `cells`
+// null only the fields are counted. `ok` turns false on a quoted field that never closes.
+size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cells, size_t& fields, bool& ok) {
+  fields = 0;
+  std::string field;
+  auto endField = [&] {
+    if (cells) cells->push_back(std::move(field));
+    field.clear();
+    ++fields;
+  };
+  const size_t n = s.size();
+  while (true) {
+    if (pos < n && s[pos] == '"') {
+      ++pos;
+      while (true) {
+        size_t q = s.find('"', pos);
+        if (q == std::string_view::npos) {
+          ok = false;
+          return n;
+        }
+        if (cells) field.append(s.substr(pos, q - pos));
+        pos = q + 1;
+        if (pos < n && s[pos] == '"') {
+          if (cells) field.push_back('"');
+          ++pos;
+          continue;
+        }
+        break;
+      }
+    }
+    // Unquoted text, or whatever follows a closing quote, up to the separator or line end.
+    size_t e = pos;
+    while (e < n && s[e] != ',' && s[e] != '\n' && s[e] != '\r') ++e;
+    if (cells) field.append(s.substr(pos, e - pos));
+    pos = e;
+    endField();
+    if (pos >= n) return n;
+    if (s[pos] == ',') {
+      ++pos;
+      continue;
+    }
+    if (s[pos] == '\r' && pos + 1 < n && s[pos + 1] == '\n') return pos + 2;
+    return pos + 1;
+  }
+}
+
+class CsvSheet : public Sheet {
+ public:
+  CsvSheet(const std::string& data, const std::vector<size_t>& starts, int32_t columns, bool gbk)
+      : data_(data), starts_(starts), columns_(columns), gbk_(gbk) {}
+  int32_t rowCount() const override { return static_cast<int32_t>(starts_.size()); }
+  int32_t columnCount() const override { return columns_; }
+  bool readRow(int32_t row, std::vector<std::string>& cells) override {
+    cells.clear();
+    size_t fields = 0;
+    bool ok = true;
+    parseRecord(data_, starts_[static_cast<size_t>(row)], &cells, fields, ok);
+    cells.resize(static_cast<size_t>(columns_));
+    if (gbk_)
+      for (auto& c : cells) c = gbkToUtf8Lossy(c);
+    return ok;
+  }
+
+ private:
+  const std::string& data_;
+  const std::vector<size_t>& starts_;
+  int32_t columns_;
+  bool gbk_;
+};
+
+class CsvWorkbook : public Workbook {
+ public:
+  bool load(const std::string& path, std::string* error) {
+    auto data = readFile(path, kMaxFileBytes, error);
+    if (!data) return false;
+    data_ = std::move(*data);
+    std::string_view s = data_;
+    size_t pos = 0;
+    if (s.substr(0, 3) == "\xEF\xBB\xBF") {
+      pos = 3;
+      gbk_ = false;
+    } else {
+      gbk_ = !validUtf8(s);
+    }
+    size_t maxFields = 0;
+    while (pos < s.size()) {
+      if (starts_.size() >= 0x7FFFFFFF) {
+        *error = "too many rows";
+        return false;
+      }
+      starts_.push_back(pos);
+      size_t fields = 0;
+      bool ok = true;
+      pos = parseRecord(s, pos, nullptr, fields, ok);
+      if (!ok) {
+        *error = "a quoted field is not closed (row " + std::to_string(starts_.size()) + ")";
+        return false;
+      }
+      if (fields > maxFields) maxFields = fields;
+    }
+    if (maxFields > 0x7FFFFFFF) maxFields = 0x7FFFFFFF;
+    columns_ = static_cast<int32_t>(maxFields);
+    // The only sheet answers to the file's name without its ending, as a spreadsheet names it.
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    size_t dot = base.find_last_of('.');
+    names_.push_back(dot == std::string::npos ? base : base.substr(0, dot));
+    return true;
+  }
+  const std::vector<std::string>& sheetNames() const override { return names_; }
+  std::unique_ptr<Sheet> openSheet(std::size_t index, std::string* error) override {
+    if (index != 0) {
+      *error = "a CSV file has one sheet";
+      return nullptr;
+    }
+    return std::make_unique<CsvSheet>(data_, starts_, columns_, gbk_);
+  }
+
+ private:
+  std::string data_;
+  std::vector<size_t> starts_;
+  std::vector<std::string> names_;
+  int32_t columns_ = 0;
+  bool gbk_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Workbook> openCsv(const std::string& path, std::string* error) {
+  auto wb = std::make_unique<CsvWorkbook>();
+  if (!wb->load(path, error)) return nullptr;
+  return wb;
+}
+
+}  // namespace mq::workbook
