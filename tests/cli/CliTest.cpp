@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "model/Archive.h"
+#include "model/CText.h"
+#include "platform/Gbk.h"
+#include "tests/model/RecordBytes.h"
+
+namespace mq {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun run(const std::string& args) {
+  std::string cmd = std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = ::pclose(p);
+  return {WEXITSTATUS(st), out};
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_cli_" + std::to_string(::getpid()));
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(CliTest, InfoJsonOfADocumentTheProgramWrote) {
+  std::string path = (dir / "example.hd").string();
+  ASSERT_EQ(run("example " + path).status, 0);
+  CliRun r = run("info --json " + path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["editWidthMm"], 65);
+  EXPECT_EQ(j["heads"].size(), 8u);
+  ASSERT_GE(j["elements"].size(), 2u);
+  const auto& first = j["elements"][0];
+  EXPECT_EQ(first["kind"], 1);
+  EXPECT_EQ(first["text"], "Marquill 喷码标签");
+  EXPECT_EQ(first["logFont"]["faceName"], "黑体");
+  EXPECT_EQ(first["rect"].size(), 4u);
+}
+
+TEST_F(CliTest, InfoOfAHandMadeDocument) {
+  // Options 1..13, ports 100.., one counter whose every field is laid down here.
+  test::Bytes d = test::documentHeader(1, 1);
+  d.str(gbk("计数 7")).f64(2.0).f64(1.0);
+  d.i32(90).i32(90).i32(150).i32(110).i32(90).i32(90).i32(120).i32(110);
+  d.i32(0).i32(2).i32(1);
+  d.i32(-20).i32(0).i32(0).i32(0).i32(400).u8(0).u8(1).u8(0).u8(134).u8(0).u8(0).u8(0).u8(0).str("Arial");
+  d.i32(3).i32(0).i32(4).i32(7).str("#");
+  d.i32(9999).i32(1).i32(2).i32(1).i32(5).i32(1).str("");
+  d.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+  for (int i = 0; i < 3; ++i) d.i32(0).str("");
+  for (int i = 0; i < 6; ++i) d.i32(0);
+  d.str("").str("").str("");
+  for (int i = 0; i < 33; ++i) d.i32(0);
+  d.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).str("").str("");
+  std::string path = (dir / "hand.hd").string();
+  std::ofstream(path, std::ios::binary) << d.b;
+
+  CliRun r = run("info --json " + path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["accelPercent"], 1);
+  EXPECT_EQ(j["speed"], 13);
+  EXPECT_EQ(j["heads"][7]["port"], 131);
+  const auto& e = j["elements"][0];
+  EXPECT_EQ(e["kind"], 3);
+  EXPECT_EQ(e["text"], "计数 7");
+  EXPECT_EQ(e["scaleX"], 2.0);
+  EXPECT_EQ(e["mirror"], 2);
+  EXPECT_EQ(e["locked"], 1);
+  EXPECT_EQ(e["logFont"]["underline"], 1);
+  EXPECT_EQ(e["counterValue"], 7);
+  EXPECT_EQ(e["counterSuffix"], "#");
+  EXPECT_EQ(e["counterStep"], 5);
+  // The read renders the text at the stored top-left and applies the stretch.
+  auto rect = e["rect"];
+  EXPECT_EQ(rect[0], 90);
+  EXPECT_EQ(static_cast<int>(rect[2]) - 90, 2 * (static_cast<int>(e["naturalRect"][2]) - 90));
+
+  CliRun text = run("info " + path);
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("counter value 7 digits 4"), std::string::npos) << text.out;
+}
+
+TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
+  std::string cut = (dir / "cut.hd").string();
+  std::ofstream(cut, std::ios::binary) << std::string(100, '\0');
+  struct Case {
+    std::string path, reason;
+  } cases[] = {{cut, "end of file"}, {(dir / "none.hd").string(), "No such file"}};
+  for (const auto& c : cases) {
+    CliRun r = run("info " + c.path);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace mq

@@ -1,0 +1,83 @@
+// marquill-cli example OUT.hd: writes the example label that ships with the program.
+#include <cstdio>
+
+#include "model/CMarquillDoc.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Renderer.h"
+#include "tools/cli/Cli.h"
+
+namespace mq::cli {
+namespace {
+
+// Canvas pixels at the reference zoom: the label area starts 22 mm in, at 96 dpi that is 83.
+constexpr int32_t kOrigin = 83;
+
+std::unique_ptr<CText> textElement(Renderer& r, int32_t kind, std::string_view utf8, int32_t x, int32_t y,
+                                   int32_t height, const char* face, int32_t rotation = 0, int32_t weight = 400) {
+  auto e = std::make_unique<CText>();
+  e->kind = kind;
+  e->text = gbk(utf8);
+  e->logFont.height = height;
+  e->logFont.weight = weight;
+  e->logFont.charSet = kGb2312Charset;
+  e->logFont.faceName = gbk(face);
+  e->rotation = rotation;
+  e->recreateFont();
+  r.renderText(*e, x, y);
+  return e;
+}
+
+void buildExample(CMarquillDoc& doc, Renderer& r) {
+  std::vector<std::unique_ptr<CText>> elements;
+  elements.push_back(textElement(r, kKindText, "Marquill 喷码标签", kOrigin + 8, kOrigin + 6, -40, "黑体", 0, 700));
+  auto date = textElement(r, kKindDate, "2026-12-24 ", kOrigin + 8, kOrigin + 54, -28, "宋体");
+  date->dateFormat = 0;
+  date->dayOffset = 0;
+  elements.push_back(std::move(date));
+  auto best = textElement(r, kKindDate, "2027-06-22 ", kOrigin + 200, kOrigin + 54, -28, "宋体");
+  best->dateFormat = 0;
+  best->monthOffset = 6;
+  elements.push_back(std::move(best));
+  auto counter = textElement(r, kKindCounter, "000123-A", kOrigin + 8, kOrigin + 88, -28, "Arial");
+  counter->counterDigits = 6;
+  counter->counterValue = 123;
+  counter->counterSuffix = "-A";
+  counter->counterMin = 0;
+  counter->counterMax = 999999;
+  counter->counterStep = 1;
+  counter->counterRepeat = 1;
+  counter->counterLoop = 1;
+  elements.push_back(std::move(counter));
+  auto turned = textElement(r, kKindText, "批号 B-17", kOrigin + 400, kOrigin + 6, -20, "宋体", 900);
+  elements.push_back(std::move(turned));
+  auto measure = textElement(r, kKindMeasure, "12.50 ", kOrigin + 200, kOrigin + 88, -28, "Arial");
+  measure->measurePort = 2;
+  measure->frameWidth = 5;
+  measure->measureUnit = gbk("米 ");
+  measure->measureText = "12.50 ";
+  elements.push_back(std::move(measure));
+  for (auto& e : elements) {
+    doc.printList.push_back(CText::clone(*e, r));
+    doc.displayList.push_back(std::move(e));
+  }
+}
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand("example", "Write the example label that ships with the program");
+  auto out = std::make_shared<std::string>();
+  sub->add_option("OUT", *out, "the .hd file to write")->required();
+  sub->callback([out] {
+    StderrUi ui;
+    Renderer renderer(ui);
+    CMarquillDoc doc(renderer, ComConfig::standard());
+    doc.newDocument();
+    buildExample(doc, renderer);
+    std::string error;
+    if (!doc.saveFile(*out, &error)) fail("cannot write " + error);
+    std::printf("wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli
