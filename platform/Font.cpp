@@ -22,7 +22,8 @@ namespace {
 
 // Windows face names that label documents carry, and the installed face each one stands for.
 // The same table becomes the fontconfig rules (so every lookup through fontconfig sees them) and
-// decides whether a match is what was asked for.
+// decides whether a match is what was asked for. A rule puts the stand-in right after the name,
+// so a machine that has the Windows face itself still gets it.
 struct Alias {
   const char* target;
   std::vector<const char*> names;
@@ -68,7 +69,7 @@ std::string aliasConfigXml() {
   for (const Alias& a : aliases()) {
     for (const char* name : a.names) {
       xml += "  <match target=\"pattern\"><test name=\"family\" qual=\"any\"><string>" + xmlEscape(name) +
-             "</string></test><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>" +
+             "</string></test><edit name=\"family\" mode=\"append\" binding=\"strong\"><string>" +
              xmlEscape(a.target) + "</string></edit></match>\n";
     }
   }
@@ -205,9 +206,15 @@ class Engine {
     bool accepted = false;
     std::string family;
     FcChar8* fam = nullptr;
+    bool englishName = false;
     for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
       std::string f = reinterpret_cast<const char*>(fam);
-      if (n == 0) family = f;
+      // The reported name is the English one whatever the locale puts first.
+      FcChar8* lang = nullptr;
+      bool english = FcPatternGetString(match, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+                     std::string_view(reinterpret_cast<const char*>(lang)) == "en";
+      if (n == 0 || (english && !englishName)) family = f;
+      englishName = englishName || english;
       std::string ff = foldName(f);
       if (ff == want || (!wantTarget.empty() && ff == wantTarget)) accepted = true;
     }
