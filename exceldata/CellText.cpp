@@ -108,7 +108,7 @@ DateKind dateKindOfFormatCode(std::string_view code) {
       i += 2;
       continue;
     }
-    if (c == 'y' || c == 'e') y = true;
+    if (c == 'y') y = true;
     else if (c == 'm') m = true;
     else if (c == 'd') d = true;
     else if (c == 'h') h = true;

@@ -1,0 +1,172 @@
+// The external-data dialog's checks and messages, and the placeholder texts of placed columns.
+#include "exceldata/ExternalDataDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "exceldata/ColumnTexts.h"
+#include "exceldata/ExcelReader.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+namespace {
+
+using Messages = std::vector<RecordingUi::Message>;
+
+RecordingUi::Message remind(const char* text) { return {gbk(text), gbk("提醒")}; }
+
+TEST(ExternalDataDialog, StartsWithItsDefaults) {
+  RecordingUi ui;
+  int32_t rows = 0;
+  ExternalDataDialog dlg(ui, rows);
+  LogFont f;
+  f.faceName = gbk("宋体");
+  f.height = -12;
+  dlg.init(f);
+  EXPECT_EQ(dlg.sheetName, "Sheet1");
+  EXPECT_EQ(dlg.startRow, 1);
+  EXPECT_EQ(dlg.endRow, 0);
+  EXPECT_EQ(dlg.font(), f);
+  EXPECT_FALSE(dlg.busy());
+  EXPECT_EQ(ExternalDataDialog::fileFilter().substr(0, gbk("xls文件(*.xls)|*.xls|").size()), gbk("xls文件(*.xls)|*.xls|"));
+}
+
+TEST(ExternalDataDialog, LeavingTheSheetNameCountsTheRows) {
+  RecordingUi ui;
+  int32_t sheetRowCount = 0;
+  ExternalDataDialog dlg(ui, sheetRowCount);
+  dlg.init({});
+  EXPECT_EQ(dlg.browsed(gbk(test::fixture("ten_rows.xls"))), ExternalDataDialog::Focus::SheetName);
+  dlg.startRow = 4;
+  dlg.sheetNameLeft();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(dlg.startRow, 1);
+  EXPECT_EQ(dlg.endRow, 10);
+  EXPECT_EQ(sheetRowCount, 10);
+  EXPECT_FALSE(dlg.busy());
+  EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Ok);
+  EXPECT_EQ(dlg.chosenPath, gbk(test::fixture("ten_rows.xls")));
+  EXPECT_EQ(dlg.chosenSheet, "Sheet1");
+}
+
+TEST(ExternalDataDialog, LeavingTheSheetNameRefuses) {
+  test::ScratchDir dir;
+  struct Case {
+    std::string path, sheet;
+    const char* message;
+  } cases[] = {
+      {test::fixture("ten_rows.xls"), "", "请选择表单名"},
+      {"", "", "请选择表单名"},
+      {"", "Sheet1", "请选择文件名"},
+      {test::fixture("ten_rows.xls"), "NoSuchSheet", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {dir.write("junk.xls", "junk"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {dir.path("gone.xlsx"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+  };
+  for (const auto& c : cases) {
+    RecordingUi ui;
+    int32_t sheetRowCount = 7;
+    ExternalDataDialog dlg(ui, sheetRowCount);
+    dlg.path = gbk(c.path);
+    dlg.sheetName = gbk(c.sheet);
+    dlg.startRow = 3;
+    dlg.endRow = 5;
+    dlg.sheetNameLeft();
+    EXPECT_EQ(ui.messages, Messages{remind(c.message)}) << c.path << " " << c.sheet;
+    EXPECT_EQ(dlg.startRow, 3);
+    EXPECT_EQ(dlg.endRow, 5);
+    EXPECT_EQ(sheetRowCount, 7);
+    EXPECT_FALSE(dlg.busy());
+  }
+}
+
+TEST(ExternalDataDialog, OkChecksRowsInOrder) {
+  struct Case {
+    int32_t start, end;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {-1, 12, "不能从小于零的行开始喷印"},  // first check wins over the others
+      {-1, 0, "不能从小于零的行开始喷印"},
+      {8, 12, "你要喷印的行数大于数据库中的行数了"},
+      {8, 5, "起始喷印行数大于终止喷印行数"},
+      {1, 10, nullptr},
+      {0, 10, nullptr},
+      {5, 5, nullptr},
+  };
+  for (const auto& c : cases) {
+    RecordingUi ui;
+    int32_t sheetRowCount = 10;
+    ExternalDataDialog dlg(ui, sheetRowCount);
+    dlg.path = "data.xls";
+    dlg.startRow = c.start;
+    dlg.endRow = c.end;
+    auto result = dlg.ok();
+    if (c.message) {
+      EXPECT_EQ(result, ExternalDataDialog::Close::Stay);
+      EXPECT_EQ(ui.messages, Messages{remind(c.message)}) << c.start << ".." << c.end;
+      EXPECT_TRUE(dlg.chosenPath.empty());
+    } else {
+      EXPECT_EQ(result, ExternalDataDialog::Close::Ok);
+      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_EQ(dlg.chosenPath, "data.xls");
+    }
+  }
+  RecordingUi ui;
+  int32_t rows = 10;
+  ExternalDataDialog dlg(ui, rows);
+  dlg.sheetName.clear();
+  dlg.startRow = -5;
+  EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Stay);  // nothing happens without a sheet name
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// A message box runs its own loop, so "退出" can arrive while the sheet is being looked at.
+TEST(ExternalDataDialog, ExitWhileBusyIsRefused) {
+  struct ExitingUi : RecordingUi {
+    ExternalDataDialog* dlg = nullptr;
+    std::vector<ExternalDataDialog::Close> results;
+    void messageBox(std::string_view text, std::string_view caption) override {
+      RecordingUi::messageBox(text, caption);
+      if (messages.size() == 1) results.push_back(dlg->cancel());
+    }
+  } ui;
+  int32_t rows = 0;
+  ExternalDataDialog dlg(ui, rows);
+  ui.dlg = &dlg;
+  dlg.path.clear();
+  dlg.sheetNameLeft();
+  EXPECT_EQ(ui.messages, (Messages{remind("请选择文件名"), remind("正在解析中，请稍候")}));
+  EXPECT_EQ(ui.results, std::vector<ExternalDataDialog::Close>{ExternalDataDialog::Close::Stay});
+  EXPECT_EQ(dlg.cancel(), ExternalDataDialog::Close::Cancel);
+}
+
+TEST(ExternalDataDialog, BrowsingToAMissingFileSaysSo) {
+  RecordingUi ui;
+  int32_t rows = 0;
+  ExternalDataDialog dlg(ui, rows);
+  EXPECT_EQ(dlg.browsed(gbk("/nonexistent/data.xls")), ExternalDataDialog::Focus::Stay);
+  EXPECT_EQ(dlg.path, gbk("/nonexistent/data.xls"));
+  EXPECT_EQ(ui.messages, Messages{remind("你选择的文件不存在")});
+  EXPECT_EQ(dlg.browsed(std::nullopt), ExternalDataDialog::Focus::SheetName);
+  EXPECT_EQ(dlg.path, gbk("/nonexistent/data.xls"));
+}
+
+TEST(ColumnTexts, LetterThenASpacePerCharacterOfTheFirstCell) {
+  EXPECT_EQ(columnElementTexts({"A", "B", "C", "D"}, {"item1", "", gbk("批号1"), "x"}),
+            (std::vector<std::string>{"A     ", "B", "C   ", "D "}));
+  EXPECT_EQ(columnElementTexts({"A", "B"}, {"12"}), (std::vector<std::string>{"A  ", "B"}));
+  EXPECT_TRUE(columnElementTexts({}, {"a"}).empty());
+}
+
+TEST(ColumnTexts, FromAWideSheetStopAtZ) {
+  ExcelReader reader;
+  std::vector<std::string> letters, first;
+  ASSERT_TRUE(reader.OpenPath(test::fixture("ten_rows.xlsx"), "Wide") && reader.OpenSheet(letters));
+  ASSERT_TRUE(reader.ReadRow(first));
+  auto texts = columnElementTexts(letters, first);
+  ASSERT_EQ(texts.size(), 26u);
+  EXPECT_EQ(texts[0], "A  ");    // "c1"
+  EXPECT_EQ(texts[25], "Z   ");  // "c26"
+}
+
+}  // namespace
+}  // namespace mq
