@@ -1,6 +1,8 @@
 #include "platform/Raster.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace mq {
 
@@ -16,20 +18,21 @@ template class Surface<uint32_t>;
 
 namespace {
 
-// For each destination index along one axis, the span [first, last) of source indices that fall
-// on it. Enlarging gives one source pixel per destination pixel (replication); shrinking gives
-// every source pixel whose centre-free span overlaps, so black is never lost.
+// For the destination indices [from, to) of an axis of length dn, the span [first, last) of the
+// sn source indices that fall on each. Enlarging gives one source pixel per destination pixel
+// (replication); shrinking gives every source pixel the destination pixel covers, so black is never
+// lost. Only the visible part is computed: its size is bounded by the destination surface.
 struct Span {
   int32_t first, last;
 };
 
-std::vector<Span> spans(int32_t dn, int32_t sn) {
-  std::vector<Span> out(static_cast<size_t>(dn));
-  for (int32_t d = 0; d < dn; ++d) {
+std::vector<Span> spans(int32_t from, int32_t to, int32_t dn, int32_t sn) {
+  std::vector<Span> out(static_cast<size_t>(to - from));
+  for (int32_t d = from; d < to; ++d) {
     int64_t a = static_cast<int64_t>(d) * sn / dn;
     int64_t b = (static_cast<int64_t>(d + 1) * sn + dn - 1) / dn;
     if (b <= a) b = a + 1;
-    out[static_cast<size_t>(d)] = {static_cast<int32_t>(a), static_cast<int32_t>(b)};
+    out[static_cast<size_t>(d - from)] = {static_cast<int32_t>(a), static_cast<int32_t>(b)};
   }
   return out;
 }
@@ -37,24 +40,33 @@ std::vector<Span> spans(int32_t dn, int32_t sn) {
 template <class D, class S, class Convert>
 void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const Surface<S>& src, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, Rop rop, Convert convert, S white) {
-  if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0) return;
+  if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0 || dw == INT32_MIN || dh == INT32_MIN) return;
   bool flipX = dw < 0, flipY = dh < 0;
+  int64_t left = dx, top = dy;
   if (flipX) {
     dw = -dw;
-    dx = dx - dw + 1;
+    left = left - dw + 1;
   }
   if (flipY) {
     dh = -dh;
-    dy = dy - dh + 1;
+    top = top - dh + 1;
   }
   // Clip the destination rectangle first, so the work grows with what is drawn.
-  int32_t x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-  int32_t x1 = std::min<int64_t>(static_cast<int64_t>(dx) + dw, dst.width());
-  int32_t y1 = std::min<int64_t>(static_cast<int64_t>(dy) + dh, dst.height());
+  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(left, 0));
+  const int32_t y0 = static_cast<int32_t>(std::max<int64_t>(top, 0));
+  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(left + dw, dst.width()));
+  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(top + dh, dst.height()));
   if (x0 >= x1 || y0 >= y1) return;
 
-  auto cols = spans(dw, sw);
-  auto rows = spans(dh, sh);
+  // Offsets of the visible part within the (unflipped) destination rectangle.
+  auto visible = [](int64_t origin, int32_t a, int32_t b, int32_t n, bool flip) {
+    int32_t lo = static_cast<int32_t>(a - origin), hi = static_cast<int32_t>(b - origin);
+    return flip ? std::pair{n - hi, n - lo} : std::pair{lo, hi};
+  };
+  auto [cx0, cx1] = visible(left, x0, x1, dw, flipX);
+  auto [ry0, ry1] = visible(top, y0, y1, dh, flipY);
+  auto cols = spans(cx0, cx1, dw, sw);
+  auto rows = spans(ry0, ry1, dh, sh);
   const bool oneToOne = dw == sw && dh == sh;
 
   auto srcAt = [&](int32_t x, int32_t y) -> S {
@@ -64,17 +76,17 @@ void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const
 
   std::vector<S> line(static_cast<size_t>(x1 - x0));
   for (int32_t y = y0; y < y1; ++y) {
-    int32_t ry = y - dy;
+    int32_t ry = static_cast<int32_t>(y - top);
     if (flipY) ry = dh - 1 - ry;
-    const Span& rs = rows[static_cast<size_t>(ry)];
+    const Span& rs = rows[static_cast<size_t>(ry - ry0)];
     for (int32_t x = x0; x < x1; ++x) {
-      int32_t rx = x - dx;
+      int32_t rx = static_cast<int32_t>(x - left);
       if (flipX) rx = dw - 1 - rx;
       S v;
       if (oneToOne) {
         v = srcAt(rx, ry);
       } else {
-        const Span& cs = cols[static_cast<size_t>(rx)];
+        const Span& cs = cols[static_cast<size_t>(rx - cx0)];
         v = white;
         for (int32_t yy = rs.first; yy < rs.last; ++yy)
           for (int32_t xx = cs.first; xx < cs.last; ++xx) v &= srcAt(xx, yy);
