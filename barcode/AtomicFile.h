@@ -1,0 +1,12 @@
+#pragma once
+// Writes a file whole or not at all: a temporary file in the same folder, then a rename.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mq::barvel {
+
+// On failure the file at `path` is as it was and `error` says why.
+bool writeFileWhole(const char* path, const uint8_t* data, size_t size, std::string& error);
+
+}  // namespace mq::barvel

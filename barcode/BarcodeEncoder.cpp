@@ -1,0 +1,551 @@
+#include "BarcodeEncoder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "BarBitmap.h"
+#include "SymbologyTable.h"
+#include "Tables.h"
+
+namespace mq::barvel {
+
+using namespace tables;
+
+namespace {
+
+std::string describe(unsigned char c) {
+  char buf[32];
+  if (c > 32 && c < 127)
+    std::snprintf(buf, sizeof buf, "'%c'", c);
+  else
+    std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+  return buf;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+int digit(char c) { return c - '0'; }
+
+// Set B of Code 128 holds ASCII 32..126 as values 0..94, set A ASCII 32..95 as
+// values 0..63; anything else is encoded as value 0 (space).
+int code128SetB(unsigned char c) { return c >= 32 && c <= 126 ? c - 32 : 0; }
+int code128SetA(unsigned char c) { return c >= 32 && c <= 95 ? c - 32 : 0; }
+int code128Pair(char a, char b) { return isDigit(a) && isDigit(b) ? digit(a) * 10 + digit(b) : 0; }
+
+std::string code128Symbol(int startValue, const std::vector<int>& values) {
+  const char* start = startValue == 103 ? kCode128StartA
+                      : startValue == 104 ? kCode128StartB
+                                          : kCode128StartC;
+  std::string p = BarcodeEncoder::widthsToPattern(start);
+  long sum = startValue;
+  for (size_t i = 0; i < values.size(); ++i) {
+    p += BarcodeEncoder::widthsToPattern(kCode128Widths[values[i]]);
+    sum += static_cast<long>(i + 1) * values[i];
+  }
+  p += BarcodeEncoder::widthsToPattern(kCode128Widths[sum % 103]);
+  p += BarcodeEncoder::widthsToPattern(kCode128Stop);
+  return p;
+}
+
+// The automatic set selection can show its flags when BARVEL_TRACE is set; on
+// standard error, since a host may be writing data to standard output.
+bool traceWanted() {
+  const char* v = std::getenv("BARVEL_TRACE");
+  return v && *v && !(v[0] == '0' && v[1] == 0);
+}
+
+void traceFlags(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                const std::vector<uint8_t>& c) {
+  std::fputc('\n', stderr);
+  const std::vector<uint8_t>* sets[3] = {&a, &b, &c};
+  const char names[3] = {'A', 'B', 'C'};
+  for (int s = 0; s < 3; ++s) {
+    for (size_t i = 0; i < sets[s]->size(); ++i)
+      std::fprintf(stderr, "%c[%zu]=%d ", names[s], i, (*sets[s])[i]);
+    std::fputc('\n', stderr);
+  }
+}
+
+}  // namespace
+
+void BarcodeEncoder::computeModuleWidths() {
+  const bool free = (symbology >= 5 && symbology <= 11) || (symbology >= 20 && symbology <= 23);
+  if (!free) {
+    const double lo = symbology == 2 ? 2.25 : 2.0;
+    if (ratio < lo) ratio = lo;
+    if (ratio > 3.0) ratio = 3.0;
+  }
+  const double wide = std::floor(moduleWidth * ratio);
+  moduleWidths[0] = static_cast<uint8_t>(moduleWidth);
+  moduleWidths[1] = static_cast<uint8_t>(wide >= 0 && wide < 256 ? static_cast<int>(wide) : 0);
+  moduleWidths[3] = static_cast<uint8_t>(2 * moduleWidths[1]);
+  moduleWidths[2] = static_cast<uint8_t>((3 * moduleWidths[1]) / 2);
+}
+
+std::string BarcodeEncoder::encode() {
+  if (symbology >= 0 && symbology < kSymbologyCount && SymbologyTable[symbology].numericOnly) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<signed char>(text[b]) <= 32) ++b;
+    while (e > b && static_cast<signed char>(text[e - 1]) <= 32) --e;
+    text = text.substr(b, e - b);
+  }
+  return encodePattern();
+}
+
+std::string BarcodeEncoder::encodePattern() {
+  refusal.clear();
+  switch (symbology) {
+    case 0: return interleaved2of5();
+    case 1: return industrial2of5();
+    case 2: return matrix2of5();
+    case 3: return code39(text);
+    case 4: return code39FullAscii();
+    case 5: case 6: case 7: case 20: case 21: case 22: return code128Fixed();
+    case 8: return code93(text);
+    case 9: return code93FullAscii();
+    case 10: return msi();
+    case 11: return postnet();
+    case 12: return codabar();
+    case 13: return ean8();
+    case 14: return ean13();
+    case 15: return upcA();
+    case 16: return upcE(false);
+    case 17: return upcE(true);
+    case 18: return supplement2();
+    case 19: return supplement5();
+    case 23: return code128Auto();
+    default: return refuse("symbology " + std::to_string(symbology) + " does not exist (0 to 23)");
+  }
+}
+
+std::string BarcodeEncoder::refuse(std::string why) {
+  refusal = std::move(why);
+  return {};
+}
+
+bool BarcodeEncoder::requireDigits() {
+  for (char c : text) {
+    if (!isDigit(c)) {
+      refusal = describe(static_cast<unsigned char>(c)) + " is not a digit; " +
+                SymbologyTable[symbology].name + " takes digits only";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string BarcodeEncoder::padLeftZeros(size_t n) const {
+  if (text.size() >= n) return text;
+  return std::string(n - text.size(), '0') + text;
+}
+
+std::string BarcodeEncoder::mod10CheckDigit(std::string_view digits) {
+  int sum = 0;
+  int weight = 3;
+  for (size_t i = digits.size(); i-- > 0;) {
+    sum += weight * (digits[i] - '0');
+    weight = 4 - weight;
+  }
+  std::string out(digits);
+  out += static_cast<char>('0' + (10 - sum % 10) % 10);
+  return out;
+}
+
+std::string BarcodeEncoder::checkDigitStep(std::string_view digits) const {
+  if (checksumMethod == 0) return std::string(digits);
+  if (checksumMethod == 1) return mod10CheckDigit(digits);
+  return {};
+}
+
+std::string BarcodeEncoder::widthsToPattern(std::string_view widths) {
+  std::string p(widths.size(), '?');
+  for (size_t i = 0; i < widths.size(); ++i)
+    p[i] = static_cast<char>((i % 2 == 0 ? '5' : '0') + (widths[i] - '1'));
+  return p;
+}
+
+// ---- 2 of 5 -------------------------------------------------------------
+
+std::string BarcodeEncoder::interleaved2of5() {
+  if (!requireDigits()) return {};
+  std::string p = "5050";
+  for (size_t k = 0; 2 * k + 1 < text.size(); ++k) {
+    const char* bars = kTwoOfFive[digit(text[2 * k])];
+    const char* spaces = kTwoOfFive[digit(text[2 * k + 1])];
+    for (int j = 0; j < 5; ++j) {
+      p += bars[j] == '1' ? '6' : '5';
+      p += spaces[j] == '1' ? '1' : '0';
+    }
+  }
+  p += "605";
+  return p;
+}
+
+std::string BarcodeEncoder::industrial2of5() {
+  if (!requireDigits()) return {};
+  std::string p = "606050";
+  for (char c : text) {
+    const char* flags = kTwoOfFive[digit(c)];
+    for (int j = 0; j < 5; ++j) p += flags[j] == '1' ? "60" : "50";
+  }
+  p += "605060";
+  return p;
+}
+
+std::string BarcodeEncoder::matrix2of5() {
+  if (!requireDigits()) return {};
+  std::string p = "705050";
+  for (char c : text) {
+    const char* flags = kTwoOfFive[digit(c)];
+    for (int j = 0; j < 5; ++j) {
+      const bool wide = flags[j] == '1';
+      p += j % 2 == 0 ? (wide ? '6' : '5') : (wide ? '1' : '0');
+    }
+    p += '0';
+  }
+  p += "70505";
+  return p;
+}
+
+// ---- Code 39 ------------------------------------------------------------
+
+std::string BarcodeEncoder::code39(std::string_view data) {
+  auto find = [](char c) -> const Code39Row* {
+    for (const Code39Row& r : kCode39)
+      if (r.ch == c) return &r;
+    return nullptr;
+  };
+  const char* star = find('*')->pattern;
+  std::string p = star;
+  p += '0';
+  unsigned sum = 0;
+  for (char c : data) {
+    const Code39Row* r = find(c);
+    if (!r) continue;  // characters outside the table are left out
+    p += r->pattern;
+    p += '0';
+    sum += r->check;
+  }
+  if (checksum) {
+    for (const Code39Row& r : kCode39) {
+      if (r.check == sum % 43) {
+        p += r.pattern;
+        p += '0';
+        break;
+      }
+    }
+  }
+  p += star;
+  return p;
+}
+
+std::string BarcodeEncoder::code39FullAscii() {
+  std::string expanded;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 39 full ASCII stops at 127");
+    expanded += kCode39FullAscii[u];
+  }
+  return code39(expanded);
+}
+
+// ---- Code 93 ------------------------------------------------------------
+
+std::string BarcodeEncoder::code93(std::string_view data) {
+  std::string p = widthsToPattern(kCode93StartWidths);
+  std::vector<int> values;
+  values.reserve(data.size());
+  for (char c : data) {
+    int v = -1;
+    for (int i = 0; i < 47; ++i)
+      if (kCode93[i].ch == c) v = i;
+    if (v < 0)
+      return refuse("Code 93 has no character " + describe(static_cast<unsigned char>(c)));
+    values.push_back(v);
+    p += widthsToPattern(kCode93[v].widths);
+  }
+  long sumC = 0, sumK = 0;
+  for (size_t i = 0; i < values.size(); ++i) {  // i counts from the rightmost character
+    const int v = values[values.size() - 1 - i];
+    sumC += static_cast<long>(i % 20 + 1) * v;
+    sumK += static_cast<long>((i + 1) % 15 + 1) * v;
+  }
+  const int c = static_cast<int>(sumC % 47);
+  const int k = static_cast<int>((sumK + c) % 47);
+  p += widthsToPattern(kCode93[c].widths);
+  p += widthsToPattern(kCode93[k].widths);
+  p += widthsToPattern(kCode93StopWidths);
+  return p;
+}
+
+std::string BarcodeEncoder::code93FullAscii() {
+  std::string expanded;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 93 full ASCII stops at 127");
+    expanded += kCode93FullAscii[u];
+  }
+  return code93(expanded);
+}
+
+// ---- MSI, POSTNET, Codabar ----------------------------------------------
+
+std::string BarcodeEncoder::msi() {
+  if (!requireDigits()) return {};
+  std::string p = "60";
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    p += kMsi[digit(text[i])];
+    // Position counted from the right, the rightmost digit being 1. Doubling the
+    // number made of the odd-position digits and summing the product's digits
+    // gives the same as summing the digits of each doubled digit.
+    const size_t pos = text.size() - i;
+    const int d = digit(text[i]);
+    total += pos % 2 == 1 ? (2 * d) / 10 + (2 * d) % 10 : d;
+  }
+  p += kMsi[(10 - total % 10) % 10];
+  p += "515";
+  return p;
+}
+
+std::string BarcodeEncoder::postnet() {
+  if (!requireDigits()) return {};
+  std::string p = "51";
+  for (char c : text) p += kPostnet[digit(c)];
+  p += "5";
+  return p;
+}
+
+std::string BarcodeEncoder::codabar() {
+  auto find = [](char c) -> const char* {
+    for (const CodabarRow& r : kCodabar)
+      if (r.ch == c) return r.pattern;
+    return nullptr;
+  };
+  std::string p = find('A');
+  p += '0';
+  for (char c : text) {
+    const char* pat = find(c);
+    if (!pat) return refuse("Codabar has no character " + describe(static_cast<unsigned char>(c)));
+    p += pat;
+    p += '0';
+  }
+  p += find('B');
+  return p;
+}
+
+// ---- Code 128 -----------------------------------------------------------
+
+std::string BarcodeEncoder::code128Fixed() {
+  int start = 104;
+  if (symbology == 5 || symbology == 20) start = 103;
+  if (symbology == 7 || symbology == 22) start = 105;
+  std::vector<int> values;
+  values.reserve(text.size() + 1);
+  if (symbology == 20) values.push_back(102);  // FNC1
+  if (start == 105) {
+    const std::string d = text.size() % 2 ? "0" + text : text;
+    for (size_t i = 0; i + 1 < d.size(); i += 2) values.push_back(code128Pair(d[i], d[i + 1]));
+  } else {
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      values.push_back(symbology == 5 ? code128SetA(u) : code128SetB(u));
+    }
+  }
+  return code128Symbol(start, values);
+}
+
+std::string BarcodeEncoder::code128Auto() {
+  const size_t n = text.size();
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 128 holds codes 0 to 127");
+  }
+  std::vector<uint8_t> a(n), b(n), c(n);
+  for (size_t i = 0; i < n; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    a[i] = u <= 95;
+    b[i] = u >= 32 && u <= 127;
+    c[i] = isDigit(text[i]);
+  }
+  // Keep set C only where it saves space.
+  for (size_t i = 0; i < n;) {
+    if (!c[i]) {
+      ++i;
+      continue;
+    }
+    const size_t s = i;
+    while (i < n && c[i]) ++i;
+    const size_t e = i, len = e - s;
+    auto clearRun = [&] { for (size_t j = s; j < e; ++j) c[j] = 0; };
+    if (s == 0 && e == n) {
+      // the whole text: set C throughout
+    } else if (s == 0) {
+      if (len < 2) clearRun();
+      else if (len % 2) c[e - 1] = 0;
+    } else if (e == n) {
+      if (len < 2) clearRun();
+      else if (len % 2) c[s] = 0;
+    } else {
+      if (len < 4) clearRun();
+      else if (len % 2) c[s] = 0;
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (c[i]) a[i] = b[i] = 0;
+  if (traceWanted()) traceFlags(a, b, c);
+
+  auto runOf = [&](const std::vector<uint8_t>& f, size_t p) {
+    size_t r = 0;
+    while (p + r < n && f[p + r]) ++r;
+    return r;
+  };
+  int start = 104;  // an empty text opens in set B
+  int current = 0;  // 'A', 'B' or 'C' once the first segment is chosen
+  std::vector<int> values;
+  values.reserve(n + 8);
+  for (size_t p = 0; p < n;) {
+    const size_t runA = runOf(a, p), runB = runOf(b, p), runC = runOf(c, p);
+    const int set = runC > runA && runC > runB ? 'C' : runB > runA ? 'B' : 'A';
+    const size_t len = set == 'C' ? runC : set == 'B' ? runB : runA;
+    if (len == 0)  // cannot happen for ASCII, but never loop without advancing
+      return refuse(describe(static_cast<unsigned char>(text[p])) + " belongs to no Code 128 set");
+    if (current == 0)
+      start = set == 'A' ? 103 : set == 'B' ? 104 : 105;
+    else if (set != current)
+      values.push_back(set == 'A' ? 101 : set == 'B' ? 100 : 99);
+    current = set;
+    if (set == 'C') {
+      std::string d = text.substr(p, len);
+      if (d.size() % 2) d.insert(d.begin(), '0');
+      for (size_t i = 0; i + 1 < d.size(); i += 2) values.push_back(code128Pair(d[i], d[i + 1]));
+    } else {
+      for (size_t i = p; i < p + len; ++i)
+        values.push_back(code128SetB(static_cast<unsigned char>(text[i])));
+    }
+    p += len;
+  }
+  return code128Symbol(start, values);
+}
+
+// ---- EAN / UPC ----------------------------------------------------------
+
+std::string BarcodeEncoder::ean8() {
+  if (!requireDigits()) return {};
+  std::string d = checksum ? checkDigitStep(padLeftZeros(7)) : padLeftZeros(8);
+  if (d.size() != 8) return refuse("EAN-8 takes at most " + std::to_string(checksum ? 7 : 8) + " digits");
+  std::string p = kGuardNormal;
+  for (int i = 0; i < 4; ++i) p += kEanSetA[digit(d[i])];
+  p += kGuardCentre;
+  for (int i = 4; i < 8; ++i) p += kEanSetC[digit(d[i])];
+  p += kGuardNormal;
+  return p;
+}
+
+std::string BarcodeEncoder::ean13() {
+  if (!requireDigits()) return {};
+  std::string d = checksum ? checkDigitStep(padLeftZeros(12)) : padLeftZeros(13);
+  if (d.size() != 13) return refuse("EAN-13 takes at most " + std::to_string(checksum ? 12 : 13) + " digits");
+  const char* parity = kEan13Parity[digit(d[0])];
+  std::string p = kGuardNormal;
+  for (int i = 1; i < 7; ++i) p += (parity[i - 1] == 'A' ? kEanSetA : kEanSetB)[digit(d[i])];
+  p += kGuardCentre;
+  for (int i = 7; i < 13; ++i) p += kEanSetC[digit(d[i])];
+  p += kGuardNormal;
+  return p;
+}
+
+std::string BarcodeEncoder::upcA() {
+  if (!requireDigits()) return {};
+  std::string d = checksum ? checkDigitStep(padLeftZeros(11).substr(0, 11)) : padLeftZeros(12);
+  if (d.size() < 12) return refuse("no check digit method " + std::to_string(checksumMethod));
+  std::string p = kGuardNormal;
+  for (int i = 0; i < 6; ++i) p += kEanSetA[digit(d[i])];
+  p += kGuardCentre;
+  for (int i = 6; i < 12; ++i) p += kEanSetC[digit(d[i])];
+  p += kGuardNormal;
+  return p;
+}
+
+std::string BarcodeEncoder::upcE(bool numberSystem1) {
+  if (!requireDigits()) return {};
+  const std::string d = padLeftZeros(7);
+  // The parity carries the check digit of the UPC-A number that the six digits
+  // stand for, which is what a scanner verifies.
+  const char ns = numberSystem1 ? '1' : '0';
+  std::string upca;
+  switch (d[5]) {
+    case '0': case '1': case '2': upca = {ns, d[0], d[1], d[5], '0', '0', '0', '0', d[2], d[3], d[4]}; break;
+    case '3': upca = {ns, d[0], d[1], d[2], '0', '0', '0', '0', '0', d[3], d[4]}; break;
+    case '4': upca = {ns, d[0], d[1], d[2], d[3], '0', '0', '0', '0', '0', d[4]}; break;
+    default: upca = {ns, d[0], d[1], d[2], d[3], d[4], '0', '0', '0', '0', d[5]}; break;
+  }
+  const std::string checked = checkDigitStep(upca);
+  if (checked.size() != 12) return refuse("no check digit method " + std::to_string(checksumMethod));
+  const char* parity = kUpcEParity[digit(checked[11])];
+  std::string p = kGuardNormal;
+  for (int i = 0; i < 6; ++i) {
+    const bool even = parity[i] == 'E';
+    p += (even != numberSystem1 ? kEanSetB : kEanSetA)[digit(d[i])];
+  }
+  p += kGuardUpcEEnd;
+  return p;
+}
+
+std::string BarcodeEncoder::supplement2() {
+  if (!requireDigits()) return {};
+  const std::string d = padLeftZeros(2);
+  const int v = (digit(d[0]) * 10 + digit(d[1])) % 4;
+  std::string p = kAddOnStart;
+  p += (v < 2 ? kEanSetA : kEanSetB)[digit(d[0])];
+  p += kAddOnSeparator;
+  p += (v % 2 == 0 ? kEanSetA : kEanSetB)[digit(d[1])];
+  return p;
+}
+
+std::string BarcodeEncoder::supplement5() {
+  if (!requireDigits()) return {};
+  const std::string d = padLeftZeros(5);
+  const int check =
+      (3 * (digit(d[0]) + digit(d[2]) + digit(d[4])) + 9 * (digit(d[1]) + digit(d[3]))) % 10;
+  const char* parity = kUpcEParity[check];
+  std::string p = kAddOnStart;
+  for (int i = 0; i < 5; ++i) {
+    if (i) p += kAddOnSeparator;
+    p += (parity[i + 1] == 'E' ? kEanSetB : kEanSetA)[digit(d[i])];
+  }
+  return p;
+}
+
+// ---- painting -------------------------------------------------------------
+
+int32_t BarcodeEncoder::drawPattern(std::string_view pattern, BarBitmap& canvas) const {
+  if (pattern.empty()) return -1;
+  int32_t xPos = left;
+  int32_t lastEdge = 0;
+  for (char ch : pattern) {
+    int cls;
+    bool bar = true, half = false;
+    if (ch >= '0' && ch <= '3') {
+      cls = ch - '0';
+      bar = false;
+    } else if (ch >= '5' && ch <= '8') {
+      cls = ch - '5';
+    } else if (ch >= 'A' && ch <= 'D') {
+      cls = ch - 'A';
+      half = true;
+    } else {
+      return -1;
+    }
+    canvas.paintFlag = bar ? 1 : 0;
+    const int32_t h = half ? (2 * height) / 5 : height;
+    const int32_t w = moduleWidths[cls];
+    if (w > 0) canvas.fillRect(xPos, top, xPos + w - 1, top + h);
+    if (xPos < (1 << 30)) xPos += w;
+    lastEdge = h;
+  }
+  return lastEdge + top;
+}
+
+}  // namespace mq::barvel

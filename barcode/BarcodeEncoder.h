@@ -1,0 +1,75 @@
+#pragma once
+// Turns a text into a bar pattern string in one symbology and paints that pattern.
+//
+// Pattern alphabet: '0'..'3' spaces, '5'..'8' bars, 'A'..'D' half-height bars,
+// of width class 1..4 (moduleWidths[0..3] pixels). Anything else is invalid.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mq::barvel {
+
+class BarBitmap;
+
+class BarcodeEncoder {
+ public:
+  int32_t height = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t moduleWidth = 1;
+  std::string text;
+  double ratio = 2.0;
+  double angle = 0.0;
+  int32_t symbology = 14;
+  bool checksum = false;
+  int32_t showText = 0;
+  int32_t checksumMethod = 1;  // 0 none, 1 modulo 10
+  uint8_t moduleWidths[4] = {0, 0, 0, 0};
+
+  // Why the last encodePattern gave no usable pattern (empty when it did).
+  std::string refusal;
+
+  // Clamps `ratio` for the symbology and derives the four element widths.
+  void computeModuleWidths();
+  // Trims the text for digit-only symbologies, then encodes it.
+  std::string encode();
+  // The bar pattern of `text` in `symbology`; empty (with `refusal` set) when
+  // the text cannot be encoded or the index is out of range.
+  std::string encodePattern();
+  // Paints `pattern` into `canvas` from x = 0; -1 for an empty pattern or an
+  // invalid character, else the lower edge of the last element.
+  int32_t drawPattern(std::string_view pattern, BarBitmap& canvas) const;
+
+  std::string padLeftZeros(size_t n) const;
+  static std::string mod10CheckDigit(std::string_view digits);
+  // The check digit step: digits unchanged (method 0), with a modulo-10 digit
+  // appended (method 1), empty for any other method.
+  std::string checkDigitStep(std::string_view digits) const;
+  // Width digits 1..4, alternately bar and space starting with a bar.
+  static std::string widthsToPattern(std::string_view widths);
+
+ private:
+  bool requireDigits();
+  std::string refuse(std::string why);
+
+  std::string interleaved2of5();
+  std::string industrial2of5();
+  std::string matrix2of5();
+  std::string code39(std::string_view data);
+  std::string code39FullAscii();
+  std::string code93(std::string_view data);
+  std::string code93FullAscii();
+  std::string msi();
+  std::string postnet();
+  std::string codabar();
+  std::string code128Fixed();
+  std::string code128Auto();
+  std::string ean8();
+  std::string ean13();
+  std::string upcA();
+  std::string upcE(bool numberSystem1);
+  std::string supplement2();
+  std::string supplement5();
+};
+
+}  // namespace mq::barvel

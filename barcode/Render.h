@@ -1,0 +1,47 @@
+#pragma once
+// The workers behind the exports: canvas, encoding, painting, crop, file or flags.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BarcodeRequest.h"
+
+namespace mq::barvel {
+
+class BarBitmap;
+
+inline constexpr int32_t kCanvasWidth = 1200;
+// Tallest picture whose file size still fits the BMP header's 32-bit field.
+inline constexpr int32_t kMaxHeight = (0xFFFFFFFFu - 1078u) / kCanvasWidth;
+
+// Fills a zeroed request from the exports' arguments; false (and `why`) when a
+// string does not fit its field. `path` may be null for flag requests.
+bool fillRequest(BarcodeRequest& req, const char* text, int32_t symbology, int32_t height,
+                 const char* path, std::string* why);
+
+class BarcodeEncoder;
+
+// Paints `pattern` into a fresh 1200-pixel canvas enc.height rows high and crops
+// it after its last bar on the scanned row. Returns the painter's result, or -1.
+int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBitmap& picture,
+                     std::string* why);
+
+// The 8-bit grey BMP file of a picture.
+bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::string* why);
+
+// Encodes, paints and crops; the picture is `picture` (width × height). Returns
+// the painter's result, or -1 with `why` set.
+int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string* why);
+
+// The BMP file of the request, as Make writes it; -1 with `why` when refused.
+int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, std::string* why);
+
+// Make's worker: writes req.outputPath whole, or leaves it as it was and returns -1.
+int32_t renderRequest(const BarcodeRequest& req, std::string* why = nullptr);
+
+// FlagMake's worker: one row, one byte per column (1 space, 0 bar).
+int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width,
+                    std::string* why = nullptr);
+
+}  // namespace mq::barvel

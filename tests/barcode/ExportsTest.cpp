@@ -1,0 +1,199 @@
+// The shared library as the program binds it: its exports, results and files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BarcodeTestSupport.h"
+#include "BarvelNames.h"
+#include "SymbologyTable.h"
+
+using namespace barvel_test;
+
+namespace {
+
+// A text that each symbology accepts.
+const char* const kSamples[24] = {
+    "1234567890", "1234", "1234", "CODE 39", "Code 39", "CODE 128", "Code 128", "123456",
+    "CODE 93", "Code 93", "1234567", "12345", "1234-5678", "96385074", "5901234123457",
+    "036000291452", "1234565", "1234562", "12", "51234", "0112345678901231", "(01)123", "0112",
+    "AB1234CD"};
+
+class BarvelExports : public ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    lib = &Library::get();
+    ASSERT_NE(lib->make, nullptr) << dlerror();
+    ASSERT_NE(lib->flagMake, nullptr);
+  }
+  Library* lib = nullptr;
+};
+
+TEST_F(BarvelExports, LibraryExportsExactlyMakeAndFlagMake) {
+  const std::string cmd = "nm -D --defined-only " + libraryPath();
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    const size_t sp = s.rfind(' ');
+    names.insert(sp == std::string::npos ? s : s.substr(sp + 1));
+  }
+  ASSERT_EQ(pclose(p), 0);
+  EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake"}));
+}
+
+TEST_F(BarvelExports, NamesInThePublicHeaderMatchTheLibraryTable) {
+  for (int i = 0; i < 24; ++i) EXPECT_STREQ(barvelSymbologyNames[i], mq::barvel::SymbologyTable[i].name);
+}
+
+TEST_F(BarvelExports, Ean8LengthsAndTheFileOfASuccess) {
+  const std::string out = file("ean8.bmp");
+  EXPECT_EQ(lib->make("96385074", 13, 30, out.c_str()), 30);
+  const Picture p8 = parseBmp(readFile(out));
+  EXPECT_EQ(p8.width, 67);
+  EXPECT_EQ(p8.height, 30);
+  EXPECT_EQ(lib->make("1234567", 13, 30, file("seven.bmp").c_str()), 30);
+  EXPECT_EQ(readFile(file("seven.bmp")), [&] {
+    lib->make("01234567", 13, 30, file("padded.bmp").c_str());
+    return readFile(file("padded.bmp"));
+  }());
+  EXPECT_EQ(lib->make("123456789", 13, 30, file("nine.bmp").c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(file("nine.bmp")));
+}
+
+TEST_F(BarvelExports, RefusalsLeaveAnExistingFileAsItWas) {
+  const std::string out = file("keep.bmp");
+  { std::ofstream(out) << "earlier picture"; }
+  const std::string longText(256, '1');
+  const std::string longPath = dir.string() + "/" + std::string(256, 'p');
+  EXPECT_EQ(lib->make("1", 24, 30, out.c_str()), -1);
+  EXPECT_EQ(lib->make("1", -1, 30, out.c_str()), -1);
+  EXPECT_EQ(lib->make("hello", 8, 30, out.c_str()), -1);   // Code 93 has no lower case
+  EXPECT_EQ(lib->make("1x", 12, 30, out.c_str()), -1);     // Codabar has no x
+  EXPECT_EQ(lib->make("12", 0, 0, out.c_str()), -1);       // no rows
+  EXPECT_EQ(lib->make("12", 0, -5, out.c_str()), -1);
+  EXPECT_EQ(lib->make(longText.c_str(), 0, 30, out.c_str()), -1);
+  EXPECT_EQ(lib->make(longText.c_str() + 1, 0, 30, out.c_str()), 30);  // 255 bytes are fine
+  { std::ofstream(out) << "earlier picture"; }
+  EXPECT_EQ(lib->make("12", 0, 30, longPath.c_str()), -1);
+  EXPECT_EQ(lib->make("12", 0, 30, (dir / "no-such-folder" / "x.bmp").c_str()), -1);
+  std::ifstream in(out);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "earlier picture");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no leftovers
+}
+
+TEST_F(BarvelExports, AFailedWriteLeavesNoTruncatedFile) {
+  const std::string out = file("old.bmp");
+  { std::ofstream(out) << "old"; }
+  chmod(out.c_str(), 0644);
+  // A child with a small file size limit: the write fails part way.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{2000, 2000};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(lib->make("5901234123457", 14, 200, out.c_str()) == -1 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+  EXPECT_EQ(readFile(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+  // Replacing a file keeps its permissions.
+  ASSERT_EQ(lib->make("5901234123457", 14, 200, out.c_str()), 200);
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(readFile(out).size(), 1078u + 96 * 200);
+}
+
+TEST_F(BarvelExports, MakeWritesCode39StartAndStopByteForByte) {
+  const std::string out = file("c39.bmp");
+  ASSERT_EQ(lib->make("", 3, 2, out.c_str()), 2);
+  // '*' is bar, wide space, bar, space, wide bar, space, wide bar, space, bar.
+  const std::string star = "X..X.XX.XX.X";
+  const std::string row = star + "." + star;  // 25 pixels, stride 28
+  std::vector<uint8_t> want;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  want = {'B', 'M'};
+  u32(1134);  // 1078 + 28 × 2
+  u32(0);
+  u32(1078);
+  u32(40);
+  u32(25);
+  u32(2);
+  want.insert(want.end(), {1, 0, 8, 0});
+  u32(0);
+  u32(56);
+  u32(0);
+  u32(0);
+  u32(256);
+  u32(0);
+  for (int i = 0; i < 256; ++i) want.insert(want.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  for (int y = 0; y < 2; ++y) {
+    for (char c : row) want.push_back(c == 'X' ? 0 : 255);
+    want.insert(want.end(), 3, 0);
+  }
+  EXPECT_EQ(readFile(out), want);
+}
+
+TEST_F(BarvelExports, WideBarcodesAreCutAt1200Columns) {
+  const std::string text(255, 'W');  // 255 × 11 modules
+  const std::string out = file("wide.bmp");
+  ASSERT_EQ(lib->make(text.c_str(), 6, 25, out.c_str()), 25);
+  const Picture p = parseBmp(readFile(out));
+  ASSERT_EQ(p.width, 1200);
+  for (int y = 0; y < 25; ++y) EXPECT_EQ(p.at(1199, y), 0);
+  int32_t width = 0;
+  EXPECT_EQ(lib->flagMake(text.c_str(), 6, 0, nullptr, &width), 1);
+  EXPECT_EQ(width, 1200);
+}
+
+TEST_F(BarvelExports, FlagMakeEqualsRowZeroOfMakeForEverySymbology) {
+  for (int sym = 0; sym < 24; ++sym) {
+    SCOPED_TRACE(std::to_string(sym) + " " + kSamples[sym]);
+    int32_t width = -7;
+    ASSERT_GE(lib->flagMake(kSamples[sym], sym, 12345, nullptr, &width), 0);
+    ASSERT_GT(width, 0);
+    std::vector<uint8_t> flags(width + 8, 0xEE);
+    int32_t width2 = 0;
+    ASSERT_GE(lib->flagMake(kSamples[sym], sym, 0, flags.data(), &width2), 0);
+    EXPECT_EQ(width2, width);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(flags[width + i], 0xEE) << "written past the width";
+
+    const std::string out = file("row.bmp");
+    ASSERT_GE(lib->make(kSamples[sym], sym, 1, out.c_str()), 0);
+    const Picture p = parseBmp(readFile(out));
+    ASSERT_EQ(p.width, width);
+    for (int x = 0; x < width; ++x) EXPECT_EQ(flags[x], p.at(x, 0) == 0 ? 0 : 1) << x;
+    // Taller pictures have the same width and the same row 0 wherever bars are full height.
+    ASSERT_GE(lib->make(kSamples[sym], sym, 40, out.c_str()), 0);
+    EXPECT_EQ(parseBmp(readFile(out)).width, width);
+  }
+  // Nothing is written on failure.
+  int32_t width = -7;
+  uint8_t flag = 0xEE;
+  EXPECT_EQ(lib->flagMake("hello", 8, 0, &flag, &width), -1);
+  EXPECT_EQ(lib->flagMake("1", 24, 0, &flag, &width), -1);
+  EXPECT_EQ(width, -7);
+  EXPECT_EQ(flag, 0xEE);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// Text → bar pattern, symbology by symbology, against published bar widths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BarcodeTestSupport.h"
+#include "Tables.h"
+
+using barvel_test::pattern;
+using mq::barvel::BarcodeEncoder;
+
+namespace {
+
+struct Case {
+  int symbology;
+  std::string text;
+  std::string expected;
+};
+
+TEST(BarcodePattern, SymbologiesWithoutADecoderMatchPublishedWidths) {
+  const std::vector<Case> cases = {
+      // Interleaved 2 of 5: pairs 12 and 34 between start 5050 and stop 605.
+      {0, "1234", "5050" "6051505061" "6060515051" "605"},
+      {0, "12345", "5050" "6051505061" "6060515051" "605"},  // an odd last digit is dropped
+      // Industrial 2 of 5: every element a bar, wide or narrow, with a narrow space.
+      {1, "1", "606050" "6050505060" "605060"},
+      {1, "0", "606050" "5050606050" "605060"},
+      // Matrix 2 of 5: three bars and three spaces per digit.
+      {2, "1", "705050" "605060" "70505"},
+      {2, "0", "705050" "506150" "70505"},
+      // MSI: 4 bits per digit, modulo-10 check digit 4 for 1234.
+      {10, "1234", "60" "51515160" "51516051" "51516060" "51605151" "51605151" "515"},
+      // POSTNET: frame bars around 5 bars per digit, 0 digits as half bars.
+      {11, "1", "51" "A1A1A15151" "5"},
+      {11, "09", "51" "5151A1A1A1" "51A151A1A1" "5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pattern(c.symbology, c.text), c.expected) << c.symbology << " " << c.text;
+}
+
+TEST(BarcodePattern, MsiCheckDigitFollowsTheModulo10Rule) {
+  // 1234567: odd positions 7 5 3 1 → 1357 × 2 = 2714 → 14, plus 6 + 4 + 2 → 26 → 4.
+  const std::string p = pattern(10, "1234567");
+  ASSERT_GE(p.size(), 11u);
+  EXPECT_EQ(p.substr(p.size() - 11, 8), mq::barvel::tables::kMsi[4]);
+  const std::string q = pattern(10, "80");  // 0 → 0, plus 8 → check 2
+  EXPECT_EQ(q.substr(q.size() - 11, 8), mq::barvel::tables::kMsi[2]);
+}
+
+TEST(BarcodePattern, EanAndUpcMatchPublishedSets) {
+  const std::vector<Case> cases = {
+      // EAN-13 with first digit 0: all six left digits in set A.
+      {14, "0123456789012", "50516151516080505260625050805050525151527051715061606061505"},
+      // Twelve digits are padded with a leading zero.
+      {14, "123456789012", "50516151516080505260625050805050525151527051715061606061505"},
+      // UPC-E 123456: the UPC-A number 0 12345 00006 has check digit 5 → parity EooEEo;
+      // the end guard alternates space and bar.
+      {16, "1234565", "505061615160805170507150508050505"},
+      // Number system 1: 1 12345 00006 checks to 2, parities swapped.
+      {17, "1234562", "505161515160535170506253505050505"},
+      // Add-ons: 12 mod 4 = 0 → A A; 51234 checks to 9 → A A B A B.
+      {18, "12", "5061615051516"},
+      {19, "51234", "5060625051615051606050805051705"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pattern(c.symbology, c.text), c.expected) << c.symbology << " " << c.text;
+
+  EXPECT_EQ(pattern(15, "0123456789012"), pattern(15, "012345678901"));  // UPC-A: first twelve
+  EXPECT_EQ(pattern(13, "1234567"), pattern(13, "01234567"));            // EAN-8: padded
+  EXPECT_FALSE(pattern(13, "12345678").empty());
+  EXPECT_EQ(pattern(16, "123456"), pattern(16, "0123456"));  // UPC-E takes the first six of seven
+  EXPECT_EQ(pattern(18, "1"), pattern(18, "01"));
+}
+
+TEST(BarcodePattern, RefusedTextsGiveNoPatternAndAReason) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "12a4"},          {1, "1 2"},           {2, "x"},     {10, "12-3"},
+      {11, "1.2"},          {13, "123456789"},    {14, "12345678901234"},
+      {15, "12345678901a"}, {16, "12a4567"},      {18, "1x"},   {19, "1234y"},
+      {8, "abc"},           {12, "12x"},          {12, "a"},    {4, "caf\xE9"},
+      {9, "caf\xE9"},       {23, "caf\xE9"},      {24, "1"},    {-1, "1"},
+  };
+  for (const auto& [sym, text] : cases) {
+    std::string why;
+    EXPECT_EQ(pattern(sym, text, &why), "") << sym << " " << text;
+    EXPECT_FALSE(why.empty()) << sym << " " << text;
+  }
+  std::string why;
+  pattern(8, "abc", &why);
+  EXPECT_NE(why.find("'a'"), std::string::npos) << why;
+}
+
+TEST(BarcodePattern, DigitSymbologiesTrimBlanksAndHighBytesAtBothEnds) {
+  EXPECT_EQ(pattern(0, "  0123  "), pattern(0, "0123"));
+  EXPECT_EQ(pattern(14, "\t\xA0" "5901234123457\r\n\xFF"), pattern(14, "5901234123457"));
+  EXPECT_EQ(pattern(7, " 12 "), pattern(7, "12"));
+  // Text symbologies keep their blanks: a space is a Code 39 character.
+  EXPECT_NE(pattern(3, " A "), pattern(3, "A"));
+}
+
+TEST(BarcodePattern, Code39SkipsCharactersOutsideItsTable) {
+  const std::string star = "515060605";
+  EXPECT_EQ(pattern(3, "abc"), star + "0" + star);
+  EXPECT_EQ(pattern(3, ""), star + "0" + star);
+  EXPECT_EQ(pattern(3, "A!b~B"), pattern(3, "AB"));
+  EXPECT_EQ(pattern(3, "*"), star + "0" + star + "0" + star);
+}
+
+TEST(BarcodePattern, FullAsciiVariantsEncodeThroughTheirShiftPairs) {
+  EXPECT_EQ(pattern(8, "a"), "");
+  EXPECT_EQ(pattern(9, "a"), pattern(8, "}A"));
+  EXPECT_EQ(pattern(9, "$/"), pattern(8, "{D{O"));
+  EXPECT_EQ(pattern(4, "a$\x7F"), pattern(3, "+A/D%T"));
+  EXPECT_EQ(pattern(4, "\x01 -.9@"), pattern(3, "$A -.9%V"));
+}
+
+// Splits a Code 128 pattern into symbol values (start … check) and checks the stop.
+std::vector<int> code128Values(const std::string& p) {
+  using namespace mq::barvel::tables;
+  std::vector<int> values;
+  EXPECT_EQ(p.size() % 6, 1u);
+  EXPECT_EQ(p.substr(p.size() - 7), BarcodeEncoder::widthsToPattern(kCode128Stop));
+  for (size_t i = 0; i + 6 <= p.size() - 7; i += 6) {
+    const std::string sym = p.substr(i, 6);
+    int v = -1;
+    for (int k = 0; k < 103; ++k)
+      if (BarcodeEncoder::widthsToPattern(kCode128Widths[k]) == sym) v = k;
+    if (sym == BarcodeEncoder::widthsToPattern(kCode128StartA)) v = 103;
+    if (sym == BarcodeEncoder::widthsToPattern(kCode128StartB)) v = 104;
+    if (sym == BarcodeEncoder::widthsToPattern(kCode128StartC)) v = 105;
+    values.push_back(v);
+  }
+  return values;
+}
+
+TEST(BarcodePattern, Code128SetsAndCheckCharacter) {
+  struct C128 {
+    int symbology;
+    std::string text;
+    std::vector<int> symbols;  // start and data, without the check character
+  };
+  const std::vector<C128> cases = {
+      {7, "123", {105, 1, 23}},
+      {22, "123", {105, 1, 23}},
+      {7, "1A", {105, 0}},  // a pair that is not two digits is encoded as 00
+      {5, "AB", {103, 33, 34}},
+      {5, "a", {103, 0}},   // set A has no lower case: a space
+      {20, "AB", {103, 102, 33, 34}},
+      {6, "a~", {104, 65, 94}},
+      {6, "\x01\xE9", {104, 0, 0}},
+      // Automatic: A, then C for the four digits, then A again (ties go to A).
+      {23, "AB1234CD", {103, 33, 34, 99, 12, 34, 101, 35, 36}},
+      {23, "AB123", {103, 33, 34, 17, 99, 23}},
+      {23, "12345", {105, 1, 23, 45}},
+      {23, "1234abc", {105, 12, 34, 100, 65, 66, 67}},
+      {23, "a12b", {104, 65, 17, 18, 66}},
+      {23, "A1234567", {103, 33, 17, 99, 23, 45, 67}},
+      {23, "ab1234cd", {104, 65, 66, 99, 12, 34, 100, 67, 68}},
+      {23, "a\x01", {104, 65, 101, 0}},
+      {23, "", {104}},
+  };
+  for (const C128& c : cases) {
+    std::vector<int> got = code128Values(pattern(c.symbology, c.text));
+    ASSERT_EQ(got.size(), c.symbols.size() + 1) << c.symbology << " " << c.text;
+    int sum = got[0];
+    for (size_t i = 1; i + 1 < got.size(); ++i) sum += static_cast<int>(i) * got[i];
+    EXPECT_EQ(got.back(), sum % 103) << c.text;
+    got.pop_back();
+    EXPECT_EQ(got, c.symbols) << c.symbology << " " << c.text;
+  }
+  EXPECT_EQ(pattern(21, "Hello!"), pattern(6, "Hello!"));
+  EXPECT_EQ(pattern(22, "987654"), pattern(7, "987654"));
+}
+
+TEST(BarcodePattern, AutomaticSelectionTracesOnlyOnRequestAndOnlyToStandardError) {
+  unsetenv("BARVEL_TRACE");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  pattern(23, "AB12");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  setenv("BARVEL_TRACE", "1", 1);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  pattern(23, "AB12");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("BARVEL_TRACE");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "\nA[0]=1 A[1]=1 A[2]=0 A[3]=0 \nB[0]=1 B[1]=1 B[2]=0 B[3]=0 \n"
+            "C[0]=0 C[1]=0 C[2]=1 C[3]=1 \n");
+}
+
+TEST(BarcodePattern, CheckDigitHelpers) {
+  EXPECT_EQ(BarcodeEncoder::mod10CheckDigit("590123412345"), "5901234123457");
+  EXPECT_EQ(BarcodeEncoder::mod10CheckDigit("03600029145"), "036000291452");
+  EXPECT_EQ(BarcodeEncoder::mod10CheckDigit("9638507"), "96385074");
+  BarcodeEncoder enc;
+  enc.checksumMethod = 0;
+  EXPECT_EQ(enc.checkDigitStep("123"), "123");
+  enc.checksumMethod = 2;
+  EXPECT_EQ(enc.checkDigitStep("123"), "");
+  enc.text = "12";
+  EXPECT_EQ(enc.padLeftZeros(5), "00012");
+  EXPECT_EQ(enc.padLeftZeros(1), "12");
+  EXPECT_EQ(BarcodeEncoder::widthsToPattern("131112"), "525051");
+}
+
+TEST(BarcodePattern, WithTheChecksumOnEanTakesOneDigitFewerAndAppendsItsCheck) {
+  // The library never turns it on; the encoders still honour it.
+  BarcodeEncoder enc;
+  enc.symbology = 14;
+  enc.checksum = true;
+  enc.text = "590123412345";
+  enc.computeModuleWidths();
+  EXPECT_EQ(enc.encode(), pattern(14, "5901234123457"));
+  enc.symbology = 3;
+  enc.text = "A";  // check value 10 → 'A'
+  EXPECT_EQ(enc.encode(), pattern(3, "AA"));
+}
+
+TEST(BarcodePattern, ModuleWidthsClampTheRatioBySymbology) {
+  struct W {
+    int symbology;
+    double ratio;
+    double clamped;
+    uint8_t widths[4];
+  };
+  const std::vector<W> cases = {
+      {14, 2.0, 2.0, {1, 2, 3, 4}},  {2, 2.0, 2.25, {1, 2, 3, 4}},  {0, 3.5, 3.0, {1, 3, 4, 6}},
+      {0, 1.0, 2.0, {1, 2, 3, 4}},   {5, 1.0, 1.0, {1, 1, 1, 2}},   {23, 3.5, 3.5, {1, 3, 4, 6}},
+      {12, 2.6, 2.6, {1, 2, 3, 4}},  {11, 0.5, 0.5, {1, 0, 0, 0}},
+  };
+  for (const W& c : cases) {
+    BarcodeEncoder enc;
+    enc.symbology = c.symbology;
+    enc.ratio = c.ratio;
+    enc.computeModuleWidths();
+    EXPECT_DOUBLE_EQ(enc.ratio, c.clamped) << c.symbology;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(enc.moduleWidths[i], c.widths[i]) << c.symbology << " " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// barvel [--height N] [-o FILE.bmp] SYMBOLOGY TEXT — draws one barcode into a BMP file.
+// SYMBOLOGY is an index (0 to 23) or a name as `barvel --list` shows it; "-o -"
+// writes the picture to standard output.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <strings.h>
+
+#include "BarvelNames.h"
+#include "AtomicFile.h"
+#include "Render.h"
+
+namespace {
+
+int symbologyIndex(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 4)
+    return std::atoi(arg.c_str());
+  for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i)
+    if (strcasecmp(arg.c_str(), barvelSymbologyNames[i]) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Draws a barcode into an 8-bit BMP file."};
+  int height = 50;
+  std::string output = "barcode.bmp";
+  std::string symbology, text;
+  bool list = false;
+  app.add_flag("--list", list, "list the symbologies by index and name");
+  app.add_option("--height", height, "bar height in pixels")->capture_default_str();
+  app.add_option("-o,--output", output, "BMP file to write, - for standard output")
+      ->capture_default_str();
+  app.add_option("symbology", symbology, "index (0 to 23) or name");
+  app.add_option("text", text, "the data to encode");
+  CLI11_PARSE(app, argc, argv);
+
+  if (list) {
+    for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i) std::printf("%2d  %s\n", i, barvelSymbologyNames[i]);
+    return 0;
+  }
+  if (symbology.empty()) {
+    std::cerr << "barvel: no symbology given (see barvel --list)\n";
+    return 2;
+  }
+  const int index = symbologyIndex(symbology);
+  if (index < 0 || index >= BARVEL_SYMBOLOGY_COUNT) {
+    std::cerr << "barvel: unknown symbology \"" << symbology << "\" (see barvel --list)\n";
+    return 2;
+  }
+
+  using namespace mq::barvel;
+  BarcodeRequest req;
+  std::string why;
+  const char* path = output == "-" ? "" : output.c_str();
+  if (!fillRequest(req, text.c_str(), index, height, path, &why)) {
+    std::cerr << "barvel: " << why << "\n";
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  if (renderFileBytes(req, bytes, &why) < 0) {
+    std::cerr << "barvel: " << barvelSymbologyNames[index] << " cannot encode \"" << text
+              << "\": " << why << "\n";
+    return 1;
+  }
+  if (output == "-") {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout)) {
+      std::cerr << "barvel: cannot write to standard output\n";
+      return 1;
+    }
+  } else if (!writeFileWhole(output.c_str(), bytes.data(), bytes.size(), why)) {
+    std::cerr << "barvel: " << why << "\n";
+    return 1;
+  }
+  return 0;
+}
