@@ -30,16 +30,6 @@ void walkHeader(IO&& io, Options& o, Heads& heads) {
     for (auto* f : {&h.upsideDown, &h.mirror, &h.offsetMm, &h.port}) io(*f);
 }
 
-// truncate((far - near) * scale + near), saturated to the int32 range: a scale read from a file
-// may be anything, and a conversion out of range must not be undefined.
-int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
-  double v = (static_cast<double>(farEdge) - nearEdge) * scale + nearEdge;
-  if (std::isnan(v)) return farEdge;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 CMarquillDoc::CMarquillDoc(ElementRenderer& renderer, ComConfig config)
@@ -95,8 +85,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
         if (e->kind == kKindMeasure) e->fillMeasureText();
         renderer_.renderText(*e, x, y);
       }
-      e->rect.right = stretchEdge(e->rect.left, e->rect.right, e->scaleX);
-      e->rect.bottom = stretchEdge(e->rect.top, e->rect.bottom, e->scaleY);
+      e->applyStoredStretch();
       printList.push_back(CText::clone(*e, renderer_));
       displayList.push_back(std::move(e));
     }

@@ -1,5 +1,8 @@
 #include "model/CText.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "model/Archive.h"
 #include "platform/Gbk.h"
 
@@ -162,6 +165,23 @@ std::unique_ptr<CText> CText::clone(const CText& source, ElementRenderer& render
   e->rect = source.rect;
   e->naturalRect = source.naturalRect;
   return e;
+}
+
+namespace {
+// truncate((far - near) * scale + near), saturated: a scale read from a file may be anything, and a
+// conversion out of range must not be undefined.
+int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
+  double v = (static_cast<double>(farEdge) - nearEdge) * scale + nearEdge;
+  if (std::isnan(v)) return farEdge;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+}  // namespace
+
+void CText::applyStoredStretch() {
+  rect.right = stretchEdge(rect.left, rect.right, scaleX);
+  rect.bottom = stretchEdge(rect.top, rect.bottom, scaleY);
 }
 
 void CText::moveTo(int32_t x, int32_t y, int32_t minX, int32_t minY) {

@@ -118,6 +118,10 @@ class CText {
   void layoutHandles(int32_t a);
   int32_t hitTest(int32_t x, int32_t y);
 
+  // rect.right and rect.bottom := the natural size stretched by scaleX and scaleY from the top-left
+  // (truncated; saturated to the int32 range, whatever a file holds).
+  void applyStoredStretch();
+
   // Measure element: the text is the last value received.
   void fillMeasureText() { text = measureText; }
 

@@ -1,0 +1,45 @@
+#pragma once
+// Label composition: every element's stored raster onto one surface, black wins where they meet.
+#include <cstdint>
+
+#include "model/CMarquillDoc.h"
+#include "platform/Raster.h"
+
+namespace mq {
+
+class CText;
+
+// Screen scale and the label's size on the canvas. Lengths in millimetres become
+// trunc(mm x dpi / 25.4) canvas pixels.
+struct LabelGeometry {
+  double dpiX = 96.0, dpiY = 96.0;
+
+  double pxPerMmX() const { return dpiX / 25.4; }
+  double pxPerMmY() const { return dpiY / 25.4; }
+  // Where the label area starts: 22 mm right of and below the canvas origin.
+  int32_t marginX() const { return static_cast<int32_t>(22 * pxPerMmX()); }
+  int32_t marginY() const { return static_cast<int32_t>(22 * pxPerMmY()); }
+  // The label's width: 2 x editWidthMm millimetres at the reference zoom.
+  int32_t labelPx(int32_t editWidthMm) const { return static_cast<int32_t>(2 * editWidthMm * pxPerMmX()); }
+  // The label's height: 35.4 mm per head.
+  int32_t bandPx(int32_t headCount) const { return static_cast<int32_t>(headCount * pxPerMmY() * 35.4); }
+};
+
+inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
+
+// Draws one element's raster (naturalRect's size) stretched onto its rect, mirrored by its mirror
+// code (0 none, 1 left-right, 2 top-bottom, 3 both; others draw nothing), combined by AND. Mirrored
+// or not, the picture covers exactly the pixels of rect.
+void blitTo(ColorBitmap& target, const CText& e);
+void blitTo(MonoBitmap& target, const CText& e);
+
+// Draws a list in order: a barcode with its caption just before it, a lone caption not at all,
+// kinds outside 1..8 not at all; a grabbed element (showRaster 0) gets a light-green outline round
+// its rect first. The target is filled white by the caller.
+void drawLabel(ColorBitmap& target, const ElementList& list);
+
+// The label area of a list as the editor shows it: 2 x editWidthMm wide, 35.4 mm per head, from the
+// canvas at the margin.
+ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g);
+
+}  // namespace mq

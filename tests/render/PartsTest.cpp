@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "model/CText.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Parts.h"
+#include "tests/render/FakeFont.h"
+
+namespace mq {
+namespace {
+
+CText caption() {
+  CText e;
+  e.kind = kKindCaption;
+  e.font = std::make_shared<test::FakeFont>(1, 7);
+  return e;
+}
+
+TEST(Parts, CaptionOfFixedCounterAndDate) {
+  FixedClock clock({2009, 10, 1, 8, 30, 0});
+  CText e = caption();
+  e.partKind = {1, 2, 3};
+  e.partText[0] = "LOT";
+  e.partValue[1] = 41;
+  e.partDigits[1] = 6;
+  e.partStep[1] = 1;
+  e.partMax[1] = 999999;
+  e.partDateFormat[2] = 10;
+  e.partDayOffset[2] = 1;
+  composeParts(e, clock);
+  EXPECT_EQ(e.text, "LOT00004109-10-02 ");
+  composeParts(e, clock);  // every compose is one print of the counter part
+  EXPECT_EQ(e.text, "LOT00004209-10-02 ");
+  EXPECT_EQ(barcodeDataFromCaption(e), "LOT00004209-10-02");
+}
+
+TEST(Parts, EmptyPartsAndTheBarcodeData) {
+  FixedClock clock({2009, 10, 1});
+  CText e = caption();
+  e.partKind = {1, 2, 0};
+  e.partText[0] = "LOT";
+  e.partText[2] = "stale";
+  e.partValue[1] = 41;
+  e.partDigits[1] = 6;
+  e.partRepeat[1] = 5;
+  e.partRepeatCount[1] = 0;
+  composeParts(e, clock);
+  EXPECT_EQ(e.text, "LOT000041 ");
+  EXPECT_EQ(barcodeDataFromCaption(e), "LOT000041");
+  EXPECT_EQ(e.partText[2], "");
+
+  CText none = caption();
+  none.partText[0] = "a", none.partText[1] = "b", none.partText[2] = "c";
+  composeParts(none, clock);
+  EXPECT_EQ(none.text, " ");
+  EXPECT_EQ(barcodeDataFromCaption(none), "");
+
+  CText kept = caption();
+  kept.partKind = {7, 1, 0};
+  kept.partText[0] = "X", kept.partText[1] = "Y", kept.partText[2] = "Z";
+  composeParts(kept, clock);
+  EXPECT_EQ(kept.text, "XY ");  // kinds other than 0, 2, 3 are left as typed
+}
+
+TEST(Parts, ExternalDataCellOfTheRow) {
+  SilentUi ui;
+  CText e;
+  e.kind = kKindExternal;
+  e.font = std::make_shared<test::FakeFont>(2, 7);
+  e.rect = {10, 20, 11, 21};
+  e.scaleX = 2.0;
+  const std::vector<std::string> row = {"a", gbk("批号"), "ccc"};
+  struct Case {
+    int32_t column;
+    const char* want;
+  } cases[] = {{1, "a "}, {3, "ccc "}, {5, " "}, {0, " "}, {-2, " "}};
+  for (auto c : cases) {
+    e.counterValue = c.column;
+    EXPECT_EQ(externalDataText(e, row), c.want) << c.column;
+  }
+  e.counterValue = 3;
+  applyExternalRow(e, row, ui);
+  EXPECT_EQ(e.naturalRect, (Rect{10, 20, 18, 27}));  // laid out again at its place: 4 bytes of 2 pixels
+  EXPECT_EQ(e.rect, (Rect{10, 20, 26, 27}));         // and stretched
+}
+
+TEST(Parts, MeasureStartsAsSpaces) {
+  SilentUi ui;
+  CText e;
+  e.kind = kKindMeasure;
+  e.font = std::make_shared<test::FakeFont>(1, 7);
+  initMeasureText(e, 5, gbk("米"), 3, 4, ui);
+  EXPECT_EQ(e.measureText, "     ");
+  EXPECT_EQ(e.measureUnit, gbk("米 "));
+  EXPECT_EQ(e.text, "     ");
+  EXPECT_EQ(e.rect, (Rect{3, 4, 8, 11}));
+  e.measureText = "12.50";
+  e.fillMeasureText();
+  EXPECT_EQ(e.text, "12.50");
+}
+
+}  // namespace
+}  // namespace mq
