@@ -67,37 +67,57 @@ void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const
   auto [ry0, ry1] = visible(top, y0, y1, dh, flipY);
   auto cols = spans(cx0, cx1, dw, sw);
   auto rows = spans(ry0, ry1, dh, sh);
-  const bool oneToOne = dw == sw && dh == sh;
+  // Where every destination pixel takes exactly one source pixel (same size or enlarging), the
+  // source column of each visible destination column is looked up once.
+  const bool single = dw >= sw && dh >= sh;
+  std::vector<int32_t> colIndex;
+  if (single) {
+    colIndex.resize(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      int32_t X = sx + cols[i].first;
+      colIndex[i] = X >= 0 && X < src.width() ? X : -1;
+    }
+  }
 
   auto srcAt = [&](int32_t x, int32_t y) -> S {
     int32_t X = sx + x, Y = sy + y;
     return src.inside(X, Y) ? src.at(X, Y) : white;
   };
 
-  std::vector<S> line(static_cast<size_t>(x1 - x0));
+  const int32_t n = x1 - x0;
+  std::vector<S> line(static_cast<size_t>(n));
   for (int32_t y = y0; y < y1; ++y) {
     int32_t ry = static_cast<int32_t>(y - top);
     if (flipY) ry = dh - 1 - ry;
     const Span& rs = rows[static_cast<size_t>(ry - ry0)];
-    for (int32_t x = x0; x < x1; ++x) {
-      int32_t rx = static_cast<int32_t>(x - left);
-      if (flipX) rx = dw - 1 - rx;
-      S v;
-      if (oneToOne) {
-        v = srcAt(rx, ry);
+    if (single) {
+      const int32_t Y = sy + rs.first;
+      if (Y < 0 || Y >= src.height()) {
+        std::fill(line.begin(), line.end(), white);
       } else {
-        const Span& cs = cols[static_cast<size_t>(rx - cx0)];
-        v = white;
+        const S* in = src.row(Y);
+        for (int32_t i = 0; i < n; ++i) {
+          // Column offset within the visible span list, mirrored when the x axis flips.
+          const int32_t k = flipX ? n - 1 - i : i;
+          const int32_t X = colIndex[static_cast<size_t>(k)];
+          line[static_cast<size_t>(i)] = X < 0 ? white : in[X];
+        }
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t k = flipX ? n - 1 - i : i;
+        const Span& cs = cols[static_cast<size_t>(k)];
+        S v = white;
         for (int32_t yy = rs.first; yy < rs.last; ++yy)
           for (int32_t xx = cs.first; xx < cs.last; ++xx) v &= srcAt(xx, yy);
+        line[static_cast<size_t>(i)] = v;
       }
-      line[static_cast<size_t>(x - x0)] = v;
     }
     D* out = dst.row(y) + x0;
     if (rop == Rop::Copy) {
-      for (size_t i = 0; i < line.size(); ++i) out[i] = convert(line[i]);
+      for (int32_t i = 0; i < n; ++i) out[i] = convert(line[static_cast<size_t>(i)]);
     } else {
-      for (size_t i = 0; i < line.size(); ++i) out[i] &= convert(line[i]);
+      for (int32_t i = 0; i < n; ++i) out[i] &= convert(line[static_cast<size_t>(i)]);
     }
   }
 }

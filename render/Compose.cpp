@@ -14,20 +14,25 @@ struct Placement {
 
 // The destination of a blit: rect, mirrored by the code. A negative size mirrors; the start is the
 // last pixel of rect along that axis so the mirrored picture covers the same pixels.
-Placement placement(const CText& e) {
+Placement placement(const CText& e, int32_t ox, int32_t oy) {
   const int64_t w = int64_t{e.rect.right} - e.rect.left, h = int64_t{e.rect.bottom} - e.rect.top;
   if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return {0, 0, 0, 0, false};
   const bool flipX = e.mirror == 1 || e.mirror == 3, flipY = e.mirror == 2 || e.mirror == 3;
   if (e.mirror < 0 || e.mirror > 3) return {0, 0, 0, 0, false};
-  Placement p{e.rect.left, e.rect.top, static_cast<int32_t>(w), static_cast<int32_t>(h), true};
-  if (flipX) p.x = e.rect.right - 1, p.w = -p.w;
-  if (flipY) p.y = e.rect.bottom - 1, p.h = -p.h;
+  int64_t x = flipX ? int64_t{e.rect.right} - 1 : e.rect.left;
+  int64_t y = flipY ? int64_t{e.rect.bottom} - 1 : e.rect.top;
+  x -= ox;
+  y -= oy;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return {0, 0, 0, 0, false};
+  Placement p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w), static_cast<int32_t>(h), true};
+  if (flipX) p.w = -p.w;
+  if (flipY) p.h = -p.h;
   return p;
 }
 
 template <class Target>
-void blitAny(Target& target, const CText& e) {
-  const Placement p = placement(e);
+void blitAny(Target& target, const CText& e, int32_t ox, int32_t oy) {
+  const Placement p = placement(e, ox, oy);
   if (!p.ok) return;
   // The raster is the element's natural size; a raster made 1 x 1 for a zero side reads as is.
   const int32_t sw = std::max(1, std::min(e.naturalRect.width(), e.raster.width()));
@@ -48,38 +53,39 @@ void blitAny(Target& target, const CText& e) {
   }
 }
 
-void outline(ColorBitmap& target, const Rect& r, uint32_t colour) {
+void outline(ColorBitmap& target, Rect r, uint32_t colour, int32_t ox, int32_t oy) {
   if (r.width() <= 0 || r.height() <= 0) return;
+  r = {r.left - ox, r.top - oy, r.right - ox, r.bottom - oy};
   target.fillRect({r.left, r.top, r.right, r.top + 1}, colour);
   target.fillRect({r.left, r.bottom - 1, r.right, r.bottom}, colour);
   target.fillRect({r.left, r.top, r.left + 1, r.bottom}, colour);
   target.fillRect({r.right - 1, r.top, r.right, r.bottom}, colour);
 }
 
-void drawPlain(ColorBitmap& target, const CText& e) {
-  if (e.showRaster == 0) outline(target, e.rect, kGrabbedOutline);
-  blitTo(target, e);
+void drawPlain(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) {
+  if (e.showRaster == 0) outline(target, e.rect, kGrabbedOutline, ox, oy);
+  blitTo(target, e, ox, oy);
 }
 
 }  // namespace
 
-void blitTo(ColorBitmap& target, const CText& e) { blitAny(target, e); }
-void blitTo(MonoBitmap& target, const CText& e) { blitAny(target, e); }
+void blitTo(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) { blitAny(target, e, ox, oy); }
+void blitTo(MonoBitmap& target, const CText& e, int32_t ox, int32_t oy) { blitAny(target, e, ox, oy); }
 
-void drawLabel(ColorBitmap& target, const ElementList& list) {
+void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t oy) {
   for (size_t i = 0; i < list.size(); ++i) {
     const CText& e = *list[i];
     switch (e.kind) {
       case kKindBarcode:
-        if (i > 0 && list[i - 1]->kind == kKindCaption) drawPlain(target, *list[i - 1]);
-        drawPlain(target, e);
+        if (i > 0 && list[i - 1]->kind == kKindCaption) drawPlain(target, *list[i - 1], ox, oy);
+        drawPlain(target, e, ox, oy);
         break;
       case kKindText:
       case kKindDate:
       case kKindCounter:
       case kKindPicture:
       case kKindExternal:
-      case kKindMeasure: drawPlain(target, e); break;
+      case kKindMeasure: drawPlain(target, e, ox, oy); break;
       default: break;  // a caption is drawn with its barcode; unknown kinds not at all
     }
   }
@@ -88,10 +94,9 @@ void drawLabel(ColorBitmap& target, const ElementList& list) {
 ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
   const int32_t mx = g.marginX(), my = g.marginY();
   const int32_t w = g.labelPx(options.editWidthMm), h = g.bandPx(std::max(1, options.headCount));
-  ColorBitmap canvas(mx + w, my + h, kColorWhite);
-  drawLabel(canvas, list);
+  // Drawn straight into the area: the canvas point (mx, my) is the area's first pixel.
   ColorBitmap area(w, h, kColorWhite);
-  stretchBlt(area, 0, 0, w, h, canvas, mx, my, w, h, Rop::Copy);
+  drawLabel(area, list, mx, my);
   return area;
 }
 

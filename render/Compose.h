@@ -30,13 +30,14 @@ inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
 // Draws one element's raster (naturalRect's size) stretched onto its rect, mirrored by its mirror
 // code (0 none, 1 left-right, 2 top-bottom, 3 both; others draw nothing), combined by AND. Mirrored
 // or not, the picture covers exactly the pixels of rect.
-void blitTo(ColorBitmap& target, const CText& e);
-void blitTo(MonoBitmap& target, const CText& e);
+// (ox, oy) is the canvas point that lands on the target's top-left pixel.
+void blitTo(ColorBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0);
+void blitTo(MonoBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0);
 
 // Draws a list in order: a barcode with its caption just before it, a lone caption not at all,
 // kinds outside 1..8 not at all; a grabbed element (showRaster 0) gets a light-green outline round
 // its rect first. The target is filled white by the caller.
-void drawLabel(ColorBitmap& target, const ElementList& list);
+void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox = 0, int32_t oy = 0);
 
 // The label area of a list as the editor shows it: 2 x editWidthMm wide, 35.4 mm per head, from the
 // canvas at the margin.

@@ -64,4 +64,4 @@ BENCHMARK(BM_ReadDocument200Elements)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace mq
 
-BENCHMARK_MAIN();
+

@@ -9,6 +9,7 @@
 #include "model/Archive.h"
 #include "model/CText.h"
 #include "platform/Gbk.h"
+#include "platform/Png.h"
 #include "tests/model/RecordBytes.h"
 
 namespace mq {
@@ -98,6 +99,24 @@ TEST_F(CliTest, InfoOfAHandMadeDocument) {
   CliRun text = run("info " + path);
   ASSERT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("counter value 7 digits 4"), std::string::npos) << text.out;
+}
+
+TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
+  std::string doc = (dir / "example.hd").string(), png = (dir / "label.png").string();
+  ASSERT_EQ(run("example " + doc).status, 0);
+  CliRun r = run("render " + doc + " -o " + png);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ColorBitmap image;
+  ASSERT_TRUE(readPng(png, image));
+  EXPECT_EQ(image.width(), 491);  // 2 x 65 mm at 96 dpi
+  EXPECT_EQ(image.height(), 133); // 35.4 mm for the one head
+  size_t black = 0;
+  for (uint32_t p : image.pixels()) black += p == kColorBlack;
+  EXPECT_GT(black, 1000u);
+  ASSERT_EQ(run("render " + doc + " -o " + png + " --dpi 192").status, 0);
+  ASSERT_TRUE(readPng(png, image));
+  EXPECT_EQ(image.width(), 982);
+  EXPECT_NE(run("render " + doc + " -o " + (dir / "no" / "x.png").string()).status, 0);
 }
 
 TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {

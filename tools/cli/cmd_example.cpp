@@ -2,8 +2,12 @@
 #include <cstdio>
 
 #include "model/CMarquillDoc.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "render/Counter.h"
+#include "render/Date.h"
+#include "render/Parts.h"
 #include "render/Renderer.h"
 #include "tools/cli/Cli.h"
 
@@ -31,15 +35,20 @@ std::unique_ptr<CText> textElement(Renderer& r, int32_t kind, std::string_view u
 void buildExample(CMarquillDoc& doc, Renderer& r) {
   std::vector<std::unique_ptr<CText>> elements;
   elements.push_back(textElement(r, kKindText, "Marquill 喷码标签", kOrigin + 8, kOrigin + 6, -40, "黑体", 0, 700));
-  auto date = textElement(r, kKindDate, "2026-12-24 ", kOrigin + 8, kOrigin + 54, -28, "宋体");
-  date->dateFormat = 0;
-  date->dayOffset = 0;
+  // The dates as of the day the example was made; they roll when the label prints.
+  FixedClock made({2026, 12, 24, 9, 0, 0});
+  auto date = textElement(r, kKindDate, "", kOrigin + 8, kOrigin + 54, -28, "宋体");
+  date->dateFormat = 2;
+  date->text = formatDate({2}, made, date->monthNames) + " ";
+  r.renderText(*date, date->rect.left, date->rect.top);
   elements.push_back(std::move(date));
-  auto best = textElement(r, kKindDate, "2027-06-22 ", kOrigin + 200, kOrigin + 54, -28, "宋体");
-  best->dateFormat = 0;
+  auto best = textElement(r, kKindDate, "", kOrigin + 200, kOrigin + 54, -28, "宋体");
+  best->dateFormat = 2;
   best->monthOffset = 6;
+  best->text = formatDate({2, 0, 6}, made, best->monthNames) + " ";
+  r.renderText(*best, best->rect.left, best->rect.top);
   elements.push_back(std::move(best));
-  auto counter = textElement(r, kKindCounter, "000123-A", kOrigin + 8, kOrigin + 88, -28, "Arial");
+  auto counter = textElement(r, kKindCounter, "", kOrigin + 8, kOrigin + 88, -28, "Arial");
   counter->counterDigits = 6;
   counter->counterValue = 123;
   counter->counterSuffix = "-A";
@@ -48,14 +57,14 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   counter->counterStep = 1;
   counter->counterRepeat = 1;
   counter->counterLoop = 1;
+  counter->text = counterElementText(*counter);
+  r.renderText(*counter, counter->rect.left, counter->rect.top);
   elements.push_back(std::move(counter));
   auto turned = textElement(r, kKindText, "批号 B-17", kOrigin + 400, kOrigin + 6, -20, "宋体", 900);
   elements.push_back(std::move(turned));
-  auto measure = textElement(r, kKindMeasure, "12.50 ", kOrigin + 200, kOrigin + 88, -28, "Arial");
+  auto measure = textElement(r, kKindMeasure, "", kOrigin + 200, kOrigin + 88, -28, "Arial");
   measure->measurePort = 2;
-  measure->frameWidth = 5;
-  measure->measureUnit = gbk("米 ");
-  measure->measureText = "12.50 ";
+  initMeasureText(*measure, 5, gbk("米"), measure->rect.left, measure->rect.top, r.ui());
   elements.push_back(std::move(measure));
   for (auto& e : elements) {
     doc.printList.push_back(CText::clone(*e, r));
