@@ -240,3 +240,45 @@ TEST(Element, MoveKeepsSizeAndStopsAtTheMinimum) {
 
 }  // namespace
 }  // namespace mq
+
+namespace mq {
+namespace {
+
+struct CountingRenderer : ElementRenderer {
+  void renderText(CText& e, int32_t x, int32_t y) override { e.rect = e.naturalRect = {x, y, x + 5, y + 5}, ++texts; }
+  void renderPicture(CText&, int32_t, int32_t) override { ++pictures; }
+  void renderBarcode(CText&, int32_t, int32_t) override { ++barcodes; }
+  int texts = 0, pictures = 0, barcodes = 0;
+};
+
+TEST(Element, CloneCopiesTheRecordRendersAgainAndKeepsTheRectangles) {
+  CText src;
+  const Bytes bytes = handRecord();
+  ArchiveReader ar(bytes.b);
+  src.read(ar);
+  src.counterDown = 1;
+  src.logFont.escapement = 0;  // rotation is 900: the clone's font follows the rotation
+  CountingRenderer r;
+  auto c = CText::clone(src, r);
+  EXPECT_EQ(r.texts, 1);
+  EXPECT_EQ(c->counterDown, 1);
+  EXPECT_EQ(c->rect, src.rect);              // a scaled source stays scaled
+  EXPECT_EQ(c->naturalRect, src.naturalRect);
+  EXPECT_EQ(c->logFont.escapement, 900);
+  ASSERT_TRUE(c->font);
+  c->logFont.escapement = 0;
+  EXPECT_TRUE(c->sameRecord(src));
+
+  src.kind = kKindBarcode;
+  CText::clone(src, r);
+  src.kind = kKindPicture;
+  CText::clone(src, r);
+  src.kind = 77;  // an unknown kind is copied but not drawn
+  CText::clone(src, r);
+  EXPECT_EQ(r.barcodes, 1);
+  EXPECT_EQ(r.pictures, 1);
+  EXPECT_EQ(r.texts, 1);
+}
+
+}  // namespace
+}  // namespace mq
