@@ -1,0 +1,188 @@
+#pragma once
+// cnComm: one serial port, opened by port number, with a monitor thread that posts line events
+// to the owner's event loop. Every machine, instrument and font download talks through one.
+//
+// Threads: Open, SetupPort, SetState, Read, Write and Close belong to the owner's thread (the
+// loop thread). The monitor thread only waits on the device, hands queued output to the driver
+// and posts notifications; a notification runs on the owner's loop, carries the port number as
+// wParam, and is dropped when it arrives after Close (or after the owner was destroyed).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Serial/PortMap.h"
+#include "platform/EventLoop.h"
+
+namespace mq {
+
+// Notifications; wParam is the port number.
+inline constexpr uint32_t MSG_COM_RECEIVE = 0x066A;  // bytes arrived (and at least the threshold is queued)
+inline constexpr uint32_t MSG_COM_CTS = 0x066B;      // lParam 1 when CTS is now on
+inline constexpr uint32_t MSG_COM_DSR = 0x066D;      // lParam 1 when DSR is now on
+inline constexpr uint32_t MSG_COM_RING = 0x066F;
+inline constexpr uint32_t MSG_COM_RLSD = 0x0670;     // carrier detect changed
+inline constexpr uint32_t MSG_COM_BREAK = 0x0671;
+inline constexpr uint32_t MSG_COM_TXEMPTY = 0x0672;  // everything written has left the driver
+inline constexpr uint32_t MSG_COM_ERROR = 0x0673;    // lParam: the CE_* flags of new line errors
+// The device went away under an open port: a USB adapter unplugged, a pseudo-terminal's other
+// end closed. Posted once; the port stays open (and useless) until the owner closes it.
+inline constexpr uint32_t MSG_COM_REMOVED = 0x0674;
+
+// Line error flags.
+inline constexpr uint32_t CE_RXOVER = 0x0001;    // input buffer overflow
+inline constexpr uint32_t CE_OVERRUN = 0x0002;   // the UART lost a character
+inline constexpr uint32_t CE_RXPARITY = 0x0004;
+inline constexpr uint32_t CE_FRAME = 0x0008;
+inline constexpr uint32_t CE_BREAK = 0x0010;
+
+// Parity codes of SetState.
+inline constexpr int NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
+// Stop-bit codes of SetState.
+inline constexpr int ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
+
+struct ComMessage {
+  uint32_t message = 0;
+  int32_t wParam = 0;  // port number
+  int64_t lParam = 0;
+  bool operator==(const ComMessage&) const = default;
+};
+
+// The receiver of a port's notifications: a handler run on one event loop. Destroying the owner
+// (on its loop's thread) cuts delivery off at once, also for notifications already posted.
+class ComOwner {
+ public:
+  using Handler = std::function<void(const ComMessage&)>;
+  ComOwner(EventLoop& loop, Handler handler);
+  ~ComOwner();
+  ComOwner(const ComOwner&) = delete;
+  ComOwner& operator=(const ComOwner&) = delete;
+
+  struct Shared;
+
+ private:
+  friend class cnComm;
+  std::shared_ptr<Shared> shared_;
+};
+
+struct LineSettings {
+  int32_t speed = 0;  // bit/s
+  int byteSize = 8;
+  int parity = NOPARITY;
+  int stopBits = ONESTOPBIT;
+  bool operator==(const LineSettings&) const = default;
+};
+
+// The driver's running totals of line events (what TIOCGICOUNT reports).
+struct LineCounters {
+  int cts = 0, dsr = 0, rng = 0, dcd = 0, frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+};
+// CE_* flags of the errors counted between two readings.
+uint32_t lineErrorsBetween(const LineCounters& before, const LineCounters& after);
+// The notifications for what changed between two readings, in the order the monitor posts them;
+// `modemBits` are the TIOCM_* lines now.
+std::vector<ComMessage> lineEventsBetween(const LineCounters& before, const LineCounters& after, int modemBits,
+                                          int32_t port);
+
+class cnComm {
+ public:
+  cnComm();
+  ~cnComm();  // closes as Close does
+  cnComm(const cnComm&) = delete;
+  cnComm& operator=(const cnComm&) = delete;
+
+  // Sets the port number and, through the map, the device it names. A number the map does not
+  // name leaves no device, and Open fails.
+  void SetPort(int32_t port, const PortMap& map = PortMap::process());
+  int32_t GetPort() const { return port_.load(); }
+  const std::string& GetPortName() const { return name_; }  // the device path; "" when none
+  // nullptr: notifications go nowhere. May change while the port is open.
+  void SetOwner(ComOwner* owner);
+  // Minimum number of queued bytes for MSG_COM_RECEIVE (0: every arrival).
+  void SetNotifyThreshold(uint32_t bytes) { threshold_.store(bytes); }
+
+  // Opens the device exclusively (a port another program holds fails) in raw mode and starts
+  // the monitor thread. An open port is closed first. False leaves the port closed, no thread.
+  bool Open();
+  // Discards both directions' queues and drops output not yet handed to the driver; sets the
+  // write time-out (1000 ms + 1 ms per byte) after which unsent output of a write is dropped.
+  bool SetupPort();
+  // Speed in bit/s, 5..8 data bits, NOPARITY..SPACEPARITY, ONESTOPBIT..TWOSTOPBITS. False for a
+  // closed port or settings the driver does not take; the other line settings stay as they are.
+  bool SetState(int32_t speed, int byteSize, int parity, int stopBits);
+  std::optional<LineSettings> GetState() const;
+  // Takes at most `size` of the bytes queued now and never waits for more: 0 at once when none
+  // is queued, on a closed port, or when a line error was found (the input is then discarded).
+  // `timeoutMs` bounds nothing here: queued bytes are always available at once.
+  uint32_t Read(void* buffer, uint32_t size, uint32_t timeoutMs);
+  // Copies the bytes and returns: what the driver does not take at once is handed over by the
+  // monitor thread, writes leaving in the order they were made. Nothing is reported; a line
+  // error discards the output not yet sent before these bytes go. Nothing on a closed port.
+  void Write(const void* data, uint32_t length);
+  // Stops the monitor and closes the device. Output written before gets a short time to leave
+  // (at most 200 ms), the rest is discarded. False when the port was not open.
+  bool Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool HasMonitor() const { return monitor_.joinable(); }
+  int LastOpenError() const { return openError_; }  // errno of the last failed Open
+
+ private:
+  struct Session;
+  struct Chunk {
+    std::string bytes;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point deadline{};  // set when it reaches the head
+  };
+
+  void monitorMain();
+  void notify(uint32_t message, int64_t lParam);
+  // With mutex_ held: hands queued output to the driver as far as it takes it.
+  void flushOutputLocked(std::chrono::steady_clock::time_point now);
+  void dropOutputLocked();
+  uint32_t takeLineErrors();  // the errors since the last call from the owner's thread
+  void drainBeforeClose();
+  void closeHandles();
+
+  std::atomic<int32_t> port_{0};
+  std::string name_;
+  int fd_ = -1;
+  int outFd_ = -1;    // a second descriptor of the device, watched for room to write
+  int wakeFd_ = -1;   // wakes the monitor: output queued, stop asked
+  int epollFd_ = -1;
+  int openError_ = 0;
+  std::atomic<uint32_t> threshold_{0};
+  std::atomic<bool> running_{false};
+  std::thread monitor_;
+  bool countersSupported_ = false;
+  LineCounters readCounters_;  // the owner's thread's baseline for Read and Write
+
+  // What tells a new arrival from bytes still queued: the bytes taken by Read and the total
+  // that had arrived at the last notification, both counted from the last discard. The device's
+  // wake-ups alone are not exact (the terminal layer also wakes readers after a short read).
+  std::mutex rxMutex_;
+  int64_t rxTaken_ = 0;
+  int64_t rxNotified_ = 0;
+  void discardInput();
+
+  std::chrono::milliseconds writeConstant_{1000};
+  std::chrono::milliseconds writeMultiplier_{1};
+
+  std::mutex mutex_;  // guards what follows
+  std::shared_ptr<ComOwner::Shared> owner_;
+  std::shared_ptr<Session> session_;
+  std::deque<Chunk> output_;
+  std::size_t outputBytes_ = 0;
+  bool txEmptyOwed_ = false;
+  bool outWatched_ = false;
+  bool hungUp_ = false;
+};
+
+}  // namespace mq

@@ -1,0 +1,390 @@
+// cnComm on real pseudo-terminals: the port opens the slave side by its path through a port
+// map, the test plays the machine on the master side.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+
+#include <dirent.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Serial/Ports.h"
+#include "Serial/cnComm.h"
+#include "tests/serial/Pty.h"
+
+namespace mq {
+namespace {
+
+using namespace std::chrono_literals;
+
+int threadCount() {
+  int n = 0;
+  DIR* d = ::opendir("/proc/self/task");
+  while (dirent* e = ::readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  ::closedir(d);
+  return n;
+}
+
+// Every byte value in a repeating, position-dependent order, so loss, duplication, reordering
+// or any byte the line discipline would rewrite (CR, ^C, ^Q, ...) shows.
+std::string frame(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+struct PortTest : ::testing::Test {
+  static constexpr int32_t kPort = 7;
+  test::Pty pty;
+  PortMap map;
+  PollEventLoop loop;
+  std::vector<ComMessage> messages;
+  ComOwner owner{loop, [this](const ComMessage& m) { messages.push_back(m); }};
+  cnComm port;
+
+  PortTest() {
+    map.setPattern("");
+    map.set(kPort, pty.path());
+    port.SetPort(kPort, map);
+    port.SetOwner(&owner);
+  }
+
+  bool open() { return port.Open() && port.SetupPort() && port.SetState(115200, 8, NOPARITY, ONESTOPBIT); }
+  std::size_t count(uint32_t message) const {
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(), [&](const ComMessage& m) { return m.message == message; }));
+  }
+  bool waitFor(uint32_t message, std::size_t n) {
+    return loop.runUntil([&] { return count(message) >= n; }, 3s);
+  }
+  // Lets the monitor and the loop run for a while, to show that nothing more arrives.
+  void settle() {
+    loop.runUntil([] { return false; }, 150ms);
+  }
+  std::string readAll() {
+    std::string out;
+    char buf[1000];
+    while (uint32_t n = port.Read(buf, sizeof buf, 20)) out.append(buf, n);
+    return out;
+  }
+};
+
+TEST_F(PortTest, PortsThatNameNoSerialDeviceFailToOpenAndLeaveNoThread) {
+  const std::string file = (std::filesystem::temp_directory_path() / "marquill-not-a-port").string();
+  std::ofstream(file) << "x";
+  PortMap m;
+  m.setPattern("");
+  m.set(1, "/dev/marquill-no-such-port");
+  m.set(2, "/dev/null");  // a character device, but no terminal
+  m.set(3, file);
+  const int before = threadCount();
+  struct Case {
+    int32_t port;
+    int error;
+  } cases[] = {{1, ENOENT}, {2, ENOTTY}, {3, ENOTTY}, {4, ENOENT}, {0, ENOENT}, {-1, ENOENT}, {1025, ENOENT}};
+  for (const auto& c : cases) {
+    cnComm p;
+    p.SetPort(c.port, m);
+    EXPECT_FALSE(p.Open()) << c.port;
+    EXPECT_EQ(p.LastOpenError(), c.error) << c.port;
+    EXPECT_FALSE(p.IsOpen());
+    EXPECT_FALSE(p.HasMonitor());
+    EXPECT_EQ(threadCount(), before) << c.port;
+    EXPECT_FALSE(p.SetupPort());
+    EXPECT_FALSE(p.SetState(9600, 8, NOPARITY, ONESTOPBIT));
+    char b[4];
+    EXPECT_EQ(p.Read(b, 4, 0), 0u);
+    p.Write("abc", 3);  // nothing, and nothing reported
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(PortTest, CloseTwiceAndReopen) {
+  const int before = threadCount();
+  EXPECT_FALSE(port.Close());  // never opened
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(port.HasMonitor());
+  EXPECT_EQ(threadCount(), before + 1);
+  EXPECT_TRUE(port.Close());
+  EXPECT_FALSE(port.Close());
+  EXPECT_FALSE(port.HasMonitor());
+  EXPECT_EQ(threadCount(), before);
+  ASSERT_TRUE(open());  // the owner's retry: close, open again
+  ASSERT_TRUE(port.Open());  // and Open on an open port closes it first
+  EXPECT_EQ(threadCount(), before + 1);
+  pty.send("x");
+  EXPECT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+}
+
+TEST_F(PortTest, ReadWithNothingQueuedReturnsAtOnce) {
+  ASSERT_TRUE(open());
+  char b[16];
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.Read(b, sizeof b, 5000), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // far below the 5 s time-out
+}
+
+TEST_F(PortTest, AShortReadLeavesTheRestQueuedWithoutANewNotification) {
+  ASSERT_TRUE(open());
+  pty.send("ABCDE");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+  char b[8] = {};
+  ASSERT_EQ(port.Read(b, 3, 20), 3u);
+  EXPECT_EQ(std::string(b, 3), "ABC");
+  settle();
+  EXPECT_EQ(count(MSG_COM_RECEIVE), 1u);  // two bytes still queued, but nothing new arrived
+  pty.send("F");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 2));
+  EXPECT_EQ(readAll(), "DEF");
+}
+
+TEST_F(PortTest, EveryArrivalNotifiesOnceWithThePortNumber) {
+  ASSERT_TRUE(open());
+  for (int i = 0; i < 20; ++i) {
+    std::string reply = "H" + std::to_string(i);
+    pty.send(reply);
+    ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, i + 1u)) << i;
+    EXPECT_EQ(readAll(), reply);
+  }
+  settle();
+  EXPECT_EQ(count(MSG_COM_RECEIVE), 20u);
+  for (const auto& m : messages) {
+    EXPECT_EQ(m.wParam, kPort);
+    if (m.message == MSG_COM_RECEIVE) {
+      EXPECT_EQ(m.lParam, 0);
+    }
+  }
+}
+
+TEST_F(PortTest, TheThresholdHoldsBackNotificationsUntilEnoughIsQueued) {
+  ASSERT_TRUE(open());
+  port.SetNotifyThreshold(4);
+  pty.send("ab");
+  settle();
+  EXPECT_EQ(count(MSG_COM_RECEIVE), 0u);
+  pty.send("cd");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+  EXPECT_EQ(readAll(), "abcd");
+}
+
+TEST_F(PortTest, NothingArrivesAfterClose) {
+  ASSERT_TRUE(open());
+  pty.send("late");
+  std::this_thread::sleep_for(100ms);  // the monitor has posted; the loop has not run it yet
+  port.Close();
+  pty.send("later");
+  settle();
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PortTest, NothingArrivesAfterTheOwnerIsGone) {
+  auto own = std::make_unique<ComOwner>(loop, [this](const ComMessage& m) { messages.push_back(m); });
+  port.SetOwner(own.get());
+  ASSERT_TRUE(open());
+  pty.send("x");
+  std::this_thread::sleep_for(100ms);
+  own.reset();
+  pty.send("y");
+  settle();
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PortTest, A16KiBFrameCrossesWholeAndInOrderBothWays) {
+  ASSERT_TRUE(open());
+  const std::string out = frame(16 * 1024);
+  port.Write(out.data(), static_cast<uint32_t>(out.size()));
+  // The caller's buffer may go at once: the port has its own copy of what is still to send.
+  std::string copy = out;
+  port.Write(copy.data(), 100);
+  std::fill(copy.begin(), copy.end(), '!');
+  EXPECT_EQ(pty.receive(out.size() + 100), out + out.substr(0, 100));
+
+  const std::string in = frame(16 * 1024 + 5);
+  std::thread machine([&] { pty.send(in); });
+  std::string got;
+  loop.runUntil(
+      [&] {
+        got += readAll();
+        return got.size() >= in.size();
+      },
+      5s);
+  machine.join();
+  EXPECT_EQ(got.size(), in.size());
+  EXPECT_TRUE(got == in);
+  EXPECT_TRUE(std::all_of(messages.begin(), messages.end(), [](const ComMessage& m) { return m.wParam == kPort; }));
+}
+
+TEST_F(PortTest, TheLineIsRawInBothDirections) {
+  ASSERT_TRUE(open());
+  const std::string special = "\r\n\x03\x04\x11\x13\x1a\x7f\xff";
+  pty.send(special);
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+  EXPECT_EQ(readAll(), special);  // no CR translation, no signals, no flow control
+  EXPECT_EQ(pty.receive(1, 100), "");  // and no echo
+  port.Write(special.data(), static_cast<uint32_t>(special.size()));
+  EXPECT_EQ(pty.receive(special.size()), special);  // no LF to CR LF on the way out
+}
+
+TEST_F(PortTest, TransmitEmptyFollowsAWrite) {
+  ASSERT_TRUE(open());
+  port.Write("$H!", 3);
+  EXPECT_TRUE(waitFor(MSG_COM_TXEMPTY, 1));
+  EXPECT_EQ(pty.receive(3), "$H!");
+}
+
+TEST_F(PortTest, LineSettingsAreTakenAndReadBack) {
+  ASSERT_TRUE(port.Open());
+  struct Case {
+    int32_t speed;
+    int bits, parity, stop;
+    bool ok;
+  } cases[] = {
+      {115200, 8, NOPARITY, ONESTOPBIT, true}, {9600, 8, NOPARITY, ONESTOPBIT, true},
+      {921600, 8, NOPARITY, TWOSTOPBITS, true}, {1200, 8, NOPARITY, ONESTOPBIT, true},
+      // a pseudo-terminal has 8 bits without parity only: the driver's refusal is a failure
+      {9600, 7, EVENPARITY, ONESTOPBIT, false}, {19200, 8, ODDPARITY, ONESTOPBIT, false},
+      {12345, 8, NOPARITY, ONESTOPBIT, false},
+      {9600, 9, NOPARITY, ONESTOPBIT, false},   {9600, 8, 5, ONESTOPBIT, false},
+      {9600, 8, NOPARITY, 3, false},            {9600, 8, NOPARITY, ONE5STOPBITS, false},
+  };
+  for (const auto& c : cases) {
+    auto before = port.GetState();
+    EXPECT_EQ(port.SetState(c.speed, c.bits, c.parity, c.stop), c.ok) << c.speed;
+    if (c.ok) EXPECT_EQ(port.GetState(), (LineSettings{c.speed, c.bits, c.parity, c.stop})) << c.speed;
+    else EXPECT_EQ(port.GetState(), before) << c.speed;  // a refused setting changes nothing
+  }
+}
+
+TEST_F(PortTest, SetupDiscardsWhatWasQueued) {
+  ASSERT_TRUE(port.Open());
+  pty.send("stale");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+  ASSERT_TRUE(port.SetupPort());
+  char b[8];
+  EXPECT_EQ(port.Read(b, sizeof b, 20), 0u);
+}
+
+TEST_F(PortTest, ThePortIsHeldAgainstEveryoneElse) {
+  ASSERT_TRUE(open());
+  cnComm second;
+  second.SetPort(kPort, map);
+  EXPECT_FALSE(second.Open());
+  EXPECT_EQ(second.LastOpenError(), EBUSY);
+  EXPECT_FALSE(second.HasMonitor());
+  // Nobody else gets in either, not even with administrator rights past the exclusive mode.
+  int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+  } else {
+    EXPECT_EQ(errno, EBUSY);
+  }
+  port.Close();
+  EXPECT_TRUE(second.Open());
+}
+
+TEST_F(PortTest, APortAnotherProgramHoldsFailsToOpen) {
+  enum Hold { Plain, Exclusive, Locked };
+  for (Hold hold : {Plain, Exclusive, Locked}) {
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    if (child == 0) {  // the other program: takes the port, holds it until told, gives it up
+      int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (hold == Exclusive) ::ioctl(fd, TIOCEXCL);
+      if (hold == Locked) ::flock(fd, LOCK_EX);
+      char c = fd >= 0 ? 'y' : 'n';
+      [[maybe_unused]] ssize_t w = ::write(ready[1], &c, 1);
+      [[maybe_unused]] ssize_t r = ::read(done[0], &c, 1);
+      ::ioctl(fd, TIOCNXCL);
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(port.Open()) << hold;
+    EXPECT_EQ(port.LastOpenError(), EBUSY) << hold;
+    auto listed = listPorts(map, kPort, kPort);
+    ASSERT_EQ(listed.size(), 1u) << hold;
+    EXPECT_EQ(listed[0].state, PortState::InUse) << hold;
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    EXPECT_TRUE(port.Open()) << hold;
+    port.Close();
+  }
+}
+
+TEST_F(PortTest, TheFarEndVanishingIsReportedOnce) {
+  ASSERT_TRUE(open());
+  pty.closeMaster();
+  ASSERT_TRUE(waitFor(MSG_COM_REMOVED, 1));
+  port.Write("$S0!", 4);  // silently nothing
+  char b[4];
+  EXPECT_EQ(port.Read(b, 4, 20), 0u);
+  settle();
+  EXPECT_EQ(count(MSG_COM_REMOVED), 1u);
+  EXPECT_TRUE(port.Close());
+}
+
+TEST(ListPorts, ListsTheMappedTerminalsThatExistFreeOrInUse) {
+  test::Pty a, b;
+  PortMap m;
+  m.setPattern("");
+  m.set(1, a.path());
+  m.set(2, b.path());
+  m.set(3, "/dev/marquill-no-such-port");
+  m.set(4, "/dev/null");
+  m.set(17, a.path());  // beyond the range asked for
+  cnComm holder;
+  holder.SetPort(2, m);
+  ASSERT_TRUE(holder.Open());
+  auto ports = listPorts(m, 1, 16);
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0].port, 1);
+  EXPECT_EQ(ports[0].device, a.path());
+  EXPECT_EQ(ports[0].state, PortState::Free);
+  EXPECT_EQ(ports[1].port, 2);
+  EXPECT_EQ(ports[1].state, PortState::InUse);
+  cnComm p;  // listing closed the free port again
+  p.SetPort(1, m);
+  EXPECT_TRUE(p.Open());
+}
+
+TEST(LineEvents, CounterChangesBecomeNotifications) {
+  LineCounters a;
+  struct Case {
+    LineCounters after;
+    int modem;
+    std::vector<ComMessage> want;
+  };
+  auto with = [](auto set) {
+    LineCounters c;
+    set(c);
+    return c;
+  };
+  const Case cases[] = {
+      {a, 0, {}},
+      {with([](LineCounters& c) { c.cts = 1; }), TIOCM_CTS, {{MSG_COM_CTS, 3, 1}}},
+      {with([](LineCounters& c) { c.cts = 2; }), 0, {{MSG_COM_CTS, 3, 0}}},
+      {with([](LineCounters& c) { c.dsr = 1; }), TIOCM_DSR, {{MSG_COM_DSR, 3, 1}}},
+      {with([](LineCounters& c) { c.rng = 1; c.dcd = 1; }), 0, {{MSG_COM_RING, 3, 0}, {MSG_COM_RLSD, 3, 0}}},
+      {with([](LineCounters& c) { c.brk = 1; }), 0, {{MSG_COM_BREAK, 3, 0}}},
+      {with([](LineCounters& c) { c.frame = 1; c.parity = 4; }), 0, {{MSG_COM_ERROR, 3, CE_FRAME | CE_RXPARITY}}},
+      {with([](LineCounters& c) { c.overrun = 1; c.bufOverrun = 1; }), 0, {{MSG_COM_ERROR, 3, CE_OVERRUN | CE_RXOVER}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lineEventsBetween(a, c.after, c.modem, 3), c.want);
+  EXPECT_EQ(lineErrorsBetween(a, with([](LineCounters& c) { c.brk = 1; c.frame = 1; })), CE_BREAK | CE_FRAME);
+}
+
+}  // namespace
+}  // namespace mq
