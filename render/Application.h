@@ -17,9 +17,13 @@ class Application {
  public:
   Application(Ui& ui, ComConfig config);
 
-  // Start-up: bind the barcode library (start-up goes on without it), then a new document, or the
-  // document named by the first argument. False when that document cannot be opened.
+  // Start-up: bind the barcode library (start-up goes on without it, after telling the user once
+  // that barcodes cannot be drawn and why), then a new document, or the document named by the
+  // first argument. False when that document cannot be opened.
   bool initInstance(const std::vector<std::string>& args, std::string* error = nullptr);
+
+  // The file name of the barcode library that start-up binds (libBarvel.so unless changed).
+  void setBarvelLibraryName(std::string fileName) { barvelName_ = std::move(fileName); }
 
   CMarquillDoc& document() { return doc_; }
   const BarvelBinding& barvel() const { return barvel_; }
@@ -28,6 +32,7 @@ class Application {
 
  private:
   Ui& ui_;
+  std::string barvelName_ = BarvelBinding::kLibraryName;
   BarvelBinding barvel_;
   Renderer renderer_;
   CMarquillDoc doc_;

@@ -1,22 +1,14 @@
 #include "render/Renderer.h"
 
+#include "render/Barvel.h"
 #include "render/Text.h"
 
 namespace mq {
-namespace {
-
-// Until pictures and barcodes are drawn, their elements keep an empty raster placed at (x, y) with
-// the size they were stored with, so the stored stretch still applies to the right size.
-void keepStoredSize(CText& e, int32_t x, int32_t y) {
-  const int32_t w = e.naturalRect.width(), h = e.naturalRect.height();
-  e.naturalRect = {x, y, x + w, y + h};
-  e.rect = e.naturalRect;
-}
-
-}  // namespace
 
 void Renderer::renderText(CText& e, int32_t x, int32_t y) { mq::renderText(e, x, y, ui_); }
-void Renderer::renderPicture(CText& e, int32_t x, int32_t y) { keepStoredSize(e, x, y); }
-void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) { keepStoredSize(e, x, y); }
+void Renderer::renderPicture(CText& e, int32_t x, int32_t y) { mq::renderPicture(e, x, y, ui_); }
+void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) { mq::renderBarcode(e, x, y, barvel_, scratch_, ui_); }
+
+bool Renderer::barcodesAvailable() const { return barvel_ && barvel_->available(); }
 
 }  // namespace mq

@@ -1,9 +1,11 @@
 #pragma once
 // Renders elements by kind for the document and for clones.
 #include "model/CText.h"
+#include "render/Picture.h"
 
 namespace mq {
 
+class BarvelBinding;
 class Ui;
 
 class Renderer : public ElementRenderer {
@@ -14,8 +16,18 @@ class Renderer : public ElementRenderer {
   void renderBarcode(CText& e, int32_t x, int32_t y) override;
   Ui& ui() { return ui_; }
 
+  // The bound barcode library; without one (or with one that has no Make) barcode elements keep
+  // their raster and the library is never called.
+  void setBarvel(const BarvelBinding* barvel) { barvel_ = barvel; }
+  const BarvelBinding* barvel() const { return barvel_; }
+  bool barcodesAvailable() const;
+  // The file the library draws into and the program loads from (also for the barcode dialog).
+  BarcodeScratchFile& barcodeScratch() { return scratch_; }
+
  private:
   Ui& ui_;
+  const BarvelBinding* barvel_ = nullptr;
+  BarcodeScratchFile scratch_;
 };
 
 }  // namespace mq

@@ -1,0 +1,206 @@
+#include "render/Picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "model/CText.h"
+#include "platform/Bmp.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Barvel.h"
+#include "render/Text.h"
+
+namespace mq {
+namespace {
+
+constexpr uint32_t kFrameRed = 0xFF0000;
+// The library's pictures are never wider than this.
+constexpr int64_t kBarcodeMaxWidth = 1200;
+// Longest scratch path the library takes.
+constexpr std::size_t kMaxScratchPath = 255;
+
+int quartersOf(int32_t rotation) {
+  switch (rotation) {
+    case 900: return 1;
+    case 1800: return 2;
+    case 2700: return 3;
+    default: return 0;
+  }
+}
+
+bool quarterTurn(int32_t rotation) { return rotation == 0 || rotation == 900 || rotation == 1800 || rotation == 2700; }
+
+// A pen f pixels wide centred on the closed path (1, 1), (W-1, 1), (W-1, H-1), (1, H-1): every
+// segment is a band from c - f/2 to c - f/2 + f - 1 across, reaching as far past its ends, so the
+// corners are filled.
+void drawFrame(ColorBitmap& out, int64_t f) {
+  const int64_t W = out.width(), H = out.height();
+  const int64_t lo = f / 2, hi = f - f / 2;  // the band round coordinate c is [c - lo, c + hi)
+  auto band = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+    auto cx = [&](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, W)); };
+    auto cy = [&](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, H)); };
+    out.fillRect({cx(l), cy(t), cx(r), cy(b)}, kFrameRed);
+  };
+  const int64_t x0 = 1, y0 = 1, x1 = W - 1, y1 = H - 1;
+  band(x0 - lo, y0 - lo, x1 + hi, y0 + hi);  // top
+  band(x1 - lo, y0 - lo, x1 + hi, y1 + hi);  // right
+  band(x0 - lo, y1 - lo, x1 + hi, y1 + hi);  // bottom
+  band(x0 - lo, y0 - lo, x0 + hi, y1 + hi);  // left
+}
+
+// The raster of an element that has none: one white pixel.
+void clearRaster(CText& e) { e.raster.setMono(MonoBitmap(1, 1, kMonoWhite)); }
+
+// Where a barcode that could not be drawn stays: its raster and natural size, at (x, y), with rect
+// unstretched as after a successful render, so the caller's stretch gives the stored rectangle.
+void keepPlacement(CText& e, int32_t x, int32_t y) {
+  const int32_t w = e.naturalRect.width(), h = e.naturalRect.height();
+  e.naturalRect = {x, y, x + w, y + h};
+  e.rect = e.naturalRect;
+}
+
+// What pictures and barcodes share once the file is loaded: size by rotation, showRaster := 1,
+// the raster turned and framed. False after "导入背景图失败!" when no raster can be made of it.
+bool place(CText& e, const ColorBitmap& picture, int32_t x, int32_t y, int32_t room, Ui& ui) {
+  if (!rotateRaster(e, picture, e.rotation, room)) {
+    ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    return false;
+  }
+  if (quarterTurn(e.rotation)) {
+    e.rect = {x, y, x + e.raster.width(), y + e.raster.height()};
+    e.naturalRect = e.rect;
+  }
+  e.showRaster = 1;
+  return true;
+}
+
+bool privateFolder(const char* dir) {
+  struct stat st {};
+  return dir && dir[0] == '/' && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+BarcodeScratchFile::~BarcodeScratchFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+bool BarcodeScratchFile::ensure() {
+  if (!path_.empty()) return true;
+  std::vector<std::string> folders;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); privateFolder(run)) folders.emplace_back(run);
+  std::error_code ec;
+  auto tmp = std::filesystem::temp_directory_path(ec);
+  if (!ec) folders.push_back(tmp.string());
+  folders.emplace_back("/tmp");
+  for (std::string folder : folders) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string name = folder + "/marquill-barcode-XXXXXX.bmp";
+    if (name.size() > kMaxScratchPath) continue;
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    const int fd = ::mkstemps(buf.data(), 4);  // O_EXCL, mode 0600
+    if (fd < 0) continue;
+    ::close(fd);
+    path_ = buf.data();
+    return true;
+  }
+  return false;
+}
+
+bool BarcodeScratchFile::clear() {
+  if (!ensure()) return false;
+  int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+int32_t frameOf(const CText& e) { return std::max(e.frameWidth, 0); }
+
+int32_t barcodeRoom(int32_t frameWidth) {
+  if (frameWidth <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{6} * frameWidth, kMaxRasterPixels));
+}
+
+bool rotateRaster(CText& e, const ColorBitmap& picture, int32_t rotation, int32_t room) {
+  const int q = quartersOf(rotation);
+  room = std::max(room, 0);
+  const int64_t tw = (q & 1) ? picture.height() : picture.width();
+  const int64_t th = (q & 1) ? picture.width() : picture.height();
+  const int64_t W = tw + room, H = th + room;
+  if (W * H > kMaxRasterPixels) return false;
+
+  ColorBitmap work = rotateQuarter(picture, q);
+  if (room > 0) {
+    ColorBitmap roomy(static_cast<int32_t>(W), static_cast<int32_t>(H), kColorWhite);
+    for (int32_t y = 0; y < work.height(); ++y) std::copy_n(work.row(y), work.width(), roomy.row(y + room) + room);
+    work = std::move(roomy);
+  }
+  const int64_t f = frameOf(e);
+  if (f == 0) {
+    e.raster.setColor(std::move(work));
+    return true;
+  }
+  // The frame's shift: destination (3f, 3f) takes the working pixel (6f, 6f).
+  ColorBitmap out(static_cast<int32_t>(W), static_cast<int32_t>(H), kColorWhite);
+  const int64_t s = 3 * f;
+  for (int64_t y = 0; y + s < H; ++y)
+    if (W > s) std::copy_n(work.row(static_cast<int32_t>(y + s)) + s, W - s, out.row(static_cast<int32_t>(y)));
+  drawFrame(out, f);
+  e.raster.setColor(std::move(out));
+  return true;
+}
+
+std::string picturePathOnDisk(const std::string& filePath) {
+  auto utf8 = gbkToUtf8(filePath);
+  if (!utf8) return filePath;
+  if (*utf8 != filePath && !fileExists(*utf8) && fileExists(filePath)) return filePath;
+  return *utf8;
+}
+
+void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
+  e.rect = {x, y, x + 10, y + 10};
+  e.showRaster = 0;
+  BmpError err = BmpError::None;
+  auto picture = loadBmp(picturePathOnDisk(e.filePath), &err);
+  if (!picture) {
+    clearRaster(e);
+    if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    return;
+  }
+  if (!place(e, *picture, x, y, 0, ui)) clearRaster(e);
+}
+
+void renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch, Ui& ui) {
+  if (!barvel || !barvel->available() || !scratch.clear()) {
+    keepPlacement(e, x, y);
+    return;
+  }
+  // Data the library cannot take, or a picture taller than the program would load, is not asked
+  // for: the scratch file then stays empty and the element keeps what it shows.
+  const std::string& data = e.text.str();
+  if (data.size() <= kMaxBarcodeText && e.barcodeHeight <= kMaxBmpPixels / kBarcodeMaxWidth)
+    barvel->make()(data.c_str(), e.barcodeSymbology, e.barcodeHeight, scratch.path().c_str());
+  BmpError err = BmpError::None;
+  auto picture = loadBmp(scratch.path(), &err);
+  if (!picture) {
+    if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    keepPlacement(e, x, y);
+    return;
+  }
+  e.reserved = 0;
+  if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) keepPlacement(e, x, y);
+}
+
+}  // namespace mq

@@ -1,0 +1,74 @@
+#pragma once
+// Picture and barcode elements: a BMP picture (a file chosen by the user, or the one the barcode
+// library draws) turned by a quarter turn into the element's colour raster, with its frame.
+#include <cstdint>
+#include <string>
+
+#include "platform/Raster.h"
+
+namespace mq {
+
+class BarvelBinding;
+class CText;
+class Ui;
+
+// The filePath a new barcode element gets. The program never opens this name: every barcode is
+// drawn into the program's own scratch file (BarcodeScratchFile), which this name stands for.
+inline constexpr const char* kBarcodeFileName = "c:\\1.bmp";
+
+// Longest barcode data handed to the library, in bytes.
+inline constexpr std::size_t kMaxBarcodeText = 255;
+
+// The file the barcode library writes and the program then loads: private to this process
+// (created with mkstemp, mode 0600, in $XDG_RUNTIME_DIR when that is the user's own, else in the
+// temporary folder), made on first use and removed when the object goes.
+class BarcodeScratchFile {
+ public:
+  BarcodeScratchFile() = default;
+  ~BarcodeScratchFile();
+  BarcodeScratchFile(const BarcodeScratchFile&) = delete;
+  BarcodeScratchFile& operator=(const BarcodeScratchFile&) = delete;
+
+  // Makes the file if it is not there yet. False when no private file can be made.
+  bool ensure();
+  // Empties the file (making it first when needed), so that a library call that writes nothing
+  // leaves nothing to load rather than an older barcode.
+  bool clear();
+  // Empty until ensure() succeeded.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Builds the element's raster from a loaded picture turned counterclockwise by `rotation` (0, 900,
+// 1800, 2700; any other value leaves it unturned), keeping its colours. `room` white pixels are
+// added on the left of and above the turned picture before the frame's shift. With a frameWidth f
+// above 0 the content is shifted 3f pixels up and left and a red frame f pixels wide is drawn along
+// (1, 1), (W - 1, 1), (W - 1, H - 1), (1, H - 1). False (nothing changed) when the raster would be
+// larger than a raster may be.
+bool rotateRaster(CText& e, const ColorBitmap& picture, int32_t rotation, int32_t room = 0);
+
+// The element's frame width as drawn: a negative stored width is no frame.
+int32_t frameOf(const CText& e);
+
+// Loads filePath, turns, frames and places the picture at (x, y). A file that does not load leaves
+// a 10 x 10 rectangle, no raster and showRaster 0; a file that loads but cannot be made into a
+// raster gives "导入背景图失败!" ("提示").
+void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui);
+
+// Asks the barcode library for the element's barcode in the scratch file, then loads, turns and
+// frames it as a picture; reserved := 0. A framed barcode gets room for the frame's shift, so every
+// bar stays. Without the library, or when no barcode comes back, the element keeps its raster and
+// its natural size, placed at (x, y).
+void renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch, Ui& ui);
+
+// The room a framed barcode gets on its left and top: the frame's shift twice, so the symbol sits
+// 3f pixels inside every edge.
+int32_t barcodeRoom(int32_t frameWidth);
+
+// The file a stored picture path names on this system: the path's GBK bytes as UTF-8 (the names of
+// the file system), or the bytes as they are when they are not GBK.
+std::string picturePathOnDisk(const std::string& filePath);
+
+}  // namespace mq
