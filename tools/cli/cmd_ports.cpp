@@ -1,0 +1,52 @@
+// marquill-cli ports [--last N] [--json]: the serial ports that exist, their devices, and
+// whether another program holds them.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "Serial/PortMap.h"
+#include "Serial/Ports.h"
+#include "tools/cli/Cli.h"
+
+namespace mq::cli {
+namespace {
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand(
+      "ports", "List the serial port numbers that exist, with their devices and whether another program holds them");
+  auto last = std::make_shared<int32_t>(16);
+  auto json = std::make_shared<bool>(false);
+  sub->add_option("--last", *last, "look at ports 1 to N (default 16, as the print options do)")
+      ->check(CLI::Range(PortMap::kFirstPort, PortMap::kLastPort));
+  sub->add_flag("--json", *json, "print a JSON object");
+  sub->footer(
+      "Port n is /dev/ttyS(n-1) unless SerialPorts.ini (section [Ports]: \"pattern=/dev/ttyUSB{n-1}\", \"3=/dev/ttyACM0\")\n"
+      "or MARQUILL_PORTS=\"1=/dev/pts/4,2=/dev/ttyUSB0\" say otherwise. The file is read from $MARQUILL_CONFIG_DIR, else\n"
+      "~/.config/marquill/, else the program's folder.");
+  sub->callback([last, json] {
+    const PortMap& map = PortMap::process();
+    for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());
+    auto ports = listPorts(map, PortMap::kFirstPort, *last);
+    // Ports mapped one by one are shown even above the range looked at.
+    for (const auto& [n, device] : map.explicitPorts())
+      if (n > *last)
+        for (auto& p : listPorts(map, n, n)) ports.push_back(std::move(p));
+    if (*json) {
+      nlohmann::ordered_json j;
+      j["pattern"] = map.pattern();
+      j["sources"] = map.sources();
+      j["ports"] = nlohmann::ordered_json::array();
+      for (const auto& p : ports)
+        j["ports"].push_back({{"port", p.port}, {"device", p.device}, {"state", portStateName(p.state)}});
+      std::printf("%s\n", j.dump(2).c_str());
+      return;
+    }
+    std::string from = map.sources().empty() ? "default" : "";
+    for (const auto& s : map.sources()) from += (from.empty() ? "" : ", ") + s;
+    std::printf("mapping: %s (pattern %s)\n", from.c_str(), map.pattern().empty() ? "none" : map.pattern().c_str());
+    if (ports.empty()) std::printf("no serial port found among ports 1 to %d\n", *last);
+    for (const auto& p : ports) std::printf("%-5d %-40s %s\n", p.port, p.device.c_str(), portStateName(p.state));
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli
