@@ -6,7 +6,14 @@
 
 namespace mq::barvel {
 
-// On failure the file at `path` is as it was and `error` says why.
+struct FilePart {
+  const void* data;
+  size_t size;
+};
+
+// Writes the parts one after the other as the new content of `path`. On failure
+// the file at `path` is as it was and `error` says why.
+bool writeFileWhole(const char* path, const FilePart* parts, size_t count, std::string& error);
 bool writeFileWhole(const char* path, const uint8_t* data, size_t size, std::string& error);
 
 }  // namespace mq::barvel

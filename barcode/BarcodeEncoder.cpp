@@ -1,6 +1,8 @@
 #include "BarcodeEncoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -33,18 +35,33 @@ int code128SetB(unsigned char c) { return c >= 32 && c <= 126 ? c - 32 : 0; }
 int code128SetA(unsigned char c) { return c >= 32 && c <= 95 ? c - 32 : 0; }
 int code128Pair(char a, char b) { return isDigit(a) && isDigit(b) ? digit(a) * 10 + digit(b) : 0; }
 
+// The Code 128 symbols in the pattern alphabet, converted from their widths
+// when the library is compiled: values 0..102, then start A, B and C.
+struct Code128Patterns {
+  char sym[106][6];
+  constexpr Code128Patterns() : sym() {
+    for (int v = 0; v < 106; ++v) {
+      const char* w = v < 103 ? kCode128Widths[v]
+                      : v == 103 ? kCode128StartA
+                      : v == 104 ? kCode128StartB
+                                 : kCode128StartC;
+      for (int i = 0; i < 6; ++i) sym[v][i] = static_cast<char>((i % 2 ? '0' : '5') + (w[i] - '1'));
+    }
+  }
+};
+constexpr Code128Patterns kCode128Patterns;
+
 std::string code128Symbol(int startValue, const std::vector<int>& values) {
-  const char* start = startValue == 103 ? kCode128StartA
-                      : startValue == 104 ? kCode128StartB
-                                          : kCode128StartC;
-  std::string p = BarcodeEncoder::widthsToPattern(start);
+  std::string p(6 * (values.size() + 2), '\0');
+  char* out = p.data();
+  std::memcpy(out, kCode128Patterns.sym[startValue], 6);
   long sum = startValue;
   for (size_t i = 0; i < values.size(); ++i) {
-    p += BarcodeEncoder::widthsToPattern(kCode128Widths[values[i]]);
+    std::memcpy(out + 6 * (i + 1), kCode128Patterns.sym[values[i]], 6);
     sum += static_cast<long>(i + 1) * values[i];
   }
-  p += BarcodeEncoder::widthsToPattern(kCode128Widths[sum % 103]);
-  p += BarcodeEncoder::widthsToPattern(kCode128Stop);
+  std::memcpy(out + 6 * (values.size() + 1), kCode128Patterns.sym[sum % 103], 6);
+  BarcodeEncoder::appendWidths(p, kCode128Stop);
   return p;
 }
 
@@ -55,14 +72,12 @@ bool traceWanted() {
   return v && *v && !(v[0] == '0' && v[1] == 0);
 }
 
-void traceFlags(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                const std::vector<uint8_t>& c) {
+void traceFlags(const std::vector<uint8_t>& flags) {
   std::fputc('\n', stderr);
-  const std::vector<uint8_t>* sets[3] = {&a, &b, &c};
   const char names[3] = {'A', 'B', 'C'};
   for (int s = 0; s < 3; ++s) {
-    for (size_t i = 0; i < sets[s]->size(); ++i)
-      std::fprintf(stderr, "%c[%zu]=%d ", names[s], i, (*sets[s])[i]);
+    for (size_t i = 0; i < flags.size(); ++i)
+      std::fprintf(stderr, "%c[%zu]=%d ", names[s], i, (flags[i] >> s) & 1);
     std::fputc('\n', stderr);
   }
 }
@@ -159,10 +174,21 @@ std::string BarcodeEncoder::checkDigitStep(std::string_view digits) const {
 }
 
 std::string BarcodeEncoder::widthsToPattern(std::string_view widths) {
-  std::string p(widths.size(), '?');
-  for (size_t i = 0; i < widths.size(); ++i)
-    p[i] = static_cast<char>((i % 2 == 0 ? '5' : '0') + (widths[i] - '1'));
+  std::string p;
+  appendWidths(p, widths);
   return p;
+}
+
+void BarcodeEncoder::appendWidths(std::string& pattern, std::string_view widths) {
+  const size_t at = pattern.size();
+  pattern.resize(at + widths.size());
+  for (size_t i = 0; i < widths.size(); ++i)
+    pattern[at + i] = static_cast<char>((i % 2 == 0 ? '5' : '0') + (widths[i] - '1'));
+}
+
+void BarcodeEncoder::appendWidths(std::string& pattern, const char* widths) {
+  for (size_t i = 0; widths[i]; ++i)
+    pattern.push_back(static_cast<char>((i % 2 == 0 ? '5' : '0') + (widths[i] - '1')));
 }
 
 // ---- 2 of 5 -------------------------------------------------------------
@@ -263,7 +289,7 @@ std::string BarcodeEncoder::code93(std::string_view data) {
     if (v < 0)
       return refuse("Code 93 has no character " + describe(static_cast<unsigned char>(c)));
     values.push_back(v);
-    p += widthsToPattern(kCode93[v].widths);
+    appendWidths(p, kCode93[v].widths);
   }
   long sumC = 0, sumK = 0;
   for (size_t i = 0; i < values.size(); ++i) {  // i counts from the rightmost character
@@ -273,9 +299,9 @@ std::string BarcodeEncoder::code93(std::string_view data) {
   }
   const int c = static_cast<int>(sumC % 47);
   const int k = static_cast<int>((sumK + c) % 47);
-  p += widthsToPattern(kCode93[c].widths);
-  p += widthsToPattern(kCode93[k].widths);
-  p += widthsToPattern(kCode93StopWidths);
+  appendWidths(p, kCode93[c].widths);
+  appendWidths(p, kCode93[k].widths);
+  appendWidths(p, kCode93StopWidths);
   return p;
 }
 
@@ -362,64 +388,65 @@ std::string BarcodeEncoder::code128Auto() {
     const auto u = static_cast<unsigned char>(c);
     if (u > 127) return refuse(describe(u) + " is not ASCII; Code 128 holds codes 0 to 127");
   }
-  std::vector<uint8_t> a(n), b(n), c(n);
+  enum : uint8_t { kA = 1, kB = 2, kC = 4 };
+  std::vector<uint8_t> f(n);
   for (size_t i = 0; i < n; ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
-    a[i] = u <= 95;
-    b[i] = u >= 32 && u <= 127;
-    c[i] = isDigit(text[i]);
+    f[i] = static_cast<uint8_t>((u <= 95 ? kA : 0) | (u >= 32 ? kB : 0) | (isDigit(text[i]) ? kC : 0));
   }
   // Keep set C only where it saves space.
   for (size_t i = 0; i < n;) {
-    if (!c[i]) {
+    if (!(f[i] & kC)) {
       ++i;
       continue;
     }
     const size_t s = i;
-    while (i < n && c[i]) ++i;
+    while (i < n && (f[i] & kC)) ++i;
     const size_t e = i, len = e - s;
-    auto clearRun = [&] { for (size_t j = s; j < e; ++j) c[j] = 0; };
+    auto clearC = [&](size_t from, size_t to) {
+      for (size_t j = from; j < to; ++j) f[j] &= static_cast<uint8_t>(~kC);
+    };
     if (s == 0 && e == n) {
       // the whole text: set C throughout
     } else if (s == 0) {
-      if (len < 2) clearRun();
-      else if (len % 2) c[e - 1] = 0;
+      if (len < 2) clearC(s, e);
+      else if (len % 2) clearC(e - 1, e);
     } else if (e == n) {
-      if (len < 2) clearRun();
-      else if (len % 2) c[s] = 0;
+      if (len < 2) clearC(s, e);
+      else if (len % 2) clearC(s, s + 1);
     } else {
-      if (len < 4) clearRun();
-      else if (len % 2) c[s] = 0;
+      if (len < 4) clearC(s, e);
+      else if (len % 2) clearC(s, s + 1);
     }
   }
   for (size_t i = 0; i < n; ++i)
-    if (c[i]) a[i] = b[i] = 0;
-  if (traceWanted()) traceFlags(a, b, c);
+    if (f[i] & kC) f[i] = kC;
+  if (traceWanted()) traceFlags(f);
 
-  auto runOf = [&](const std::vector<uint8_t>& f, size_t p) {
+  auto runOf = [&](uint8_t set, size_t p) {
     size_t r = 0;
-    while (p + r < n && f[p + r]) ++r;
+    while (p + r < n && (f[p + r] & set)) ++r;
     return r;
   };
   int start = 104;  // an empty text opens in set B
-  int current = 0;  // 'A', 'B' or 'C' once the first segment is chosen
+  uint8_t current = 0;
   std::vector<int> values;
   values.reserve(n + 8);
   for (size_t p = 0; p < n;) {
-    const size_t runA = runOf(a, p), runB = runOf(b, p), runC = runOf(c, p);
-    const int set = runC > runA && runC > runB ? 'C' : runB > runA ? 'B' : 'A';
-    const size_t len = set == 'C' ? runC : set == 'B' ? runB : runA;
+    const size_t runA = runOf(kA, p), runB = runOf(kB, p), runC = runOf(kC, p);
+    const uint8_t set = runC > runA && runC > runB ? kC : runB > runA ? kB : kA;
+    const size_t len = set == kC ? runC : set == kB ? runB : runA;
     if (len == 0)  // cannot happen for ASCII, but never loop without advancing
       return refuse(describe(static_cast<unsigned char>(text[p])) + " belongs to no Code 128 set");
     if (current == 0)
-      start = set == 'A' ? 103 : set == 'B' ? 104 : 105;
+      start = set == kA ? 103 : set == kB ? 104 : 105;
     else if (set != current)
-      values.push_back(set == 'A' ? 101 : set == 'B' ? 100 : 99);
+      values.push_back(set == kA ? 101 : set == kB ? 100 : 99);
     current = set;
-    if (set == 'C') {
-      std::string d = text.substr(p, len);
-      if (d.size() % 2) d.insert(d.begin(), '0');
-      for (size_t i = 0; i + 1 < d.size(); i += 2) values.push_back(code128Pair(d[i], d[i + 1]));
+    if (set == kC) {
+      size_t i = p;
+      if (len % 2) values.push_back(digit(text[i++]));  // a '0' on the left
+      for (; i < p + len; i += 2) values.push_back(code128Pair(text[i], text[i + 1]));
     } else {
       for (size_t i = p; i < p + len; ++i)
         values.push_back(code128SetB(static_cast<unsigned char>(text[i])));
@@ -546,6 +573,82 @@ int32_t BarcodeEncoder::drawPattern(std::string_view pattern, BarBitmap& canvas)
     lastEdge = h;
   }
   return lastEdge + top;
+}
+
+namespace {
+
+// Pattern character → element kind (0 space, 1 bar, 2 half-height bar, -1 invalid)
+// and width class.
+struct ElementKinds {
+  int8_t kind[256];
+  uint8_t cls[256];
+  constexpr ElementKinds() : kind(), cls() {
+    for (int c = 0; c < 256; ++c) kind[c] = -1;
+    for (int i = 0; i < 4; ++i) {
+      kind['0' + i] = 0;
+      kind['5' + i] = 1;
+      kind['A' + i] = 2;
+      cls['0' + i] = cls['5' + i] = cls['A' + i] = static_cast<uint8_t>(i);
+    }
+  }
+};
+constexpr ElementKinds kElements;
+
+}  // namespace
+
+int32_t BarcodeEncoder::drawPatternRows(std::string_view pattern, uint8_t* upper, uint8_t* lower,
+                                        int32_t width, int32_t* extent) const {
+  if (pattern.empty() || width <= 0) return -1;
+  // Elements lie side by side, so while a whole element fits, writing each one in
+  // its colour (spaces white) equals painting the bars on a white row. Every
+  // store covers four bytes; the next element overwrites what lies beyond.
+  const int32_t maxWidth =
+      std::max({moduleWidths[0], moduleWidths[1], moduleWidths[2], moduleWidths[3]});
+  const bool quick = maxWidth <= 4 && left >= 0;
+  int32_t xPos = left;
+  size_t i = 0;
+  if (quick) {
+    if (xPos > 0) {
+      std::memset(upper, 255, static_cast<size_t>(std::min(xPos, width)));
+      std::memset(lower, 255, static_cast<size_t>(std::min(xPos, width)));
+    }
+    // The widths packed in a register: the row stores could alias the encoder's bytes.
+    const uint32_t packed = static_cast<uint32_t>(moduleWidths[0]) | (moduleWidths[1] << 8) |
+                            (moduleWidths[2] << 16) | (static_cast<uint32_t>(moduleWidths[3]) << 24);
+    const char* const chars = pattern.data();
+    const size_t count = pattern.size();
+    for (; i < count && xPos + 4 <= width; ++i) {
+      const auto u = static_cast<unsigned char>(chars[i]);
+      const int kind = kElements.kind[u];
+      if (kind < 0) return -1;
+      const uint32_t up = kind == 0 ? 0xFFFFFFFFu : 0u;
+      const uint32_t low = kind == 1 ? 0u : 0xFFFFFFFFu;
+      std::memcpy(upper + xPos, &up, 4);
+      std::memcpy(lower + xPos, &low, 4);
+      xPos += static_cast<int32_t>((packed >> (8 * kElements.cls[u])) & 0xFFu);
+    }
+  }
+  const int32_t painted = quick ? std::min(xPos, width) : 0;
+  std::memset(upper + painted, 255, static_cast<size_t>(width - painted));
+  std::memset(lower + painted, 255, static_cast<size_t>(width - painted));
+  for (; i < pattern.size(); ++i) {
+    const auto u = static_cast<unsigned char>(pattern[i]);
+    const int kind = kElements.kind[u];
+    if (kind < 0) return -1;
+    const int32_t w = moduleWidths[kElements.cls[u]];
+    if (kind != 0 && w > 0) {
+      // Columns clamp to the canvas, so elements beyond it land on the last column.
+      const int32_t x0 = std::clamp(xPos, 0, width - 1);
+      const int32_t x1 = std::clamp(xPos + w - 1, 0, width - 1);
+      const size_t n = static_cast<size_t>(x1 - x0 + 1);
+      std::memset(upper + x0, 0, n);
+      if (kind == 1) std::memset(lower + x0, 0, n);
+    }
+    if (xPos < (1 << 30)) xPos += w;
+  }
+  if (extent) *extent = std::clamp(xPos, 1, width);  // nothing is painted at or beyond it
+  const int lastKind = kElements.kind[static_cast<unsigned char>(pattern.back())];
+  return (lastKind == 2 ? (2 * height) / 5 : height) + top;
 }
 
 }  // namespace mq::barvel

@@ -39,6 +39,12 @@ class BarcodeEncoder {
   // Paints `pattern` into `canvas` from x = 0; -1 for an empty pattern or an
   // invalid character, else the lower edge of the last element.
   int32_t drawPattern(std::string_view pattern, BarBitmap& canvas) const;
+  // The same painting, done once per kind of row: with `top` 0 every row of the
+  // canvas is either reached by half-height bars (rows 0 .. 2·height/5) and
+  // equals `upper`, or is not and equals `lower`. Both rows are `width` bytes.
+  // `extent`, when given, receives the column from which on nothing is painted.
+  int32_t drawPatternRows(std::string_view pattern, uint8_t* upper, uint8_t* lower,
+                          int32_t width, int32_t* extent = nullptr) const;
 
   std::string padLeftZeros(size_t n) const;
   static std::string mod10CheckDigit(std::string_view digits);
@@ -47,6 +53,8 @@ class BarcodeEncoder {
   std::string checkDigitStep(std::string_view digits) const;
   // Width digits 1..4, alternately bar and space starting with a bar.
   static std::string widthsToPattern(std::string_view widths);
+  static void appendWidths(std::string& pattern, std::string_view widths);
+  static void appendWidths(std::string& pattern, const char* widths);
 
  private:
   bool requireDigits();

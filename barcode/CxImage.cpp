@@ -208,21 +208,24 @@ bool CxImage::decode(std::FILE* f) {
   return true;
 }
 
+void CxImage::fileHeader(uint8_t out[14]) const {
+  const uint32_t offset = 14 + kInfoSize + 4 * colors_;
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(out + 2, offset + effWidth_ * height_);
+  put16(out + 6, 0);
+  put16(out + 8, 0);
+  put32(out + 10, offset);
+}
+
 bool CxImage::encode(std::vector<uint8_t>& out) {
   if (!valid()) {
     lastError_ = "null image!!!";
     return false;
   }
-  const uint32_t offset = 14 + kInfoSize + 4 * colors_;
   out.resize(14 + block_.size());
-  uint8_t* p = out.data();
-  p[0] = 'B';
-  p[1] = 'M';
-  put32(p + 2, offset + effWidth_ * height_);
-  put16(p + 6, 0);
-  put16(p + 8, 0);
-  put32(p + 10, offset);
-  std::memcpy(p + 14, block_.data(), block_.size());
+  fileHeader(out.data());
+  std::memcpy(out.data() + 14, block_.data(), block_.size());
   return true;
 }
 
@@ -241,10 +244,15 @@ bool CxImage::save(const char* path, uint32_t format) {
     lastError_ = "Encode: Unknown format";
     return false;
   }
-  std::vector<uint8_t> bytes;
-  if (!encode(bytes)) return false;
+  if (!valid()) {
+    lastError_ = "null image!!!";
+    return false;
+  }
+  uint8_t header[14];
+  fileHeader(header);
+  const FilePart parts[2] = {{header, sizeof header}, {block_.data(), block_.size()}};
   std::string error;
-  if (!writeFileWhole(path, bytes.data(), bytes.size(), error)) {
+  if (!writeFileWhole(path, parts, 2, error)) {
     lastError_ = error;
     return false;
   }

@@ -25,6 +25,8 @@ class CxImage {
   // The complete BMP file: 14-byte file header, info header, palette, pixels.
   bool encode(std::vector<uint8_t>& out);
   bool encode(std::FILE* f);
+  // The 14-byte file header that goes before the info header.
+  void fileHeader(uint8_t out[14]) const;
 
   bool valid() const { return !block_.empty(); }
   uint32_t width() const { return width_; }

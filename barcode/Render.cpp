@@ -1,8 +1,8 @@
 #include "Render.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "AtomicFile.h"
 #include "BarBitmap.h"
 #include "BarcodeEncoder.h"
 #include "CxImage.h"
@@ -39,64 +39,103 @@ bool fillRequest(BarcodeRequest& req, const char* text, int32_t symbology, int32
   return true;
 }
 
-int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBitmap& picture,
-                     std::string* why) {
-  BarBitmap canvas;
-  canvas.create(kCanvasWidth, enc.height);
-  if (canvas.empty()) {
+namespace {
+
+// The 1200-column canvas has only two kinds of rows (see drawPatternRows); they
+// are painted once each, and the picture width is found on the scanned row.
+struct PaintedRows {
+  uint8_t upper[kCanvasWidth];
+  uint8_t lower[kCanvasWidth];
+  int32_t upperRows = 0;  // rows 0 .. upperRows-1 are `upper`, the rest `lower`
+  int32_t width = 0;
+  const uint8_t* row(int32_t y) const { return y < upperRows ? upper : lower; }
+};
+
+int32_t paintRows(const BarcodeEncoder& enc, std::string_view pattern, PaintedRows& rows,
+                  std::string* why) {
+  const int32_t height = enc.height;
+  if (height < 1) {
     say(why, "the picture has no rows");
     return -1;
   }
-  canvas.fill(255);
-  const int32_t result = enc.drawPattern(pattern, canvas);
+  int32_t extent = kCanvasWidth;
+  const int32_t result =
+      enc.drawPatternRows(pattern, rows.upper, rows.lower, kCanvasWidth, &extent);
   if (result < 0) {
     say(why, pattern.empty() ? "the text gives no bars" : "the text gives an invalid bar pattern");
     return -1;
   }
+  rows.upperRows = std::min((2 * height) / 5, height - 1) + 1;
+
   // The picture ends with its last bar on the scanned row.
-  const int32_t scanRow = enc.height > 21 ? 20 : enc.height - 1;
-  const uint8_t* row = canvas.row(scanRow);
-  int32_t width = 0;
-  for (int32_t x = kCanvasWidth - 1; x >= 0; --x) {
-    if (row[x] == 0) {
-      width = x + 1;
+  const int32_t scanRow = height > 21 ? 20 : height - 1;
+  const uint8_t* scan = rows.row(scanRow);
+  rows.width = 0;
+  // (Columns from `extent` on are white: the scan from column 1199 starts there.)
+  for (int32_t x = extent - 1; x >= 0; --x) {
+    if (scan[x] == 0) {
+      rows.width = x + 1;
       break;
     }
   }
-  if (width == 0) {
+  if (rows.width == 0) {
     say(why, "the bar pattern has no bar on row " + std::to_string(scanRow));
     return -1;
   }
-  canvas.cropTo(width, picture);
   return result;
 }
 
-int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string* why) {
-  if (req.height < 1 || req.height > kMaxHeight) {
+// Validates the request and encodes its text.
+bool encodeRequest(const BarcodeRequest& req, int32_t height, BarcodeEncoder& enc,
+                   std::string& pattern, std::string* why) {
+  if (height < 1 || height > kMaxHeight) {
     say(why, "the height must be 1 to " + std::to_string(kMaxHeight) + " pixels");
-    return -1;
+    return false;
   }
-  BarcodeEncoder enc;
-  enc.height = req.height;
+  enc.height = height;
   enc.left = 0;
   enc.top = 0;
   enc.moduleWidth = 1;
   enc.text.assign(req.text, strnlen(req.text, sizeof req.text));
   enc.angle = 0.0;
   enc.symbology = req.symbology;
-
   enc.computeModuleWidths();
-  const std::string pattern = enc.encode();
+  pattern = enc.encode();
   // (No human-readable text is drawn: showText is always off.)
   if (pattern.empty() && !enc.refusal.empty()) {
     say(why, enc.refusal);
-    return -1;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBitmap& picture,
+                     std::string* why) {
+  PaintedRows rows;
+  const int32_t result = paintRows(enc, pattern, rows, why);
+  if (result < 0) return result;
+  picture.create(rows.width, enc.height);
+  const size_t pad = static_cast<size_t>(picture.stride() - rows.width);
+  for (int32_t y = 0; y < enc.height; ++y) {
+    uint8_t* dst = picture.row(y);
+    std::memcpy(dst, rows.row(y), static_cast<size_t>(rows.width));
+    std::memset(dst + rows.width, 0, pad);
+  }
+  return result;
+}
+
+int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string* why) {
+  BarcodeEncoder enc;
+  std::string pattern;
+  if (!encodeRequest(req, req.height, enc, pattern, why)) return -1;
   return paintPicture(enc, pattern, picture, why);
 }
 
-bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::string* why) {
-  CxImage image(0);
+namespace {
+
+bool toImage(const BarBitmap& picture, CxImage& image, std::string* why) {
   if (!image.create(static_cast<uint32_t>(picture.width()), static_cast<uint32_t>(picture.height()),
                     8, 0)) {
     say(why, image.lastError());
@@ -110,6 +149,14 @@ bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::strin
   // Both store rows bottom first with the same stride.
   std::memcpy(image.bits(), picture.data(),
               static_cast<size_t>(picture.stride()) * static_cast<size_t>(picture.height()));
+  return true;
+}
+
+}  // namespace
+
+bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::string* why) {
+  CxImage image(0);
+  if (!toImage(picture, image, why)) return false;
   if (!image.encode(bytes)) {
     say(why, image.lastError());
     return false;
@@ -117,37 +164,69 @@ bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::strin
   return true;
 }
 
-int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, std::string* why) {
-  BarBitmap picture;
-  const int32_t result = renderPicture(req, picture, why);
+namespace {
+
+// The request's picture straight into the image that is written: the two kinds
+// of canvas rows, cropped, bottom row first, zero padding.
+int32_t renderImage(const BarcodeRequest& req, CxImage& image, std::string* why) {
+  BarcodeEncoder enc;
+  std::string pattern;
+  if (!encodeRequest(req, req.height, enc, pattern, why)) return -1;
+  PaintedRows rows;
+  const int32_t result = paintRows(enc, pattern, rows, why);
   if (result < 0) return result;
-  if (!encodeBmp(picture, bytes, why)) return -1;
+  const int32_t height = enc.height;
+  if (!image.create(static_cast<uint32_t>(rows.width), static_cast<uint32_t>(height), 8, 0)) {
+    say(why, image.lastError());
+    return -1;
+  }
+  static constexpr struct GreyRamp {
+    uint8_t bytes[1024];
+    constexpr GreyRamp() : bytes() {
+      for (int i = 0; i < 256; ++i) bytes[4 * i] = bytes[4 * i + 1] = bytes[4 * i + 2] = uint8_t(i);
+    }
+  } kGrey;
+  std::memcpy(image.palette(), kGrey.bytes, sizeof kGrey.bytes);
+  const size_t w = static_cast<size_t>(rows.width);
+  for (int32_t y = 0; y < height; ++y)  // padding bytes stay as create cleared them
+    std::memcpy(image.storedRow(static_cast<uint32_t>(height - 1 - y)), rows.row(y), w);
+  return result;
+}
+
+}  // namespace
+
+int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, std::string* why) {
+  CxImage image(0);
+  const int32_t result = renderImage(req, image, why);
+  if (result < 0) return result;
+  if (!image.encode(bytes)) {
+    say(why, image.lastError());
+    return -1;
+  }
   return result;
 }
 
 int32_t renderRequest(const BarcodeRequest& req, std::string* why) {
-  std::vector<uint8_t> bytes;
-  const int32_t result = renderFileBytes(req, bytes, why);
+  CxImage image(0);
+  const int32_t result = renderImage(req, image, why);
   if (result < 0) return result;
-  std::string error;
-  if (!writeFileWhole(req.outputPath, bytes.data(), bytes.size(), error)) {
-    say(why, error);
+  if (!image.save(req.outputPath, CxImage::kFormatBmp)) {
+    say(why, image.lastError());
     return -1;
   }
   return result;
 }
 
 int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width, std::string* why) {
-  BarcodeRequest one = req;
-  one.height = 1;
-  BarBitmap picture;
-  const int32_t result = renderPicture(one, picture, why);
+  BarcodeEncoder enc;
+  std::string pattern;
+  if (!encodeRequest(req, 1, enc, pattern, why)) return -1;
+  PaintedRows rows;
+  const int32_t result = paintRows(enc, pattern, rows, why);
   if (result < 0) return result;
-  *width = picture.width();
-  if (flags) {
-    const uint8_t* row = picture.row(0);
-    for (int32_t x = 0; x < picture.width(); ++x) flags[x] = row[x] == 0 ? 0 : 1;
-  }
+  *width = rows.width;
+  if (flags)
+    for (int32_t x = 0; x < rows.width; ++x) flags[x] = rows.upper[x] == 0 ? 0 : 1;
   return result;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,53 @@ TEST(BarcodePainter, ScanRowDecidesTheWidthAndABarlessRowIsRefused) {
   EXPECT_EQ(paint("5", 30).picture.width, 1);      // a bar in column 0 alone still counts
   EXPECT_EQ(paint("A0", 40).result, -1);           // no bar on the scanned row at all
   EXPECT_EQ(paint("0", 1).result, -1);
+}
+
+TEST(BarcodePainter, PaintingByRowKindsEqualsPaintingTheWholeCanvas) {
+  // The canvas painted element by element, scanned and cropped as it stands.
+  auto setUp = [](BarcodeEncoder& enc, int32_t height, double ratio) {
+    enc.height = height;
+    enc.symbology = 0;
+    enc.ratio = ratio;
+    enc.computeModuleWidths();
+  };
+  auto reference = [&](const std::string& pat, int32_t height, double ratio, BarBitmap& picture) {
+    BarcodeEncoder enc;
+    setUp(enc, height, ratio);
+    BarBitmap canvas;
+    canvas.create(1200, height);
+    canvas.fill(255);
+    const int32_t result = enc.drawPattern(pat, canvas);
+    if (result < 0) return result;
+    const int32_t scan = height > 21 ? 20 : height - 1;
+    int32_t w = 0;
+    for (int32_t x = 1199; x >= 0 && !w; --x)
+      if (canvas.pixel(x, scan) == 0) w = x + 1;
+    if (!w) return -1;
+    canvas.cropTo(w, picture);
+    return result;
+  };
+  std::srand(7);
+  const char alphabet[] = "0123567858ABCD";
+  for (int round = 0; round < 400; ++round) {
+    std::string pat;
+    const int len = 1 + std::rand() % (round < 200 ? 40 : 700);
+    for (int i = 0; i < len; ++i) pat += alphabet[std::rand() % 14];
+    if (round % 50 == 0) pat += '9';
+    const double ratio = round % 3 == 2 ? 3.0 : 2.0;  // 3.0: a 6-pixel widest element
+    for (int32_t height : {1, 2, 3, 5, 21, 22, 30, 49, 50, 61}) {
+      BarBitmap want, got;
+      BarcodeEncoder enc;
+      setUp(enc, height, ratio);
+      const int32_t r1 = reference(pat, height, ratio, want);
+      const int32_t r2 = paintPicture(enc, pat, got, nullptr);
+      ASSERT_EQ(r1, r2) << pat << " @" << height;
+      if (r1 < 0) continue;
+      ASSERT_EQ(got.width(), want.width()) << pat << " @" << height;
+      ASSERT_EQ(std::memcmp(got.data(), want.data(), size_t(want.stride()) * height), 0)
+          << pat << " @" << height;
+    }
+  }
 }
 
 TEST(BarcodeBitmap, AccessClampsToTheCanvas) {
