@@ -221,10 +221,10 @@ bool cnComm::SetupPort() {
   if (!IsOpen()) return false;
   // The driver's queues have fixed sizes on Linux; what is left to do is the time-outs (writes
   // only: reads never wait) and throwing away whatever is queued either way.
-  writeConstant_ = std::chrono::milliseconds(1000);
-  writeMultiplier_ = std::chrono::milliseconds(1);
   {
     std::lock_guard lock(mutex_);
+    writeConstant_ = std::chrono::milliseconds(1000);
+    writeMultiplier_ = std::chrono::milliseconds(1);
     dropOutputLocked();
   }
   std::lock_guard lock(rxMutex_);

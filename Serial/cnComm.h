@@ -172,10 +172,9 @@ class cnComm {
   int64_t rxNotified_ = 0;
   void discardInput();
 
+  std::mutex mutex_;  // guards what follows
   std::chrono::milliseconds writeConstant_{1000};
   std::chrono::milliseconds writeMultiplier_{1};
-
-  std::mutex mutex_;  // guards what follows
   std::shared_ptr<ComOwner::Shared> owner_;
   std::shared_ptr<Session> session_;
   std::deque<Chunk> output_;
