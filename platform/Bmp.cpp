@@ -1,10 +1,13 @@
 #include "platform/Bmp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <new>
-
-#include "platform/Files.h"
 
 namespace mq {
 namespace {
@@ -276,8 +279,41 @@ std::optional<ColorBitmap> decodeBmp(std::string_view file, BmpError* error) {
   return out;
 }
 
+namespace {
+
+// The whole of a regular file of bounded size. Opened without blocking, so that a path naming a
+// pipe or a device returns at once instead of waiting for a writer.
+std::optional<std::string> readPictureFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> data;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxBmpFileBytes) {
+    std::string buf(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < buf.size()) {
+      const ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    buf.resize(got);  // a file that shrank meanwhile is decoded as it now is
+    data = std::move(buf);
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace
+
 std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error) {
-  auto data = readFile(path, kMaxBmpFileBytes);
+  std::optional<std::string> data;
+  try {
+    data = readPictureFile(path);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = BmpError::OutOfMemory;
+    return std::nullopt;
+  }
   if (!data) {
     if (error) *error = BmpError::Unreadable;
     return std::nullopt;

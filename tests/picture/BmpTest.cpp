@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -268,6 +269,12 @@ TEST(Bmp, LoadsFromDiskAndRefusesWhatIsNoFile) {
   EXPECT_EQ(err, BmpError::Unreadable);
   EXPECT_FALSE(loadBmp(dir.string(), &err));
   EXPECT_EQ(err, BmpError::Unreadable);
+  // A pipe named by a document must not hang the program waiting for a writer.
+  const std::string fifo = (dir / "pipe.bmp").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(loadBmp(fifo, &err));
+  EXPECT_EQ(err, BmpError::Unreadable);
+  EXPECT_FALSE(loadBmp("/dev/zero", &err));
   std::filesystem::remove_all(dir);
 }
 
