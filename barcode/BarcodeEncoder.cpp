@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "BarBitmap.h"
@@ -51,16 +52,37 @@ struct Code128Patterns {
 };
 constexpr Code128Patterns kCode128Patterns;
 
-std::string code128Symbol(int startValue, const std::vector<int>& values) {
-  std::string p(6 * (values.size() + 2), '\0');
+// A short list on the stack, on the heap when it grows long (texts are at most
+// 255 bytes through the exports, but the encoder takes any length).
+template <typename T, size_t N>
+class ShortList {
+ public:
+  explicit ShortList(size_t capacity) : data_(capacity <= N ? local_ : (heap_.reset(new T[capacity]), heap_.get())) {}
+  void push_back(T v) { data_[size_++] = v; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  T local_[N];
+  std::unique_ptr<T[]> heap_;
+  T* data_;
+  size_t size_ = 0;
+};
+using Code128Values = ShortList<int, 520>;
+
+std::string code128Symbol(int startValue, const Code128Values& list) {
+  const int* values = list.data();
+  const size_t count = list.size();
+  std::string p(6 * (count + 2), '\0');
   char* out = p.data();
   std::memcpy(out, kCode128Patterns.sym[startValue], 6);
   long sum = startValue;
-  for (size_t i = 0; i < values.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     std::memcpy(out + 6 * (i + 1), kCode128Patterns.sym[values[i]], 6);
     sum += static_cast<long>(i + 1) * values[i];
   }
-  std::memcpy(out + 6 * (values.size() + 1), kCode128Patterns.sym[sum % 103], 6);
+  std::memcpy(out + 6 * (count + 1), kCode128Patterns.sym[sum % 103], 6);
   BarcodeEncoder::appendWidths(p, kCode128Stop);
   return p;
 }
@@ -72,11 +94,11 @@ bool traceWanted() {
   return v && *v && !(v[0] == '0' && v[1] == 0);
 }
 
-void traceFlags(const std::vector<uint8_t>& flags) {
+void traceFlags(const uint8_t* flags, size_t n) {
   std::fputc('\n', stderr);
   const char names[3] = {'A', 'B', 'C'};
   for (int s = 0; s < 3; ++s) {
-    for (size_t i = 0; i < flags.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
       std::fprintf(stderr, "%c[%zu]=%d ", names[s], i, (flags[i] >> s) & 1);
     std::fputc('\n', stderr);
   }
@@ -367,8 +389,7 @@ std::string BarcodeEncoder::code128Fixed() {
   int start = 104;
   if (symbology == 5 || symbology == 20) start = 103;
   if (symbology == 7 || symbology == 22) start = 105;
-  std::vector<int> values;
-  values.reserve(text.size() + 1);
+  Code128Values values(text.size() + 2);
   if (symbology == 20) values.push_back(102);  // FNC1
   if (start == 105) {
     const std::string d = text.size() % 2 ? "0" + text : text;
@@ -389,7 +410,7 @@ std::string BarcodeEncoder::code128Auto() {
     if (u > 127) return refuse(describe(u) + " is not ASCII; Code 128 holds codes 0 to 127");
   }
   enum : uint8_t { kA = 1, kB = 2, kC = 4 };
-  std::vector<uint8_t> f(n);
+  ShortList<uint8_t, 256> f(n);
   for (size_t i = 0; i < n; ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
     f[i] = static_cast<uint8_t>((u <= 95 ? kA : 0) | (u >= 32 ? kB : 0) | (isDigit(text[i]) ? kC : 0));
@@ -421,7 +442,7 @@ std::string BarcodeEncoder::code128Auto() {
   }
   for (size_t i = 0; i < n; ++i)
     if (f[i] & kC) f[i] = kC;
-  if (traceWanted()) traceFlags(f);
+  if (traceWanted()) traceFlags(f.data(), n);
 
   auto runOf = [&](uint8_t set, size_t p) {
     size_t r = 0;
@@ -430,8 +451,7 @@ std::string BarcodeEncoder::code128Auto() {
   };
   int start = 104;  // an empty text opens in set B
   uint8_t current = 0;
-  std::vector<int> values;
-  values.reserve(n + 8);
+  Code128Values values(2 * n + 2);  // one value per character, at most one switch per segment
   for (size_t p = 0; p < n;) {
     const size_t runA = runOf(kA, p), runB = runOf(kB, p), runC = runOf(kC, p);
     const uint8_t set = runC > runA && runC > runB ? kC : runB > runA ? kB : kA;

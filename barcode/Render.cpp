@@ -225,8 +225,17 @@ int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width, s
   const int32_t result = paintRows(enc, pattern, rows, why);
   if (result < 0) return result;
   *width = rows.width;
-  if (flags)
-    for (int32_t x = 0; x < rows.width; ++x) flags[x] = rows.upper[x] == 0 ? 0 : 1;
+  if (flags) {
+    // Pixels are 0 or 255, so the low bit is the flag; eight columns at a time.
+    int32_t x = 0;
+    for (; x + 8 <= rows.width; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, rows.upper + x, 8);
+      word &= 0x0101010101010101u;
+      std::memcpy(flags + x, &word, 8);
+    }
+    for (; x < rows.width; ++x) flags[x] = rows.upper[x] & 1;
+  }
   return result;
 }
 
