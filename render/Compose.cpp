@@ -30,24 +30,14 @@ Placement placement(const CText& e, int32_t ox, int32_t oy) {
   return p;
 }
 
-template <class Target>
-void blitAny(Target& target, const CText& e, int32_t ox, int32_t oy) {
+void blitAny(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) {
   const Placement p = placement(e, ox, oy);
   if (!p.ok) return;
   // The raster is the element's natural size; a raster made 1 x 1 for a zero side reads as is.
   const int32_t sw = std::max(1, std::min(e.naturalRect.width(), e.raster.width()));
   const int32_t sh = std::max(1, std::min(e.naturalRect.height(), e.raster.height()));
   if (e.raster.isColor) {
-    if constexpr (std::is_same_v<Target, ColorBitmap>) {
-      stretchBlt(target, p.x, p.y, p.w, p.h, e.raster.color, 0, 0, sw, sh, Rop::And);
-    } else {
-      // A monochrome target keeps a colour pixel only where it is pure white.
-      MonoBitmap m(e.raster.color.width(), e.raster.color.height(), kMonoWhite);
-      for (int32_t y = 0; y < m.height(); ++y)
-        for (int32_t x = 0; x < m.width(); ++x)
-          if ((e.raster.color.at(x, y) & 0xFFFFFF) != kColorWhite) m.set(x, y, kMonoBlack);
-      stretchBlt(target, p.x, p.y, p.w, p.h, m, 0, 0, sw, sh, Rop::And);
-    }
+    stretchBlt(target, p.x, p.y, p.w, p.h, e.raster.color, 0, 0, sw, sh, Rop::And);
   } else {
     stretchBlt(target, p.x, p.y, p.w, p.h, e.raster.mono, 0, 0, sw, sh, Rop::And);
   }
@@ -70,7 +60,6 @@ void drawPlain(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) {
 }  // namespace
 
 void blitTo(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) { blitAny(target, e, ox, oy); }
-void blitTo(MonoBitmap& target, const CText& e, int32_t ox, int32_t oy) { blitAny(target, e, ox, oy); }
 
 void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t oy) {
   for (size_t i = 0; i < list.size(); ++i) {

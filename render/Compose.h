@@ -32,7 +32,6 @@ inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
 // or not, the picture covers exactly the pixels of rect.
 // (ox, oy) is the canvas point that lands on the target's top-left pixel.
 void blitTo(ColorBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0);
-void blitTo(MonoBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0);
 
 // Draws a list in order: a barcode with its caption just before it, a lone caption not at all,
 // kinds outside 1..8 not at all; a grabbed element (showRaster 0) gets a light-green outline round

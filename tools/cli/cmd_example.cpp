@@ -7,7 +7,9 @@
 #include "platform/Ui.h"
 #include "render/Counter.h"
 #include "render/Date.h"
+#include "render/Application.h"
 #include "render/Parts.h"
+#include "render/Picture.h"
 #include "render/Renderer.h"
 #include "tools/cli/Cli.h"
 
@@ -66,6 +68,30 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   measure->measurePort = 2;
   initMeasureText(*measure, 5, gbk("米"), measure->rect.left, measure->rect.top, r.ui());
   elements.push_back(std::move(measure));
+  // The second head's band: a Code 128 barcode whose data is its caption, "LOT" and a counter.
+  auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 206, -16, "Arial");
+  caption->partKind = {1, 2, 0};
+  caption->partText[0] = "LOT";
+  caption->partValue[1] = 41;
+  caption->partDigits[1] = 6;
+  caption->partStep[1] = 1;
+  caption->partMin[1] = 1;
+  caption->partMax[1] = 999999;
+  caption->partLoop[1] = 1;
+  composeParts(*caption, made);
+  r.renderText(*caption, caption->rect.left, caption->rect.top);
+  auto barcode = std::make_unique<CText>();
+  barcode->kind = kKindBarcode;
+  barcode->text = barcodeDataFromCaption(*caption);
+  barcode->barcodeSymbology = 23;  // Code 128, sets chosen automatically
+  barcode->barcodeHeight = 60;
+  barcode->filePath = kBarcodeFileName;
+  r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 142);
+  elements.push_back(std::move(caption));
+  elements.push_back(std::move(barcode));
+  elements.push_back(textElement(r, kKindText, "保质期 180 天", kOrigin + 260, kOrigin + 150, -24, "黑体"));
+  doc.options.headCount = 2;
+
   for (auto& e : elements) {
     doc.printList.push_back(CText::clone(*e, r));
     doc.displayList.push_back(std::move(e));
@@ -78,10 +104,11 @@ Registrar reg([](CLI::App& app) {
   sub->add_option("OUT", *out, "the .hd file to write")->required();
   sub->callback([out] {
     StderrUi ui;
-    Renderer renderer(ui);
-    CMarquillDoc doc(renderer, ComConfig::standard());
-    doc.newDocument();
-    buildExample(doc, renderer);
+    Application app(ui, ComConfig::standard());
+    app.initInstance({});
+    if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+    CMarquillDoc& doc = app.document();
+    buildExample(doc, app.renderer());
     std::string error;
     if (!doc.saveFile(*out, &error)) fail("cannot write " + error);
     std::printf("wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());
