@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BarvelNames.h"
 #include "AtomicFile.h"
@@ -71,9 +73,19 @@ int main(int argc, char** argv) {
       std::cerr << "barvel: cannot write to standard output\n";
       return 1;
     }
-  } else if (!writeFileWhole(output.c_str(), bytes.data(), bytes.size(), why)) {
-    std::cerr << "barvel: " << why << "\n";
-    return 1;
+  } else {
+    // The library makes new files private to their owner; from the command line a
+    // new file gets the usual permissions instead.
+    const bool existed = access(output.c_str(), F_OK) == 0;
+    if (!writeFileWhole(output.c_str(), bytes.data(), bytes.size(), why)) {
+      std::cerr << "barvel: " << why << "\n";
+      return 1;
+    }
+    if (!existed) {
+      const mode_t mask = umask(022);
+      umask(mask);
+      chmod(output.c_str(), 0666 & ~mask);
+    }
   }
   return 0;
 }
