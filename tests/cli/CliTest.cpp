@@ -109,7 +109,7 @@ TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
   ColorBitmap image;
   ASSERT_TRUE(readPng(png, image));
   EXPECT_EQ(image.width(), 491);  // 2 x 65 mm at 96 dpi
-  EXPECT_EQ(image.height(), 133); // 35.4 mm for the one head
+  EXPECT_EQ(image.height(), 267); // 35.4 mm for each of its two heads
   size_t black = 0;
   for (uint32_t p : image.pixels()) black += p == kColorBlack;
   EXPECT_GT(black, 1000u);
