@@ -15,7 +15,8 @@ void renderText(CText& e, int32_t x, int32_t y, Ui& ui);
 // rectangles stay. Used by the date and counter updates, whose texts keep their size.
 void redrawText(CText& e, Ui& ui);
 
-// Rasters above this many pixels are refused like a drawing surface that cannot be made.
-inline constexpr int64_t kMaxRasterPixels = int64_t{1} << 26;
+// Rasters above this many pixels (16 M, the limit pictures have too) are refused like a drawing
+// surface that cannot be made: the largest label, eight heads by 1040 mm, is about 8 M pixels.
+inline constexpr int64_t kMaxRasterPixels = int64_t{1} << 24;
 
 }  // namespace mq
