@@ -139,7 +139,8 @@ bool decode(Source& src, Workbook& out, std::string* error) {
       out.sheets.resize(static_cast<std::size_t>(count));
       for (auto& sheet : out.sheets) {
         uint8_t readable;
-        if (!in->u8(readable) || readable > 1) return bad(error, "the workbook data is malformed");
+        if (!in->u8(readable)) return bad(error, "the workbook data is cut short");
+        if (readable > 1) return bad(error, "the workbook data is malformed");
         if (!readable) continue;
         sheet.readable = true;
         uint64_t rows, columns;
@@ -153,7 +154,8 @@ bool decode(Source& src, Workbook& out, std::string* error) {
         for (uint64_t r = 0; r < rows; ++r) {
           sheet.rowStart.push_back(static_cast<uint32_t>(sheet.cells.size()));
           uint8_t ok;
-          if (!in->u8(ok) || ok > 1) return bad(error, "the workbook data is malformed");
+          if (!in->u8(ok)) return bad(error, "the workbook data is cut short");
+          if (ok > 1) return bad(error, "the workbook data is malformed");
           sheet.rowOk.push_back(ok == 1);
           if (!ok) continue;
           for (uint64_t c = 0; c < columns; ++c) {

@@ -60,6 +60,7 @@ TEST(ExternalDataDialog, LeavingTheSheetNameRefuses) {
       {"", "Sheet1", "请选择文件名"},
       {test::fixture("ten_rows.xls"), "NoSuchSheet", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {dir.write("junk.xls", "junk"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {test::fixture("hostile_freexl.xls"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {dir.path("gone.xlsx"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
   };
   for (const auto& c : cases) {

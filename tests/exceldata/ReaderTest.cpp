@@ -7,10 +7,6 @@
 #include "TestFiles.h"
 #include "platform/Gbk.h"
 
-// FreeXL itself leaks a few kilobytes when it gives up on some damaged files; that is the
-// library's, not ours, and would otherwise fail the sanitizer build of the corruption test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl.so\n"; }
-
 namespace mq {
 namespace {
 
