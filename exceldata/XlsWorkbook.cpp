@@ -128,7 +128,7 @@ int reap(pid_t pid, bool kill) {
 
 std::string statusText(int status) {
   if (WIFSIGNALED(status)) return "its reader was stopped by signal " + std::to_string(WTERMSIG(status));
-  if (WIFEXITED(status)) return "its reader failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+  if (WIFEXITED(status)) return "its reader failed with exit status " + std::to_string(WEXITSTATUS(status));
   return "its reader failed";
 }
 

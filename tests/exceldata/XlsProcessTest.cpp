@@ -114,7 +114,7 @@ TEST(XlsReaderProcess, AReaderThatMisbehavesFailsTheOpen) {
   struct Case {
     std::string name, script, reason;
   } cases[] = {
-      {"fails.sh", "exit 1", "exit status 1"},
+      {"fails.sh", "exit 1", "failed with exit status 1"},
       {"crashes.sh", "kill -SEGV $$", "signal 11"},
       {"stalls.sh", "exec sleep 30", "took too long"},
       {"garbage.sh", "echo hello", "no workbook data"},

@@ -31,7 +31,6 @@ using mq::xlsstream::Writer;
 
 constexpr rlim_t kCpuSeconds = 15;
 constexpr unsigned kWallSeconds = 60;
-constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
 
 void limitSelf() {
   // Nothing but the workbook (0), the stream (1) and stderr (2) is ours to touch.
@@ -42,6 +41,7 @@ void limitSelf() {
   ::setrlimit(RLIMIT_CORE, &core);
 #ifndef MQ_ASAN
   // The sanitizer reserves terabytes of shadow address space, so only plain builds cap it.
+  constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
   rlimit as{kAddressSpace, kAddressSpace};
   ::setrlimit(RLIMIT_AS, &as);
 #endif
