@@ -66,6 +66,11 @@ class Input {
   }
   // Appends n bytes to `out`.
   bool append(std::string& out, std::size_t n) {
+    if (n <= len_ - pos_) {
+      out.append(buf_ + pos_, n);
+      pos_ += n;
+      return true;
+    }
     while (n) {
       if (pos_ == len_ && !fill()) return false;
       std::size_t k = std::min(n, len_ - pos_);
@@ -75,7 +80,11 @@ class Input {
     }
     return true;
   }
-  bool u8(uint8_t& v) { return bytes(&v, 1); }
+  bool u8(uint8_t& v) {
+    if (pos_ == len_ && !fill()) return false;
+    v = static_cast<uint8_t>(buf_[pos_++]);
+    return true;
+  }
   bool i32(int32_t& v) {
     unsigned char b[4];
     if (!bytes(b, 4)) return false;

@@ -159,6 +159,8 @@ std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::stri
     return nullptr;
   }
   Fd readEnd(p[0]), writeEnd(p[1]);
+  // A larger pipe lets the reader run ahead instead of waiting on every 64 KiB (best effort).
+  ::fcntl(readEnd.get(), F_SETPIPE_SZ, 1 << 20);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
