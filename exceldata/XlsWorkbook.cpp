@@ -126,6 +126,15 @@ int reap(pid_t pid, bool kill) {
   }
 }
 
+// The same descriptor moved to 3 or above (close-on-exec), so the reader's stdin and stdout are
+// set up right even in a program started with its own standard descriptors closed.
+int aboveStdio(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
 std::string statusText(int status) {
   if (WIFSIGNALED(status)) return "its reader was stopped by signal " + std::to_string(WTERMSIG(status));
   if (WIFEXITED(status)) return "its reader failed with exit status " + std::to_string(WEXITSTATUS(status));
@@ -139,7 +148,7 @@ std::string xlsReaderPath() { return executableDir() + "marquill-xlsread"; }
 std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::string& path, int timeoutMs, std::string* error) {
   // Opened here and handed over as the reader's stdin, so the reader never resolves a path and
   // reads exactly the file checked here. O_NONBLOCK: opening a FIFO put in its place never waits.
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Fd file(aboveStdio(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
   struct stat st;
   if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = "the file cannot be read";
@@ -158,7 +167,7 @@ std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::stri
     *error = std::string("cannot start the .xls reader: ") + std::strerror(errno);
     return nullptr;
   }
-  Fd readEnd(p[0]), writeEnd(p[1]);
+  Fd readEnd(p[0]), writeEnd(aboveStdio(p[1]));
   // A larger pipe lets the reader run ahead instead of waiting on every 64 KiB (best effort).
   ::fcntl(readEnd.get(), F_SETPIPE_SZ, 1 << 20);
 
@@ -194,7 +203,7 @@ std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::stri
   std::string why;
   const bool decoded = xlsstream::decode(source, data, &why);
   readEnd.reset();
-  const int status = reap(pid, !decoded);
+  const int status = reap(pid, !decoded || source.timedOut());
   const bool limited = status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGALRM);
   if (source.timedOut() || limited) {
     *error = kDamaged + " (reading it took too long)";
