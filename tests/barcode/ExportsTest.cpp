@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -120,6 +121,31 @@ TEST_F(BarvelExports, AFailedWriteLeavesNoTruncatedFile) {
   ASSERT_EQ(stat(out.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(readFile(out).size(), 1078u + 96 * 200);
+}
+
+TEST_F(BarvelExports, ReplacingAFileGivesExactlyTheNewPicture) {
+  // A longer file, a linked file and a pipe all end up holding exactly the picture, and nothing
+  // waits on the pipe.
+  const std::string fresh = file("fresh.bmp");
+  ASSERT_EQ(lib->make("5901234123457", 14, 50, fresh.c_str()), 50);
+  const std::vector<uint8_t> want = readFile(fresh);
+
+  const std::string longer = file("longer.bmp");
+  { std::ofstream(longer) << std::string(100000, 'x'); }
+  ASSERT_EQ(lib->make("5901234123457", 14, 50, longer.c_str()), 50);
+  EXPECT_EQ(readFile(longer), want);
+
+  const std::string linked = file("linked.bmp"), other = file("other-name.bmp");
+  { std::ofstream(linked) << "shared"; }
+  ASSERT_EQ(link(linked.c_str(), other.c_str()), 0);
+  ASSERT_EQ(lib->make("5901234123457", 14, 50, linked.c_str()), 50);
+  EXPECT_EQ(readFile(linked), want);
+  EXPECT_EQ(readFile(other), (std::vector<uint8_t>{'s', 'h', 'a', 'r', 'e', 'd'}));  // the other name keeps its file
+
+  const std::string pipe = file("pipe.bmp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(lib->make("5901234123457", 14, 50, pipe.c_str()), 50);
+  EXPECT_EQ(readFile(pipe), want);
 }
 
 TEST_F(BarvelExports, MakeWritesCode39StartAndStopByteForByte) {
