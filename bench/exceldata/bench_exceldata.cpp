@@ -144,9 +144,9 @@ void BM_NextRow_Csv(benchmark::State& s) { stepOnly(s, files().csv); }
 void BM_NextRow_Xlsx(benchmark::State& s) { stepOnly(s, files().xlsx); }
 void BM_NextRow_Xls(benchmark::State& s) { stepOnly(s, files().xls); }
 
-BENCHMARK(BM_OpenAndWalk_Csv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAndWalk_Xlsx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAndWalk_Xls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndWalk_Csv)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndWalk_Xlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndWalk_Xls)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NextRow_Csv);
 BENCHMARK(BM_NextRow_Xlsx);
 BENCHMARK(BM_NextRow_Xls);
