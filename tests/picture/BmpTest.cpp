@@ -13,7 +13,7 @@ namespace mq {
 namespace {
 
 using test::assemble;
-using test::BmpSpec;
+using test::BmpLayout;
 using test::packRows;
 using Rows = std::vector<std::vector<uint32_t>>;
 
@@ -44,7 +44,7 @@ uint32_t b8(uint32_t c) { return c & 0xFF; }
 
 struct Variant {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   ColorBitmap expected;
 };
 
@@ -56,7 +56,7 @@ std::vector<Variant> variants() {
                      uint32_t used = 0) {
     const bool two = bpp == 1;
     Rows idx = two ? mapRows(kIndices, [](uint32_t i) { return i % 2; }) : kIndices;
-    BmpSpec s;
+    BmpLayout s;
     s.width = 5;
     s.height = topDown ? -3 : 3;
     s.bpp = bpp;
@@ -80,7 +80,7 @@ std::vector<Variant> variants() {
 
   auto direct = [&](const char* name, uint16_t bpp, uint32_t header, uint32_t compression, std::array<uint32_t, 4> masks,
                     bool after, bool topDown, auto pack) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 5;
     s.height = topDown ? -3 : 3;
     s.bpp = bpp;
@@ -113,7 +113,7 @@ std::vector<Variant> variants() {
   // RLE8, 6 x 4, bottom row first: runs, an absolute stretch with its pad byte, a jump, a run
   // longer than the row, and an early end that leaves the rest at palette colour 0.
   {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 6;
     s.height = 4;
     s.bpp = 8;
@@ -127,7 +127,7 @@ std::vector<Variant> variants() {
   }
   // RLE4, 5 x 2: alternating nibble runs and an absolute stretch of five nibbles padded to 4 bytes.
   {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 5;
     s.height = 2;
     s.bpp = 4;
@@ -146,7 +146,7 @@ TEST(Bmp, DecodesEveryVariant) {
   for (const auto& c : variants()) {
     SCOPED_TRACE(c.name);
     BmpError err = BmpError::Corrupt;
-    auto got = decodeBmp(assemble(c.spec), &err);
+    auto got = decodeBmp(assemble(c.layout), &err);
     ASSERT_TRUE(got) << bmpErrorText(err);
     EXPECT_EQ(err, BmpError::None);
     EXPECT_EQ(*got, c.expected);
@@ -157,7 +157,7 @@ TEST(Bmp, EveryTruncationIsRefused) {
   // Only the last row's padding (at most 3 bytes) may be missing; any shorter file is refused.
   for (const auto& c : variants()) {
     SCOPED_TRACE(c.name);
-    const std::string file = assemble(c.spec);
+    const std::string file = assemble(c.layout);
     for (size_t n = 0; n + 3 < file.size(); ++n) {
       BmpError err = BmpError::None;
       ASSERT_FALSE(decodeBmp(std::string_view(file).substr(0, n), &err)) << "accepted " << n << " of " << file.size();
@@ -167,7 +167,7 @@ TEST(Bmp, EveryTruncationIsRefused) {
 }
 
 TEST(Bmp, HostileHeadersAreRefused) {
-  BmpSpec base;
+  BmpLayout base;
   base.width = 5;
   base.height = 3;
   base.bpp = 24;
@@ -180,7 +180,7 @@ TEST(Bmp, HostileHeadersAreRefused) {
     BmpError error;
   };
   auto with = [&](auto change) {
-    BmpSpec s = base;
+    BmpLayout s = base;
     change(s);
     return assemble(s);
   };
@@ -190,18 +190,18 @@ TEST(Bmp, HostileHeadersAreRefused) {
   test::set32(oddHeader, 14, 20);
   std::string os2 = assemble(base);
   test::set32(os2, 14, 64);
-  std::string longPalette = with([](BmpSpec& s) {
+  std::string longPalette = with([](BmpLayout& s) {
     s.bpp = 8;
     s.colorsUsed = 256;
     s.palette.assign(10, 0);
     s.pixels.clear();
     s.offBits = 0;  // no pixel offset that would shorten the palette
   });
-  std::string rleNoEnd = with([](BmpSpec& s) {
+  std::string rleNoEnd = with([](BmpLayout& s) {
     s.bpp = 8, s.compression = 1, s.palette = kPalette8;
     s.pixels = std::string("\x05\x01\x00\x00\x05\x01", 6);  // two rows of three, and the data stops
   });
-  std::string rleLongStretch = with([](BmpSpec& s) {
+  std::string rleLongStretch = with([](BmpLayout& s) {
     s.bpp = 8, s.compression = 1, s.palette = kPalette8;
     s.pixels = std::string("\x00\xFE\x01\x02", 4);  // an absolute stretch of 254 bytes in a 4-byte file
   });
@@ -211,26 +211,26 @@ TEST(Bmp, HostileHeadersAreRefused) {
       {"no signature", notBm, BmpError::NotBmp},
       {"unknown header size", oddHeader, BmpError::NotBmp},
       {"OS/2 2.x header", os2, BmpError::Unsupported},
-      {"width 0", with([](BmpSpec& s) { s.width = 0; }), BmpError::Corrupt},
-      {"negative width", with([](BmpSpec& s) { s.width = -5; }), BmpError::Corrupt},
-      {"height 0", with([](BmpSpec& s) { s.height = 0; }), BmpError::Corrupt},
-      {"height INT_MIN", with([](BmpSpec& s) { s.height = INT32_MIN; }), BmpError::TooLarge},
-      {"side above the limit", with([](BmpSpec& s) { s.width = kMaxBmpSide + 1; s.height = 1; }), BmpError::TooLarge},
-      {"pixel count above the limit", with([](BmpSpec& s) { s.width = s.height = 30000; }), BmpError::TooLarge},
-      {"size that overflows 32 bits", with([](BmpSpec& s) { s.width = s.height = INT32_MAX; s.bpp = 32; }), BmpError::TooLarge},
-      {"2 bits per pixel", with([](BmpSpec& s) { s.bpp = 2; }), BmpError::Unsupported},
-      {"embedded JPEG", with([](BmpSpec& s) { s.bpp = 0; s.compression = 4; }), BmpError::Unsupported},
-      {"embedded PNG", with([](BmpSpec& s) { s.compression = 5; }), BmpError::Unsupported},
-      {"unknown compression", with([](BmpSpec& s) { s.compression = 99; }), BmpError::Unsupported},
-      {"RLE8 on 4 bits", with([](BmpSpec& s) { s.bpp = 4; s.compression = 1; s.palette = kPalette8; }), BmpError::Corrupt},
-      {"RLE top-down", with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.height = -3; s.palette = kPalette8; }), BmpError::Corrupt},
-      {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masksAfterHeader = true; }), BmpError::Corrupt},
-      {"gapped mask", with([](BmpSpec& s) { s.bpp = 32; s.compression = 3; s.headerSize = 52; s.masks = {0xF0F0, 0xFF0000, 0xFF}; }), BmpError::Corrupt},
-      {"masks missing after header", with([](BmpSpec& s) { s.bpp = 16; s.compression = 3; s.pixels.clear(); s.offBits = 54; }), BmpError::Truncated},
+      {"width 0", with([](BmpLayout& s) { s.width = 0; }), BmpError::Corrupt},
+      {"negative width", with([](BmpLayout& s) { s.width = -5; }), BmpError::Corrupt},
+      {"height 0", with([](BmpLayout& s) { s.height = 0; }), BmpError::Corrupt},
+      {"height INT_MIN", with([](BmpLayout& s) { s.height = INT32_MIN; }), BmpError::TooLarge},
+      {"side above the limit", with([](BmpLayout& s) { s.width = kMaxBmpSide + 1; s.height = 1; }), BmpError::TooLarge},
+      {"pixel count above the limit", with([](BmpLayout& s) { s.width = s.height = 30000; }), BmpError::TooLarge},
+      {"size that overflows 32 bits", with([](BmpLayout& s) { s.width = s.height = INT32_MAX; s.bpp = 32; }), BmpError::TooLarge},
+      {"2 bits per pixel", with([](BmpLayout& s) { s.bpp = 2; }), BmpError::Unsupported},
+      {"embedded JPEG", with([](BmpLayout& s) { s.bpp = 0; s.compression = 4; }), BmpError::Unsupported},
+      {"embedded PNG", with([](BmpLayout& s) { s.compression = 5; }), BmpError::Unsupported},
+      {"unknown compression", with([](BmpLayout& s) { s.compression = 99; }), BmpError::Unsupported},
+      {"RLE8 on 4 bits", with([](BmpLayout& s) { s.bpp = 4; s.compression = 1; s.palette = kPalette8; }), BmpError::Corrupt},
+      {"RLE top-down", with([](BmpLayout& s) { s.bpp = 8; s.compression = 1; s.height = -3; s.palette = kPalette8; }), BmpError::Corrupt},
+      {"bit fields on 24 bits", with([](BmpLayout& s) { s.compression = 3; s.masksAfterHeader = true; }), BmpError::Corrupt},
+      {"gapped mask", with([](BmpLayout& s) { s.bpp = 32; s.compression = 3; s.headerSize = 52; s.masks = {0xF0F0, 0xFF0000, 0xFF}; }), BmpError::Corrupt},
+      {"masks missing after header", with([](BmpLayout& s) { s.bpp = 16; s.compression = 3; s.pixels.clear(); s.offBits = 54; }), BmpError::Truncated},
       {"palette larger than the file", longPalette, BmpError::Truncated},
-      {"pixel offset past the end", with([](BmpSpec& s) { s.offBits = 1u << 30; }), BmpError::Truncated},
-      {"pixel offset inside the header", with([](BmpSpec& s) { s.offBits = 20; }), BmpError::Corrupt},
-      {"half the pixels", with([](BmpSpec& s) { s.width = s.height = 100; s.pixels.assign(15000, '\x7F'); }), BmpError::Truncated},
+      {"pixel offset past the end", with([](BmpLayout& s) { s.offBits = 1u << 30; }), BmpError::Truncated},
+      {"pixel offset inside the header", with([](BmpLayout& s) { s.offBits = 20; }), BmpError::Corrupt},
+      {"half the pixels", with([](BmpLayout& s) { s.width = s.height = 100; s.pixels.assign(15000, '\x7F'); }), BmpError::Truncated},
       {"RLE without its end", rleNoEnd, BmpError::Truncated},
       {"RLE stretch past the end", rleLongStretch, BmpError::Truncated},
   };
@@ -244,7 +244,7 @@ TEST(Bmp, HostileHeadersAreRefused) {
 
 TEST(Bmp, RleJumpsPastTheEndAndUnknownIndicesAreHarmless) {
   // A jump beyond the last row ends the picture; an index beyond the palette reads black.
-  BmpSpec s;
+  BmpLayout s;
   s.width = 4;
   s.height = 2;
   s.bpp = 8;

@@ -23,7 +23,7 @@ inline void set32(std::string& s, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 0, height = 0;  // a negative height stores rows top first
   uint16_t bpp = 24;
   uint32_t compression = 0;
@@ -37,7 +37,7 @@ struct BmpSpec {
   uint32_t sizeImage = 0;
 };
 
-inline std::string assemble(const BmpSpec& b) {
+inline std::string assemble(const BmpLayout& b) {
   std::string info;
   put32(info, b.headerSize);
   if (b.headerSize == 12) {
@@ -119,7 +119,7 @@ inline std::string packRows(const std::vector<std::vector<uint32_t>>& rows, int 
 // A w x h picture of one colour, 24 bits, bottom-up.
 inline std::string solidBmp(int32_t w, int32_t h, uint32_t rgb) {
   std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(h), std::vector<uint32_t>(static_cast<size_t>(w), rgb));
-  BmpSpec s;
+  BmpLayout s;
   s.width = w;
   s.height = h;
   s.pixels = packRows(rows, 24, false);
@@ -130,7 +130,7 @@ inline std::string solidBmp(int32_t w, int32_t h, uint32_t rgb) {
 inline std::string bmpOf(const ColorBitmap& c) {
   std::vector<std::vector<uint32_t>> rows;
   for (int32_t y = 0; y < c.height(); ++y) rows.emplace_back(c.row(y), c.row(y) + c.width());
-  BmpSpec s;
+  BmpLayout s;
   s.width = c.width();
   s.height = c.height();
   s.pixels = packRows(rows, 24, false);
