@@ -181,6 +181,10 @@ void printText(const CMarquillDoc& doc) {
       case kKindPicture:
         std::printf("    file %s frameWidth %d\n", quotedText(e.filePath).c_str(), e.frameWidth);
         break;
+      case kKindExternal:
+        std::printf("    workbook %s sheet %s column %d, row %d of rows up to %d\n", quotedText(e.filePath).c_str(),
+                    quotedText(e.counterSuffix).c_str(), e.counterValue, e.counterDigits, e.counterMax);
+        break;
       case kKindBarcode:
         std::printf("    symbology %d height %d file %s frameWidth %d\n", e.barcodeSymbology, e.barcodeHeight,
                     quotedText(e.filePath).c_str(), e.frameWidth);
