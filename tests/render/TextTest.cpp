@@ -118,6 +118,44 @@ TEST(RedrawText, KeepsTheSizeAndCutsWhatDoesNotFit) {
   }
 }
 
+TEST(RenderText, RealFontSizesOverRotationsAndLineShapes) {
+  // Widths measured line by line with an installed face, then the extent rule by hand.
+  RecordingUi ui;
+  LogFont lf;
+  lf.height = -18;
+  lf.charSet = kGb2312Charset;
+  lf.faceName = gbk("宋体");
+  auto font = Font::create(lf);
+  const int32_t h = font->lineHeight();
+  auto w = [&](const char* utf8) { return font->measure(gbk(utf8)).width; };
+  struct Shape {
+    const char* text;
+    int32_t extent, lines;
+  } shapes[] = {
+      {"批号 2026", w("批号 2026"), 1},
+      {"保质期至 2027-06-22\r\nAB", w("保质期至 2027-06-22") + 2, 2},  // first line wider
+      {"AB\r\n保质期至 2027-06-22", w("保质期至 2027-06-22"), 2},      // last line wider
+      {"固定\r\n", w("固定") + 2, 2},                                // empty last line
+  };
+  for (const auto& shape : shapes) {
+    for (int32_t rotation : {0, 900, 1800, 2700}) {
+      CText e;
+      e.kind = kKindText;
+      e.text = gbk(shape.text);
+      e.logFont = lf;
+      e.rotation = rotation;
+      e.recreateFont();
+      renderText(e, 10, 20, ui);
+      const bool upright = rotation == 0 || rotation == 1800;
+      const int32_t W = upright ? shape.extent : shape.lines * h, H = upright ? shape.lines * h : shape.extent;
+      EXPECT_EQ(e.rect, (Rect{10, 20, 10 + W, 20 + H})) << shape.text << " @" << rotation;
+      EXPECT_EQ(e.raster.width(), W);
+      EXPECT_EQ(e.raster.height(), H);
+    }
+  }
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(RenderText, RealFontTurnsTheSameInk) {
   // With a real installed face: the upright raster is line width x line height, and each quarter
   // turn carries the same ink turned.
