@@ -21,25 +21,16 @@ CText textElement(std::string_view utf8) {
   return e;
 }
 
-void BM_RenderTextShortLine(benchmark::State& state) {
+void BM_RenderText(benchmark::State& state, std::string_view utf8) {
   SilentUi ui;
-  CText e = textElement("批号 2026-12-24");
+  CText e = textElement(utf8);
   for (auto _ : state) {
     renderText(e, 0, 0, ui);
     benchmark::DoNotOptimize(e.raster.mono.pixels().data());
   }
 }
-BENCHMARK(BM_RenderTextShortLine);
-
-void BM_RenderTextThreeLines(benchmark::State& state) {
-  SilentUi ui;
-  CText e = textElement("生产日期 2026-12-24\r\n保质期至 2027-06-22\r\nLOT 000123-A");
-  for (auto _ : state) {
-    renderText(e, 0, 0, ui);
-    benchmark::DoNotOptimize(e.raster.mono.pixels().data());
-  }
-}
-BENCHMARK(BM_RenderTextThreeLines);
+BENCHMARK_CAPTURE(BM_RenderText, ShortLine, "批号 2026-12-24");
+BENCHMARK_CAPTURE(BM_RenderText, ThreeLines, "生产日期 2026-12-24\r\n保质期至 2027-06-22\r\nLOT 000123-A");
 
 void BM_ReadDocument200Elements(benchmark::State& state) {
   SilentUi ui;
