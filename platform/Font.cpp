@@ -364,6 +364,12 @@ class FontImpl final : public Font {
     }
   }
 
+  bool hasGlyph(char32_t cp) const override {
+    std::lock_guard lock(Engine::get().mutex());
+    if (primary_.face && FT_Get_Char_Index(primary_.face->ft, cp) != 0) return true;
+    return cp >= 0x20 && fallbackFace_ && FT_Get_Char_Index(fallbackFace_->ft, cp) != 0;
+  }
+
   std::string familyName() const override { return primary_.face ? primary_.face->family : std::string(); }
   std::string filePath() const override { return primary_.face ? primary_.face->path : std::string(); }
 

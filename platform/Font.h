@@ -60,6 +60,10 @@ class Font {
   // of measure(gbk) size with black glyphs, underline and strike-out. Clipped to the target.
   virtual void drawLine(MonoBitmap& target, int32_t x, int32_t y, std::string_view gbk) const = 0;
 
+  // Whether a glyph for the code point exists in the face or in the face that stands in for its
+  // missing Chinese glyphs; a character without one draws the face's empty box.
+  virtual bool hasGlyph(char32_t cp) const { return true; }
+
   // What the description resolved to (family name as UTF-8, file path), for diagnostics.
   virtual std::string familyName() const = 0;
   virtual std::string filePath() const = 0;
