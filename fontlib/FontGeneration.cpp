@@ -1,0 +1,235 @@
+#include "fontlib/FontGeneration.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+
+namespace mq {
+namespace {
+
+std::string number(int n) { return std::to_string(n); }
+
+std::string generatingText(int index) { return gbk("字库文件生成中：%") + number(index); }
+
+// What one generation needs: its characters, one font per glyph size and where each glyph goes.
+struct Plan {
+  CharType type = CharType::English;
+  const LibraryLayout* layout = nullptr;
+  std::vector<std::string> characters;
+  std::vector<std::shared_ptr<Font>> fonts;  // by size index
+  std::vector<GlyphSlot> slots;              // by size index
+  std::vector<MonoBitmap> cells;             // by size index, reused for every character
+};
+
+// Fills `plan` for the text, or says why the text is refused.
+std::optional<std::string> makePlan(Plan& plan, CharType type, std::string_view text, const FontStyle& style) {
+  const LibraryLayout& layout = layoutOf(libraryOf(type));
+  const bool chinese = layout.kind == LibraryKind::Chinese;
+  std::vector<std::string> chars;
+  for (std::size_t i = 0; i < text.size();) {
+    const int position = static_cast<int>(chars.size()) + 1;
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      if (chinese)
+        return gbk("第") + number(position) + gbk("个字符“") + std::string(1, static_cast<char>(lead)) +
+               gbk("”是单字节字符，中文字库只能放双字节字符！");
+      chars.emplace_back(1, static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::string_view pair = text.substr(i, 2);
+    if (pair.size() < 2 || !gbkToUtf8(pair)) return gbk("第") + number(position) + gbk("个字符不是有效的GBK字符！");
+    if (!chinese)
+      return gbk("第") + number(position) + gbk("个字符“") + std::string(pair) +
+             gbk("”是双字节字符，英文字库只能放单字节字符！");
+    chars.emplace_back(pair);
+    i += 2;
+  }
+  if (chars.empty()) return gbk("没有要生成字库的字符！");
+  if (static_cast<int>(chars.size()) > kLibraryRecords)
+    return gbk("字的个数太多，最多只能有") + number(kLibraryRecords) + gbk("个字！");
+
+  plan.type = type;
+  plan.layout = &layout;
+  plan.fonts.clear();
+  plan.slots.clear();
+  plan.cells.clear();
+  for (int s = 0; s < layout.sizes(); ++s) {
+    GlyphSlot slot = layout.slot(s);
+    plan.slots.push_back(slot);
+    plan.fonts.push_back(Font::create(style.logFont(slot.height)));
+    plan.cells.emplace_back(slot.width, slot.height, kMonoWhite);
+  }
+  // A character that no face can draw would go to the machine as the face's empty box.
+  const Font& font = *plan.fonts.front();
+  for (std::size_t n = 0; n < chars.size(); ++n) {
+    std::u32string cps = gbkToCodepoints(chars[n]);
+    if (cps.size() != 1 || !font.hasGlyph(cps.front()))
+      return gbk("第") + number(static_cast<int>(n) + 1) + gbk("个字符“") + chars[n] + gbk("”在字体“") +
+             utf8ToGbkLossy(font.familyName()) + gbk("”中没有字形！");
+  }
+  plan.characters = std::move(chars);
+  return std::nullopt;
+}
+
+void drawCharacter(Plan& plan, GlyphLibrary& lib, int index) {
+  std::span<uint8_t> record = lib.record(index);
+  const std::string& ch = plan.characters[static_cast<std::size_t>(index)];
+  for (std::size_t s = 0; s < plan.slots.size(); ++s) {
+    const GlyphSlot& slot = plan.slots[s];
+    MonoBitmap& cell = plan.cells[s];
+    cell.fill(kMonoWhite);
+    plan.fonts[s]->drawLine(cell, 0, 0, ch);
+    packGlyph(cell, record.subspan(slot.offset, slot.bytes));
+  }
+}
+
+FontTaskResult refused(std::string message) {
+  FontTaskResult r;
+  r.outcome = FontTaskResult::Outcome::Refused;
+  r.message = std::move(message);
+  return r;
+}
+
+}  // namespace
+
+LogFont FontStyle::logFont(int32_t height) const {
+  LogFont lf;
+  lf.height = height;
+  lf.width = 0;
+  lf.weight = bold ? 700 : 400;
+  lf.italic = italic ? 1 : 0;
+  lf.underline = underline ? 1 : 0;
+  lf.charSet = 0;
+  lf.faceName = faceName;
+  return lf;
+}
+
+std::vector<std::string> splitCharacters(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = static_cast<uint8_t>(text[i]) >= 0x80 ? 2 : 1;
+    out.emplace_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::optional<std::string> checkLibraryText(CharType type, std::string_view gbkText, const FontStyle& style) {
+  Plan plan;
+  return makePlan(plan, type, gbkText, style);
+}
+
+ResolvedFace resolveFace(const FontStyle& style) {
+  auto font = Font::create(style.logFont(kChineseHeights.front()));
+  ResolvedFace r{font->familyName(), font->filePath(), false};
+  // Names compare as the engine compares them: ASCII case and blanks do not count.
+  auto fold = [](std::string_view s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::string asked = fold(gbkToUtf8Lossy(style.faceName));
+  if (asked.empty()) return r;
+  for (const std::string& family : installedFontFamilies())
+    if (fold(family) == asked) r.asked = true;
+  return r;
+}
+
+FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::string_view gbkText,
+                                   const FontStyle& style, FontTaskObserver* observer) {
+  Plan plan;
+  if (auto why = makePlan(plan, type, gbkText, style)) {
+    FontTaskResult r = refused(*why);
+    if (observer) observer->finished(r);
+    return r;
+  }
+  GlyphLibrary& lib = libs.of(plan.layout->kind);
+  const int count = static_cast<int>(plan.characters.size());
+  if (observer) observer->status(gbk("正在生成字库文件，请等待！"));
+  for (int i = 0; i < count; ++i) {
+    drawCharacter(plan, lib, i);
+    if (observer) {
+      observer->status(generatingText(i));
+      observer->progress({-1, 0, i + 1, count});
+    }
+  }
+  FontTaskResult done;
+  if (observer) {
+    observer->status(generatingText(100));
+    observer->status(gbk("字库文件生成完毕！"));
+    observer->finished(done);
+  }
+  return done;
+}
+
+struct FontGeneration::Work {
+  Plan plan;
+  int next = 0;
+  bool cancel = false;
+};
+
+FontGeneration::FontGeneration(EventLoop& loop, FontLibraries& libs, Ui& ui, FontTaskObserver& observer)
+    : loop_(loop), libs_(libs), ui_(ui), observer_(observer) {}
+
+FontGeneration::~FontGeneration() { *alive_ = false; }
+
+bool FontGeneration::start(CharType type, std::string_view gbkText, const FontStyle& style) {
+  if (work_) return false;
+  auto work = std::make_unique<Work>();
+  if (auto why = makePlan(work->plan, type, gbkText, style)) {
+    ui_.messageBox(*why, gbk("提醒"));
+    observer_.finished(refused(*why));
+    return false;
+  }
+  work_ = std::move(work);
+  observer_.status(gbk("正在生成字库文件，请等待！"));
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive] {
+    if (auto a = alive.lock(); a && *a) step();
+  });
+  return true;
+}
+
+void FontGeneration::cancel() {
+  if (work_) work_->cancel = true;
+}
+
+void FontGeneration::step() {
+  if (!work_) return;
+  Work& w = *work_;
+  const int count = static_cast<int>(w.plan.characters.size());
+  if (w.cancel) {
+    FontTaskResult r;
+    r.outcome = FontTaskResult::Outcome::Cancelled;
+    r.record = w.next;
+    r.message = gbk("字库文件生成已取消！");
+    observer_.status(r.message);
+    finish(std::move(r));
+    return;
+  }
+  drawCharacter(w.plan, libs_.of(w.plan.layout->kind), w.next);
+  observer_.status(generatingText(w.next));
+  ++w.next;
+  observer_.progress({-1, 0, w.next, count});
+  if (w.next < count) {
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive] {
+      if (auto a = alive.lock(); a && *a) step();
+    });
+    return;
+  }
+  observer_.status(generatingText(100));
+  observer_.status(gbk("字库文件生成完毕！"));
+  finish(FontTaskResult{});
+}
+
+void FontGeneration::finish(FontTaskResult result) {
+  work_.reset();
+  observer_.finished(result);
+}
+
+}  // namespace mq
