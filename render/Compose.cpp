@@ -62,11 +62,19 @@ void drawPlain(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) {
 void blitTo(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) { blitAny(target, e, ox, oy); }
 
 void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t oy) {
+  static const std::vector<uint8_t> none;
+  drawLabel(target, list, none, ox, oy);
+}
+
+void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox,
+               int32_t oy) {
+  auto out = [&](size_t i) { return i < leftOut.size() && leftOut[i]; };
   for (size_t i = 0; i < list.size(); ++i) {
+    if (out(i)) continue;
     const CText& e = *list[i];
     switch (e.kind) {
       case kKindBarcode:
-        if (i > 0 && list[i - 1]->kind == kKindCaption) drawPlain(target, *list[i - 1], ox, oy);
+        if (i > 0 && list[i - 1]->kind == kKindCaption && !out(i - 1)) drawPlain(target, *list[i - 1], ox, oy);
         drawPlain(target, e, ox, oy);
         break;
       case kKindText:
@@ -80,12 +88,23 @@ void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t
   }
 }
 
-ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
-  const int32_t mx = g.marginX(), my = g.marginY();
-  const int32_t w = g.labelPx(options.editWidthMm), h = g.bandPx(std::max(1, options.headCount));
+std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g) {
+  return {g.labelPx(std::min(options.editWidthMm, kMaxEditWidthMm)),
+          g.bandPx(std::clamp(options.headCount, 1, kMaxHeads))};
+}
+
+void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
+                     const std::vector<uint8_t>* leftOut) {
+  const auto [w, h] = editAreaSize(options, g);
+  area.reset(w, h, kColorWhite);
   // Drawn straight into the area: the canvas point (mx, my) is the area's first pixel.
-  ColorBitmap area(w, h, kColorWhite);
-  drawLabel(area, list, mx, my);
+  if (leftOut) drawLabel(area, list, *leftOut, g.marginX(), g.marginY());
+  else drawLabel(area, list, g.marginX(), g.marginY());
+}
+
+ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
+  ColorBitmap area;
+  composeEditArea(area, list, options, g);
   return area;
 }
 

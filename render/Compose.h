@@ -1,6 +1,8 @@
 #pragma once
 // Label composition: every element's stored raster onto one surface, black wins where they meet.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "model/CMarquillDoc.h"
 #include "platform/Raster.h"
@@ -20,10 +22,21 @@ struct LabelGeometry {
   int32_t marginX() const { return static_cast<int32_t>(22 * pxPerMmX()); }
   int32_t marginY() const { return static_cast<int32_t>(22 * pxPerMmY()); }
   // The label's width: 2 x editWidthMm millimetres at the reference zoom.
-  int32_t labelPx(int32_t editWidthMm) const { return static_cast<int32_t>(2 * editWidthMm * pxPerMmX()); }
+  int32_t labelPx(int32_t editWidthMm) const { return saturate(2.0 * editWidthMm * pxPerMmX()); }
   // The label's height: 35.4 mm per head.
-  int32_t bandPx(int32_t headCount) const { return static_cast<int32_t>(headCount * pxPerMmY() * 35.4); }
+  int32_t bandPx(int32_t headCount) const { return saturate(headCount * pxPerMmY() * 35.4); }
+
+  // trunc(v), held to the int32 range: options read from a file may be anything.
+  static int32_t saturate(double v) {
+    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(v);
+  }
 };
+
+// The largest label the program lays out: 1040 mm wide (what a print can be), eight heads.
+inline constexpr int32_t kMaxEditWidthMm = 1040;
+inline constexpr int32_t kMaxHeads = 8;
 
 inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
 
@@ -37,9 +50,18 @@ void blitTo(ColorBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0)
 // kinds outside 1..8 not at all; a grabbed element (showRaster 0) gets a light-green outline round
 // its rect first. The target is filled white by the caller.
 void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox = 0, int32_t oy = 0);
+// The same, leaving out the elements i whose leftOut[i] is set (indices past its end are drawn).
+void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox = 0,
+               int32_t oy = 0);
 
 // The label area of a list as the editor shows it: 2 x editWidthMm wide, 35.4 mm per head, from the
-// canvas at the margin.
+// canvas at the margin. Widths above kMaxEditWidthMm and head counts outside 1..kMaxHeads are held
+// to those limits, so a document's options cannot ask for an unbounded surface.
 ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g);
+// The same into `area`, which is reused: nothing is allocated when its size stays the same.
+void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
+                     const std::vector<uint8_t>* leftOut = nullptr);
+// The size composeEditArea gives, width and height.
+std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g);
 
 }  // namespace mq

@@ -1,0 +1,158 @@
+#include "print/PreparePrint.h"
+
+#include <climits>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Counter.h"
+#include "render/Date.h"
+#include "render/Parts.h"
+#include "render/Renderer.h"
+
+namespace mq {
+
+bool counterPastLimit(int32_t value, int32_t min, int32_t max, int32_t down) {
+  return down ? value < min : value > max;
+}
+
+PrintPreparer::PrintPreparer(Renderer& renderer, const Clock& clock, Ui& ui)
+    : renderer_(renderer), clock_(clock), ui_(ui) {}
+
+void PrintPreparer::closeSource() {
+  if (sourceOpen_) reader_.Close();
+  sourceOpen_ = false;
+  sourceRow_ = 0;
+  rowList_.clear();
+}
+
+PrintPreparer::Source PrintPreparer::openSource(CText& e) {
+  if (!workbooksAllowed_) return Source::LeftOut;
+  auto leftOut = [&](const char* message) {
+    if (message) ui_.messageBox(gbk(message), gbk("提醒"));
+    return Source::LeftOut;
+  };
+  const auto fsPath = gbkToUtf8(e.filePath);
+  if (e.filePath.empty() || !fileExists(fsPath ? *fsPath : e.filePath)) return leftOut("原文件已经被移走或者删除");
+  if (!reader_.Open(e.filePath, e.counterSuffix)) {
+    if (reader_.failure() == ExcelReader::Failure::Missing || reader_.failure() == ExcelReader::Failure::EmptyPath)
+      return leftOut("原文件已经被移走或者删除");
+    ui_.messageBox(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), gbk("提醒"));
+    return Source::Unreadable;
+  }
+  if (!reader_.OpenSheet(rowList_)) {
+    reader_.Close();
+    rowList_.clear();
+    return leftOut("表单已被删除或者改名");
+  }
+  sourceOpen_ = true;
+  rowList_.clear();
+  // The reader stands on row 1: rows before the element's next row are passed over.
+  for (int64_t row = 1; row < e.counterDigits; ++row)
+    if (!reader_.MoveNext()) return leftOut(nullptr);  // the sheet ended first; the next print ends the job
+  reader_.ReadRow(rowList_);
+  sourceRow_ = reader_.currentRow();
+  return Source::Ready;
+}
+
+PrepareResult PrintPreparer::prepare(ElementList& elements) {
+  PrepareResult result;
+  auto end = [&](PrintEnd why, std::size_t i) {
+    result.end = why;
+    result.element = static_cast<int32_t>(i);
+    return result;
+  };
+  leftOut_.assign(elements.size(), 0);
+  if (sourceOpen_) {
+    rowList_.clear();
+    if (!reader_.MoveNext()) {
+      result.end = PrintEnd::DataExhausted;
+      return result;
+    }
+    reader_.ReadRow(rowList_);
+    sourceRow_ = reader_.currentRow();
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    CText& e = *elements[i];
+    switch (e.kind) {
+      case kKindDate: refreshDate(e, clock_, ui_); break;
+      case kKindCounter: {
+        const CounterMove move = advanceCounter(e, ui_);
+        if (move == CounterMove::Exhausted) return end(PrintEnd::CounterExhausted, i);
+        if (counterPastLimit(e.counterValue, e.counterMin, e.counterMax, e.counterDown))
+          return end(PrintEnd::CounterPastLimit, i);
+        break;
+      }
+      case kKindExternal: {
+        if (!sourceOpen_) {
+          const Source s = openSource(e);
+          if (s == Source::Unreadable) return end(PrintEnd::WorkbookUnreadable, i);
+          if (s == Source::LeftOut) {
+            leftOut_[i] = 1;
+            result.hideWindow = result.hideWindow || workbooksAllowed_;
+            break;
+          }
+        }
+        // The row just read must not be past the end row; a next row at the int32 limit has none.
+        if (e.counterDigits > e.counterMax || e.counterDigits == INT32_MAX) return end(PrintEnd::DataExhausted, i);
+        ++e.counterDigits;
+        applyExternalRow(e, rowList_, ui_);
+        break;
+      }
+      case kKindBarcode: {
+        if (i == 0 || elements[i - 1]->kind != kKindCaption) break;  // no caption: drawn as it is
+        CText& caption = *elements[i - 1];
+        auto partPast = [&] {
+          for (std::size_t p = 0; p < 3; ++p)
+            if (caption.partKind[p] == 2 &&
+                counterPastLimit(caption.partValue[p], caption.partMin[p], caption.partMax[p], caption.partDown[p]))
+              return true;
+          return false;
+        };
+        if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);
+        if (composeParts(caption, clock_) == CounterMove::Exhausted) return end(PrintEnd::CounterExhausted, i - 1);
+        // A part that has just stepped past its limit would print a number the counter must not
+        // reach: the job ends here rather than one print later.
+        if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);
+        renderer_.renderText(caption, caption.rect.left, caption.rect.top);
+        caption.applyStoredStretch();
+        e.text = barcodeDataFromCaption(caption);
+        renderer_.renderBarcode(e, e.rect.left, e.rect.top);
+        e.applyStoredStretch();
+        break;
+      }
+      case kKindMeasure:
+        e.fillMeasureText();
+        renderer_.renderText(e, e.rect.left, e.rect.top);
+        e.applyStoredStretch();
+        break;
+      default: break;  // fixed texts and pictures as they are; a caption goes with its barcode
+    }
+  }
+  return result;
+}
+
+std::string describeEnd(const PrepareResult& r, const ElementList& list) {
+  const CText* e = r.element >= 0 && static_cast<std::size_t>(r.element) < list.size()
+                       ? list[static_cast<std::size_t>(r.element)].get()
+                       : nullptr;
+  const std::string which = e ? "element " + std::to_string(r.element + 1) : "the data";
+  switch (r.end) {
+    case PrintEnd::None: return "print made";
+    case PrintEnd::DataExhausted:
+      if (e) return which + ": row " + std::to_string(e->counterDigits) + " is past the end row " +
+                    std::to_string(e->counterMax);
+      return "the sheet has no more rows";
+    case PrintEnd::CounterPastLimit:
+      return which + ": the counter reached " + std::to_string(e ? e->counterValue : 0) + ", past its " +
+             (e && e->counterDown ? "lower limit " + std::to_string(e->counterMin)
+                                  : "upper limit " + std::to_string(e ? e->counterMax : 0));
+    case PrintEnd::CounterExhausted: return which + ": the counter cannot step further without leaving the 32-bit range";
+    case PrintEnd::CaptionPastLimit: return which + ": a counter of the barcode caption is past its limit";
+    case PrintEnd::WorkbookUnreadable: return which + ": the workbook cannot be read";
+  }
+  return "";
+}
+
+}  // namespace mq

@@ -1,0 +1,80 @@
+#pragma once
+// Preparing one print on a job's copies of the label: dates renewed, counters advanced, the next
+// spreadsheet row taken, captions and barcodes drawn again, measured values shown. The print job
+// and the print file prepare their prints through this one class.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exceldata/ExcelReader.h"
+#include "model/CMarquillDoc.h"
+
+namespace mq {
+
+class Clock;
+class Renderer;
+class Ui;
+
+// Why preparing gave no print.
+enum class PrintEnd {
+  None,                // the print was made
+  DataExhausted,       // the sheet has no next row, or the next row is past the end row
+  CounterPastLimit,    // a counter moved past its limit in its counting direction
+  CounterExhausted,    // a counter cannot step further without leaving the 32-bit range
+  CaptionPastLimit,    // a counter part of a barcode caption is past its limit
+  WorkbookUnreadable,  // the workbook cannot be read as one: no print, and the job ends at once
+};
+
+struct PrepareResult {
+  PrintEnd end = PrintEnd::None;
+  int32_t element = -1;  // the element that ended it (index into the list), -1 for none
+  bool hideWindow = false;  // a workbook or sheet went missing: the window is hidden, the print goes on
+  bool made() const { return end == PrintEnd::None; }
+  // True when the job's closing steps follow ("喷印完毕"): every end but an unreadable workbook.
+  bool finishes() const { return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable; }
+};
+
+// Why a print was not made, in words for the command line and logs (UTF-8).
+std::string describeEnd(const PrepareResult& r, const ElementList& list);
+
+class PrintPreparer {
+ public:
+  PrintPreparer(Renderer& renderer, const Clock& clock, Ui& ui);
+
+  // Advances the elements for one more print. Messages for missing workbooks and sheets go through
+  // the Ui; elements left out of this print are marked in leftOut().
+  PrepareResult prepare(ElementList& elements);
+
+  // Elements left out of the last print (a missing workbook or sheet).
+  const std::vector<uint8_t>& leftOut() const { return leftOut_; }
+
+  // The spreadsheet the job reads its rows from, open from its first use until the job ends.
+  bool sourceOpen() const { return sourceOpen_; }
+  void closeSource();
+  const std::vector<std::string>& rowList() const { return rowList_; }
+  // The sheet row the last print took its cells from (1-based), 0 when none.
+  int32_t sourceRow() const { return sourceRow_; }
+
+  // Without workbooks external-data elements are left out of every print (for fuzzing documents).
+  void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
+
+ private:
+  enum class Source { Ready, LeftOut, Unreadable };
+  Source openSource(CText& e);
+
+  Renderer& renderer_;
+  const Clock& clock_;
+  Ui& ui_;
+  ExcelReader reader_;
+  bool sourceOpen_ = false;
+  bool workbooksAllowed_ = true;
+  int32_t sourceRow_ = 0;
+  std::vector<std::string> rowList_;
+  std::vector<uint8_t> leftOut_;
+};
+
+// Whether a counter's value has passed its limit in its counting direction.
+bool counterPastLimit(int32_t value, int32_t min, int32_t max, int32_t down);
+
+}  // namespace mq

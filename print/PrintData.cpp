@@ -1,0 +1,163 @@
+#include "print/PrintData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+
+namespace mq {
+
+DotBuffer::DotBuffer() : dots_(new uint8_t[static_cast<std::size_t>(kRows) * kColumns]()) {}
+
+int32_t accelFactorOf(const PrintOptions& options) { return std::clamp(options.accelPercent / 100 + 1, 1, 10); }
+
+namespace {
+
+int32_t columnsFor(int32_t editWidthMm, int32_t factor, const LabelGeometry& g) {
+  return LabelGeometry::saturate(g.pxPerMmX() * factor * editWidthMm * 2);
+}
+
+bool fitsRow(int32_t editWidthMm, int32_t factor, const LabelGeometry& g) {
+  const int64_t captured = int64_t{g.labelPx(editWidthMm)} * factor;
+  return captured <= DotBuffer::kColumns && columnsFor(editWidthMm, factor, g) <= DotBuffer::kColumns;
+}
+
+// The widest edit width in whole millimetres whose print fits a row (0 when none does).
+int32_t widestFitting(int32_t factor, const LabelGeometry& g) {
+  int32_t w = LabelGeometry::saturate(DotBuffer::kColumns / (g.pxPerMmX() * factor * 2)) + 1;
+  while (w > 0 && !fitsRow(w, factor, g)) --w;
+  return w;
+}
+
+std::string dpiText(double dpi) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", dpi);
+  return b;
+}
+
+}  // namespace
+
+int32_t ColumnCount(const PrintOptions& options, const LabelGeometry& g) {
+  return columnsFor(options.editWidthMm, accelFactorOf(options), g);
+}
+
+std::optional<PrintGeometry> printGeometry(const PrintOptions& options, const LabelGeometry& g, std::string* message) {
+  auto refuse = [&](std::string text) -> std::optional<PrintGeometry> {
+    if (message) *message = std::move(text);
+    return std::nullopt;
+  };
+  if (options.editWidthMm <= 0) return refuse(gbk("没有数据可以喷印"));
+  if (options.headCount < 1 || options.headCount > kMaxHeads)
+    return refuse(gbk("喷印头数量必须在1到8之间，当前为") + std::to_string(options.headCount));
+  if (!options.encoder && options.speed <= 0) return refuse(gbk("喷印速度不能为零或者不能小于零"));
+  PrintGeometry p;
+  p.heads = options.headCount;
+  p.editWidthMm = options.editWidthMm;
+  p.accelFactor = accelFactorOf(options);
+  if (!fitsRow(p.editWidthMm, p.accelFactor, g)) {
+    // A clipped label would be a wrong print: say how wide a label may be instead.
+    return refuse(gbk("编辑区宽度") + std::to_string(p.editWidthMm) + gbk("毫米超出一行喷印数据（8192列）：在") +
+                  dpiText(g.dpiX) + gbk(" dpi、加速") + std::to_string(p.accelFactor) + gbk("倍时最宽") +
+                  std::to_string(widestFitting(p.accelFactor, g)) + gbk("毫米"));
+  }
+  p.labelPx = g.labelPx(p.editWidthMm);
+  p.bandPx = g.bandPx(p.heads);
+  p.capturedWidth = p.labelPx * p.accelFactor;
+  p.columns = columnsFor(p.editWidthMm, p.accelFactor, g);
+  return p;
+}
+
+bool limitPrintWidth(PrintOptions& options, Ui& ui) {
+  if (options.autoUpdate && options.editWidthMm > 520) {
+    options.editWidthMm = 520;
+  } else if (options.editWidthMm > 1040) {
+    options.editWidthMm = 1040;
+  } else if (options.editWidthMm <= 0) {
+    ui.messageBox(gbk("没有数据可以喷印"), gbk("提醒"));
+    return false;
+  }
+  return true;
+}
+
+void captureLabel(const ColorBitmap& area, const PrintGeometry& p, DotBuffer& dots) {
+  // The stretch of the edit area onto the print grid follows stretchBlt's rule: when the rows
+  // shrink, destination row y takes the source rows [a, b) with a = y sh / dh and
+  // b = ceil((y + 1) sh / dh), combined by AND; otherwise row a alone. The columns are enlarged by
+  // a whole factor, so each takes one source column.
+  const int32_t sw = std::min(p.labelPx, area.width());
+  const int32_t sh = area.height(), dh = p.rows(), f = p.accelFactor;
+  const bool shrinking = sh > dh;
+  for (int32_t y = 0; y < dh; ++y) {
+    const int64_t a = int64_t{y} * sh / dh;
+    const int64_t b = shrinking ? (int64_t{y + 1} * sh + dh - 1) / dh : a + 1;
+    uint8_t* out = dots.row(y);
+    const uint32_t* first = area.row(static_cast<int32_t>(a));
+    int32_t x = 0;
+    for (int32_t sx = 0; sx < sw; ++sx) {
+      uint32_t v = first[sx];
+      for (int64_t r = a + 1; r < b; ++r) v &= area.row(static_cast<int32_t>(r))[sx];
+      const uint8_t dot = isDot(v & 0xFFFFFF) ? 1 : 0;
+      for (int32_t k = 0; k < f; ++k) out[x++] = dot;
+    }
+    // Columns the label does not reach (a narrower area, or columns past the captured width).
+    const int32_t end = std::max(p.capturedWidth, p.columns);
+    if (x < end) std::memset(out + x, 0, static_cast<std::size_t>(end - x));
+  }
+}
+
+void PackHead(const DotBuffer& dots, uint8_t* out, int32_t band, int32_t columns, const HeadSetting& flags) {
+  const int32_t base = band * DotBuffer::kBandRows;
+  // The 128 rows in the order their bits are sent: group one (bytes 0..7), then group two.
+  const uint8_t* rows[128];
+  for (int32_t i = 0; i < 64; ++i) {
+    if (flags.upsideDown) {
+      rows[i] = dots.row(base + 63 - i);
+      rows[64 + i] = dots.row(base + 127 - i);
+    } else {
+      rows[i] = dots.row(base + 64 + i);
+      rows[64 + i] = dots.row(base + i);
+    }
+  }
+  for (int32_t j = 0; j < columns; ++j) {
+    const int32_t c = flags.mirror ? columns - 1 - j : j;
+    uint8_t* o = out + 16 * static_cast<std::size_t>(j);
+    for (int32_t byte = 0; byte < 16; ++byte) {
+      const uint8_t* const* r = rows + 8 * byte;
+      o[byte] = static_cast<uint8_t>((r[0][c] ? 0x80 : 0) | (r[1][c] ? 0x40 : 0) | (r[2][c] ? 0x20 : 0) |
+                                     (r[3][c] ? 0x10 : 0) | (r[4][c] ? 0x08 : 0) | (r[5][c] ? 0x04 : 0) |
+                                     (r[6][c] ? 0x02 : 0) | (r[7][c] ? 0x01 : 0));
+    }
+  }
+}
+
+int32_t bandOfMachine(const PrintOptions& options, int32_t heads, int32_t machine) {
+  return options.reverseHeadOrder ? heads - 1 - machine : machine;
+}
+
+void PrintComposer::compose(const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
+                            const PrintGeometry& geometry, DotBuffer& dots, const std::vector<uint8_t>* leftOut) {
+  composeEditArea(area_, list, options, g, leftOut);
+  captureLabel(area_, geometry, dots);
+}
+
+ColorBitmap previewImage(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
+  ColorBitmap area = composeEditArea(list, options, g);
+  const int32_t rows = DotBuffer::kBandRows * std::clamp(options.headCount, 1, kMaxHeads);
+  ColorBitmap out(area.width(), rows, kColorWhite);
+  stretchBlt(out, 0, 0, area.width(), rows, area, 0, 0, area.width(), area.height(), Rop::Copy);
+  return out;
+}
+
+Rect previewPlacement(int32_t w, int32_t h, int32_t labelPx, int32_t bandPx) {
+  if (w <= 0 || h <= 0 || labelPx <= 0) return {0, 0, 0, 0};
+  const int64_t scaled = int64_t{w} * bandPx / labelPx;
+  if (scaled <= h / 2) {
+    const int32_t top = static_cast<int32_t>((h - scaled) / 2);
+    return {0, top, w, top + static_cast<int32_t>(scaled)};
+  }
+  return {0, 0, w, h};
+}
+
+}  // namespace mq

@@ -1,0 +1,82 @@
+#pragma once
+// The print options dialog without its window: the fields as the controls hold them, the live
+// limits, the port lists, the head rows and the OK steps with their messages.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/CMarquillDoc.h"
+
+namespace mq {
+
+class ComConfig;
+class PortMap;
+class Ui;
+
+// Heads in use for a head configuration (combo index 0..13); nothing above 13.
+std::optional<int32_t> headCountOfConfig(int32_t headConfig);
+
+class PrintOptionsDialog {
+ public:
+  // One head's row: two check boxes, the offset text and the port combo.
+  struct HeadRow {
+    bool upsideDown = false;
+    bool mirror = false;
+    std::string offsetText;
+    int32_t portIndex = -1;  // entry of `ports`; -1: no selection
+    bool visible = true;
+    bool enabled = true;
+  };
+
+  // The head configurations the combo offers, by index.
+  static const std::vector<std::string>& headConfigEntries();  // "1x128", "2x128"
+
+  // Copies the options in; the rows show the head settings as stored.
+  PrintOptionsDialog(const PrintOptions& options, const std::array<HeadSetting, 8>& heads, Ui& ui);
+
+  // Initialisation: the port combos list `existingPorts` (ascending port numbers; see portsToList),
+  // the head configuration is selected and applied, and each head's port is selected by its text.
+  void initDialog(const std::vector<int32_t>& existingPorts);
+  // The ports 1..16 whose devices exist, busy ones included, through the port map.
+  static std::vector<int32_t> portsToList(const PortMap& map);
+
+  // --- the controls ---
+  std::string editWidthText, delayText, speedText, spitText, idleCleanText, continuousText, accelText;
+  bool continuousOn = false, encoder = false, autoUpdate = false, reverseHeadOrder = false;
+  int32_t headConfigIndex = 0;
+  std::array<HeadRow, 8> rows;
+  std::vector<std::string> portEntries;  // the texts every port combo lists
+
+  // The edit width text changed, or "自动更新喷印内容" was clicked: a width above 520 (with
+  // autoUpdate) or 1040 is shown limited at once.
+  void editWidthChanged();
+  void autoUpdateClicked(bool checked);
+  // "编码器" clicked: the speed field is usable only without an encoder.
+  void encoderClicked(bool checked) { encoder = checked; }
+  bool speedEnabled() const { return !encoder; }
+  // The head configuration combo changed: rows refilled from the stored head settings, rows past
+  // the configuration's head count hidden.
+  void headConfigChanged(int32_t index);
+
+  // OK, in its steps: head configuration, head rows, ports written to the configuration at once
+  // (kept even when OK is refused later), the other fields with their limits, then the two checks.
+  // True when the dialog closes; false after the message when it stays open.
+  bool ok(const ComConfig& config);
+
+  // After OK: the options and head settings the caller copies back (headCount derived).
+  void apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const;
+  // The head settings as stored by OK's steps 2 and 3, also after a refused OK.
+  const std::array<HeadSetting, 8>& heads() const { return heads_; }
+  const PrintOptions& values() const { return values_; }
+
+ private:
+  void applyHeadConfig();
+
+  Ui& ui_;
+  PrintOptions values_;
+  std::array<HeadSetting, 8> heads_;
+};
+
+}  // namespace mq

@@ -1,0 +1,98 @@
+#pragma once
+// Labels for the print tests, made through the program's own renderer: texts in real fonts, a
+// picture written as a BMP, a barcode drawn by the barcode library with its composed caption.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "model/CText.h"
+#include "platform/Gbk.h"
+#include "render/Barvel.h"
+#include "render/Counter.h"
+#include "render/Parts.h"
+#include "render/Picture.h"
+#include "render/Renderer.h"
+#include "tests/picture/BmpWriter.h"
+
+namespace mq::test {
+
+// Canvas pixels of the label area's top-left at 96 dpi (22 mm).
+inline constexpr int32_t kAreaOrigin = 83;
+
+inline std::unique_ptr<CText> textElement(Renderer& r, int32_t kind, std::string_view utf8, int32_t x, int32_t y,
+                                          int32_t height = -24, const char* face = "Arial") {
+  auto e = std::make_unique<CText>();
+  e->kind = kind;
+  e->text = gbk(utf8);
+  e->logFont.height = height;
+  e->logFont.weight = 400;
+  e->logFont.charSet = kGb2312Charset;
+  e->logFont.faceName = gbk(face);
+  e->recreateFont();
+  r.renderText(*e, x, y);
+  return e;
+}
+
+inline std::unique_ptr<CText> counterElement(Renderer& r, int32_t value, int32_t min, int32_t max, int32_t x,
+                                             int32_t y) {
+  auto e = textElement(r, kKindCounter, "", x, y);
+  e->counterDigits = 6;
+  e->counterValue = value;
+  e->counterMin = min;
+  e->counterMax = max;
+  e->counterStep = 1;
+  e->text = counterElementText(*e);
+  r.renderText(*e, x, y);
+  return e;
+}
+
+// A caption "LOT" + counter part, and its barcode (Code 128) drawn from it.
+inline void addBarcode(ElementList& list, Renderer& r, int32_t value, int32_t max, int32_t x, int32_t y) {
+  auto caption = textElement(r, kKindCaption, "", x, y + 64, -16);
+  caption->partKind = {1, 2, 0};
+  caption->partText[0] = "LOT";
+  caption->partValue[1] = value;
+  caption->partDigits[1] = 6;
+  caption->partStep[1] = 1;
+  caption->partMin[1] = 1;
+  caption->partMax[1] = max;
+  caption->text = "LOT" + counterNumberText(value, 6) + " ";
+  r.renderText(*caption, x, y + 64);
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->text = barcodeDataFromCaption(*caption);
+  bar->barcodeSymbology = 23;
+  bar->barcodeHeight = 60;
+  bar->filePath = kBarcodeFileName;
+  r.renderBarcode(*bar, x, y);
+  list.push_back(std::move(caption));
+  list.push_back(std::move(bar));
+}
+
+// A picture of coloured squares written to `path` and loaded as an element.
+inline std::unique_ptr<CText> pictureElement(Renderer& r, const std::string& path, int32_t x, int32_t y) {
+  std::vector<std::vector<uint32_t>> rows;
+  for (int yy = 0; yy < 24; ++yy) {
+    std::vector<uint32_t> row;
+    for (int xx = 0; xx < 40; ++xx) {
+      const uint32_t colours[] = {0xC00000, 0x00A000, 0x808080, 0x7C7C7C, 0xFFFFFF, 0x000000};
+      row.push_back(colours[(xx / 8 + yy / 8) % 6]);
+    }
+    rows.push_back(row);
+  }
+  BmpLayout b;
+  b.width = 40;
+  b.height = 24;
+  b.pixels = packRows(rows, 24, false);
+  std::ofstream(path, std::ios::binary) << assemble(b);
+  auto e = std::make_unique<CText>();
+  e->kind = kKindPicture;
+  e->filePath = path;
+  r.renderPicture(*e, x, y);
+  return e;
+}
+
+}  // namespace mq::test
