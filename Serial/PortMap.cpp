@@ -1,5 +1,7 @@
 #include "Serial/PortMap.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxPath = 4096;
 constexpr std::size_t kMaxProfile = 1 << 20;
+constexpr std::size_t kMaxHostName = 253;
+constexpr std::string_view kTcpPrefix = "tcp:";
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -34,12 +38,69 @@ bool usablePath(std::string_view p) {
   return !p.empty() && p.front() == '/' && p.size() <= kMaxPath && p.find('\0') == std::string_view::npos;
 }
 
+bool hostNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_';
+}
+
+// A host name or IPv4 address: the characters names are made of, not starting with '-'.
+bool usableHostName(std::string_view h) {
+  if (h.empty() || h.size() > kMaxHostName || h.front() == '-') return false;
+  for (char c : h)
+    if (!hostNameChar(c)) return false;
+  return true;
+}
+
+// An IPv6 address, optionally with a zone ("fe80::1%eth0").
+bool usableIpv6(std::string_view h) {
+  std::size_t zone = h.find('%');
+  std::string address(h.substr(0, zone));
+  in6_addr a{};
+  if (address.empty() || ::inet_pton(AF_INET6, address.c_str(), &a) != 1) return false;
+  if (zone == std::string_view::npos) return true;
+  std::string_view z = h.substr(zone + 1);
+  if (z.empty() || z.size() > 64) return false;
+  for (char c : z)
+    if (!hostNameChar(c)) return false;
+  return true;
+}
+
 void replaceAll(std::string& s, std::string_view what, const std::string& with) {
   for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
     s.replace(at, what.size(), with);
 }
 
 }  // namespace
+
+std::string TcpLine::text() const {
+  const bool v6 = host.find(':') != std::string::npos;
+  return std::string(kTcpPrefix) + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::optional<TcpLine> parseTcpLine(std::string_view spec) {
+  if (spec.substr(0, kTcpPrefix.size()) != kTcpPrefix) return std::nullopt;
+  spec.remove_prefix(kTcpPrefix.size());
+  std::size_t colon = spec.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view host = spec.substr(0, colon), digits = spec.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  uint32_t port = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (port < 1 || port > 65535) return std::nullopt;
+  TcpLine line;
+  line.port = static_cast<uint16_t>(port);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+    if (!usableIpv6(host)) return std::nullopt;
+  } else if (!usableHostName(host)) {
+    return std::nullopt;
+  }
+  line.host = std::string(host);
+  return line;
+}
 
 bool PortMap::addEntry(std::string_view key, std::string_view value, const std::string& origin) {
   key = trim(key);
@@ -64,9 +125,18 @@ bool PortMap::addEntry(std::string_view key, std::string_view value, const std::
                         std::to_string(kLastPort) + "; ignored");
     return false;
   }
+  if (value.substr(0, kTcpPrefix.size()) == kTcpPrefix) {
+    if (auto line = parseTcpLine(value)) {
+      ports_[*n] = line->text();
+      return true;
+    }
+    problems_.push_back(origin + ": port " + std::to_string(*n) + " TCP line \"" + std::string(value) +
+                        "\" is not tcp:HOST:PORT (a port 1..65535, an IPv6 address in brackets); ignored");
+    return false;
+  }
   if (!usablePath(value)) {
     problems_.push_back(origin + ": port " + std::to_string(*n) + " device \"" + std::string(value) +
-                        "\" is not an absolute path; ignored");
+                        "\" is neither an absolute path nor tcp:HOST:PORT; ignored");
     return false;
   }
   ports_[*n] = std::string(value);
@@ -98,7 +168,9 @@ void PortMap::addList(std::string_view list, const std::string& origin) {
 }
 
 void PortMap::set(int32_t port, std::string device) {
-  if (port >= kFirstPort && port <= kLastPort && usablePath(device)) ports_[port] = std::move(device);
+  if (port < kFirstPort || port > kLastPort) return;
+  if (auto line = parseTcpLine(device)) ports_[port] = line->text();
+  else if (usablePath(device)) ports_[port] = std::move(device);
 }
 
 void PortMap::setPattern(std::string pattern) { pattern_ = std::move(pattern); }
@@ -111,6 +183,11 @@ std::optional<std::string> PortMap::device(int32_t port) const {
   replaceAll(d, "{n-1}", std::to_string(port - 1));
   replaceAll(d, "{n}", std::to_string(port));
   return d;
+}
+
+std::optional<TcpLine> PortMap::tcpLine(int32_t port) const {
+  auto d = device(port);
+  return d ? parseTcpLine(*d) : std::nullopt;
 }
 
 std::string portMapFile() {

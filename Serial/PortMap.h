@@ -21,8 +21,15 @@
 // entry by entry: MARQUILL_PORTS="1=/dev/pts/4,2=/dev/pts/5" puts ports 1 and 2 on two
 // pseudo-terminals (a simulated machine) and leaves the others as they were.
 //
-// Devices must be absolute paths; entries that are not are ignored and reported by problems().
-// Opening still checks that the path is a terminal device, so a mapping to a plain file fails.
+// A port may also be a TCP line, the raw TCP port of a serial device server, instead of a device:
+//
+//   2=tcp:192.168.1.50:4001
+//   3=tcp:printers-hall2.example:4002
+//   4=tcp:[fd00::50]:4001
+//
+// Devices must be absolute paths and TCP lines "tcp:HOST:PORT" (an IPv6 address in brackets);
+// entries that are neither are ignored and reported by problems(). Opening still checks that a
+// path is a terminal device, so a mapping to a plain file fails.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +38,17 @@
 #include <vector>
 
 namespace mq {
+
+// A TCP line: "tcp:HOST:PORT", HOST a name, an IPv4 address or an IPv6 address in brackets.
+struct TcpLine {
+  std::string host;  // without the brackets of an IPv6 address
+  uint16_t port = 0;
+  std::string text() const;  // "tcp:HOST:PORT" again, brackets and all
+  bool operator==(const TcpLine&) const = default;
+};
+// Nothing when `spec` is not a well-formed TCP line (missing or bad host or port, an IPv6
+// address without brackets, a port outside 1..65535).
+std::optional<TcpLine> parseTcpLine(std::string_view spec);
 
 class PortMap {
  public:
@@ -54,8 +72,11 @@ class PortMap {
   // Empty: only ports given one by one exist.
   void setPattern(std::string pattern);
 
-  // The device of port n, or nothing when n names no device (out of range or unmapped).
+  // The device of port n ("tcp:HOST:PORT" for a TCP line), or nothing when n names no device
+  // (out of range or unmapped).
   std::optional<std::string> device(int32_t port) const;
+  // Port n's TCP line, when it is one.
+  std::optional<TcpLine> tcpLine(int32_t port) const;
 
   const std::string& pattern() const { return pattern_; }
   const std::map<int32_t, std::string>& explicitPorts() const { return ports_; }

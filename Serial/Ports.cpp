@@ -1,77 +1,357 @@
 #include "Serial/Ports.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/Files.h"
 
 namespace mq {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kLockDirs[] = {"/run/lock/", "/var/lock/"};
+
 std::string realPath(const std::string& p) {
   char buf[PATH_MAX];
   return ::realpath(p.c_str(), buf) ? std::string(buf) : p;
 }
 
+std::string baseName(const std::string& p) {
+  auto slash = p.rfind('/');
+  return p.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
 bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
-// The lock files of the serial tools ("LCK..ttyUSB0" with the holder's process id in it).
-bool lockedByLockFile(const std::string& device) {
-  auto slash = device.rfind('/');
-  std::string base = device.substr(slash == std::string::npos ? 0 : slash + 1);
-  for (const char* dir : {"/run/lock/", "/var/lock/"}) {
-    auto text = readFile(std::string(dir) + "LCK.." + base, 64);
-    if (!text || text->empty()) continue;
-    long pid = 0;
-    if (text->find_first_of("0123456789") != std::string::npos) {
-      pid = std::strtol(text->c_str(), nullptr, 10);
-    } else if (text->size() == 4) {  // the old binary form
-      int32_t binary;
-      std::memcpy(&binary, text->data(), 4);
-      pid = binary;
-    }
-    if (pid != ::getpid() && processAlive(pid)) return true;
+// ---- lock files of the serial tools: "LCK..ttyUSB0" holding the holder's process id ----------
+
+// The names a lock file of this device may have: its path below /dev with '/' as '_' (pts_3),
+// and the last part of the path as well as of the name it was opened by (a bridge's link).
+std::vector<std::string> lockFileNames(const std::string& device, const std::string& real) {
+  std::vector<std::string> names;
+  std::string own = real.rfind("/dev/", 0) == 0 ? real.substr(5) : baseName(real);
+  std::replace(own.begin(), own.end(), '/', '_');
+  for (const std::string& n : {own, baseName(real), baseName(device)})
+    if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  return names;
+}
+
+long lockFilePid(const std::string& path) {
+  auto text = readFile(path, 64);
+  if (!text || text->empty()) return 0;
+  if (text->find_first_of("0123456789") != std::string::npos) return std::strtol(text->c_str(), nullptr, 10);
+  if (text->size() == 4) {  // the old binary form
+    int32_t binary;
+    std::memcpy(&binary, text->data(), 4);
+    return binary;
   }
+  return 0;
+}
+
+bool lockedByLockFile(const std::vector<std::string>& names) {
+  for (const char* dir : kLockDirs)
+    for (const auto& n : names) {
+      long pid = lockFilePid(std::string(dir) + "LCK.." + n);
+      if (pid != ::getpid() && processAlive(pid)) return true;
+    }
   return false;
 }
 
-// Whether another process has the device open (as far as this user may look).
-bool openElsewhere(const std::string& device) {
+// Writes our lock file the way that cannot race another program doing the same: a file of our
+// own first, then a hard link under the lock's name, which fails when that name exists. A lock
+// left by a process that is gone is replaced. Returns the path taken, "" when another live
+// process holds it, or when no lock folder can be written (then no lock file is kept: the
+// descriptor's own locks still hold).
+std::string takeLockFile(const std::string& name, bool* busy) {
+  *busy = false;
+  for (const char* dir : kLockDirs) {
+    if (::access(dir, W_OK) != 0) continue;
+    const std::string lock = std::string(dir) + "LCK.." + name;
+    static std::atomic<unsigned> serial{0};
+    const std::string temp =
+        std::string(dir) + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    char text[16];
+    int len = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+    bool written = ::write(fd, text, static_cast<std::size_t>(len)) == len;
+    ::close(fd);
+    std::string taken;
+    for (int attempt = 0; written && attempt < 2 && taken.empty(); ++attempt) {
+      if (::link(temp.c_str(), lock.c_str()) == 0) {
+        taken = lock;
+        break;
+      }
+      if (errno != EEXIST) break;
+      long pid = lockFilePid(lock);
+      if (pid == ::getpid() || !processAlive(pid)) {
+        ::unlink(lock.c_str());  // stale
+        continue;
+      }
+      *busy = true;
+      break;
+    }
+    ::unlink(temp.c_str());
+    if (!taken.empty() || *busy) return taken;
+  }
+  return {};
+}
+
+void releaseLockFile(const std::string& path) {
+  if (!path.empty() && lockFilePid(path) == ::getpid()) ::unlink(path.c_str());
+}
+
+// The lock files this process took, by the descriptor of their device.
+std::mutex gLockFilesMutex;
+std::map<int, std::string> gLockFiles;
+
+// ---- who else has a device open -----------------------------------------------------------
+
+std::vector<std::string> processesWithOpen(const std::string& real) {
+  constexpr std::size_t kMaxListed = 8;
+  std::vector<std::string> out;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return false;
+  if (!proc) return out;
   const std::string self = std::to_string(::getpid());
-  bool found = false;
-  while (!found) {
-    dirent* e = ::readdir(proc);
-    if (!e) break;
+  while (dirent* e = ::readdir(proc)) {
+    if (out.size() >= kMaxListed) break;
     if (e->d_name[0] < '1' || e->d_name[0] > '9' || self == e->d_name) continue;
-    std::string fdDir = std::string("/proc/") + e->d_name + "/fd";
-    DIR* fds = ::opendir(fdDir.c_str());
+    const std::string pidDir = std::string("/proc/") + e->d_name;
+    DIR* fds = ::opendir((pidDir + "/fd").c_str());
     if (!fds) continue;
+    bool found = false;
     while (dirent* f = ::readdir(fds)) {
       if (f->d_name[0] == '.') continue;
       char target[PATH_MAX];
       ssize_t n = ::readlinkat(::dirfd(fds), f->d_name, target, sizeof target - 1);
-      if (n > 0 && static_cast<size_t>(n) == device.size() && device.compare(0, device.size(), target, n) == 0) {
+      if (n > 0 && static_cast<size_t>(n) == real.size() && real.compare(0, real.size(), target, n) == 0) {
         found = true;
         break;
       }
     }
     ::closedir(fds);
+    if (!found) continue;
+    // /proc files have no size to read by: one read of what the name can be.
+    char name[64] = {};
+    int cfd = ::open((pidDir + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t got = cfd >= 0 ? ::read(cfd, name, sizeof name - 1) : -1;
+    if (cfd >= 0) ::close(cfd);
+    std::string comm = got > 0 ? std::string(name, static_cast<std::size_t>(got)) : "?";
+    while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r')) comm.pop_back();
+    out.push_back(comm + " (pid " + e->d_name + ")");
   }
   ::closedir(proc);
-  return found;
+  return out;
+}
+
+// ---- TCP lines -----------------------------------------------------------------------------
+
+// The lock that keeps two programs of this machine off one TCP line. Its name is the host as
+// the map has it (names in lower case, IPv6 addresses in their shortest form) and the port.
+std::string tcpLockPath(const TcpLine& line) {
+  std::string host = line.host;
+  in6_addr a6{};
+  std::string address = host.substr(0, host.find('%'));
+  char text[INET6_ADDRSTRLEN];
+  if (::inet_pton(AF_INET6, address.c_str(), &a6) == 1 && ::inet_ntop(AF_INET6, &a6, text, sizeof text))
+    host = text + host.substr(address.size());
+  for (char& c : host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_')) c = '_';
+  }
+  std::string dir;
+  for (const char* d : kLockDirs)
+    if (::access(d, W_OK) == 0) {
+      dir = d;
+      break;
+    }
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/";
+  }
+  return dir + "marquill-tcp-" + host + "-" + std::to_string(line.port) + ".lock";
+}
+
+// The lock file's descriptor, opened without following links and, where it exists, without
+// creating (a file of another user in a sticky folder may only be opened so).
+int openTcpLock(const std::string& path, bool create) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  return fd;
+}
+
+bool tcpLineHeldElsewhere(const TcpLine& line) {
+  int fd = openTcpLock(tcpLockPath(line), false);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+struct AddrInfoFree {
+  void operator()(addrinfo* a) const {
+    if (a) ::freeaddrinfo(a);
+  }
+};
+using Addresses = std::unique_ptr<addrinfo, AddrInfoFree>;
+
+// A name look-up that may take longer than the caller waits: it runs on a thread of its own,
+// which frees what it finds if the caller has given up by then.
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false, abandoned = false;
+  int rc = 0, err = 0;
+  addrinfo* result = nullptr;
+};
+
+int resolve(const TcpLine& line, Clock::time_point deadline, Addresses* out, int* err, std::string* reason) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+  const std::string service = std::to_string(line.port);
+  addrinfo* found = nullptr;
+  int rc = ::getaddrinfo(line.host.c_str(), service.c_str(), &hints, &found);
+  if (rc == 0) {
+    out->reset(found);
+    return 0;
+  }
+  // A host name: the look-up may ask a name server, so it gets only the time that is left.
+  hints.ai_flags = AI_NUMERICSERV;
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, hints, host = line.host, service] {
+      addrinfo* r = nullptr;
+      int code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &r);
+      int e = errno;
+      std::lock_guard lock(lookup->mutex);
+      if (lookup->abandoned) {
+        if (r) ::freeaddrinfo(r);
+        return;
+      }
+      lookup->rc = code;
+      lookup->err = e;
+      lookup->result = r;
+      lookup->finished = true;
+      lookup->done.notify_all();
+    }).detach();
+  } catch (const std::system_error& e) {
+    *err = e.code().value();
+    *reason = std::string("cannot look the host name up: ") + std::strerror(*err);
+    return -1;
+  }
+  std::unique_lock lock(lookup->mutex);
+  if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
+    lookup->abandoned = true;
+    *err = ETIMEDOUT;
+    *reason = "the host name was not found in time";
+    return -1;
+  }
+  if (lookup->rc != 0) {
+    switch (lookup->rc) {
+      case EAI_NONAME:
+#ifdef EAI_NODATA
+      case EAI_NODATA:
+#endif
+      case EAI_FAMILY:
+        *err = ENXIO;
+        *reason = "host name not found";
+        break;
+      case EAI_SYSTEM:
+        *err = lookup->err ? lookup->err : EIO;
+        *reason = std::string("host name look-up failed: ") + std::strerror(*err);
+        break;
+      default:
+        *err = EAGAIN;
+        *reason = std::string("host name look-up failed: ") + ::gai_strerror(lookup->rc);
+        break;
+    }
+    return -1;
+  }
+  out->reset(lookup->result);
+  return 0;
+}
+
+// Keep-alive finds a device server that went away without a word (powered off, cable pulled)
+// while the line is quiet; the user time-out does so while output waits for acknowledgement.
+// Either ends the connection, which the monitor reports as removed.
+constexpr int kKeepIdleS = 10, kKeepIntervalS = 3, kKeepCount = 3;
+constexpr unsigned kUserTimeoutMs = 20000;
+
+void setLineOptions(int fd) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // frames are small and awaited
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+  int idle = kKeepIdleS, interval = kKeepIntervalS, count = kKeepCount;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  unsigned userTimeout = kUserTimeoutMs;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+}
+
+// One connection attempt to one address, until `deadline`.
+int connectTo(const addrinfo& a, Clock::time_point deadline, int* err) {
+  int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
+  if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
+  if (errno != EINPROGRESS) {
+    *err = errno;
+    ::close(fd);
+    return -1;
+  }
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      *err = ETIMEDOUT;
+      ::close(fd);
+      return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) continue;  // the deadline check above ends it
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+    if (soError == 0) return fd;
+    *err = soError;
+    ::close(fd);
+    return -1;
+  }
 }
 
 }  // namespace
@@ -95,15 +375,113 @@ int openSerialDevice(const std::string& device, int* error) {
   if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return failWith(fd, EBUSY);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return failWith(fd, errno == EWOULDBLOCK ? EBUSY : errno);
   const std::string real = realPath(device);
-  if (lockedByLockFile(real) || openElsewhere(real)) return failWith(fd, EBUSY);
-  if (::ioctl(fd, TIOCEXCL) != 0) return failWith(fd, errno);
+  const auto names = lockFileNames(device, real);
+  if (lockedByLockFile(names)) return failWith(fd, EBUSY);
+  bool busy = false;
+  std::string lockFile = takeLockFile(names.front(), &busy);
+  if (busy) return failWith(fd, EBUSY);
+  if (::ioctl(fd, TIOCEXCL) != 0) {
+    int err = errno;
+    releaseLockFile(lockFile);
+    return failWith(fd, err);
+  }
+  if (!lockFile.empty()) {
+    std::lock_guard lock(gLockFilesMutex);
+    gLockFiles[fd] = lockFile;
+  }
   return fd;
 }
 
 void closeSerialDevice(int fd) {
   if (fd < 0) return;
+  std::string lockFile;
+  {
+    std::lock_guard lock(gLockFilesMutex);
+    if (auto it = gLockFiles.find(fd); it != gLockFiles.end()) {
+      lockFile = it->second;
+      gLockFiles.erase(it);
+    }
+  }
+  releaseLockFile(lockFile);
   ::ioctl(fd, TIOCNXCL);
   ::close(fd);
+}
+
+TcpConnection openTcpLine(const TcpLine& line, std::chrono::milliseconds timeout, int* error, std::string* reason) {
+  const auto deadline = Clock::now() + timeout;
+  TcpConnection c;
+  int err = 0;
+  std::string why;
+  auto fail = [&](int e, std::string text) {
+    closeTcpLine(c);
+    if (error) *error = e;
+    if (reason) *reason = std::move(text);
+    return TcpConnection{};
+  };
+  // The holder removes the lock file when it is done; a lock taken on a file that was removed
+  // (or replaced) meanwhile is no lock, so it is taken again on the file the name has now.
+  const std::string lockPath = tcpLockPath(line);
+  for (int attempt = 0; attempt < 4 && c.lock < 0; ++attempt) {
+    int fd = openTcpLock(lockPath, true);
+    if (fd < 0) break;  // a lock that cannot be had at all does not stop us
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EWOULDBLOCK) return fail(EBUSY, "in use by another program");
+      break;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      c.lock = fd;
+      c.lockPath = lockPath;
+    } else {
+      ::close(fd);
+    }
+  }
+  Addresses addresses;
+  if (resolve(line, deadline, &addresses, &err, &why) != 0) return fail(err, why);
+  err = EHOSTUNREACH;
+  for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
+    c.fd = connectTo(*a, deadline, &err);
+    if (c.fd >= 0) break;
+    if (err == ETIMEDOUT) break;  // the time is spent
+  }
+  if (c.fd < 0) {
+    switch (err) {
+      case ECONNREFUSED: return fail(err, "connection refused");
+      case ETIMEDOUT: return fail(err, "no answer within " + std::to_string(timeout.count()) + " ms");
+      default: return fail(err, std::strerror(err));
+    }
+  }
+  setLineOptions(c.fd);
+  return c;
+}
+
+void closeTcpLine(TcpConnection& c) {
+  if (c.fd >= 0) ::close(c.fd);
+  if (c.lock >= 0) {
+    // Removed while still locked, so nobody can take the lock on the old file and think it holds
+    // the line (see openTcpLine). Another user's file in the lock folder stays where it is.
+    ::unlink(c.lockPath.c_str());
+    ::close(c.lock);
+  }
+  c = {};
+}
+
+std::string openErrorText(const std::string& name, int error) {
+  std::string what;
+  switch (error) {
+    case 0: return {};
+    case EBUSY: what = "in use by another program"; break;
+    case ENOENT: what = "no such device"; break;
+    case ENOTTY: what = "not a serial device"; break;
+    case ENXIO: what = "no serial port hardware behind it"; break;
+    case EACCES:
+    case EPERM: what = "no permission (is the user in the dialout group?)"; break;
+    default: what = std::strerror(error); break;
+  }
+  return (name.empty() ? std::string("no device") : name) + ": " + what;
 }
 
 const char* portStateName(PortState state) {
@@ -111,6 +489,7 @@ const char* portStateName(PortState state) {
     case PortState::Free: return "free";
     case PortState::InUse: return "in use";
     case PortState::NoPermission: return "no permission";
+    case PortState::Network: return "tcp line";
   }
   return "?";
 }
@@ -122,6 +501,10 @@ std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last)
   for (int32_t n = first; n <= last; ++n) {
     auto device = map.device(n);
     if (!device) continue;
+    if (auto line = parseTcpLine(*device)) {
+      out.push_back({n, *device, tcpLineHeldElsewhere(*line) ? PortState::InUse : PortState::Network, {}});
+      continue;
+    }
     int err = 0;
     int fd = openSerialDevice(*device, &err);
     PortState state;
@@ -140,7 +523,7 @@ std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last)
     } else {
       continue;
     }
-    out.push_back({n, *device, state});
+    out.push_back({n, *device, state, processesWithOpen(realPath(*device))});
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Opening a serial device the way the program needs it, and the list of ports that exist.
+// Opening a serial device or a TCP line the way the program needs it, and the list of ports
+// that exist.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,28 +11,54 @@
 namespace mq {
 
 // Opens `device` for reading and writing, non-blocking, as no controlling terminal, and takes it
-// for this process alone: it fails with EBUSY when another program holds it (exclusive mode,
-// an advisory lock, a lock file of a live process, or an open descriptor in another process),
-// with ENOTTY when the path is not a terminal device, and with ENXIO when it is a port node
-// without hardware behind it. Afterwards nobody else can open it (exclusive mode and a lock).
+// for this process alone: it fails with EBUSY when another program holds it (exclusive mode, an
+// advisory lock, or a lock file of a live process under /run/lock), with ENOTTY when the path is
+// not a terminal device, and with ENXIO when it is a port node without hardware behind it. A
+// process that merely has the device open (a bridge serving a pseudo-terminal, a sniffer) is no
+// reason to refuse it. Afterwards nobody else can open it: exclusive mode, the lock, and a lock
+// file of our own where the lock folder can be written.
 // Returns the descriptor, or -1 with *error set to the errno value.
 int openSerialDevice(const std::string& device, int* error);
-// Gives the device up again: leaves exclusive mode (the terminal keeps it past close while its
-// other side is open, as a pseudo-terminal's is) and closes the descriptor.
+// Gives the device up again: removes our lock file, leaves exclusive mode (the terminal keeps it
+// past close while its other side is open, as a pseudo-terminal's is) and closes the descriptor.
 void closeSerialDevice(int fd);
 
-enum class PortState { Free, InUse, NoPermission };
-const char* portStateName(PortState state);  // "free", "in use", "no permission"
+// An open TCP line: the connected socket and the lock that keeps other programs on this machine
+// off the line while we hold it.
+struct TcpConnection {
+  int fd = -1;
+  int lock = -1;
+  std::string lockPath;  // removed again when the line is closed
+};
+
+// Connects to a TCP line within `timeout`, name look-up included, as a non-blocking socket with
+// Nagle off and keep-alive on. Fails with EBUSY when another program on this machine holds the
+// line (checked before connecting, so a device server's session is never disturbed),
+// ECONNREFUSED, ETIMEDOUT when no address answered in time, ENXIO when the host name is not
+// found, or another errno; *reason then says it in words.
+TcpConnection openTcpLine(const TcpLine& line, std::chrono::milliseconds timeout, int* error, std::string* reason);
+void closeTcpLine(TcpConnection& c);
+
+// Why opening `name` failed with `error`, in words ("/dev/ttyUSB0: in use by another program").
+std::string openErrorText(const std::string& name, int error);
+
+enum class PortState { Free, InUse, NoPermission, Network };
+const char* portStateName(PortState state);  // "free", "in use", "no permission", "tcp line"
 
 struct PortInfo {
   int32_t port = 0;
-  std::string device;
+  std::string device;  // the path, or "tcp:HOST:PORT"
   PortState state = PortState::Free;
+  // The other processes that have the device open, as "socat (pid 4711)", as far as this user
+  // may look: information only (a bridge keeps its pseudo-terminal open and the port is free).
+  std::vector<std::string> openIn;
 };
 
 // The ports first..last whose devices exist, in ascending order, with whether another program
 // holds them (those are listed too). A free port is opened and closed again to find out, as the
-// print options dialog always did.
+// print options dialog always did. A TCP line is listed as Network without connecting to it (a
+// device server may serve one connection only, or end the one it has), or as InUse when another
+// program on this machine holds it.
 std::vector<PortInfo> listPorts(const PortMap& map, int32_t first = 1, int32_t last = 16);
 
 }  // namespace mq

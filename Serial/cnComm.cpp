@@ -1,15 +1,18 @@
 #include "Serial/cnComm.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/serial.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "Serial/Ports.h"
@@ -110,6 +113,16 @@ int queuedInput(int fd) {
   return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
 
+// Throws away what is queued on a socket now (a terminal has tcflush for it).
+void discardQueued(int fd) {
+  char buf[4096];
+  for (int left = queuedInput(fd); left > 0;) {
+    ssize_t n = ::read(fd, buf, std::min<std::size_t>(sizeof buf, static_cast<std::size_t>(left)));
+    if (n <= 0) break;
+    left -= static_cast<int>(n);
+  }
+}
+
 void wake(int fd) {
   uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
@@ -143,22 +156,56 @@ void cnComm::closeHandles() {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
-  closeSerialDevice(fd_);
+  if (tcp_) {
+    closeTcpLine(tcpLine_);
+  } else {
+    closeSerialDevice(fd_);
+  }
   fd_ = -1;
+  tcp_ = false;
+}
+
+void cnComm::failOpen(int error, const std::string& reason) {
+  openError_ = error;
+  openErrorText_ = reason;
+}
+
+bool cnComm::openDevice() {
+  tcp_ = false;
+  if (auto line = parseTcpLine(name_)) {
+    int err = 0;
+    std::string why;
+    TcpConnection c = openTcpLine(*line, connectTimeout_, &err, &why);
+    if (c.fd < 0) {
+      failOpen(err, name_ + ": " + why);
+      return false;
+    }
+    fd_ = c.fd;
+    tcpLine_ = std::move(c);
+    tcp_ = true;
+    tcpSettings_ = LineSettings{};
+    return true;
+  }
+  int err = 0;
+  fd_ = openSerialDevice(name_, &err);
+  if (fd_ >= 0) return true;
+  failOpen(err, name_.empty() ? "port " + std::to_string(port_.load()) + " is mapped to no device"
+                              : openErrorText(name_, err));
+  return false;
+}
+
+ssize_t cnComm::put(const char* bytes, std::size_t length) {
+  // A socket whose far end has gone would raise SIGPIPE on write(): a dead line must stay silent.
+  return tcp_ ? ::send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd_, bytes, length);
 }
 
 bool cnComm::Open() {
   if (IsOpen()) Close();
-  int err = 0;
-  fd_ = openSerialDevice(name_, &err);
-  if (fd_ < 0) {
-    openError_ = err;
-    return false;
-  }
+  if (!openDevice()) return false;
   // Raw from the start: no echo, no line editing, no signals, no flow control, no output
   // rewriting; the speed stays what the driver has until SetState.
   termios t{};
-  if (::tcgetattr(fd_, &t) == 0) {
+  if (!tcp_ && ::tcgetattr(fd_, &t) == 0) {
     speed_t in = cfgetispeed(&t), out = cfgetospeed(&t);
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
@@ -177,12 +224,14 @@ bool cnComm::Open() {
   if (ready) {
     epoll_event w{EPOLLIN, {.u64 = kTagWake}};
     // Edge-triggered: one arrival is one event, and bytes left queued raise none by themselves.
-    epoll_event in{EPOLLIN | EPOLLET, {.u64 = kTagInput}};
+    // A socket also says when the far end has closed its side (a device server ending the
+    // session), which a terminal says by hanging up.
+    epoll_event in{EPOLLIN | EPOLLET | (tcp_ ? EPOLLRDHUP : 0u), {.u64 = kTagInput}};
     ready = ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &w) == 0 &&
             ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd_, &in) == 0;
   }
   if (!ready) {
-    openError_ = errno;
+    failOpen(errno, name_ + ": " + std::strerror(errno));
     closeHandles();
     return false;
   }
@@ -204,7 +253,7 @@ bool cnComm::Open() {
   try {
     monitor_ = std::thread([this] { monitorMain(); });
   } catch (const std::system_error& e) {
-    openError_ = e.code().value();
+    failOpen(e.code().value(), name_ + ": cannot start the monitor thread");
     running_.store(false);
     {
       std::lock_guard lock(mutex_);
@@ -214,6 +263,7 @@ bool cnComm::Open() {
     return false;
   }
   openError_ = 0;
+  openErrorText_.clear();
   return true;
 }
 
@@ -228,14 +278,18 @@ bool cnComm::SetupPort() {
     dropOutputLocked();
   }
   std::lock_guard lock(rxMutex_);
-  bool ok = ::tcflush(fd_, TCIOFLUSH) == 0;
+  // What a socket has taken to send cannot be called back; what it has received is read away.
+  bool ok = true;
+  if (tcp_) discardQueued(fd_);
+  else ok = ::tcflush(fd_, TCIOFLUSH) == 0;
   rxTaken_ = rxNotified_ = 0;
   return ok;
 }
 
 void cnComm::discardInput() {
   std::lock_guard lock(rxMutex_);
-  ::tcflush(fd_, TCIFLUSH);
+  if (tcp_) discardQueued(fd_);
+  else ::tcflush(fd_, TCIFLUSH);
   rxTaken_ = rxNotified_ = 0;
 }
 
@@ -245,6 +299,10 @@ bool cnComm::SetState(int32_t speed, int byteSize, int parity, int stopBits) {
   if (!code || byteSize < 5 || byteSize > 8 || parity < NOPARITY || parity > SPACEPARITY ||
       stopBits < ONESTOPBIT || stopBits > TWOSTOPBITS || (stopBits == ONE5STOPBITS && byteSize != 5))
     return false;
+  if (tcp_) {
+    tcpSettings_ = LineSettings{speed, byteSize, parity, stopBits};
+    return true;
+  }
   termios t{};
   if (::tcgetattr(fd_, &t) != 0) return false;
   const termios before = t;
@@ -273,6 +331,7 @@ bool cnComm::SetState(int32_t speed, int byteSize, int parity, int stopBits) {
 
 std::optional<LineSettings> cnComm::GetState() const {
   if (!IsOpen()) return std::nullopt;
+  if (tcp_) return tcpSettings_;
   termios t{};
   if (::tcgetattr(fd_, &t) != 0) return std::nullopt;
   LineSettings s;
@@ -334,7 +393,7 @@ void cnComm::Write(const void* data, uint32_t length) {
   std::size_t sent = 0;
   if (output_.empty()) {  // nothing ahead of these bytes: give the driver what it takes now
     while (sent < length) {
-      ssize_t n = ::write(fd_, bytes + sent, length - sent);
+      ssize_t n = put(bytes + sent, length - sent);
       if (n > 0) sent += static_cast<std::size_t>(n);
       else if (n < 0 && errno == EINTR) continue;
       else if (n < 0 && errno != EAGAIN) return;  // a dead line: write failures are silent
@@ -363,7 +422,7 @@ void cnComm::flushOutputLocked(SteadyTime now) {
       output_.pop_front();
       continue;
     }
-    ssize_t n = ::write(fd_, c.bytes.data() + c.sent, c.bytes.size() - c.sent);
+    ssize_t n = put(c.bytes.data() + c.sent, c.bytes.size() - c.sent);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
     if (n <= 0) {
@@ -424,7 +483,7 @@ void cnComm::monitorMain() {
         [[maybe_unused]] ssize_t r = ::read(wakeFd_, &count, sizeof count);
       } else if (events[i].data.u64 == kTagInput) {
         if (events[i].events & EPOLLIN) input = true;
-        if (events[i].events & (EPOLLHUP | EPOLLERR)) gone = true;
+        if (events[i].events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) gone = true;
       } else if (events[i].events & (EPOLLHUP | EPOLLERR)) {
         gone = true;
       }
@@ -486,9 +545,11 @@ void cnComm::monitorMain() {
           txRecheck = SteadyTime{};
           txEmpty = true;
         } else {
-          // Look again about when the driver's bytes will have gone out on the wire.
+          // Look again about when the driver's bytes will have gone out on the wire (a socket's
+          // when the far end should have acknowledged them).
           int32_t speed = std::max<int32_t>(currentSpeed(fd_), 300);
-          auto wire = std::chrono::microseconds(int64_t{pending} * 10'000'000 / speed);
+          auto wire = tcp_ ? std::chrono::microseconds(2000)
+                           : std::chrono::microseconds(int64_t{pending} * 10'000'000 / speed);
           txRecheck = now + std::clamp<std::chrono::microseconds>(wire, std::chrono::milliseconds(1),
                                                                    std::chrono::milliseconds(50));
         }
@@ -502,11 +563,22 @@ void cnComm::drainBeforeClose() {
   // Frames written just before closing (a stop command, say) should reach the machine: give
   // them the time they need on the wire, within a bound that keeps the caller responsive.
   const auto start = std::chrono::steady_clock::now();
+  if (hungUp_) return;
+  if (tcp_) {
+    // What the socket has taken it sends on after close: only our own queue has to reach it.
+    while (!output_.empty() && std::chrono::steady_clock::now() < start + kCloseDrainLimit) {
+      flushOutputLocked(std::chrono::steady_clock::now());
+      if (output_.empty()) return;
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 5);
+    }
+    return;
+  }
   const int32_t speed = std::max<int32_t>(currentSpeed(fd_), 300);
   std::size_t pending = outputBytes_;
   int driver = 0;
   if (::ioctl(fd_, TIOCOUTQ, &driver) == 0 && driver > 0) pending += static_cast<std::size_t>(driver);
-  if (pending == 0 || hungUp_) return;
+  if (pending == 0) return;
   auto wire = std::chrono::microseconds(static_cast<int64_t>(pending) * 10'000'000 / speed);
   const auto end = start + std::min<std::chrono::steady_clock::duration>(
                                wire * 2 + std::chrono::milliseconds(20), kCloseDrainLimit);
@@ -537,7 +609,7 @@ bool cnComm::Close() {
   }
   // What is still in the driver now would make close() wait for the line (up to 30 s on a
   // stuck one): discard it.
-  ::tcflush(fd_, TCOFLUSH);
+  if (!tcp_) ::tcflush(fd_, TCOFLUSH);
   closeHandles();
   return true;
 }

@@ -2,6 +2,10 @@
 // cnComm: one serial port, opened by port number, with a monitor thread that posts line events
 // to the owner's event loop. Every machine, instrument and font download talks through one.
 //
+// A port is a serial device or a TCP line (the raw TCP port of a serial device server, see
+// PortMap.h); callers see no difference but in the line settings, which a TCP line takes as
+// no-ops, and in how long Open may take (at most the connect time-out).
+//
 // Threads: Open, SetupPort, SetState, Read, Write and Close belong to the owner's thread (the
 // loop thread). The monitor thread only waits on the device, hands queued output to the driver
 // and posts notifications; a notification runs on the owner's loop, carries the port number as
@@ -18,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "Serial/PortMap.h"
+#include "Serial/Ports.h"
 #include "platform/EventLoop.h"
 
 namespace mq {
@@ -33,7 +40,9 @@ inline constexpr uint32_t MSG_COM_BREAK = 0x0671;
 inline constexpr uint32_t MSG_COM_TXEMPTY = 0x0672;  // everything written has left the driver
 inline constexpr uint32_t MSG_COM_ERROR = 0x0673;    // lParam: the CE_* flags of new line errors
 // The device went away under an open port: a USB adapter unplugged, a pseudo-terminal's other
-// end closed. Posted once; the port stays open (and useless) until the owner closes it.
+// end closed, a TCP line's connection closed or reset by the far end. Posted once, after the
+// receive notification of any bytes that came before; the port stays open (and useless but for
+// reading those bytes) until the owner closes it.
 inline constexpr uint32_t MSG_COM_REMOVED = 0x0674;
 
 // Line error flags.
@@ -93,6 +102,9 @@ std::vector<ComMessage> lineEventsBetween(const LineCounters& before, const Line
 
 class cnComm {
  public:
+  // How long Open waits for a TCP line to connect, name look-up included.
+  static constexpr std::chrono::milliseconds kDefaultConnectTimeout{2000};
+
   cnComm();
   ~cnComm();  // closes as Close does
   cnComm(const cnComm&) = delete;
@@ -108,14 +120,21 @@ class cnComm {
   // Minimum number of queued bytes for MSG_COM_RECEIVE (0: every arrival).
   void SetNotifyThreshold(uint32_t bytes) { threshold_.store(bytes); }
 
-  // Opens the device exclusively (a port another program holds fails) in raw mode and starts
-  // the monitor thread. An open port is closed first. False leaves the port closed, no thread.
+  // Bounds the connect of a TCP line (see kDefaultConnectTimeout); devices open at once.
+  void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+  std::chrono::milliseconds GetConnectTimeout() const { return connectTimeout_; }
+
+  // Opens the device exclusively (a port another program holds fails) in raw mode, or connects
+  // to the TCP line within the connect time-out, and starts the monitor thread. An open port is
+  // closed first. False leaves the port closed, no thread; LastOpenError says why.
   bool Open();
   // Discards both directions' queues and drops output not yet handed to the driver; sets the
   // write time-out (1000 ms + 1 ms per byte) after which unsent output of a write is dropped.
   bool SetupPort();
   // Speed in bit/s, 5..8 data bits, NOPARITY..SPACEPARITY, ONESTOPBIT..TWOSTOPBITS. False for a
   // closed port or settings the driver does not take; the other line settings stay as they are.
+  // On a TCP line the device server's serial side has the settings it was given there: valid
+  // settings succeed and change nothing (GetState then reports them back).
   bool SetState(int32_t speed, int byteSize, int parity, int stopBits);
   std::optional<LineSettings> GetState() const;
   // Takes at most `size` of the bytes queued now and never waits for more: 0 at once when none
@@ -132,7 +151,13 @@ class cnComm {
 
   bool IsOpen() const { return fd_ >= 0; }
   bool HasMonitor() const { return monitor_.joinable(); }
-  int LastOpenError() const { return openError_; }  // errno of the last failed Open
+  bool IsTcpLine() const { return tcp_; }  // of the open port
+  // errno of the last failed Open: EBUSY when another program holds the port, ENOENT for no such
+  // device, ECONNREFUSED, ETIMEDOUT (no answer in time) or ENXIO (host not found) for TCP lines.
+  int LastOpenError() const { return openError_; }
+  // The same in words, naming the device ("tcp:10.0.0.5:4001: connection refused"); "" after a
+  // successful Open.
+  const std::string& LastOpenErrorText() const { return openErrorText_; }
 
  private:
   struct Session;
@@ -150,6 +175,9 @@ class cnComm {
   uint32_t takeLineErrors();  // the errors since the last call from the owner's thread
   void drainBeforeClose();
   void closeHandles();
+  bool openDevice();
+  ssize_t put(const char* bytes, std::size_t length);  // one write to the device, no signal
+  void failOpen(int error, const std::string& reason);
 
   std::atomic<int32_t> port_{0};
   std::string name_;
@@ -158,6 +186,11 @@ class cnComm {
   int wakeFd_ = -1;   // wakes the monitor: output queued, stop asked
   int epollFd_ = -1;
   int openError_ = 0;
+  std::string openErrorText_;
+  bool tcp_ = false;
+  TcpConnection tcpLine_;  // its lock keeps other programs of this machine off the line
+  LineSettings tcpSettings_;
+  std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
   std::atomic<uint32_t> threshold_{0};
   std::atomic<bool> running_{false};
   std::thread monitor_;

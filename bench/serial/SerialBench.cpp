@@ -1,7 +1,8 @@
 // From bytes written on the far end of a pseudo-terminal to the receive notification running on
 // the owner's loop thread, against the bare floor: a thread blocked on the same kind of device
 // waking up. The protocol reads a reply in a 20 ms window and ticks every 100 ms; the transport
-// must take a vanishing share of both.
+// must take a vanishing share of both. The same path on a TCP line over the loopback (a device
+// server next door) is reported as a ratio to the pseudo-terminal's.
 #include <benchmark/benchmark.h>
 #include <sys/epoll.h>
 #include <termios.h>
@@ -14,6 +15,7 @@
 
 #include "Serial/cnComm.h"
 #include "tests/serial/Pty.h"
+#include "tests/serial/TcpServer.h"
 
 namespace mq {
 namespace {
@@ -31,7 +33,7 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
 
-double gReceiveMedianUs = 0, gFloorMedianUs = 0;
+double gReceiveMedianUs = 0, gFloorMedianUs = 0, gTcpMedianUs = 0;
 
 void report(benchmark::State& state, const std::vector<double>& us, double* median) {
   *median = medianOf(us);
@@ -41,11 +43,12 @@ void report(benchmark::State& state, const std::vector<double>& us, double* medi
   state.counters["share_of_100ms_tick"] = *median / 100000.0;
 }
 
-void BM_ReceiveNotification(benchmark::State& state) {
-  test::Pty pty;
+// One byte from the far end per iteration, timed to the handler on the loop thread.
+template <class FarEnd>
+void measureNotification(benchmark::State& state, const std::string& device, FarEnd& farEnd, double* median) {
   PortMap map;
   map.setPattern("");
-  map.set(1, pty.path());
+  map.set(1, device);
   PollEventLoop loop;
   Clock::time_point handled{};
   bool got = false;
@@ -57,8 +60,8 @@ void BM_ReceiveNotification(benchmark::State& state) {
   cnComm port;
   port.SetPort(1, map);
   port.SetOwner(&owner);
-  if (!port.Open() || !port.SetupPort() || !port.SetState(115200, 8, NOPARITY, ONESTOPBIT)) {
-    state.SkipWithError("cannot open the pseudo-terminal");
+  if (!port.Open() || !port.SetupPort() || !port.SetState(115200, 8, NOPARITY, ONESTOPBIT) || !farEnd.ready()) {
+    state.SkipWithError(("cannot open " + device).c_str());
     return;
   }
   std::vector<double> us;
@@ -66,7 +69,7 @@ void BM_ReceiveNotification(benchmark::State& state) {
   for (auto _ : state) {
     got = false;
     const auto sent = Clock::now();
-    if (::write(pty.master(), "H", 1) != 1) {
+    if (::write(farEnd.fd(), "H", 1) != 1) {
       state.SkipWithError("write failed");
       break;
     }
@@ -80,9 +83,38 @@ void BM_ReceiveNotification(benchmark::State& state) {
     while (port.Read(buf, sizeof buf, 20)) {
     }
   }
-  report(state, us, &gReceiveMedianUs);
+  report(state, us, median);
+}
+
+struct PtyEnd {
+  test::Pty pty;
+  bool ready() { return true; }
+  int fd() { return pty.master(); }
+};
+
+void BM_ReceiveNotification(benchmark::State& state) {
+  PtyEnd end;
+  measureNotification(state, end.pty.path(), end, &gReceiveMedianUs);
 }
 BENCHMARK(BM_ReceiveNotification)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The device server's side of the connection, taken once the port has connected.
+struct TcpEnd {
+  test::TcpServer server;
+  int conn = -1;
+  bool ready() {
+    if (conn < 0 && server.accept()) conn = server.connection();
+    return conn >= 0;
+  }
+  int fd() { return conn; }
+};
+
+void BM_TcpLineReceiveNotification(benchmark::State& state) {
+  TcpEnd end;
+  measureNotification(state, "tcp:127.0.0.1:" + std::to_string(end.server.port()), end, &gTcpMedianUs);
+  if (gReceiveMedianUs > 0) state.counters["ratio_to_pty"] = gTcpMedianUs / gReceiveMedianUs;
+}
+BENCHMARK(BM_TcpLineReceiveNotification)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // The floor: another thread waits on the slave device and is woken by the same write.
 void BM_BareWakeUp(benchmark::State& state) {
@@ -138,5 +170,8 @@ int main(int argc, char** argv) {
   if (mq::gReceiveMedianUs > 0 && mq::gFloorMedianUs > 0)
     std::printf("receive notification: median %.1f us = %.2f x the bare wake-up, 1/%.0f of the 20 ms read window\n",
                 mq::gReceiveMedianUs, mq::gReceiveMedianUs / mq::gFloorMedianUs, 20000.0 / mq::gReceiveMedianUs);
+  if (mq::gReceiveMedianUs > 0 && mq::gTcpMedianUs > 0)
+    std::printf("tcp line on the loopback: median %.1f us = %.2f x the pseudo-terminal (goal at most 1.5 x)\n",
+                mq::gTcpMedianUs, mq::gTcpMedianUs / mq::gReceiveMedianUs);
   return 0;
 }

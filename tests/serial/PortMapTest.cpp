@@ -58,6 +58,59 @@ TEST(PortMap, UnusableEntriesAreIgnoredAndReported) {
   EXPECT_EQ(m.device(1025), std::nullopt);
 }
 
+TEST(PortMap, TcpLinesNameAHostAndAPort) {
+  struct Case {
+    const char* spec;
+    std::optional<TcpLine> line;
+  } cases[] = {
+      {"tcp:192.168.1.50:4001", TcpLine{"192.168.1.50", 4001}},
+      {"tcp:Printers-Hall2.example:4002", TcpLine{"Printers-Hall2.example", 4002}},
+      {"tcp:localhost:1", TcpLine{"localhost", 1}},
+      {"tcp:[fd00::50]:65535", TcpLine{"fd00::50", 65535}},
+      {"tcp:[fe80::1%eth0]:4001", TcpLine{"fe80::1%eth0", 4001}},
+      {"tcp:[::ffff:10.0.0.1]:23", TcpLine{"::ffff:10.0.0.1", 23}},
+      {"tcp:fd00::50:4001", std::nullopt},  // IPv6 without brackets
+      {"tcp:[fd00::zz]:4001", std::nullopt},
+      {"tcp:[fe80::1%]:4001", std::nullopt},
+      {"tcp:host:0", std::nullopt},
+      {"tcp:host:65536", std::nullopt},
+      {"tcp:host:99999999", std::nullopt},
+      {"tcp:host:", std::nullopt},
+      {"tcp:host:40a1", std::nullopt},
+      {"tcp:host", std::nullopt},
+      {"tcp::4001", std::nullopt},
+      {"tcp:-oProxyCommand=x:22", std::nullopt},
+      {"tcp:two words:4001", std::nullopt},
+      {"tcp:a/b:4001", std::nullopt},
+      {"TCP:host:4001", std::nullopt},
+      {"/dev/ttyS0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseTcpLine(c.spec), c.line) << c.spec;
+    if (c.line) EXPECT_EQ(parseTcpLine(c.line->text()), c.line) << c.spec;  // the text reads back the same
+  }
+  EXPECT_EQ(parseTcpLine("tcp:[fd00::50]:4001")->text(), "tcp:[fd00::50]:4001");
+}
+
+TEST(PortMap, TcpLinesMapInTheFileAndTheEnvironment) {
+  PortMap m;
+  m.addProfile("[Ports]\n3=tcp:192.168.1.50:4001\n4 = tcp:[fd00::50]:4002\n5=tcp:nowhere\n", "SerialPorts.ini");
+  m.addList("6=tcp:hall2-server:4001;7=tcp:[fe80::2%enp3s0]:4003,8=tcp:fd00::1:4001", "MARQUILL_PORTS");
+  EXPECT_EQ(m.device(3), "tcp:192.168.1.50:4001");
+  EXPECT_EQ(m.tcpLine(3), (TcpLine{"192.168.1.50", 4001}));
+  EXPECT_EQ(m.tcpLine(4), (TcpLine{"fd00::50", 4002}));
+  EXPECT_EQ(m.tcpLine(6), (TcpLine{"hall2-server", 4001}));
+  EXPECT_EQ(m.tcpLine(7), (TcpLine{"fe80::2%enp3s0", 4003}));
+  EXPECT_EQ(m.device(5), "/dev/ttyS4");  // refused: the default stays
+  EXPECT_EQ(m.device(8), "/dev/ttyS7");
+  EXPECT_EQ(m.tcpLine(1), std::nullopt);
+  ASSERT_EQ(m.problems().size(), 2u);
+  EXPECT_NE(m.problems()[0].find("port 5 TCP line \"tcp:nowhere\""), std::string::npos) << m.problems()[0];
+  // A pattern names devices only.
+  m.addList("pattern=tcp:server:{n}", "MARQUILL_PORTS");
+  EXPECT_EQ(m.device(9), "/dev/ttyS8");
+}
+
 TEST(PortMap, StandardReadsTheConfigFolderThenTheEnvironment) {
   auto dir = std::filesystem::temp_directory_path() / ("marquill-portmap-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -1,4 +1,4 @@
-// marquill-cli ports on pseudo-terminals mapped through the environment.
+// marquill-cli ports on pseudo-terminals and TCP lines mapped through the environment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "Serial/cnComm.h"
 #include "tests/serial/Pty.h"
+#include "tests/serial/TcpServer.h"
 
 namespace mq {
 namespace {
@@ -24,29 +25,46 @@ TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   const std::string cli = std::string(MARQUILL_BIN_DIR) + "/marquill-cli";
   if (!std::filesystem::exists(cli)) GTEST_SKIP() << "marquill-cli is not built";
   test::Pty free, held;
-  const std::string list = "pattern=,1=" + free.path() + ",2=" + held.path() + ",3=/dev/marquill-none,40=" + free.path();
+  test::TcpServer server;
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(server.port());
+  const std::string list = "pattern=,1=" + free.path() + ",2=" + held.path() + ",3=/dev/marquill-none,40=" +
+                           free.path() + ",5=" + tcp + ",6=tcp:[::1]:" + std::to_string(server.port());
   auto dir = std::filesystem::temp_directory_path() / ("marquill-ports-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);  // an empty config folder: no mapping file
   PortMap map;
   map.addList(list, "test");
-  cnComm holder;
+  cnComm holder, tcpHolder;
   holder.SetPort(2, map);
   ASSERT_TRUE(holder.Open());
+  tcpHolder.SetPort(5, map);
+  ASSERT_TRUE(tcpHolder.Open());
+  ASSERT_TRUE(server.accept());
+  const std::string self = "  open in test_serial (pid " + std::to_string(::getpid()) + ")";
 
   std::string out = run("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli +
                         "' ports 2>&1");
   char line[256];
   std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 1, free.path().c_str(), "free");
   EXPECT_NE(out.find(line), std::string::npos) << out;
-  std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 2, held.path().c_str(), "in use");
+  std::snprintf(line, sizeof line, "%-5d %-40s %s%s\n", 2, held.path().c_str(), "in use", self.c_str());
   EXPECT_NE(out.find(line), std::string::npos) << out;
   std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 40, free.path().c_str(), "free");  // mapped one by one
   EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(out.find("/dev/marquill-none"), std::string::npos) << out;
+  std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 5, tcp.c_str(), "in use");  // held here, never probed
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 6, ("tcp:[::1]:" + std::to_string(server.port())).c_str(),
+                "tcp line");
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_FALSE(server.accept(0));  // the listing connected to nothing more
   EXPECT_NE(out.find("mapping: MARQUILL_PORTS (pattern none)"), std::string::npos) << out;
 
   out = run("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli + "' ports --json");
   EXPECT_NE(out.find("\"device\": \"" + held.path() + "\",\n      \"state\": \"in use\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"state\": \"tcp line\",\n      \"host\": \"::1\",\n      \"tcpPort\": " +
+                     std::to_string(server.port())),
+            std::string::npos)
+      << out;
   std::filesystem::remove_all(dir);
 }
 

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "Serial/Ports.h"
+#include "platform/Files.h"
 #include "Serial/cnComm.h"
+#include "tests/serial/PortHarness.h"
 #include "tests/serial/Pty.h"
 
 namespace mq {
@@ -33,48 +35,11 @@ int threadCount() {
   return n;
 }
 
-// Every byte value in a repeating, position-dependent order, so loss, duplication, reordering
-// or any byte the line discipline would rewrite (CR, ^C, ^Q, ...) shows.
-std::string frame(std::size_t size) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-  return s;
-}
+using test::frame;
 
-struct PortTest : ::testing::Test {
-  static constexpr int32_t kPort = 7;
+struct PortTest : test::PortHarness {
   test::Pty pty;
-  PortMap map;
-  PollEventLoop loop;
-  std::vector<ComMessage> messages;
-  ComOwner owner{loop, [this](const ComMessage& m) { messages.push_back(m); }};
-  cnComm port;
-
-  PortTest() {
-    map.setPattern("");
-    map.set(kPort, pty.path());
-    port.SetPort(kPort, map);
-    port.SetOwner(&owner);
-  }
-
-  bool open() { return port.Open() && port.SetupPort() && port.SetState(115200, 8, NOPARITY, ONESTOPBIT); }
-  std::size_t count(uint32_t message) const {
-    return static_cast<std::size_t>(
-        std::count_if(messages.begin(), messages.end(), [&](const ComMessage& m) { return m.message == message; }));
-  }
-  bool waitFor(uint32_t message, std::size_t n) {
-    return loop.runUntil([&] { return count(message) >= n; }, 3s);
-  }
-  // Lets the monitor and the loop run for a while, to show that nothing more arrives.
-  void settle() {
-    loop.runUntil([] { return false; }, 150ms);
-  }
-  std::string readAll() {
-    std::string out;
-    char buf[1000];
-    while (uint32_t n = port.Read(buf, sizeof buf, 20)) out.append(buf, n);
-    return out;
-  }
+  PortTest() { mapTo(pty.path()); }
 };
 
 TEST_F(PortTest, PortsThatNameNoSerialDeviceFailToOpenAndLeaveNoThread) {
@@ -209,13 +174,7 @@ TEST_F(PortTest, A16KiBFrameCrossesWholeAndInOrderBothWays) {
 
   const std::string in = frame(16 * 1024 + 5);
   std::thread machine([&] { pty.send(in); });
-  std::string got;
-  loop.runUntil(
-      [&] {
-        got += readAll();
-        return got.size() >= in.size();
-      },
-      5s);
+  std::string got = readUntil(in.size());
   machine.join();
   EXPECT_EQ(got.size(), in.size());
   EXPECT_TRUE(got == in);
@@ -272,12 +231,24 @@ TEST_F(PortTest, SetupDiscardsWhatWasQueued) {
   EXPECT_EQ(port.Read(b, sizeof b, 20), 0u);
 }
 
+// The lock file the serial tools look for while a pseudo-terminal is held ("" when the lock
+// folder cannot be written, as for users who may not).
+std::string lockFileOf(const test::Pty& pty) {
+  if (::access("/run/lock", W_OK) != 0) return {};
+  std::string name = pty.path().substr(5);  // pts/N
+  std::replace(name.begin(), name.end(), '/', '_');
+  return "/run/lock/LCK.." + name;
+}
+
 TEST_F(PortTest, ThePortIsHeldAgainstEveryoneElse) {
+  const std::string lockFile = lockFileOf(pty);
+  if (!lockFile.empty()) std::ofstream(lockFile) << "  99999999\n";  // left by a process long gone
   ASSERT_TRUE(open());
   cnComm second;
   second.SetPort(kPort, map);
   EXPECT_FALSE(second.Open());
   EXPECT_EQ(second.LastOpenError(), EBUSY);
+  EXPECT_EQ(second.LastOpenErrorText(), pty.path() + ": in use by another program");
   EXPECT_FALSE(second.HasMonitor());
   // Nobody else gets in either, not even with administrator rights past the exclusive mode.
   int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -287,39 +258,67 @@ TEST_F(PortTest, ThePortIsHeldAgainstEveryoneElse) {
   } else {
     EXPECT_EQ(errno, EBUSY);
   }
+  // Serial tools see our own lock file in place of the stale one.
+  char mine[16];
+  std::snprintf(mine, sizeof mine, "%10d\n", static_cast<int>(::getpid()));
+  if (!lockFile.empty()) EXPECT_EQ(readFile(lockFile, 64), std::string(mine));
   port.Close();
+  if (!lockFile.empty()) EXPECT_FALSE(std::filesystem::exists(lockFile));
   EXPECT_TRUE(second.Open());
+  EXPECT_EQ(second.LastOpenErrorText(), "");
 }
 
-TEST_F(PortTest, APortAnotherProgramHoldsFailsToOpen) {
-  enum Hold { Plain, Exclusive, Locked };
-  for (Hold hold : {Plain, Exclusive, Locked}) {
+TEST_F(PortTest, OnlyAProgramThatTakesThePortKeepsUsOut) {
+  // Merely having the device open, as a bridge serving a pseudo-terminal or a sniffer does, is
+  // not holding it: the port opens, and the listing names who else has it open.
+  enum Hold { Plain, Exclusive, Locked, LockFile };
+  const struct Case {
+    Hold hold;
+    bool opens;
+  } cases[] = {{Plain, true}, {Exclusive, false}, {Locked, false}, {LockFile, false}};
+  const std::string lockFile = lockFileOf(pty);
+  for (const auto& c : cases) {
+    if (c.hold == LockFile && lockFile.empty()) continue;
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(done), 0);
     pid_t child = ::fork();
     if (child == 0) {  // the other program: takes the port, holds it until told, gives it up
-      int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      if (hold == Exclusive) ::ioctl(fd, TIOCEXCL);
-      if (hold == Locked) ::flock(fd, LOCK_EX);
-      char c = fd >= 0 ? 'y' : 'n';
-      [[maybe_unused]] ssize_t w = ::write(ready[1], &c, 1);
-      [[maybe_unused]] ssize_t r = ::read(done[0], &c, 1);
-      ::ioctl(fd, TIOCNXCL);
+      int fd = -1;
+      char ok = 'y';
+      if (c.hold == LockFile) {
+        FILE* f = std::fopen(lockFile.c_str(), "w");
+        ok = f && std::fprintf(f, "%10d\n", static_cast<int>(::getpid())) > 0 ? 'y' : 'n';
+        if (f) std::fclose(f);
+      } else {
+        fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (c.hold == Exclusive) ::ioctl(fd, TIOCEXCL);
+        if (c.hold == Locked) ::flock(fd, LOCK_EX);
+        ok = fd >= 0 ? 'y' : 'n';
+      }
+      [[maybe_unused]] ssize_t w = ::write(ready[1], &ok, 1);
+      [[maybe_unused]] ssize_t r = ::read(done[0], &ok, 1);
+      if (fd >= 0) ::ioctl(fd, TIOCNXCL);
+      if (c.hold == LockFile) ::unlink(lockFile.c_str());
       ::_exit(0);
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-    EXPECT_FALSE(port.Open()) << hold;
-    EXPECT_EQ(port.LastOpenError(), EBUSY) << hold;
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
     auto listed = listPorts(map, kPort, kPort);
-    ASSERT_EQ(listed.size(), 1u) << hold;
-    EXPECT_EQ(listed[0].state, PortState::InUse) << hold;
+    ASSERT_EQ(listed.size(), 1u) << c.hold;
+    EXPECT_EQ(listed[0].state, c.opens ? PortState::Free : PortState::InUse) << c.hold;
+    const std::string holder = "(pid " + std::to_string(child) + ")";
+    const bool named = std::any_of(listed[0].openIn.begin(), listed[0].openIn.end(),
+                                   [&](const std::string& p) { return p.find(holder) != std::string::npos; });
+    EXPECT_EQ(named, c.hold != LockFile) << c.hold;
+    EXPECT_EQ(port.Open(), c.opens) << c.hold;
+    if (!c.opens) EXPECT_EQ(port.LastOpenError(), EBUSY) << c.hold;
+    port.Close();
     ASSERT_EQ(::write(done[1], "x", 1), 1);
     ::waitpid(child, nullptr, 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
-    EXPECT_TRUE(port.Open()) << hold;
+    EXPECT_TRUE(port.Open()) << c.hold;
     port.Close();
   }
 }

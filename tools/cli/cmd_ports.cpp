@@ -1,5 +1,5 @@
-// marquill-cli ports [--last N] [--json]: the serial ports that exist, their devices, and
-// whether another program holds them.
+// marquill-cli ports [--last N] [--json]: the serial ports that exist, their devices or TCP
+// lines, whether another program holds them, and who else has them open.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -12,16 +12,18 @@ namespace {
 
 Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand(
-      "ports", "List the serial port numbers that exist, with their devices and whether another program holds them");
+      "ports",
+      "List the serial port numbers that exist, with their devices or TCP lines and whether another program holds them");
   auto last = std::make_shared<int32_t>(16);
   auto json = std::make_shared<bool>(false);
   sub->add_option("--last", *last, "look at ports 1 to N (default 16, as the print options do)")
       ->check(CLI::Range(PortMap::kFirstPort, PortMap::kLastPort));
   sub->add_flag("--json", *json, "print a JSON object");
   sub->footer(
-      "Port n is /dev/ttyS(n-1) unless SerialPorts.ini (section [Ports]: \"pattern=/dev/ttyUSB{n-1}\", \"3=/dev/ttyACM0\")\n"
-      "or MARQUILL_PORTS=\"1=/dev/pts/4,2=/dev/ttyUSB0\" say otherwise. The file is read from $MARQUILL_CONFIG_DIR, else\n"
-      "~/.config/marquill/, else the program's folder.");
+      "Port n is /dev/ttyS(n-1) unless SerialPorts.ini (section [Ports]: \"pattern=/dev/ttyUSB{n-1}\", \"3=/dev/ttyACM0\",\n"
+      "\"4=tcp:192.168.1.50:4001\" for a serial device server) or MARQUILL_PORTS=\"1=/dev/pts/4,2=tcp:[fd00::5]:4001\" say\n"
+      "otherwise. The file is read from $MARQUILL_CONFIG_DIR, else ~/.config/marquill/, else the program's folder.\n"
+      "TCP lines are listed without connecting to them; \"in use\" when another program here holds one.");
   sub->callback([last, json] {
     const PortMap& map = PortMap::process();
     for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());
@@ -35,8 +37,15 @@ Registrar reg([](CLI::App& app) {
       j["pattern"] = map.pattern();
       j["sources"] = map.sources();
       j["ports"] = nlohmann::ordered_json::array();
-      for (const auto& p : ports)
-        j["ports"].push_back({{"port", p.port}, {"device", p.device}, {"state", portStateName(p.state)}});
+      for (const auto& p : ports) {
+        nlohmann::ordered_json e = {{"port", p.port}, {"device", p.device}, {"state", portStateName(p.state)}};
+        if (auto line = parseTcpLine(p.device)) {
+          e["host"] = line->host;
+          e["tcpPort"] = line->port;
+        }
+        e["openIn"] = p.openIn;
+        j["ports"].push_back(std::move(e));
+      }
       std::printf("%s\n", j.dump(2).c_str());
       return;
     }
@@ -44,7 +53,11 @@ Registrar reg([](CLI::App& app) {
     for (const auto& s : map.sources()) from += (from.empty() ? "" : ", ") + s;
     std::printf("mapping: %s (pattern %s)\n", from.c_str(), map.pattern().empty() ? "none" : map.pattern().c_str());
     if (ports.empty()) std::printf("no serial port found among ports 1 to %d\n", *last);
-    for (const auto& p : ports) std::printf("%-5d %-40s %s\n", p.port, p.device.c_str(), portStateName(p.state));
+    for (const auto& p : ports) {
+      std::string others;
+      for (const auto& o : p.openIn) others += (others.empty() ? "  open in " : ", ") + o;
+      std::printf("%-5d %-40s %s%s\n", p.port, p.device.c_str(), portStateName(p.state), others.c_str());
+    }
   });
 });
 

@@ -1,0 +1,68 @@
+#pragma once
+// A port under test with its owner on a headless loop, recording every notification.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Serial/cnComm.h"
+
+namespace mq::test {
+
+// Every byte value in a repeating, position-dependent order, so loss, duplication, reordering
+// or any byte the line discipline would rewrite (CR, ^C, ^Q, ...) shows.
+inline std::string frame(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+struct PortHarness : ::testing::Test {
+  static constexpr int32_t kPort = 7;
+  PortMap map;
+  PollEventLoop loop;
+  std::vector<ComMessage> messages;
+  ComOwner owner{loop, [this](const ComMessage& m) { messages.push_back(m); }};
+  cnComm port;
+
+  // Maps kPort to `device` alone and gives the port its owner.
+  void mapTo(const std::string& device) {
+    map.setPattern("");
+    map.set(kPort, device);
+    port.SetPort(kPort, map);
+    port.SetOwner(&owner);
+  }
+  bool open() { return port.Open() && port.SetupPort() && port.SetState(115200, 8, NOPARITY, ONESTOPBIT); }
+  std::size_t count(uint32_t message) const {
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(), [&](const ComMessage& m) { return m.message == message; }));
+  }
+  bool waitFor(uint32_t message, std::size_t n) {
+    return loop.runUntil([&] { return count(message) >= n; }, std::chrono::seconds(3));
+  }
+  // Lets the monitor and the loop run for a while, to show that nothing more arrives.
+  void settle() {
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(150));
+  }
+  std::string readAll() {
+    std::string out;
+    char buf[1000];
+    while (uint32_t n = port.Read(buf, sizeof buf, 20)) out.append(buf, n);
+    return out;
+  }
+  // Runs the loop, reading what arrives, until `size` bytes came or 5 s passed.
+  std::string readUntil(std::size_t size) {
+    std::string got;
+    loop.runUntil(
+        [&] {
+          got += readAll();
+          return got.size() >= size;
+        },
+        std::chrono::seconds(5));
+    return got;
+  }
+};
+
+}  // namespace mq::test
