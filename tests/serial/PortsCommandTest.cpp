@@ -6,20 +6,12 @@
 #include <filesystem>
 
 #include "Serial/cnComm.h"
+#include "tests/serial/PortHarness.h"
 #include "tests/serial/Pty.h"
 #include "tests/serial/TcpServer.h"
 
 namespace mq {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  char buf[512];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   const std::string cli = std::string(MARQUILL_BIN_DIR) + "/marquill-cli";
@@ -41,8 +33,8 @@ TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   ASSERT_TRUE(server.accept());
   const std::string self = "  open in test_serial (pid " + std::to_string(::getpid()) + ")";
 
-  std::string out = run("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli +
-                        "' ports 2>&1");
+  const std::string env = "MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli + "'";
+  std::string out = test::runCommand(env + " ports 2>&1");
   char line[256];
   std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 1, free.path().c_str(), "free");
   EXPECT_NE(out.find(line), std::string::npos) << out;
@@ -59,7 +51,7 @@ TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   EXPECT_FALSE(server.accept(0));  // the listing connected to nothing more
   EXPECT_NE(out.find("mapping: MARQUILL_PORTS (pattern none)"), std::string::npos) << out;
 
-  out = run("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli + "' ports --json");
+  out = test::runCommand(env + " ports --json");
   EXPECT_NE(out.find("\"device\": \"" + held.path() + "\",\n      \"state\": \"in use\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"state\": \"tcp line\",\n      \"host\": \"::1\",\n      \"tcpPort\": " +
                      std::to_string(server.port())),

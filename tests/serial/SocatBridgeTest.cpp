@@ -16,15 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  char buf[512];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
 struct BridgeTest : test::PortHarness {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("marquill-bridge-" + std::to_string(::getpid()));
@@ -47,8 +38,8 @@ struct BridgeTest : test::PortHarness {
   // `marquill-cli ports` as another program sees the port.
   std::string listedByAnotherProgram() {
     const std::string cli = std::string(MARQUILL_BIN_DIR) + "/marquill-cli";
-    return run("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='pattern=,7=" + bridge->link() + "' '" +
-               cli + "' ports 2>&1");
+    return test::runCommand("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='pattern=,7=" +
+                            bridge->link() + "' '" + cli + "' ports 2>&1");
   }
 };
 

@@ -13,16 +13,17 @@ namespace {
 Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand(
       "ports",
-      "List the serial port numbers that exist, with their devices or TCP lines and whether another program holds them");
+      "List the serial port numbers that exist, their devices or TCP lines, and whether another program holds them");
   auto last = std::make_shared<int32_t>(16);
   auto json = std::make_shared<bool>(false);
   sub->add_option("--last", *last, "look at ports 1 to N (default 16, as the print options do)")
       ->check(CLI::Range(PortMap::kFirstPort, PortMap::kLastPort));
   sub->add_flag("--json", *json, "print a JSON object");
   sub->footer(
-      "Port n is /dev/ttyS(n-1) unless SerialPorts.ini (section [Ports]: \"pattern=/dev/ttyUSB{n-1}\", \"3=/dev/ttyACM0\",\n"
-      "\"4=tcp:192.168.1.50:4001\" for a serial device server) or MARQUILL_PORTS=\"1=/dev/pts/4,2=tcp:[fd00::5]:4001\" say\n"
-      "otherwise. The file is read from $MARQUILL_CONFIG_DIR, else ~/.config/marquill/, else the program's folder.\n"
+      "Port n is /dev/ttyS(n-1) unless SerialPorts.ini (section [Ports]: \"pattern=/dev/ttyUSB{n-1}\",\n"
+      "\"3=/dev/ttyACM0\", \"4=tcp:192.168.1.50:4001\" for a serial device server) or\n"
+      "MARQUILL_PORTS=\"1=/dev/pts/4,2=tcp:[fd00::5]:4001\" say otherwise. The file is read from\n"
+      "$MARQUILL_CONFIG_DIR, else ~/.config/marquill/, else the program's folder.\n"
       "TCP lines are listed without connecting to them; \"in use\" when another program here holds one.");
   sub->callback([last, json] {
     const PortMap& map = PortMap::process();
