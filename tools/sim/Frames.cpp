@@ -150,6 +150,7 @@ void FrameReader::append(std::string_view bytes, Clock::time_point now) {
 FrameReader::Event FrameReader::reject(std::optional<FrameKind> kind, std::string reason, std::size_t consumed) {
   Event e;
   e.type = Event::Reject;
+  e.resync = true;
   e.kindKnown = kind.has_value();
   if (kind) e.kind = *kind;
   e.reason = std::move(reason);

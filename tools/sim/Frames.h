@@ -69,6 +69,7 @@ class FrameReader {
     std::string bytes;                  // the frame; for Reject what had arrived of it (cut)
     std::string reason;                 // for Reject
     std::size_t dropped = 0;            // for Resynced: bytes ignored meanwhile
+    bool resync = false;                // for Reject: the line is ignored until it is quiet
   };
 
   FrameReader(std::chrono::milliseconds frameTimeout, std::chrono::milliseconds resyncQuiet)

@@ -183,7 +183,8 @@ void Machine::frame(int link, const FrameReader::Event& e, Clock::time_point now
   if (e.type == FrameReader::Event::Reject) {
     nlohmann::ordered_json fields{{"frame", e.kindKnown ? frameKindName(e.kind) : "unknown"},
                                   {"reason", e.reason},
-                                  {"head", hexBytes(e.bytes, 16)}};
+                                  {"head", hexBytes(e.bytes, 16)},
+                                  {"resync", e.resync}};
     logError("reject", fields,
              std::string("REJECTED ") + (e.kindKnown ? frameKindName(e.kind) : "bytes") + ": " + e.reason + " [" +
                  hexBytes(e.bytes, 16) + "]");
