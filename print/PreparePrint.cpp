@@ -151,6 +151,7 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::CounterExhausted: return which + ": the counter cannot step further without leaving the 32-bit range";
     case PrintEnd::CaptionPastLimit: return which + ": a counter of the barcode caption is past its limit";
     case PrintEnd::WorkbookUnreadable: return which + ": the workbook cannot be read";
+    case PrintEnd::Unprintable: return "the print options cannot give a correct print";
   }
   return "";
 }

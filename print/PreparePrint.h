@@ -24,6 +24,7 @@ enum class PrintEnd {
   CounterExhausted,    // a counter cannot step further without leaving the 32-bit range
   CaptionPastLimit,    // a counter part of a barcode caption is past its limit
   WorkbookUnreadable,  // the workbook cannot be read as one: no print, and the job ends at once
+  Unprintable,         // the print options cannot give a correct print (the user was told why)
 };
 
 struct PrepareResult {
@@ -31,8 +32,10 @@ struct PrepareResult {
   int32_t element = -1;  // the element that ended it (index into the list), -1 for none
   bool hideWindow = false;  // a workbook or sheet went missing: the window is hidden, the print goes on
   bool made() const { return end == PrintEnd::None; }
-  // True when the job's closing steps follow ("喷印完毕"): every end but an unreadable workbook.
-  bool finishes() const { return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable; }
+  // True when the job's closing steps follow ("喷印完毕"): the data or a counter came to its end.
+  bool finishes() const {
+    return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable && end != PrintEnd::Unprintable;
+  }
 };
 
 // Why a print was not made, in words for the command line and logs (UTF-8).

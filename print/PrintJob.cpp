@@ -1,0 +1,656 @@
+#include "print/PrintJob.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "model/ComConfig.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Renderer.h"
+
+namespace mq {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTick{100};
+constexpr int32_t kStartTicks = 40;     // Start moves on to the next machine after this many ticks
+constexpr int32_t kRetryTicks = 40;     // a timer resends while the ticks were at most this
+constexpr int32_t kShutdownChecks = 200;
+
+const std::string& reminder() {
+  static const std::string s = gbk("提醒");
+  return s;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+FrameKind frameKindOf(std::span<const uint8_t> b) {
+  if (b.size() < 3 || b[0] != '$') return FrameKind::Other;
+  switch (b[1]) {
+    case 'H': return FrameKind::Hello;
+    case 'U': return FrameKind::Params;
+    case 'N': return FrameKind::Data;
+    case 'S': return b.size() == 4 && b[2] == '0' ? FrameKind::Stop : FrameKind::Start;
+    default: return FrameKind::Other;
+  }
+}
+
+const char* jobEndName(JobEnd end) {
+  switch (end) {
+    case JobEnd::Refused: return "refused";
+    case JobEnd::PortNotOpened: return "port not opened";
+    case JobEnd::CommunicationLost: return "communication lost";
+    case JobEnd::PortRemoved: return "port removed";
+    case JobEnd::WorkbookUnreadable: return "workbook unreadable";
+    case JobEnd::Finished: return "finished";
+    case JobEnd::Stopped: return "stopped";
+    case JobEnd::Completed: return "completed";
+  }
+  return "";
+}
+
+PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBuffer& dots, const Clock& clock, Ui& ui,
+                   LabelGeometry geometry, const PortMap& map)
+    : loop_(loop),
+      doc_(doc),
+      renderer_(renderer),
+      dots_(dots),
+      clock_(clock),
+      ui_(ui),
+      geometry_(geometry),
+      map_(map),
+      preparer_(renderer, clock, ui) {
+  owner_ = std::make_unique<ComOwner>(loop_, [this](const ComMessage& m) { onComMessage(m); });
+  baud_ = doc_.config().lineSpeed();
+}
+
+PrintJob::~PrintJob() {
+  *alive_ = false;
+  killAllTimers();
+  if (finishTimer_) loop_.killTimer(finishTimer_);
+  if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
+  owner_.reset();  // no notification reaches a job that is going
+  for (auto& m : machines_) m.Close();
+  instruments_.clear();
+}
+
+void PrintJob::addObserver(PrintJobObserver* o) {
+  if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void PrintJob::removeObserver(PrintJobObserver* o) { std::erase(observers_, o); }
+
+// --- texts ---
+
+void PrintJob::status(std::string_view text, std::string_view line) {
+  doc_.statusLines.emplace_back(text);
+  statusLine_ = std::string(line.empty() ? text : line);
+  each([&](auto& o) { o.statusLineChanged(statusLine_); });
+  each([](auto& o) { o.statusListChanged(); });
+}
+
+void PrintJob::clearStatusList() {
+  doc_.statusLines.clear();
+  each([](auto& o) { o.statusListChanged(); });
+}
+
+void PrintJob::setCount(std::string text) {
+  countText_ = std::move(text);
+  doc_.statusText = countText_;
+  each([&](auto& o) { o.countTextChanged(countText_); });
+}
+
+void PrintJob::setIdle(bool idle) {
+  idle_ = idle;
+  each([&](auto& o) { o.startEnabledChanged(idle); });
+}
+
+// --- ports, timers, frames ---
+
+bool PrintJob::openMachine(int k) {
+  cnComm& c = machines_[static_cast<std::size_t>(k)];
+  c.Close();
+  const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
+  if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
+    c.SetPort(n, map_);
+    if (c.Open()) {
+      c.SetupPort();
+      c.SetState(baud_, 8, NOPARITY, ONESTOPBIT);
+    }
+  }
+  c.SetOwner(owner_.get());
+  each([&](auto& o) { o.portStateChanged(k, c.IsOpen()); });
+  return c.IsOpen();
+}
+
+void PrintJob::closeMachine(int k) {
+  cnComm& c = machines_[static_cast<std::size_t>(k)];
+  if (!c.IsOpen()) return;
+  c.Close();
+  each([&](auto& o) { o.portStateChanged(k, false); });
+}
+
+void PrintJob::closeAllMachines() {
+  for (int k = 0; k < kMachines; ++k) closeMachine(k);
+}
+
+void PrintJob::closeInstruments() {
+  for (auto& [port, c] : instruments_) c->Close();
+  instruments_.clear();
+}
+
+bool PrintJob::instrumentOpen(int32_t port) const {
+  auto it = instruments_.find(port);
+  return it != instruments_.end() && it->second->IsOpen();
+}
+
+void PrintJob::startTimer(int k) {
+  killTimer(k);
+  auto alive = alive_;
+  timers_[static_cast<std::size_t>(k)] = loop_.startTimer(kTick, [this, alive, k] {
+    if (*alive) dispatch([this, k] { onTick(k); });
+  });
+}
+
+void PrintJob::killTimer(int k) {
+  TimerId& t = timers_[static_cast<std::size_t>(k)];
+  if (t) loop_.killTimer(t);
+  t = 0;
+}
+
+void PrintJob::killAllTimers() {
+  for (int k = 0; k < kMachines; ++k) killTimer(k);
+}
+
+void PrintJob::abandon() {
+  killAllTimers();
+  waits_.clear();
+  firstPending_.fill(false);
+}
+
+void PrintJob::sendCommand(int k) {
+  const CommandBuffer& b = commands_[static_cast<std::size_t>(k)];
+  machines_[static_cast<std::size_t>(k)].Write(b.bytes.data(), b.length);
+  each([&](auto& o) { o.frameSent(k, frameKindOf({b.bytes.data(), b.length}), {b.bytes.data(), b.length}); });
+}
+
+void PrintJob::sendStop(int k) {
+  StopFrame(commands_[static_cast<std::size_t>(k)]);
+  sendCommand(k);
+}
+
+void PrintJob::sendData(int k) {
+  if (!printed_) return;
+  // The frame buffer is the one allocation of a print: it is handed to the line as it is.
+  const std::vector<uint8_t> frame = DataFrame(dots_, doc_.options, doc_.heads, *printed_, k);
+  machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
+  stopRequest_[static_cast<std::size_t>(k)] = false;
+  each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
+}
+
+void PrintJob::post(Step step, int machine) {
+  auto alive = alive_;
+  loop_.post([this, alive, step, machine] {
+    if (*alive) dispatch([this, step, machine] { runStep(step, machine); });
+  });
+}
+
+void PrintJob::dispatch(const std::function<void()>& handler) {
+  handler();
+  resumeWaits();
+}
+
+void PrintJob::resumeWaits() {
+  while (!waits_.empty()) {
+    const Wait w = waits_.back();
+    const auto k = static_cast<std::size_t>(w.machine);
+    if (w.kind == Wait::StartHello) {
+      if (state_[k] == MachineState::Hello && ticks_[k] < kStartTicks) return;
+      waits_.pop_back();
+      startMachine(w.machine + 1);
+    } else {
+      if (state_[k] == MachineState::Params) {
+        if (ticks_[k] <= kStartTicks - 1) return;
+        waits_.pop_back();  // given up: no closing status
+        continue;
+      }
+      waits_.pop_back();
+      status(gbk("下发参数结束"));
+    }
+  }
+}
+
+// --- the print command and the copies ---
+
+bool PrintJob::printCommand() {
+  if (!limitPrintWidth(doc_.options, ui_)) return false;
+  if (idle_) loadElements(doc_.printList);
+  if (!openInstruments()) return false;
+  each([](auto& o) { o.visibilityRequested(true); });
+  return true;
+}
+
+void PrintJob::loadElements(const ElementList& list) {
+  if (!idle_) return;
+  elements_.clear();
+  elements_.reserve(list.size());
+  for (const auto& e : list) elements_.push_back(CText::clone(*e, renderer_));
+  // New copies start from the document's rows: a position left by an earlier print is forgotten.
+  preparer_.closeSource();
+  each([](auto& o) { o.previewChanged(); });
+}
+
+bool PrintJob::openInstruments() {
+  for (const auto& e : elements_) {
+    if (e->kind != kKindMeasure) continue;
+    const int32_t n = e->measurePort;
+    if (instrumentOpen(n)) continue;
+    auto c = std::make_unique<cnComm>();
+    if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
+      c->SetPort(n, map_);
+      if (c->Open()) {
+        c->SetupPort();
+        c->SetState(baud_, 8, NOPARITY, ONESTOPBIT);
+      }
+      c->SetOwner(owner_.get());
+    }
+    if (!c->IsOpen()) {
+      c->Close();
+      ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
+      each([](auto& o) { o.visibilityRequested(false); });
+      return false;
+    }
+    instruments_[n] = std::move(c);
+  }
+  return true;
+}
+
+ColorBitmap PrintJob::previewImage() const { return mq::previewImage(elements_, doc_.options, geometry_); }
+
+// --- Start, Stop, finishing ---
+
+void PrintJob::start() {
+  if (!idle_ || finishing_) {
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
+  clearStatusList();
+  each([](auto& o) { o.visibilityRequested(false); });
+  printCount_ = 0;
+  setCount("");
+  if (elements_.empty()) {
+    ui_.messageBox(gbk("没有数据可以喷印"), reminder());
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
+  // Options that cannot give a correct frame are refused before any machine hears of them.
+  std::string why;
+  if (!printGeometry(doc_.options, geometry_, &why)) {
+    ui_.messageBox(why, reminder());
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
+  setIdle(false);
+  state_.fill(MachineState::Idle);
+  ticks_.fill(0);
+  stopRequest_.fill(false);
+  counted_.fill(0);
+  prepared_ = 0;
+  printed_.reset();
+  abandon();
+  each([](auto& o) { o.jobStarted(); });
+  startMachine(0);
+}
+
+void PrintJob::startMachine(int k) {
+  if (k >= std::clamp(doc_.options.headCount, 1, kMachines)) return;
+  if (!openMachine(k)) {
+    closeMachine(k);
+    status(gbk("不能打开喷印设备"));
+    ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
+    each([](auto& o) { o.visibilityRequested(false); });
+    // The machines greeted before this one do not go on printing alone.
+    abandon();
+    closeAllMachines();
+    each([](auto& o) { o.jobEnded(JobEnd::PortNotOpened); });
+    return;
+  }
+  const auto i = static_cast<std::size_t>(k);
+  stopRequest_[i] = false;
+  HelloFrame(commands_[i]);
+  sendCommand(k);
+  state_[i] = MachineState::Hello;
+  ticks_[i] = 0;
+  startTimer(k);
+  status(gbk("正在初始化设备。。。"));
+  waits_.push_back({Wait::StartHello, k});
+}
+
+void PrintJob::stop() {
+  for (int k = 0; k < kMachines; ++k)
+    if (portOpen(k)) stopRequest_[static_cast<std::size_t>(k)] = true;
+  preparer_.closeSource();
+  closeInstruments();
+  for (int k = 0; k < kMachines; ++k)
+    if (portOpen(k)) sendStop(k);
+  closeAllMachines();
+  // Nothing may open a line again or greet the next machine after Stop.
+  abandon();
+  const bool wasFinishing = finishing_;
+  finishing_ = false;
+  if (finishTimer_) loop_.killTimer(finishTimer_);
+  finishTimer_ = 0;
+  if (!idle_) {
+    setIdle(true);
+    clearStatusList();
+    status(gbk("喷印停止"));
+    each([](auto& o) { o.jobEnded(JobEnd::Stopped); });
+  } else if (wasFinishing) {
+    each([](auto& o) { o.jobEnded(JobEnd::Completed); });
+  }
+  each([](auto& o) { o.visibilityRequested(false); });
+}
+
+void PrintJob::finish(std::chrono::milliseconds timeout) {
+  if (finishing_) return;
+  finishing_ = true;
+  for (int k = 0; k < kMachines; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (!portOpen(k)) continue;
+    stopRequest_[i] = true;
+    if (state_[i] == MachineState::Printing || state_[i] == MachineState::Starting) {
+      sendStop(k);
+      state_[i] = MachineState::Stopping;
+    }
+  }
+  abandon();
+  auto alive = alive_;
+  finishTimer_ = loop_.startTimer(std::max(timeout, std::chrono::milliseconds(1)), [this, alive] {
+    if (*alive) completeFinish();
+  });
+  checkFinishing();
+}
+
+void PrintJob::checkFinishing() {
+  if (!finishing_) return;
+  for (int k = 0; k < kMachines; ++k)
+    if (portOpen(k) && state_[static_cast<std::size_t>(k)] == MachineState::Stopping) return;
+  completeFinish();
+}
+
+void PrintJob::completeFinish() {
+  if (!finishing_) return;
+  finishing_ = false;
+  if (finishTimer_) loop_.killTimer(finishTimer_);
+  finishTimer_ = 0;
+  preparer_.closeSource();
+  closeInstruments();
+  closeAllMachines();
+  abandon();
+  if (!idle_) setIdle(true);
+  each([](auto& o) { o.jobEnded(JobEnd::Completed); });
+}
+
+void PrintJob::shutdown(std::function<void()> done) {
+  auto finishUp = [this, done] {
+    if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
+    shutdownTimer_ = 0;
+    for (int k = 0; k < kMachines; ++k)
+      if (portOpen(k)) sendStop(k);
+    closeAllMachines();
+    closeInstruments();
+    abandon();
+    if (done) done();
+  };
+  auto waiting = [this] {
+    if (!doc_.options.autoUpdate) return false;
+    for (int k = 0; k < kMachines; ++k)
+      if (portOpen(k) && !stopRequest_[static_cast<std::size_t>(k)]) return true;
+    return false;
+  };
+  if (!waiting()) {
+    finishUp();
+    return;
+  }
+  // One bounded wait for all machines together: 200 checks, 100 ms apart.
+  auto checks = std::make_shared<int>(0);
+  auto alive = alive_;
+  shutdownTimer_ = loop_.startTimer(kTick, [this, alive, checks, waiting, finishUp] {
+    if (!*alive) return;
+    if (++*checks >= kShutdownChecks || !waiting()) finishUp();
+  });
+}
+
+// --- what arrives ---
+
+void PrintJob::onComMessage(const ComMessage& m) {
+  dispatch([&] {
+    if (m.message == MSG_COM_RECEIVE) {
+      for (int k = 0; k < kMachines; ++k)
+        if (portOpen(k) && machines_[static_cast<std::size_t>(k)].GetPort() == m.wParam) {
+          onReply(k);
+          return;
+        }
+      if (instrumentOpen(m.wParam)) onInstrument(m.wParam);
+    } else if (m.message == MSG_COM_REMOVED) {
+      onRemoved(m.wParam);
+    }
+  });
+}
+
+void PrintJob::onReply(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  char buf[1024];
+  const uint32_t n = machines_[i].Read(buf, 1023, 20);
+  const std::string_view reply(buf, n);
+  each([&](auto& o) { o.replyLogged(k, reply); });
+  switch (scanReply(state_[i], reply)) {
+    case ReplyMeaning::Hello:
+      killTimer(k);
+      state_[i] = MachineState::Params;
+      post(Step::Params, k);
+      break;
+    case ReplyMeaning::ParamsAccepted:
+      killTimer(k);
+      state_[i] = MachineState::Starting;
+      post(Step::First, k);
+      break;
+    case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
+    case ReplyMeaning::PrintMade: post(Step::Count, k); break;
+    case ReplyMeaning::NextData:
+      if (!stopRequest_[i]) {
+        post(Step::Next, k);
+      } else {
+        stopRequest_[i] = false;
+        state_[i] = MachineState::Stopping;
+        sendStop(k);
+      }
+      break;
+    case ReplyMeaning::Resend: post(Step::Resend, k); break;
+    case ReplyMeaning::Stopped:
+      killTimer(k);
+      state_[i] = MachineState::Hello;
+      checkFinishing();
+      break;
+    case ReplyMeaning::Nothing: break;  // only logged
+  }
+}
+
+void PrintJob::onInstrument(int32_t port) {
+  char buf[125];
+  const uint32_t n = instruments_[port]->Read(buf, 124, 20);
+  std::string reading(buf, n);
+  bool changed = false;
+  for (auto& e : elements_) {
+    if (e->kind != kKindMeasure || e->measurePort != port) continue;
+    // The instrument's value fills the element's digit places; a shorter reading is not taken.
+    const auto places = static_cast<std::size_t>(std::max(e->frameWidth, 0));
+    std::string v = reading.substr(0, places);
+    while (!v.empty() && isBlank(v.back())) v.pop_back();
+    if (v.size() < places) continue;
+    e->measureText = v;
+    changed = true;
+    each([&](auto& o) { o.measured(port, v); });
+  }
+  if (changed) each([](auto& o) { o.previewChanged(); });
+}
+
+void PrintJob::onRemoved(int32_t port) {
+  for (int k = 0; k < kMachines; ++k) {
+    if (doc_.heads[static_cast<std::size_t>(k)].port != port) continue;
+    closeMachine(k);
+    killTimer(k);
+    status(gbk("串口已经拔出，停止喷印"));
+    ui_.messageBox(gbk("设备断开连接，停止喷印"), reminder());
+    if (!idle_) {
+      // The other machines stop as well: without this line the run cannot go on as planned.
+      abandon();
+      for (int j = 0; j < kMachines; ++j)
+        if (portOpen(j)) sendStop(j);
+      closeAllMachines();
+      each([](auto& o) { o.jobEnded(JobEnd::PortRemoved); });
+    }
+    return;
+  }
+}
+
+void PrintJob::onTick(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  if (ticks_[i] <= kRetryTicks) {
+    ++ticks_[i];
+    if (openMachine(k)) sendCommand(k);
+    return;
+  }
+  killTimer(k);
+  status(gbk("通讯中断，请检查机器"), gbk("通讯中断，请检查机器!"));
+  // Every line is given up: no timer may open one again, no further machine is greeted.
+  abandon();
+  closeAllMachines();
+  each([](auto& o) { o.jobEnded(JobEnd::CommunicationLost); });
+}
+
+// --- the posted steps ---
+
+void PrintJob::runStep(Step step, int k) {
+  switch (step) {
+    case Step::Params: onParams(k); break;
+    case Step::First: onFirst(k); break;
+    case Step::Next: onNext(k); break;
+    case Step::Count:
+      clearStatusList();
+      setCount(gbk("喷印计数：") + std::to_string(printCount_));
+      ++counted_[static_cast<std::size_t>(k)];
+      each([&](auto& o) { o.printCounted(k, printCount_); });
+      ++printCount_;
+      break;
+    case Step::Resend:
+      sendData(k);
+      status(gbk("等待电眼感应"));
+      break;
+  }
+}
+
+void PrintJob::onParams(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  status(gbk("开始下发参数"));
+  each([&](auto& o) { o.titleChanged(gbk(doc_.options.encoder ? "同步喷印" : "喷印")); });
+  ParamFrame(commands_[i], doc_.options, doc_.heads, k, ColumnCount(doc_.options, geometry_));
+  sendCommand(k);
+  stopRequest_[i] = false;
+  ticks_[i] = 0;
+  startTimer(k);
+  waits_.push_back({Wait::Params, k});
+}
+
+PrepareResult PrintJob::prepareOne() {
+  std::string why;
+  auto geometry = printGeometry(doc_.options, geometry_, &why);
+  if (!geometry) {
+    ui_.messageBox(why, reminder());
+    PrepareResult r;
+    r.end = PrintEnd::Unprintable;
+    return r;
+  }
+  const PrepareResult r = preparer_.prepare(elements_);
+  if (r.hideWindow) each([](auto& o) { o.visibilityRequested(false); });
+  if (!r.made()) return r;
+  composer_.compose(elements_, doc_.options, geometry_, *geometry, dots_, &preparer_.leftOut());
+  printed_ = *geometry;
+  ++prepared_;
+  each([&](auto& o) { o.printPrepared(prepared_, elements_); });
+  each([](auto& o) { o.previewChanged(); });
+  return r;
+}
+
+bool PrintJob::preparePrint() {
+  const PrepareResult r = prepareOne();
+  if (r.made()) return true;
+  endFromPreparing(r);
+  return false;
+}
+
+void PrintJob::endFromPreparing(const PrepareResult& r) {
+  // "$S0!" to every machine: they answer "S", and no later "N" prepares another print.
+  for (int k = 0; k < kMachines; ++k)
+    if (portOpen(k)) {
+      sendStop(k);
+      state_[static_cast<std::size_t>(k)] = MachineState::Stopping;
+    }
+  firstPending_.fill(false);
+  if (r.finishes()) {
+    preparer_.closeSource();
+    status(gbk("喷印完毕"));
+    setIdle(true);
+    each([](auto& o) { o.jobEnded(JobEnd::Finished); });
+  } else {
+    each([](auto& o) { o.jobEnded(JobEnd::WorkbookUnreadable); });
+  }
+}
+
+void PrintJob::onFirst(int k) {
+  status(gbk("开始解析数据"));
+  if (k == 0) {
+    if (!preparePrint()) return;
+    printCount_ = 1;
+    if (doc_.options.autoUpdate) {
+      clearStatusList();
+      setCount(gbk("喷印计数：") + std::to_string(printCount_));
+    }
+  } else if (!printed_) {
+    // No print of this job exists yet: this machine starts with the first one machine 0 makes.
+    firstPending_[static_cast<std::size_t>(k)] = true;
+    return;
+  }
+  auto begin = [this](int m) {
+    sendData(m);
+    StartFrame(commands_[static_cast<std::size_t>(m)], doc_.options);
+    sendCommand(m);
+    status(gbk("等待电子眼感应。。。"));
+  };
+  begin(k);
+  if (k == 0)
+    for (int m = 1; m < kMachines; ++m)
+      if (firstPending_[static_cast<std::size_t>(m)]) {
+        firstPending_[static_cast<std::size_t>(m)] = false;
+        begin(m);
+      }
+}
+
+void PrintJob::onNext(int k) {
+  status(gbk("开始解析数据"));
+  if (k == 0) {
+    if (!preparePrint()) return;
+    ++printCount_;
+    if (doc_.options.autoUpdate) {
+      clearStatusList();
+      setCount(gbk("喷印计数：") + std::to_string(printCount_));
+    }
+  }
+  sendData(k);
+  status(gbk("等待电眼感应"));
+}
+
+}  // namespace mq

@@ -1,0 +1,244 @@
+#pragma once
+// The print job of the print-job window, without its widgets: walks one to eight machines through
+// the exchange, prepares a print for every "N" of the first machine, counts "X", resends on "Z",
+// retries silent lines, reads instruments, and stops on request, at the end of the data, on a dead
+// line or an unplugged port. Everything runs on one EventLoop; a window (or the command line)
+// watches it through PrintJobObserver.
+//
+// The waits. The job never runs a nested loop; where the print job once pumped messages until a
+// condition held, it now keeps an explicit stack of waits, checked after every event it handles
+// (a reply, a timer tick, one of its own posted steps), top first, exactly as nested loops unwind:
+//   - Start, machine k: after "$H!" the wait "machine k left Hello, or 40 ticks passed"; when it
+//     holds, machine k + 1 is opened and greeted (so the next hello goes out right after the "H"
+//     of machine k is handled, before machine k's parameters).
+//   - Parameters, machine k: after the parameter frame the wait "machine k left Params" (then the
+//     status "下发参数结束"), given up without a word once its ticks exceed 39.
+// A wait that does not hold keeps the ones below it waiting, as an inner loop kept its callers.
+// The posted steps (MSG_JOB_PARAMS .. MSG_JOB_RESEND) are tasks on the loop, in posting order.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Serial/cnComm.h"
+#include "model/CMarquillDoc.h"
+#include "platform/EventLoop.h"
+#include "print/Frames.h"
+#include "print/PreparePrint.h"
+#include "print/PrintData.h"
+#include "render/Compose.h"
+
+namespace mq {
+
+class Clock;
+class Renderer;
+class Ui;
+
+// The job's own steps, posted to itself with the machine index.
+inline constexpr uint32_t MSG_JOB_PARAMS = 0x040C;  // send the parameter frame
+inline constexpr uint32_t MSG_JOB_NEXT = 0x040D;    // prepare the next print (machine 0), send its data
+inline constexpr uint32_t MSG_JOB_FIRST = 0x040E;   // prepare the first print (machine 0), send data and start
+inline constexpr uint32_t MSG_JOB_COUNT = 0x040F;   // count one print
+inline constexpr uint32_t MSG_JOB_RESEND = 0x0410;  // send the current print's data again
+
+inline constexpr int32_t kMachines = 8;
+
+enum class FrameKind { Hello, Params, Data, Start, Stop, Other };
+FrameKind frameKindOf(std::span<const uint8_t> bytes);
+
+// How a job ended.
+enum class JobEnd {
+  Refused,             // nothing was started: no elements, options that cannot print, the job runs already
+  PortNotOpened,       // a machine's port did not open ("不能打开喷印设备")
+  CommunicationLost,   // a machine never answered ("通讯中断，请检查机器")
+  PortRemoved,         // a machine's line went away ("串口已经拔出，停止喷印")
+  WorkbookUnreadable,  // the spreadsheet could not be read: no print, "$S0!" to every machine
+  Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
+  Stopped,             // Stop ("喷印停止")
+  Completed,           // finish(): every machine stopped (or the wait ran out) and the ports closed
+};
+const char* jobEndName(JobEnd end);
+
+// What a window shows of a job. Every call comes on the job's loop; texts are GBK.
+class PrintJobObserver {
+ public:
+  virtual ~PrintJobObserver() = default;
+  virtual void statusLineChanged(std::string_view text) {}  // the window's status line
+  virtual void statusListChanged() {}                       // the document's statusLines (the output pane)
+  virtual void countTextChanged(std::string_view text) {}   // "喷印计数：%d", or "" (also the document's statusText)
+  virtual void titleChanged(std::string_view text) {}       // "喷印", or "同步喷印" with an encoder
+  virtual void replyLogged(int machine, std::string_view reply) {}
+  virtual void portStateChanged(int machine, bool open) {}
+  virtual void previewChanged() {}  // draw it again with PrintJob::previewImage()
+  virtual void measured(int32_t port, std::string_view value) {}
+  virtual void visibilityRequested(bool show) {}
+  virtual void startEnabledChanged(bool enabled) {}
+  virtual void jobStarted() {}
+  virtual void jobEnded(JobEnd how) {}
+  // For tools and logs: every frame handed to a line, every print prepared and counted.
+  virtual void frameSent(int machine, FrameKind kind, std::span<const uint8_t> bytes) {}
+  virtual void printPrepared(int32_t number, const ElementList& elements) {}
+  virtual void printCounted(int machine, int32_t count) {}
+};
+
+class PrintJob {
+ public:
+  // The job reads the document's options and head settings live, keeps its own copies of the
+  // elements, and prints into `dots`. The line speed comes from the configuration now.
+  PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBuffer& dots, const Clock& clock, Ui& ui,
+           LabelGeometry geometry = {}, const PortMap& map = PortMap::process());
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  void addObserver(PrintJobObserver* o);
+  void removeObserver(PrintJobObserver* o);
+
+  // The print command: the width limited as printing does (false after "没有数据可以喷印"), the
+  // elements copied when no job runs, the instruments of measure elements opened (false after
+  // "当前串口未打开,不能进行此操作!"), then the window shown.
+  bool printCommand();
+  // Replaces the copies of the elements (only while idle) and forgets the spreadsheet position.
+  void loadElements(const ElementList& list);
+  // Opens the port of every measure element's instrument that is not open yet.
+  bool openInstruments();
+
+  // One print prepared and composed into the dot buffer outside the exchange (the print file, the
+  // dots command), advancing the copies as a job's print does. Options that cannot print give
+  // PrintEnd::Unprintable after their message.
+  PrepareResult prepareOne();
+
+  // "开始打印".
+  void start();
+  // "停止".
+  void stop();
+  // Ends a run by plan: "$S0!" to every machine that prints, "S" awaited for at most `timeout`,
+  // then every port closed; jobEnded(Completed) follows.
+  void finish(std::chrono::milliseconds timeout);
+  // The window goes away: with autoUpdate, up to 20 s (once) for a stop request, then "$S0!" to
+  // every open machine and every port closed; `done` runs on the loop afterwards.
+  void shutdown(std::function<void()> done);
+
+  // Messages from the serial ports (the owner's handler feeds these in).
+  void onComMessage(const ComMessage& m);
+
+  // No job runs: the start button is enabled. The print file and the font download check this.
+  bool idle() const { return idle_; }
+  int32_t printCount() const { return printCount_; }
+  // Prints counted by one machine's "X" in this job.
+  int32_t countedBy(int machine) const { return counted_[static_cast<std::size_t>(machine)]; }
+  // Prints prepared in this job.
+  int32_t preparedCount() const { return prepared_; }
+  MachineState machineState(int machine) const { return state_[static_cast<std::size_t>(machine)]; }
+  bool portOpen(int machine) const { return machines_[static_cast<std::size_t>(machine)].IsOpen(); }
+  bool instrumentOpen(int32_t port) const;
+  int32_t baudRate() const { return baud_; }
+  const std::string& statusLine() const { return statusLine_; }
+  const std::string& countText() const { return countText_; }
+
+  ElementList& elements() { return elements_; }
+  const ElementList& elements() const { return elements_; }
+  PrintPreparer& preparer() { return preparer_; }
+  DotBuffer& dots() { return dots_; }
+  const DotBuffer& dots() const { return dots_; }
+  const LabelGeometry& geometry() const { return geometry_; }
+  // The geometry of the print the dot buffer holds for this job, if one was prepared.
+  const std::optional<PrintGeometry>& currentPrint() const { return printed_; }
+
+  // The preview: the copies as they stand, composed through the one composition path.
+  ColorBitmap previewImage() const;
+
+ private:
+  struct Wait {
+    enum Kind { StartHello, Params } kind;
+    int machine;
+  };
+  enum class Step { Params, Next, First, Count, Resend };
+
+  template <class F>
+  void each(F f) {
+    for (auto* o : observers_) f(*o);
+  }
+  void dispatch(const std::function<void()>& handler);
+  void resumeWaits();
+  void post(Step step, int machine);
+  void runStep(Step step, int machine);
+
+  void status(std::string_view text, std::string_view line = {});
+  void clearStatusList();
+  void setCount(std::string text);
+  void setIdle(bool idle);
+
+  bool openMachine(int k);
+  void closeMachine(int k);
+  void closeAllMachines();
+  void closeInstruments();
+  void startTimer(int k);
+  void killTimer(int k);
+  void killAllTimers();
+  void abandon();  // every timer, wait and deferred start dropped
+  void sendCommand(int k);
+  void sendStop(int k);
+  void sendData(int k);
+
+  void startMachine(int k);
+  void onReply(int k);
+  void onInstrument(int32_t port);
+  void onRemoved(int32_t port);
+  void onTick(int k);
+  void onParams(int k);
+  void onFirst(int k);
+  void onNext(int k);
+  bool preparePrint();  // machine 0: false when the job ended instead
+  void endFromPreparing(const PrepareResult& r);
+  void checkFinishing();
+  void completeFinish();
+
+  EventLoop& loop_;
+  CMarquillDoc& doc_;
+  Renderer& renderer_;
+  DotBuffer& dots_;
+  const Clock& clock_;
+  Ui& ui_;
+  LabelGeometry geometry_;
+  const PortMap& map_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<ComOwner> owner_;
+
+  std::array<cnComm, kMachines> machines_;
+  std::map<int32_t, std::unique_ptr<cnComm>> instruments_;
+  std::array<MachineState, kMachines> state_{};
+  std::array<int32_t, kMachines> ticks_{};
+  std::array<bool, kMachines> stopRequest_{};
+  std::array<TimerId, kMachines> timers_{};
+  std::array<CommandBuffer, kMachines> commands_{};
+  std::array<bool, kMachines> firstPending_{};
+  std::array<int32_t, kMachines> counted_{};
+  std::vector<Wait> waits_;
+
+  int32_t baud_ = 115200;
+  bool idle_ = true;
+  int32_t printCount_ = 0;
+  int32_t prepared_ = 0;
+  std::string statusLine_, countText_;
+
+  ElementList elements_;
+  PrintPreparer preparer_;
+  PrintComposer composer_;
+  std::optional<PrintGeometry> printed_;
+
+  bool finishing_ = false;
+  TimerId finishTimer_ = 0;
+  TimerId shutdownTimer_ = 0;
+
+  std::vector<PrintJobObserver*> observers_;
+};
+
+}  // namespace mq

@@ -1,0 +1,125 @@
+// print-file and dots as a user runs them: on the example label and on hand-made documents.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Png.h"
+#include "platform/Ui.h"
+#include "render/Application.h"
+#include "tests/cli-print/CliRun.h"
+#include "tests/picture/Decode.h"
+#include "tests/print/Labels.h"
+
+namespace mq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintFileCli : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("mq_clip_" + std::to_string(::getpid()));
+  SilentUi ui;
+  std::unique_ptr<Application> app;
+  void SetUp() override {
+    fs::create_directories(dir);
+    ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
+    app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
+    app->initInstance({});
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string p(const std::string& name) const { return (dir / name).string(); }
+  // Saves the document with `elements` and the options changed by `edit`.
+  std::string save(const std::string& name, ElementList elements, void (*edit)(PrintOptions&) = nullptr) {
+    CMarquillDoc& doc = app->document();
+    doc.newDocument();
+    for (auto& e : elements) {
+      doc.printList.push_back(CText::clone(*e, app->renderer()));
+      doc.displayList.push_back(std::move(e));
+    }
+    if (edit) edit(doc.options);
+    EXPECT_TRUE(doc.saveFile(p(name)));
+    return p(name);
+  }
+  std::string example() {
+    EXPECT_EQ(test::cli("example " + p("example.hd")).status, 0);
+    return p("example.hd");
+  }
+};
+
+TEST_F(PrintFileCli, ExampleLabelPrintFile) {
+  const std::string hd = example();
+  auto r = test::cli("print-file " + hd + " -o " + p("example.hdx"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("文件保存完毕！"), std::string::npos) << r.out;
+  auto bytes = readFile(p("example.hdx"), 1 << 20);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 15712u);  // two heads of 491 columns
+  EXPECT_EQ(bytes->substr(7856).find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(PrintFileCli, ExampleLabelDotsReadBack) {
+  const std::string hd = example();
+  auto r = test::cli("dots " + hd + " -o " + p("ex") + " --prints 3 --json", false);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<nlohmann::json> prints;
+  while (std::getline(lines, line)) prints.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(prints.size(), 3u);
+  EXPECT_EQ(prints[2]["print"], 3);
+  EXPECT_EQ(prints[0]["columns"], 491);
+  // The caption's counter moves every print, and the barcode with it.
+  bool sawCaption = false;
+  for (const auto& c : prints[1]["changed"])
+    if (c["kind"] == "caption") sawCaption = c["text"] == "LOT000043 ";
+  EXPECT_TRUE(sawCaption) << prints[1].dump();
+  ColorBitmap image;
+  ASSERT_TRUE(readPng(p("ex-3.png"), image));
+  EXPECT_EQ(image.width(), 491);
+  EXPECT_EQ(image.height(), 256);
+  EXPECT_EQ(test::decode(image, 2), "LOT000044");
+}
+
+TEST_F(PrintFileCli, DotsStopWhereAJobWould) {
+  ElementList l;
+  l.push_back(test::counterElement(app->renderer(), 99, 1, 100, 90, 90));
+  const std::string hd = save("counter.hd", std::move(l));
+  auto r = test::cli("dots " + hd + " -o " + p("c") + " --prints 5");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fileExists(p("c-2.png")));
+  EXPECT_FALSE(fileExists(p("c-3.png")));
+  EXPECT_NE(r.out.find("print 3 is not made: element 1: the counter reached 101, past its upper limit 100"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(PrintFileCli, HostileOptionsAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* what;
+    void (*edit)(PrintOptions&);
+    const char* message;
+  } cases[] = {
+      {"heads", [](PrintOptions& o) { o.headCount = 99; }, "喷印头数量必须在1到8之间"},
+      {"speed", [](PrintOptions& o) { o.speed = -4; }, "喷印速度不能为零或者不能小于零"},
+      {"width", [](PrintOptions& o) { o.editWidthMm = -1; }, "没有数据可以喷印"},
+      {"too-wide", [](PrintOptions& o) { o.editWidthMm = 1040, o.accelPercent = 999; }, "最宽"},
+  };
+  for (const Case& c : cases) {
+    ElementList l;
+    l.push_back(test::textElement(app->renderer(), kKindText, "x", 90, 90));
+    const std::string hd = save(std::string(c.what) + ".hd", std::move(l), c.edit);
+    for (const char* cmd : {"print-file", "dots"}) {
+      auto r = test::cli(std::string(cmd) + " " + hd + " -o " + p("h.out"));
+      EXPECT_NE(r.status, 0) << c.what << " " << cmd;
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << " " << cmd << ": " << r.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mq

@@ -1,0 +1,104 @@
+// marquill-cli dots FILE.hd -o PREFIX [--prints K] [--dpi N] [--json]: the dot images of K
+// successive prints, as the machines receive them, before ink is spent.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Gbk.h"
+#include "platform/Png.h"
+#include "platform/Ui.h"
+#include "print/PrintJob.h"
+#include "render/Application.h"
+#include "tools/cli/Cli.h"
+
+namespace mq::cli {
+namespace {
+
+const char* kindName(int32_t kind) {
+  switch (kind) {
+    case kKindText: return "text";
+    case kKindDate: return "date";
+    case kKindCounter: return "counter";
+    case kKindPicture: return "picture";
+    case kKindExternal: return "external";
+    case kKindBarcode: return "barcode";
+    case kKindCaption: return "caption";
+    case kKindMeasure: return "measure";
+    default: return "other";
+  }
+}
+
+// Rows 0 .. 128 M - 1 by `columns` columns of the dot buffer: black where a dot prints.
+MonoBitmap dotImage(const DotBuffer& dots, const PrintGeometry& p) {
+  MonoBitmap image(p.columns, p.rows(), kMonoWhite);
+  for (int32_t y = 0; y < p.rows(); ++y)
+    for (int32_t x = 0; x < p.columns; ++x)
+      if (dots.at(y, x)) image.set(x, y, kMonoBlack);
+  return image;
+}
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand("dots", "Prepare successive prints as a job would and write each one's dots as a PNG");
+  auto file = std::make_shared<std::string>();
+  auto prefix = std::make_shared<std::string>();
+  auto prints = std::make_shared<int>(1);
+  auto dpi = std::make_shared<double>(96.0);
+  auto json = std::make_shared<bool>(false);
+  sub->add_option("FILE", *file, "the .hd document")->required();
+  sub->add_option("-o,--output", *prefix, "file name prefix: print i goes to PREFIX-i.png")->required();
+  sub->add_option("--prints", *prints, "how many prints (default 1)")->check(CLI::Range(1, 100000));
+  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  sub->add_flag("--json", *json, "one JSON line per print: its number, columns and the texts that changed");
+  sub->callback([file, prefix, prints, dpi, json] {
+    StderrUi ui;
+    Application application(ui, ComConfig::standard());
+    std::string error;
+    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
+    CMarquillDoc& doc = application.document();
+    if (!limitPrintWidth(doc.options, ui)) fail("nothing to print");
+    PollEventLoop loop;
+    SystemClock clock;
+    DotBuffer dots;
+    PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
+    job.loadElements(doc.printList);
+    for (int i = 1; i <= *prints; ++i) {
+      std::vector<std::string> before;
+      for (const auto& e : job.elements()) before.push_back(e->text.str());
+      const PrepareResult r = job.prepareOne();
+      if (!r.made()) {
+        const std::string why = describeEnd(r, job.elements());
+        std::fprintf(stderr, "marquill-cli: print %d is not made: %s\n", i, why.c_str());
+        if (r.finishes()) return;  // where a job would end by plan
+        fail("stopped at print " + std::to_string(i));
+      }
+      const PrintGeometry& p = *job.currentPrint();
+      const std::string path = *prefix + "-" + std::to_string(i) + ".png";
+      if (!writePng(path, dotImage(dots, p), &error)) fail("cannot write " + path + ": " + error);
+      if (*json) {
+        nlohmann::ordered_json j;
+        j["print"] = i;
+        j["columns"] = p.columns;
+        j["file"] = path;
+        nlohmann::ordered_json changed = nlohmann::ordered_json::array();
+        for (std::size_t k = 0; k < job.elements().size(); ++k) {
+          const CText& e = *job.elements()[k];
+          if (e.text.str() == before[k]) continue;
+          nlohmann::ordered_json c;
+          c["element"] = k + 1;
+          c["kind"] = kindName(e.kind);
+          c["text"] = gbkToUtf8Lossy(e.text.str());
+          if (e.kind == kKindExternal) c["row"] = e.counterDigits - 1;
+          changed.push_back(c);
+        }
+        j["changed"] = changed;
+        std::printf("%s\n", j.dump().c_str());
+      } else {
+        std::printf("%s: %d columns x %d rows\n", path.c_str(), p.columns, p.rows());
+      }
+    }
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli

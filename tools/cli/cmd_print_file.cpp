@@ -1,0 +1,45 @@
+// marquill-cli print-file FILE.hd -o OUT.hdx [--dpi N]: one print of the label as a .hdx file.
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "print/PrintFile.h"
+#include "print/PrintJob.h"
+#include "render/Application.h"
+#include "tools/cli/Cli.h"
+
+namespace mq::cli {
+namespace {
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand("print-file", "Write one print of a label as a .hdx print file");
+  auto file = std::make_shared<std::string>();
+  auto out = std::make_shared<std::string>();
+  auto dpi = std::make_shared<double>(96.0);
+  sub->add_option("FILE", *file, "the .hd document")->required();
+  sub->add_option("-o,--output", *out, "the .hdx file to write")->required();
+  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  sub->callback([file, out, dpi] {
+    StderrUi ui;
+    Application application(ui, ComConfig::standard());
+    std::string error;
+    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
+    CMarquillDoc& doc = application.document();
+    PollEventLoop loop;
+    SystemClock clock;
+    DotBuffer dots;
+    PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
+    PrintFile printFile(job, doc, ui);
+    if (!printFile.begin()) fail("no print file written");
+    const bool ok = printFile.finish(*out, &error);
+    for (const auto& line : doc.statusLines) std::fprintf(stderr, "%s\n", gbkToUtf8Lossy(line).c_str());
+    if (!ok) fail("no print file written: " + error);
+    const auto& p = *job.currentPrint();
+    std::printf("%s: %d bytes, %d columns, %d heads\n", out->c_str(), p.bandBytes() * p.heads, p.columns, p.heads);
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli
