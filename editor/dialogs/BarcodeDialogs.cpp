@@ -1,0 +1,288 @@
+#include "editor/dialogs/BarcodeDialogs.h"
+
+#include <algorithm>
+
+#include "editor/dialogs/Preview.h"
+#include "model/CText.h"
+#include "platform/Bmp.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Barvel.h"
+#include "render/Counter.h"
+#include "render/Date.h"
+#include "render/Picture.h"
+#include "render/Renderer.h"
+
+namespace mq {
+namespace {
+
+const std::array<std::string, 12>& monthNames() {
+  static const CText names;
+  return names.monthNames;
+}
+
+bool digitsOnly(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int32_t clampField(BarcodeDialog::Field f, int32_t v) {
+  switch (f) {
+    case BarcodeDialog::Field::Height: return v >= 400 ? 400 : v;
+    case BarcodeDialog::Field::FrameWidth: return v > 3 ? 4 : v;
+    case BarcodeDialog::Field::Width: return v > 9 ? 10 : v;
+  }
+  return v;
+}
+
+std::string tooLongMessage(std::size_t bytes) {
+  return gbk("条码数据太长：条码数据最多") + std::to_string(kMaxBarcodeText) + gbk("个字节，现在有") +
+         std::to_string(bytes) + gbk("个字节。请在“数据格式”中缩短数据。");
+}
+
+}  // namespace
+
+// --- segments ---
+
+BarcodeSegments segmentsOf(const CText& e) {
+  BarcodeSegments s;
+  for (std::size_t i = 0; i < 3; ++i) {
+    BarcodeSegment& g = s[i];
+    g.kind = e.partKind[i];
+    g.text = e.partText[i].str();
+    g.digits = e.partDigits[i];
+    g.value = e.partValue[i];
+    g.suffix = e.partSuffix[i];
+    g.max = e.partMax[i];
+    g.min = e.partMin[i];
+    g.repeat = e.partRepeat[i];
+    g.repeatCount = e.partRepeatCount[i];
+    g.step = e.partStep[i];
+    g.loop = e.partLoop[i];
+    g.down = e.partDown[i];
+    g.dateFormat = e.partDateFormat[i];
+    g.yearOffset = e.partYearOffset[i];
+    g.monthOffset = e.partMonthOffset[i];
+    g.dayOffset = e.partDayOffset[i];
+    g.weekOffset = e.partWeekOffset[i];
+  }
+  return s;
+}
+
+void storeSegments(CText& e, const BarcodeSegments& s) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const BarcodeSegment& g = s[i];
+    e.partKind[i] = g.kind;
+    e.partText[i] = g.text;
+    e.partDigits[i] = g.digits;
+    e.partValue[i] = g.value;
+    e.partSuffix[i] = g.suffix;
+    e.partMax[i] = g.max;
+    e.partMin[i] = g.min;
+    e.partRepeat[i] = g.repeat;
+    e.partRepeatCount[i] = g.repeatCount;
+    e.partStep[i] = g.step;
+    e.partLoop[i] = g.loop;
+    e.partDown[i] = g.down;
+    e.partDateFormat[i] = g.dateFormat;
+    e.partYearOffset[i] = g.yearOffset;
+    e.partMonthOffset[i] = g.monthOffset;
+    e.partDayOffset[i] = g.dayOffset;
+    e.partWeekOffset[i] = g.weekOffset;
+  }
+}
+
+std::string DateSegmentDialog::text(const Clock& clock) const { return formatDate(params(), clock, monthNames()); }
+
+// --- 条码数据类型 ---
+
+BarcodeDataDialog::BarcodeDataDialog(const BarcodeSegments& from) : rows(from) {
+  for (std::size_t i = 0; i < 3; ++i) listKind[i] = rows[i].kind >= 0 && rows[i].kind < kKindCount ? rows[i].kind : -1;
+}
+
+std::string BarcodeDataDialog::kindText(int kind) {
+  static const char* const kinds[kKindCount] = {"无", "固定文本", "计数器", "日期时间"};
+  return kind >= 0 && kind < kKindCount ? gbk(kinds[kind]) : std::string();
+}
+
+void BarcodeDataDialog::kindChosen(int row, int kind) {
+  if (row < 0 || row >= 3) return;
+  const auto r = static_cast<std::size_t>(row);
+  listKind[r] = kind;
+  if (kind == 0) {
+    rows[r].kind = 0;
+    rows[r].text.clear();
+  }
+}
+
+void BarcodeDataDialog::pressRow(int row, SegmentDialogRunner& run, const Clock& clock) {
+  if (row < 0 || row >= 3) return;
+  BarcodeSegment& g = rows[static_cast<std::size_t>(row)];
+  switch (listKind[static_cast<std::size_t>(row)]) {
+    case 1: {
+      TextSegmentDialog d{g.text};
+      if (!run.runText(d)) return;
+      g.kind = 1;
+      g.text = d.text;
+      return;
+    }
+    case 2: {
+      CounterSegmentDialog d;
+      if (g.kind == 2)
+        d.counter.load({g.digits, g.value, g.min, g.max, g.step, g.repeat, g.suffix, g.down != 0, g.loop != 0});
+      if (!run.runCounter(d)) return;
+      const CounterValues v = d.counter.values();
+      g.kind = 2;
+      // The number as the counter prints it, so the data matches the first print even when the
+      // field was left shorter than the digit count.
+      g.text = counterNumberText(v.value, v.digits) + v.suffix;
+      g.digits = v.digits;
+      g.value = v.value;
+      g.min = v.min;
+      g.max = v.max;
+      g.repeat = v.repeat;
+      g.step = v.step;
+      g.suffix = v.suffix;
+      g.loop = v.loop ? 1 : 0;
+      g.down = v.down ? 1 : 0;
+      g.repeatCount = 0;
+      return;
+    }
+    case 3: {
+      DateSegmentDialog d;
+      if (g.kind == 3) d.date.load({g.dateFormat, g.yearOffset, g.monthOffset, g.dayOffset, g.weekOffset});
+      if (!run.runDate(d)) return;
+      const DateParams p = d.params();
+      g.kind = 3;
+      g.dateFormat = p.format;
+      g.yearOffset = p.yearOffset;
+      g.monthOffset = p.monthOffset;
+      g.dayOffset = p.dayOffset;
+      g.weekOffset = p.weekOffset;
+      g.text = d.text(clock);
+      return;
+    }
+    default: return;
+  }
+}
+
+// --- 条码属性编辑框 ---
+
+const char* BarcodeDialog::symbologyName(int index) {
+  static const char* const names[kSymbologyCount] = {
+      "Code_2_5_interleaved", "Code_2_5_industrial", "Code_2_5_matrix", "Code39",        "Code39Extended",
+      "Code128A",             "Code128B",            "Code128C",        "Code93",        "Code93Extended",
+      "CodeMSI",              "CodePostNet",         "CodeCodabar",     "CodeEAN8",      "CodeEAN13",
+      "CodeUPC_A",            "CodeUPC_E0",          "CodeUPC_E1",      "CodeUPC_Supp2", "CodeUPC_Supp5",
+      "CodeEAN128A",          "CodeEAN128B",         "CodeEAN128C"};
+  return index >= 0 && index < kSymbologyCount ? names[index] : "";
+}
+
+BarcodeDialog::Number& BarcodeDialog::number(Field f) {
+  return f == Field::Height ? height_ : f == Field::FrameWidth ? frame_ : width_;
+}
+const BarcodeDialog::Number& BarcodeDialog::number(Field f) const {
+  return f == Field::Height ? height_ : f == Field::FrameWidth ? frame_ : width_;
+}
+
+void BarcodeDialog::set(Field f, int32_t v) {
+  Number& n = number(f);
+  n.value = clampField(f, v);
+  n.text = std::to_string(n.value);
+}
+
+bool BarcodeDialog::typed(Field f, std::string_view text) {
+  if (!digitsOnly(text)) return false;
+  Number& n = number(f);
+  const int32_t typedValue = CounterFields::parse(text);
+  n.value = clampField(f, typedValue);
+  n.text = n.value == typedValue ? std::string(text) : std::to_string(n.value);
+  return true;
+}
+
+const std::string& BarcodeDialog::fieldText(Field f) const { return number(f).text; }
+int32_t BarcodeDialog::value(Field f) const { return number(f).value; }
+
+void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse use) {
+  last_ = Preview::Empty;
+  picture_.reset();
+  if (use == DialogUse::Create) {
+    symbology = 3;
+    data.clear();
+    controls = ElementControls();
+    captionFont = startingFont(nullptr, kCaptionFontHeight);
+    segments = {};
+    set(Field::Height, 40);
+    set(Field::FrameWidth, 0);
+    set(Field::Width, 0);
+    return;
+  }
+  symbology = barcode.barcodeSymbology;
+  data = barcode.text.str();
+  controls.load(barcode);
+  captionFont = caption.logFont;
+  // A barcode made elsewhere may keep its segments only in its caption, which is what prints.
+  segments = segmentsOf(barcode);
+  if (std::all_of(segments.begin(), segments.end(), [](const BarcodeSegment& s) { return s.kind == 0; }))
+    segments = segmentsOf(caption);
+  const int32_t frame = frameOf(barcode);
+  set(Field::Height, static_cast<int32_t>(std::max<int64_t>(0, int64_t{barcode.barcodeHeight} - int64_t{6} * frame)));
+  set(Field::FrameWidth, barcode.frameWidth);
+  set(Field::Width, 0);
+}
+
+BarcodeDataDialog BarcodeDialog::dataDialog() const {
+  const bool any = std::any_of(segments.begin(), segments.end(), [](const BarcodeSegment& s) { return s.kind != 0; });
+  return BarcodeDataDialog(any ? segments : BarcodeSegments{});
+}
+
+void BarcodeDialog::dataAccepted(const BarcodeDataDialog& d) {
+  segments = d.rows;
+  data = segments[0].text + segments[1].text + segments[2].text;
+}
+
+BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool tell) {
+  picture_.reset();
+  auto fail = [&](Preview p, const std::string& text, const char* caption) {
+    last_ = p;
+    if (tell && !text.empty()) ui.messageBox(text, gbk(caption));
+    return p;
+  };
+  if (data.empty()) return last_ = Preview::Empty;
+  if (data.size() > kMaxBarcodeText) return fail(Preview::TooLong, tooLongMessage(data.size()), "提醒");
+  if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;
+  BarcodeScratchFile& scratch = renderer.barcodeScratch();
+  if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
+  const int32_t result = renderer.barvel()->make()(data.c_str(), symbology, height_.value, scratch.path().c_str());
+  if (result == -1) return fail(Preview::BadData, gbk("输入的数据格式不对"), "提醒");
+  auto bmp = loadBmp(scratch.path());
+  if (!bmp) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
+  picture_ = stretchedPreview(*bmp, kBarcodePreviewWidth, kBarcodePreviewHeight);
+  return last_ = Preview::Shown;
+}
+
+bool BarcodeDialog::ok(Ui& ui) const {
+  if (data.size() > kMaxBarcodeText) {
+    ui.messageBox(tooLongMessage(data.size()), gbk("提醒"));
+    return false;
+  }
+  if (last_ == Preview::BadData) {
+    ui.messageBox(gbk("输入的数据格式不对"), gbk("提醒"));
+    return false;
+  }
+  return true;
+}
+
+void BarcodeDialog::store(CText& barcode, CText& caption) const {
+  barcode.text = data;
+  storeSegments(barcode, segments);
+  storeSegments(caption, segments);
+  barcode.barcodeSymbology = symbology;
+  barcode.barcodeHeight = height_.value;
+  barcode.frameWidth = frame_.value;
+  controls.store(barcode, nullptr);
+  caption.logFont = captionFont;
+  caption.logFont.escapement = caption.rotation;
+}
+
+}  // namespace mq

@@ -1,0 +1,144 @@
+#pragma once
+// The barcode dialogs without their windows: "条码属性编辑框" (symbology, bar height, frame, rotation,
+// mirror, lock, caption font, data and its preview), "条码数据类型" (the data as up to three segments)
+// and the segment dialogs "文本", "流水号" and "时间".
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "editor/PropertyDialogs.h"
+#include "editor/dialogs/CounterFields.h"
+#include "editor/dialogs/DateFields.h"
+#include "editor/dialogs/ElementControls.h"
+#include "platform/Font.h"
+#include "platform/Raster.h"
+
+namespace mq {
+
+class CText;
+class Clock;
+class Renderer;
+class Ui;
+
+// One data segment: its kind (0 none, 1 fixed text, 2 counter, 3 date and time), its text, and
+// the counter and date parameters that the element keeps per part.
+struct BarcodeSegment {
+  int32_t kind = 0;
+  std::string text;  // GBK
+  int32_t digits = 0, value = 0;
+  std::string suffix;
+  int32_t max = 0, min = 0, repeat = 0, repeatCount = 0, step = 0, loop = 0, down = 0;
+  int32_t dateFormat = 0, yearOffset = 0, monthOffset = 0, dayOffset = 0, weekOffset = 0;
+  bool operator==(const BarcodeSegment&) const = default;
+};
+using BarcodeSegments = std::array<BarcodeSegment, 3>;
+
+BarcodeSegments segmentsOf(const CText& e);
+void storeSegments(CText& e, const BarcodeSegments& s);
+
+// "文本".
+struct TextSegmentDialog {
+  std::string text;  // GBK
+};
+
+// "流水号": the counter controls of the counter dialog.
+struct CounterSegmentDialog {
+  CounterFields counter;
+};
+
+// "时间": the date controls of the date dialog; OK computes the segment's text.
+struct DateSegmentDialog {
+  DateFields date;
+  // On OK: the format (0 with nothing selected), the offsets, and the text for the clock's time.
+  DateParams params() const { return date.params(0); }
+  std::string text(const Clock& clock) const;
+};
+
+// Runs a segment dialog modally; true on OK (the window shows and edits the dialog's fields).
+class SegmentDialogRunner {
+ public:
+  virtual ~SegmentDialogRunner() = default;
+  virtual bool runText(TextSegmentDialog& d) = 0;
+  virtual bool runCounter(CounterSegmentDialog& d) = 0;
+  virtual bool runDate(DateSegmentDialog& d) = 0;
+};
+
+// "条码数据类型".
+class BarcodeDataDialog {
+ public:
+  explicit BarcodeDataDialog(const BarcodeSegments& from = {});
+
+  // A row's kind list: "无" empties the row at once; another kind waits for the row's "...".
+  void kindChosen(int row, int kind);
+  // The row's "...": the dialog of the kind its list shows; on OK the row takes what it returns.
+  void pressRow(int row, SegmentDialogRunner& run, const Clock& clock);
+
+  BarcodeSegments rows;
+  std::array<int, 3> listKind{};  // what each row's list shows; -1 for a kind it does not have
+
+  static constexpr int kKindCount = 4;
+  static std::string kindText(int kind);  // "无", "固定文本", "计数器", "日期时间" (GBK)
+};
+
+// "条码属性编辑框".
+class BarcodeDialog {
+ public:
+  // A new barcode: Code39, bar height 40, no frame, rotation 0, no mirror, unlocked, no data, the
+  // dialog font at height -15 for the caption. Editing: the barcode's values with the bar height
+  // as barcodeHeight - 6 x frame width, and the caption's font.
+  void open(const CText& barcode, const CText& caption, DialogUse use);
+
+  // The three number fields as typed: refused (false) unless digits only; then clamped (height at
+  // most 400, a frame above 3 becomes 4, a width above 9 becomes 10). fieldText gives what the
+  // field shows afterwards (the typed text, or the clamped value when the clamp changed it).
+  enum class Field { Height, FrameWidth, Width };
+  bool typed(Field f, std::string_view text);
+  const std::string& fieldText(Field f) const;
+  int32_t value(Field f) const;
+
+  // "数据格式": the data-type dialog starts from the segments when any of them has a kind, else
+  // from three empty rows; its OK gives back the rows and the data they join to.
+  BarcodeDataDialog dataDialog() const;
+  void dataAccepted(const BarcodeDataDialog& d);
+
+  // Draws the data with the library into the preview. `tell`: show the refusal messages
+  // ("输入的数据格式不对" for data the symbology cannot encode, the length message for data of more
+  // than 255 bytes, "导入背景图失败!" for a picture that does not load).
+  enum class Preview { Empty, Shown, BadData, TooLong, NoLibrary, NotLoaded };
+  Preview preview(Renderer& renderer, Ui& ui, bool tell);
+  Preview lastPreview() const { return last_; }
+  // The barcode stretched into the preview area after a Shown preview.
+  const std::optional<ColorBitmap>& previewPicture() const { return picture_; }
+
+  // OK: refused with the message of the last preview when that failed; else true.
+  bool ok(Ui& ui) const;
+  // On OK: barcode text := data, the segments (into both elements), barcodeSymbology,
+  // barcodeHeight := the bar height, frameWidth, rotation, mirror, lock; caption font.
+  void store(CText& barcode, CText& caption) const;
+
+  int32_t symbology = 3;  // list index (0 .. 22); a stored index the list lacks is kept as it is
+  std::string data;       // GBK, joined from the segments
+  ElementControls controls;
+  LogFont captionFont;
+  BarcodeSegments segments;
+
+  static constexpr int kSymbologyCount = 23;
+  static const char* symbologyName(int index);
+  static constexpr int32_t kCaptionFontHeight = -15;
+
+ private:
+  struct Number {
+    int32_t value = 0;
+    std::string text;
+  };
+  Number& number(Field f);
+  const Number& number(Field f) const;
+  void set(Field f, int32_t v);
+
+  Number height_{40, "40"}, frame_{0, "0"}, width_{0, "0"};
+  Preview last_ = Preview::Empty;
+  std::optional<ColorBitmap> picture_;
+};
+
+}  // namespace mq

@@ -1,0 +1,155 @@
+#include "editor/dialogs/ElementDialogs.h"
+
+#include <algorithm>
+
+#include "editor/dialogs/Preview.h"
+#include "model/CText.h"
+#include "platform/Bmp.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Counter.h"
+#include "render/Picture.h"
+
+namespace mq {
+namespace {
+
+std::string withoutTrailingSpaces(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+void ElementDialog::openCommon(const CText& e, DialogUse use) {
+  controls.load(e);
+  font = startingFont(use == DialogUse::Edit ? &e.logFont : nullptr, kElementFontHeight);
+}
+
+// --- 固定文本 ---
+
+void FixedTextDialog::open(const CText& e, DialogUse use) {
+  openCommon(e, use);
+  text = use == DialogUse::Edit ? withoutTrailingSpaces(e.text.str()) : std::string();
+}
+
+void FixedTextDialog::store(CText& e) const {
+  storeCommon(e);
+  e.text = text;
+}
+
+// --- 日期时间 ---
+
+void DateTimeDialog::open(const CText& e, DialogUse use) {
+  openCommon(e, use);
+  date = DateFields();
+  if (use == DialogUse::Edit) date.load({e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset});
+}
+
+void DateTimeDialog::store(CText& e) const {
+  storeCommon(e);
+  const DateParams p = date.params(e.dateFormat);
+  e.dateFormat = p.format;
+  e.yearOffset = p.yearOffset;
+  e.monthOffset = p.monthOffset;
+  e.weekOffset = p.weekOffset;
+  e.dayOffset = p.dayOffset;
+}
+
+// --- 计数器 ---
+
+void CounterDialog::open(const CText& e, DialogUse use) {
+  openCommon(e, use);
+  counter = CounterFields();
+  if (use == DialogUse::Edit)
+    counter.load({e.counterDigits, e.counterValue, e.counterMin, e.counterMax, e.counterStep, e.counterRepeat,
+                  e.counterSuffix, e.counterDown != 0, e.counterLoop != 0});
+}
+
+void CounterDialog::store(CText& e) const {
+  storeCommon(e);
+  const CounterValues v = counter.values();
+  e.counterDigits = v.digits;
+  e.counterValue = v.value;
+  e.counterMin = v.min;
+  e.counterMax = v.max;
+  e.counterStep = v.step;
+  e.counterRepeat = v.repeat;
+  e.counterRepeatCount = 0;
+  e.counterSuffix = v.suffix;
+  e.counterDown = v.down ? 1 : 0;
+  e.counterLoop = v.loop ? 1 : 0;
+  e.text = counterElementText(e);
+}
+
+// --- 图形图片 ---
+
+std::string PictureDialog::fileFilter() { return "Bitmaps Files(*.bmp)|*.bmp|"; }
+
+void PictureDialog::open(const CText& e, DialogUse use) {
+  controls.load(e);
+  font = e.logFont;
+  elementPath = use == DialogUse::Edit ? e.filePath : std::string();
+  chosenPath = elementPath;
+  loadPreview();
+}
+
+void PictureDialog::store(CText& e) const {
+  controls.store(e, nullptr);
+  e.filePath = chosenPath;
+}
+
+void PictureDialog::loadPreview() {
+  preview_.reset();
+  if (chosenPath.empty()) return;
+  if (auto picture = loadBmp(picturePathOnDisk(chosenPath)))
+    preview_ = stretchedPreview(*picture, kPicturePreviewWidth, kPicturePreviewHeight);
+}
+
+void PictureDialog::chosen(const std::string& path, Ui& ui) {
+  chosenPath = path;
+  preview_.reset();
+  if (!fileExists(picturePathOnDisk(path))) {
+    ui.messageBox(gbk("你选择的文件不存在"), gbk("提醒"));
+    return;
+  }
+  loadPreview();
+  if (!preview_) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+}
+
+void PictureDialog::clear() {
+  chosenPath.clear();
+  preview_.reset();
+}
+
+// --- 度量衡控件 ---
+
+void MeasureDialog::open(const CText& e, DialogUse use) {
+  openCommon(e, use);
+  if (use == DialogUse::Create) {
+    port = 0;
+    digits = 6;
+    unit = gbk("米");
+    return;
+  }
+  port = e.measurePort >= 1 && e.measurePort <= kPortCount ? e.measurePort - 1 : -1;
+  digits = e.frameWidth;
+  unit = e.measureUnit.str();
+  if (!unit.empty() && unit.back() == ' ') unit.pop_back();
+}
+
+void MeasureDialog::spinDigits(bool up) {
+  if (up && digits < kMaxDigits) ++digits;
+  if (!up && digits > 1) --digits;
+}
+
+void MeasureDialog::store(CText& e) const {
+  storeCommon(e);
+  if (port >= 0) e.measurePort = port + 1;
+  e.frameWidth = digits;
+  e.measureUnit = unit + " ";
+  e.measureText = std::string(static_cast<std::size_t>(std::clamp<int32_t>(digits, 0, CText::kMeasureCapacity - 1)), ' ');
+  e.fillMeasureText();
+}
+
+}  // namespace mq

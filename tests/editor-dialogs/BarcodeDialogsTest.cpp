@@ -1,0 +1,285 @@
+// The barcode dialogs' logic: defaults, field clamps, the data built from three segments, the
+// preview drawn by the real barcode library, and what OK refuses and stores.
+#include "editor/dialogs/BarcodeDialogs.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "model/CText.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Barvel.h"
+#include "render/Renderer.h"
+
+namespace mq {
+namespace {
+
+using Messages = std::vector<RecordingUi::Message>;
+using Field = BarcodeDialog::Field;
+
+const BarvelBinding& library() {
+  static BarvelBinding b;
+  static bool bound = b.bind();
+  EXPECT_TRUE(bound) << b.error();
+  return b;
+}
+
+// Answers the segment dialogs as a user would fill them.
+struct Script : SegmentDialogRunner {
+  std::function<bool(TextSegmentDialog&)> text = [](TextSegmentDialog&) { return false; };
+  std::function<bool(CounterSegmentDialog&)> counter = [](CounterSegmentDialog&) { return false; };
+  std::function<bool(DateSegmentDialog&)> date = [](DateSegmentDialog&) { return false; };
+  bool runText(TextSegmentDialog& d) override { return text(d); }
+  bool runCounter(CounterSegmentDialog& d) override { return counter(d); }
+  bool runDate(DateSegmentDialog& d) override { return date(d); }
+};
+
+BarcodeDialog newDialog() {
+  CText barcode, caption;
+  BarcodeDialog d;
+  d.open(barcode, caption, DialogUse::Create);
+  return d;
+}
+
+TEST(BarcodeDialog, NewBarcodeDefaults) {
+  BarcodeDialog d = newDialog();
+  EXPECT_EQ(d.symbology, 3);
+  EXPECT_STREQ(BarcodeDialog::symbologyName(d.symbology), "Code39");
+  EXPECT_EQ(d.value(Field::Height), 40);
+  EXPECT_EQ(d.value(Field::FrameWidth), 0);
+  EXPECT_EQ(d.value(Field::Width), 0);
+  EXPECT_EQ(d.controls.checkedRotation, 0);
+  EXPECT_FALSE(d.controls.vertical || d.controls.horizontal || d.controls.lock);
+  EXPECT_EQ(d.data, "");
+  EXPECT_EQ(d.captionFont.faceName, gbk("宋体"));
+  EXPECT_EQ(d.captionFont.height, -15);
+
+  // Empty data: no preview, and OK is accepted (the flows then discard the barcode).
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Empty);
+  EXPECT_FALSE(d.previewPicture());
+  EXPECT_TRUE(d.ok(ui));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(BarcodeDialog, FieldsClampAsTheyAreTyped) {
+  struct Case {
+    Field field;
+    const char* typed;
+    bool accepted;
+    const char* shown;
+    int32_t value;
+  } cases[] = {
+      {Field::Height, "450", true, "400", 400}, {Field::Height, "400", true, "400", 400},
+      {Field::Height, "399", true, "399", 399}, {Field::Height, "99999999999", true, "400", 400},
+      {Field::FrameWidth, "7", true, "4", 4},   {Field::FrameWidth, "3", true, "3", 3},
+      {Field::Width, "12", true, "10", 10},     {Field::Width, "9", true, "9", 9},
+      {Field::Height, "", true, "", 0},         {Field::Height, "4a", false, "40", 40},
+      {Field::Height, "-5", false, "40", 40},
+  };
+  for (const Case& c : cases) {
+    BarcodeDialog d = newDialog();
+    EXPECT_EQ(d.typed(c.field, c.typed), c.accepted) << c.typed;
+    if (c.accepted || c.field == Field::Height) {
+      EXPECT_EQ(d.fieldText(c.field), c.shown) << c.typed;
+      EXPECT_EQ(d.value(c.field), c.value) << c.typed;
+    }
+  }
+}
+
+TEST(BarcodeDataDialog, ThreeSegmentsJoinIntoTheData) {
+  FixedClock clock({2009, 1, 31, 8, 5, 0});
+  BarcodeDialog d = newDialog();
+  BarcodeDataDialog data = d.dataDialog();
+  EXPECT_EQ(data.listKind, (std::array<int, 3>{0, 0, 0}));
+
+  Script script;
+  script.text = [](TextSegmentDialog& t) {
+    EXPECT_EQ(t.text, "");
+    t.text = "AB";
+    return true;
+  };
+  script.counter = [](CounterSegmentDialog& c) {
+    EXPECT_EQ(c.counter.digits, 6);  // a new segment starts from the defaults
+    c.counter.digits = 3;
+    c.counter.current = "005";
+    c.counter.suffix = "-";
+    return true;
+  };
+  script.date = [](DateSegmentDialog& t) {
+    t.date.expiry = true;
+    t.date.amount = 1;
+    t.date.unit = DateFields::Months;
+    return true;
+  };
+  data.kindChosen(0, 1);
+  data.pressRow(0, script, clock);
+  data.kindChosen(1, 2);
+  data.pressRow(1, script, clock);
+  data.kindChosen(2, 3);
+  data.pressRow(2, script, clock);
+  d.dataAccepted(data);
+  // A month counts as 30 days: 31 January gives 2 March in a year that is not a leap year.
+  EXPECT_EQ(d.data, "AB005-2009/03/02");
+  EXPECT_EQ(d.segments[1].kind, 2);
+  EXPECT_EQ(d.segments[1].value, 5);
+  EXPECT_EQ(d.segments[1].digits, 3);
+  EXPECT_EQ(d.segments[2].monthOffset, 1);
+
+  // Opening again copies the rows in; the counter segment opens prefilled; "无" empties a row.
+  BarcodeDataDialog again = d.dataDialog();
+  EXPECT_EQ(again.listKind, (std::array<int, 3>{1, 2, 3}));
+  Script prefilled;
+  prefilled.counter = [](CounterSegmentDialog& c) {
+    EXPECT_EQ(c.counter.current, "005");
+    EXPECT_EQ(c.counter.minimum, "001");
+    EXPECT_EQ(c.counter.suffix, "-");
+    return false;  // cancel keeps the row
+  };
+  again.pressRow(1, prefilled, clock);
+  EXPECT_EQ(again.rows[1].text, "005-");
+  again.kindChosen(1, 0);
+  EXPECT_EQ(again.rows[1].kind, 0);
+  EXPECT_EQ(again.rows[1].text, "");
+  d.dataAccepted(again);
+  EXPECT_EQ(d.data, "AB2009/03/02");
+}
+
+TEST(BarcodeDataDialog, KindWaitsForTheButtonAndCounterTextIsPadded) {
+  FixedClock clock({2024, 5, 1, 0, 0, 0});
+  BarcodeDataDialog data;
+  data.rows[0].kind = 1;
+  data.rows[0].text = "X";
+  data = BarcodeDataDialog(data.rows);
+  // Choosing another kind changes nothing until "..." is pressed, and cancel keeps the row.
+  data.kindChosen(0, 2);
+  EXPECT_EQ(data.rows[0].kind, 1);
+  EXPECT_EQ(data.rows[0].text, "X");
+  Script script;
+  data.pressRow(0, script, clock);
+  EXPECT_EQ(data.rows[0].kind, 1);
+  // A value typed shorter than the digit count is in the data as the counter prints it.
+  script.counter = [](CounterSegmentDialog& c) {
+    c.counter.current = "7";
+    return true;
+  };
+  data.pressRow(0, script, clock);
+  EXPECT_EQ(data.rows[0].kind, 2);
+  EXPECT_EQ(data.rows[0].text, "000007");
+  EXPECT_EQ(data.rows[0].repeatCount, 0);
+}
+
+TEST(BarcodeDialog, PreviewAndOkRefuseDataTheSymbologyCannotEncode) {
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  BarcodeDialog d = newDialog();
+  d.symbology = 14;  // EAN-13
+  d.data = "12345678901234";
+  const Messages refused{{gbk("输入的数据格式不对"), gbk("提醒")}};
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::BadData);
+  EXPECT_EQ(ui.messages, refused);
+  EXPECT_FALSE(d.previewPicture());
+  ui.messages.clear();
+  EXPECT_FALSE(d.ok(ui));
+  EXPECT_EQ(ui.messages, refused);
+
+  // Data that encodes: the preview shows bars, and OK is accepted again.
+  ui.messages.clear();
+  d.data = "123456789012";
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+  ASSERT_TRUE(d.previewPicture());
+  const ColorBitmap& p = *d.previewPicture();
+  EXPECT_EQ(p.width(), 310);
+  EXPECT_EQ(p.height(), 94);
+  int black = 0;
+  for (int32_t x = 0; x < p.width(); ++x) black += p.at(x, 47) == kColorBlack;
+  EXPECT_GT(black, 20);
+  EXPECT_TRUE(d.ok(ui));
+  EXPECT_TRUE(ui.messages.empty());
+
+  // A quiet preview (while typing the height) refuses OK all the same, without telling.
+  d.typed(Field::Height, "0");
+  EXPECT_EQ(d.preview(r, ui, false), BarcodeDialog::Preview::BadData);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(d.ok(ui));
+}
+
+TEST(BarcodeDialog, DataLongerThanTheLibraryTakesIsRefused) {
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  BarcodeDialog d = newDialog();
+  d.data = std::string(256, 'A');
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::TooLong);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("255"), std::string::npos);
+  EXPECT_FALSE(d.ok(ui));
+  d.data.resize(255);
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+  EXPECT_TRUE(d.ok(ui));
+}
+
+TEST(BarcodeDialog, WithoutTheLibraryThereIsNoPreviewButOkWorks) {
+  RecordingUi ui;
+  Renderer r(ui);
+  BarcodeDialog d = newDialog();
+  d.data = "ABC";
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::NoLibrary);
+  EXPECT_TRUE(d.ok(ui));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(BarcodeDialog, EditShowsTheElementsAndOkStoresIntoBoth) {
+  CText barcode, caption;
+  barcode.kind = kKindBarcode;
+  barcode.text = "LOT7";
+  barcode.barcodeSymbology = 6;
+  barcode.frameWidth = 2;
+  barcode.barcodeHeight = 52;
+  barcode.rotation = 1800;
+  barcode.mirror = 2;
+  caption.kind = kKindCaption;
+  caption.logFont.faceName = "Arial";
+  caption.logFont.height = -18;
+  // Segments kept only in the caption (as a label made elsewhere may have them) are found there.
+  caption.partKind = {1, 0, 0};
+  caption.partText[0] = "LOT7";
+
+  BarcodeDialog d;
+  d.open(barcode, caption, DialogUse::Edit);
+  EXPECT_EQ(d.symbology, 6);
+  EXPECT_EQ(d.data, "LOT7");
+  EXPECT_EQ(d.value(Field::Height), 40);  // 52 - 6 x 2
+  EXPECT_EQ(d.value(Field::FrameWidth), 2);
+  EXPECT_EQ(d.controls.checkedRotation, 2);
+  EXPECT_TRUE(d.controls.vertical);
+  EXPECT_EQ(d.captionFont.faceName, "Arial");
+  EXPECT_EQ(d.segments[0].kind, 1);
+
+  d.typed(Field::Height, "60");
+  d.controls.checkedRotation = 1;
+  d.controls.lock = true;
+  d.store(barcode, caption);
+  EXPECT_EQ(barcode.barcodeHeight, 60);  // the bar height; the flows add the frame
+  EXPECT_EQ(barcode.frameWidth, 2);
+  EXPECT_EQ(barcode.rotation, 900);
+  EXPECT_EQ(barcode.mirror, 2);
+  EXPECT_EQ(barcode.locked, 1);
+  EXPECT_EQ(barcode.partKind[0], 1);
+  EXPECT_EQ(barcode.partText[0], "LOT7");
+  EXPECT_EQ(caption.partKind[0], 1);
+  EXPECT_EQ(caption.logFont.height, -18);
+
+  // A frame wider than the field allows is shown clamped.
+  barcode.frameWidth = 9;
+  d.open(barcode, caption, DialogUse::Edit);
+  EXPECT_EQ(d.value(Field::FrameWidth), 4);
+}
+
+}  // namespace
+}  // namespace mq
