@@ -1,0 +1,543 @@
+#include "editor/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/EventLoop.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+
+CursorRole cursorForZone(int32_t zone) {
+  switch (zone) {
+    case 0:
+    case 4: return CursorRole::SizeNwse;
+    case 1:
+    case 5: return CursorRole::SizeNs;
+    case 2:
+    case 6: return CursorRole::SizeNesw;
+    case 3:
+    case 7: return CursorRole::SizeWe;
+    case 8: return CursorRole::Move;
+    default: return CursorRole::Arrow;
+  }
+}
+
+Canvas::Canvas(Services s, UndoStack& undo, CanvasScale scale)
+    : doc_(s.doc),
+      ui_(s.ui),
+      dialogs_(s.dialogs),
+      loop_(s.loop),
+      clock_(s.clock),
+      undo_(undo),
+      scale_(scale),
+      quick_(s.doc, fonts_, scale.dpiY()) {
+  quick_.setTarget(this);
+  doc_.setListener(this);
+}
+
+Canvas::~Canvas() {
+  *alive_ = false;
+  doc_.setListener(nullptr);
+}
+
+void Canvas::setScale(const CanvasScale& s) {
+  scale_ = s;
+  quick_.setDpiY(s.dpiY());
+  applyZoom();
+  if (host_) host_->scrollSizesChanged();
+}
+
+const CText* Canvas::selectedElement() const {
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= doc_.displayList.size()) return nullptr;
+  return doc_.displayList[static_cast<std::size_t>(selected_)].get();
+}
+
+bool Canvas::dragging() const {
+  for (const auto& d : doc_.displayList)
+    if (d->showRaster == 0) return true;
+  return false;
+}
+
+void Canvas::setTool(int32_t tool) {
+  tool_ = tool;
+  notifyState();
+}
+
+void Canvas::zoomIn() {
+  ++zoom_;
+  applyZoom();
+  notifyState();
+}
+
+void Canvas::zoomOut() {
+  zoom_ = std::max(1, zoom_ - 1);
+  applyZoom();
+  notifyState();
+}
+
+void Canvas::toggleGrid() {
+  grid_ = !grid_;
+  invalidateAll();
+  notifyState();
+}
+
+ScrollSizes Canvas::scrollSizes() const {
+  ScrollSizes s;
+  s.totalX = static_cast<int32_t>(scale_.kx * scrollWidthMm_);
+  s.totalY = static_cast<int32_t>(scale_.ky * scrollHeightMm());
+  s.pageX = s.totalX / 10;
+  s.pageY = s.totalY / 10;
+  return s;
+}
+
+double Canvas::labelMmX(int32_t cx) const { return (canvasX(cx) - scale_.ox()) / scale_.kx / zoom_; }
+double Canvas::labelMmY(int32_t cy) const { return (canvasY(cy) - scale_.oy()) / scale_.ky / zoom_; }
+
+Rect Canvas::editArea() const {
+  const int32_t w = doc_.options.editWidthMm;
+  const int32_t heads = std::clamp(doc_.options.headCount, 1, 8);
+  return {scale_.px(kDeskMarginMm), scale_.py(kDeskMarginMm), scale_.px(double(zoom_) * w + kDeskMarginMm),
+          scale_.py(zoom_ * heads * kHeadBandMm + kDeskMarginMm)};
+}
+
+void Canvas::applyZoom() {
+  const std::size_t n = std::min(doc_.displayList.size(), doc_.printList.size());
+  for (std::size_t i = 0; i < n; ++i)
+    doc_.displayList[i]->rect = displayedFromReference(doc_.printList[i]->rect, zoom_, scale_);
+  invalidateAll();
+}
+
+void Canvas::updateReference(std::size_t i) {
+  CText& d = *doc_.displayList[i];
+  CText& r = *doc_.printList[i];
+  r.rect = referenceFromDisplayed(d.rect, zoom_, scale_);
+  r.scaleX = stretchFactor(r.rect.width(), r.naturalRect.width());
+  r.scaleY = stretchFactor(r.rect.height(), r.naturalRect.height());
+  doc_.changed = 1;
+}
+
+void Canvas::setIdleAll() {
+  for (auto& d : doc_.displayList) {
+    if (d->showRaster == 0) invalidateElement(*d);
+    d->showRaster = 1;
+    d->hitHandle = -1;
+  }
+  if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size())
+    invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
+  grabFrame_ = -1;
+}
+
+void Canvas::checkpoint(const std::string& label, const std::string& mergeKey) {
+  undo_.checkpoint(label, mergeKey);
+}
+
+// --- the drag state machine ---
+
+void Canvas::mouseMove(int32_t cx, int32_t cy) {
+  const int32_t x = canvasX(cx), y = canvasY(cy);
+  if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size()) {
+    invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
+    grabFrame_ = -1;
+  }
+  CursorRole cursor = CursorRole::Arrow;
+  const int32_t minX = static_cast<int32_t>(scale_.kx), minY = static_cast<int32_t>(scale_.ky);
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
+    CText& d = *doc_.displayList[i];
+    if (d.showRaster != 0) {
+      // Handles follow the rectangle, so every element shows its resize cursors where it is now.
+      d.layoutHandles(2);
+      const int32_t zone = d.hitTest(x, y);
+      if (zone != -1) cursor = cursorForZone(zone);
+      continue;
+    }
+    cursor = cursorForZone(d.hitHandle);
+    if (d.locked) continue;
+    doc_.changed = 1;
+    const Rect before = d.rect;
+    Rect& r = d.rect;
+    switch (d.hitHandle) {
+      case 0:
+        if (x < r.right && y < r.bottom) r.left = x, r.top = y;
+        break;
+      case 1:
+        if (y < r.bottom) r.top = y;
+        break;
+      case 2:
+        if (r.left < x && y < r.bottom) r.right = x, r.top = y;
+        break;
+      case 3:
+        if (r.left < x) r.right = x;
+        break;
+      case 4:
+        if (r.left < x && r.top < y) r.right = x, r.bottom = y;
+        break;
+      case 5:
+        if (r.top < y) r.bottom = y;
+        break;
+      case 6:
+        if (x < r.right && r.top < y) r.left = x, r.bottom = y;
+        break;
+      case 7:
+        if (x < r.right) r.left = x;
+        break;
+      case 8: d.moveTo(x, y, minX, minY); break;
+      default: break;
+    }
+    if (!(d.rect == before)) {
+      updateReference(i);
+      if (host_) host_->invalidate(grown(united(before, d.rect), 4));
+    }
+  }
+  if (host_) host_->setCursor(cursor);
+}
+
+void Canvas::mouseDown(int32_t cx, int32_t cy) {
+  const int32_t x = canvasX(cx), y = canvasY(cy);
+  setIdleAll();
+  if (const CText* s = selectedElement()) invalidateElement(*s);
+  selected_ = -1;
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
+    CText& d = *doc_.displayList[i];
+    d.layoutHandles(2);
+    const int32_t zone = d.hitTest(x, y);
+    if (zone == -1) continue;
+    d.beginMove(x, y);
+    d.showRaster = 0;
+    grabFrame_ = static_cast<int32_t>(i);
+    invalidateElement(d);
+    if (host_) host_->setCursor(cursorForZone(zone));
+    break;
+  }
+  quick_.disable();
+  notifyState();
+}
+
+void Canvas::storeQuick(const CText& e) { quick_.store(e.logFont); }
+
+void Canvas::mouseUp(int32_t cx, int32_t cy) {
+  const int32_t x = canvasX(cx), y = canvasY(cy);
+  if (tool_ != kToolNone) {
+    // A placement ends any drag the button-down began.
+    setIdleAll();
+    create(x, y);
+    return;
+  }
+  selected_ = -1;
+  int32_t grabbed = -1, zone = -1;
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i)
+    if (doc_.displayList[i]->showRaster == 0) {
+      grabbed = static_cast<int32_t>(i);
+      zone = doc_.displayList[i]->hitHandle;
+      break;
+    }
+  if (grabbed >= 0) {
+    // The element that was dragged stays the selection, even when it was let go over another.
+    selected_ = grabbed;
+    storeQuick(*doc_.displayList[static_cast<std::size_t>(grabbed)]);
+    quick_.load();
+  } else {
+    for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
+      if (doc_.displayList[i]->hitHandle == -1) continue;
+      selected_ = static_cast<int32_t>(i);
+      storeQuick(*doc_.displayList[i]);
+      quick_.load();
+    }
+  }
+  setIdleAll();
+  const CText* s = selectedElement();
+  if (!s || s->kind == kKindPicture || s->kind == kKindBarcode) quick_.disable();
+  if (s) invalidateElement(*s);
+  notifyState();
+  checkpoint(zone == 8 ? gbk("移动") : gbk("调整大小"));
+}
+
+void Canvas::doubleClick(int32_t cx, int32_t cy) {
+  const int32_t x = canvasX(cx), y = canvasY(cy);
+  // Every element under the pointer, lower index first; an edit may delete its element, so they
+  // are found again by identity.
+  std::vector<CText*> under;
+  for (auto& d : doc_.displayList) {
+    d->layoutHandles(2);
+    if (d->hitTest(x, y) != -1) under.push_back(d.get());
+  }
+  for (CText* e : under) edit(e);
+  checkpoint(gbk("编辑"));
+  notifyState();
+}
+
+void Canvas::editSelected() {
+  if (CText* e = const_cast<CText*>(selectedElement())) {
+    edit(e);
+    checkpoint(gbk("编辑"));
+    notifyState();
+  }
+}
+
+void Canvas::placeAt(int32_t x, int32_t y) {
+  if (tool_ == kToolNone) return;
+  setIdleAll();
+  create(x, y);
+}
+
+void Canvas::deleteKey() {
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= doc_.displayList.size()) return;
+  doc_.changed = 1;
+  // The list changed; the copy buffer outlives a deletion (only a new document empties it).
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive] {
+    if (auto a = alive.lock(); a && *a) {
+      quick_.disable();
+      quick_.reset();
+      selected_ = -1;
+      notifyState();
+    }
+  });
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  const int32_t kind = doc_.displayList[i]->kind;
+  if (kind != kKindCaption) {
+    removeAt(i);
+    if (kind == kKindBarcode && i > 0 && doc_.displayList[i - 1]->kind == kKindCaption) removeAt(i - 1);
+  }
+  selected_ = -1;
+  notifyState();
+  checkpoint(gbk("删除"));
+}
+
+void Canvas::removeAt(std::size_t i) {
+  if (i >= doc_.displayList.size()) return;
+  if (host_) host_->invalidate(grown(doc_.displayList[i]->rect, 4));
+  doc_.displayList.erase(doc_.displayList.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i < doc_.printList.size()) doc_.printList.erase(doc_.printList.begin() + static_cast<std::ptrdiff_t>(i));
+  if (selected_ == static_cast<int32_t>(i)) selected_ = -1;
+  else if (selected_ > static_cast<int32_t>(i)) --selected_;
+}
+
+void Canvas::nudge(int32_t dx, int32_t dy) {
+  const std::size_t n = doc_.displayList.size();
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= n || dragging()) return;
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  CText& d = *doc_.displayList[i];
+  CText& r = *doc_.printList[i];
+  if (d.locked) return;
+  Rect moved{r.rect.left + dx, r.rect.top + dy, r.rect.right + dx, r.rect.bottom + dy};
+  const Rect shown = displayedFromReference(moved, zoom_, scale_);
+  // The same floor as a drag: nothing goes within 1 mm of the canvas's corner.
+  if (shown.left < static_cast<int32_t>(scale_.kx) || shown.top < static_cast<int32_t>(scale_.ky)) return;
+  const Rect before = d.rect;
+  r.rect = moved;
+  d.rect = shown;
+  doc_.changed = 1;
+  if (host_) host_->invalidate(grown(united(before, shown), 4));
+  checkpoint(gbk("移动"), "nudge");
+}
+
+void Canvas::selectNext(int32_t direction) {
+  const int32_t n = static_cast<int32_t>(doc_.displayList.size());
+  if (n == 0 || dragging()) return;
+  int32_t i = selected_;
+  for (int32_t tries = 0; tries < n; ++tries) {
+    i = i < 0 ? (direction > 0 ? 0 : n - 1) : ((i + (direction > 0 ? 1 : -1)) % n + n) % n;
+    const int32_t kind = doc_.displayList[static_cast<std::size_t>(i)]->kind;
+    if (kind >= kKindText && kind <= kKindMeasure) break;
+  }
+  if (const CText* s = selectedElement()) invalidateElement(*s);
+  select(i);
+  const CText& e = *doc_.displayList[static_cast<std::size_t>(i)];
+  storeQuick(e);
+  quick_.load();
+  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  notifyState();
+}
+
+// --- messages ---
+
+void Canvas::select(int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= doc_.displayList.size()) return;
+  selected_ = index;
+  const CText& e = *doc_.displayList[static_cast<std::size_t>(index)];
+  invalidateElement(e);
+  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  notifyState();
+}
+
+void Canvas::post(uint32_t message) {
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive, message] {
+    auto a = alive.lock();
+    if (!a || !*a) return;
+    if (message == MSG_LIST_CHANGED) listChanged();
+    else if (message == MSG_DOC_LOADED) docLoaded();
+  });
+}
+
+void Canvas::listChanged() {
+  if (doc_.loading) {
+    zoom_ = 2;
+    doc_.loading = 0;
+  }
+  quick_.disable();
+  quick_.reset();
+  clipboard_ = CText();
+  clipboardCaption_ = CText();
+  selected_ = -1;
+  grabFrame_ = -1;
+  // A document's own width sets how far the canvas scrolls, so a wide label can be seen whole.
+  scrollWidthMm_ = doc_.options.editWidthMm + 200;
+  if (host_) host_->scrollSizesChanged();
+  applyZoom();
+  notifyState();
+}
+
+void Canvas::docLoaded() {
+  if (doc_.loading) {
+    zoom_ = 2;
+    doc_.loading = 0;
+    applyZoom();
+  }
+  scrollWidthMm_ = doc_.options.editWidthMm + 200;
+  if (host_) host_->scrollSizesChanged();
+  quick_.reset();
+  notifyState();
+}
+
+void Canvas::setEditWidth(int32_t widthMm) {
+  doc_.options.editWidthMm = widthMm;
+  scrollWidthMm_ = widthMm + 200;
+  if (host_) host_->scrollSizesChanged();
+  invalidateAll();
+}
+
+void Canvas::printOptionChanged(const char* what) {
+  const std::string key = what;
+  const std::string label = key == "speed" ? gbk("喷印速度") : key == "delay" ? gbk("喷印延迟") : gbk("编辑区宽度");
+  checkpoint(label, "option-" + key);
+}
+
+// --- the frame's commands ---
+
+bool Canvas::canCutOrCopy() const {
+  const CText* s = selectedElement();
+  return s && s->kind != kKindCaption;
+}
+
+namespace {
+CText bufferCopy(const CText& e) {
+  CText c(e);
+  c.showRaster = 1;
+  c.hitHandle = -1;
+  return c;
+}
+}  // namespace
+
+void Canvas::copy() {
+  if (!canCutOrCopy()) return;
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  clipboard_ = bufferCopy(*doc_.printList[i]);
+  clipboardCaption_ = CText();
+  if (clipboard_.kind == kKindBarcode && i > 0 && doc_.printList[i - 1]->kind == kKindCaption)
+    clipboardCaption_ = bufferCopy(*doc_.printList[i - 1]);
+  pasteCount_ = 0;
+  notifyState();
+}
+
+void Canvas::cut() {
+  if (!canCutOrCopy()) return;
+  copy();
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  const bool withCaption = clipboardCaption_.kind == kKindCaption;
+  removeAt(i);
+  if (withCaption) removeAt(i - 1);
+  selected_ = -1;
+  pasteCount_ = 0;
+  quick_.disable();
+  notifyState();
+  checkpoint(gbk("剪切"));
+}
+
+void Canvas::paste() {
+  if (!canPaste()) return;
+  const int32_t k = ++pasteCount_;
+  const int32_t offset = 10 * k;
+  auto placed = [&](const CText& source) {
+    auto e = std::make_unique<CText>(source);
+    e->rect = {e->rect.left + offset, e->rect.top + offset, e->rect.right + offset, e->rect.bottom + offset};
+    e->showRaster = 1;
+    e->hitHandle = -1;
+    return e;
+  };
+  // A barcode's caption comes first and moves with it, so the pair stays together.
+  if (clipboard_.kind == kKindBarcode && clipboardCaption_.kind == kKindCaption) {
+    doc_.printList.push_back(placed(clipboardCaption_));
+    doc_.displayList.push_back(placed(clipboardCaption_));
+  }
+  doc_.printList.push_back(placed(clipboard_));
+  doc_.displayList.push_back(placed(clipboard_));
+  doc_.changed = 1;
+  applyZoom();
+  notifyState();
+  checkpoint(gbk("粘贴"));
+}
+
+void Canvas::toggleLock() {
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= doc_.displayList.size()) return;
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  doc_.displayList[i]->locked = doc_.displayList[i]->locked ? 0 : 1;
+  doc_.printList[i]->locked = doc_.printList[i]->locked ? 0 : 1;
+  doc_.changed = 1;
+  invalidateElement(*doc_.displayList[i]);
+  notifyState();
+  checkpoint(gbk("锁定"));
+}
+
+bool Canvas::quickTimer() {
+  if (quickTimerDone_) return false;
+  quickTimerDone_ = true;
+  quick_.open();
+  quick_.setShown(true);
+  notifyState();
+  return true;
+}
+
+void Canvas::toggleQuickPanel() {
+  quickTimerDone_ = true;  // the panel is made now; the timer must not open it a second time
+  if (quick_.created() && quick_.shown()) {
+    quick_.setShown(false);
+  } else {
+    quick_.open();
+    quick_.setShown(true);
+  }
+  notifyState();
+}
+
+bool Canvas::undo() {
+  setIdleAll();
+  checkpoint(gbk("编辑"));  // what is under way becomes a step of its own first
+  if (!undo_.undo([this] { applyZoom(); })) return false;
+  selected_ = -1;
+  quick_.disable();
+  quick_.reset();
+  setEditWidth(doc_.options.editWidthMm);
+  notifyState();
+  return true;
+}
+
+bool Canvas::redo() {
+  setIdleAll();
+  if (!undo_.redo([this] { applyZoom(); })) return false;
+  selected_ = -1;
+  quick_.disable();
+  quick_.reset();
+  setEditWidth(doc_.options.editWidthMm);
+  notifyState();
+  return true;
+}
+
+std::size_t Canvas::indexOf(const CText* e) const {
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i)
+    if (doc_.displayList[i].get() == e) return i;
+  return doc_.displayList.size();
+}
+
+}  // namespace mq

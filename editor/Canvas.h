@@ -1,0 +1,231 @@
+#pragma once
+// The drawing canvas without its window: tool, zoom, grid, selection, the drag state machine on
+// the displayed copies, the placement, double-click, Delete and quick-set flows, the copy
+// buffers, and the scroll geometry. The window forwards mouse and key events in client
+// coordinates and paints what CanvasPainter draws; the canvas tells it what to repaint.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/FontTable.h"
+#include "editor/Geometry.h"
+#include "editor/QuickPanel.h"
+#include "editor/UndoStack.h"
+#include "model/CMarquillDoc.h"
+
+namespace mq {
+
+class Clock;
+class EventLoop;
+class PropertyDialogs;
+class Ui;
+
+// The canvas's tool: 0 none, or the kind of element it places.
+enum DrawTool : int32_t {
+  kToolNone = 0,
+  kToolText = 1,
+  kToolDate = 2,
+  kToolCounter = 3,
+  kToolPicture = 4,
+  kToolExternal = 5,
+  kToolBarcode = 6,
+};
+
+// The five cursors: one for each pair of opposite handles and one for moving.
+enum class CursorRole { Arrow, SizeNwse, SizeNs, SizeNesw, SizeWe, Move };
+CursorRole cursorForZone(int32_t zone);
+
+inline constexpr uint32_t MSG_CANVAS_SELECT = 1130;
+inline constexpr uint32_t MSG_CANVAS_SET_WIDTH = 1133;
+inline constexpr uint32_t MSG_CANVAS_QUICK_SET = 1134;
+
+// What the canvas needs of its window.
+class CanvasHost {
+ public:
+  virtual ~CanvasHost() = default;
+  virtual void invalidate(const Rect& canvasRect) = 0;  // canvas coordinates
+  virtual void invalidateAll() = 0;
+  virtual void setCursor(CursorRole role) = 0;
+  virtual void scrollSizesChanged() {}
+  // The tool, the selection, the zoom or the grid changed (menus and toolbar show them).
+  virtual void stateChanged() {}
+};
+
+// Scroll extents as the window sets them: total size in scroll positions, line and page steps.
+struct ScrollSizes {
+  int32_t totalX = 0, totalY = 0;
+  int32_t lineX = 10, lineY = 10;
+  int32_t pageX = 0, pageY = 0;
+};
+
+class Canvas final : public QuickPanelTarget, public DocListener {
+ public:
+  struct Services {
+    CMarquillDoc& doc;
+    Ui& ui;
+    PropertyDialogs& dialogs;
+    EventLoop& loop;
+    const Clock& clock;
+  };
+
+  Canvas(Services services, UndoStack& undo, CanvasScale scale = {});
+  ~Canvas() override;
+
+  void setHost(CanvasHost* host) { host_ = host; }
+  // Window shown: the screen's resolution.
+  void setScale(const CanvasScale& s);
+  const CanvasScale& scale() const { return scale_; }
+
+  // --- state ---
+  int32_t tool() const { return tool_; }
+  void setTool(int32_t tool);
+  int32_t zoom() const { return zoom_; }
+  void zoomIn();
+  void zoomOut();
+  bool gridShown() const { return grid_; }
+  void toggleGrid();
+  int32_t selected() const { return selected_; }
+  const CText* selectedElement() const;
+  bool quickShown() const { return quick_.shown(); }
+  QuickPanel& quickPanel() { return quick_; }
+  FontTable& fontTable() { return fonts_; }
+  CMarquillDoc& doc() { return doc_; }
+  const CMarquillDoc& doc() const { return doc_; }
+  // The element that was grabbed at the last button-down and has not moved yet: drawn with the
+  // grab frame. -1 when none.
+  int32_t grabFrame() const { return grabFrame_; }
+  // Whether any element is grabbed (a drag is under way).
+  bool dragging() const;
+
+  // --- scrolling ---
+  int32_t scrollWidthMm() const { return scrollWidthMm_; }
+  int32_t scrollHeightMm() const { return 300; }
+  ScrollSizes scrollSizes() const;
+  void setScrollPosition(int32_t h, int32_t v) { hscroll_ = h, vscroll_ = v; }
+  int32_t hscroll() const { return hscroll_; }
+  int32_t vscroll() const { return vscroll_; }
+  // Client point -> canvas point: (cx + z x h, cy + z x v).
+  int32_t canvasX(int32_t cx) const { return cx + zoom_ * hscroll_; }
+  int32_t canvasY(int32_t cy) const { return cy + zoom_ * vscroll_; }
+  // The mouse position in label millimetres from the editing area's corner.
+  double labelMmX(int32_t cx) const;
+  double labelMmY(int32_t cy) const;
+
+  // --- mouse and keys (client coordinates) ---
+  void mouseMove(int32_t cx, int32_t cy);
+  void mouseDown(int32_t cx, int32_t cy);
+  void mouseUp(int32_t cx, int32_t cy);
+  void doubleClick(int32_t cx, int32_t cy);
+  // Delete key released.
+  void deleteKey();
+  // Arrow keys: the selection moves by (dx, dy) reference pixels, the pixels it prints with.
+  void nudge(int32_t dx, int32_t dy);
+  // Places a new element with the current tool at a canvas point (the keyboard's way to place).
+  void placeAt(int32_t x, int32_t y);
+  // Opens the dialog of the selected element, as a double-click on it does.
+  void editSelected();
+  // Tab: select the next (+1) or previous (-1) element, captions skipped.
+  void selectNext(int32_t direction);
+
+  // --- messages ---
+  void select(int32_t index);         // MSG_CANVAS_SELECT
+  void listChanged();                 // MSG_LIST_CHANGED
+  void docLoaded();                   // MSG_DOC_LOADED
+  void setEditWidth(int32_t widthMm) override;  // MSG_CANVAS_SET_WIDTH
+  void quickSet(QuickProperty property, int32_t value, const std::string& face) override;  // MSG_CANVAS_QUICK_SET
+  void printOptionChanged(const char* what) override;
+  // The document's notifications, posted to the canvas's loop.
+  void post(uint32_t message) override;
+
+  // --- commands of the frame ---
+  bool canCutOrCopy() const;
+  bool canPaste() const { return clipboard_.kind != kKindNone; }
+  void cut();
+  void copy();
+  void paste();
+  void toggleLock();
+  int32_t pasteCount() const { return pasteCount_; }
+  const CText& clipboard() const { return clipboard_; }
+  const CText& clipboardCaption() const { return clipboardCaption_; }
+
+  // First timer after the window was shown: the quick panel opens once. Returns whether it did.
+  bool quickTimer();
+  // The quick-tools command: open the panel on first use, then show or hide it.
+  void toggleQuickPanel();
+
+  // Undo and redo through the canvas, which lays the displayed copies out again.
+  bool undo();
+  bool redo();
+  // Displayed rectangles again from the reference ones at the current zoom.
+  void applyZoom();
+  // The reference copy of element i from its displayed copy; sets `changed`.
+  void updateReference(std::size_t i);
+
+  // The label area in canvas pixels at the current zoom.
+  Rect editArea() const;
+
+ private:
+  friend class CanvasTest;
+  void setIdleAll();
+  void grabAt(int32_t x, int32_t y);
+  void selectAfterRelease();
+  void storeQuick(const CText& e);
+  void endTool();
+  void notifyState() {
+    if (host_) host_->stateChanged();
+  }
+  void invalidateElement(const CText& e) {
+    if (host_) host_->invalidate(grown(e.rect, 4));
+  }
+  void invalidateAll() {
+    if (host_) host_->invalidateAll();
+  }
+  void checkpoint(const std::string& label, const std::string& mergeKey = {});
+
+  // The placement and editing flows.
+  void create(int32_t x, int32_t y);
+  bool createText(int32_t kind, int32_t x, int32_t y);
+  bool createPicture(int32_t x, int32_t y);
+  bool createExternal(int32_t x, int32_t y);
+  bool createBarcode(int32_t x, int32_t y);
+  // Appends a new element to both lists and scales its displayed copy to the zoom; `shift` moves
+  // the displayed copy before the reference is taken from it.
+  void append(std::unique_ptr<CText> e, int32_t shift = 0);
+  void edit(CText* target);
+  void removeAt(std::size_t i);
+  // After an element was rendered anew at its top-left: its displayed size from the stretch the
+  // operator gave it (factors of the reference copy), the reference copy rebuilt from it.
+  void restoreStretch(std::size_t i, double fx, double fy);
+  void rebuildReference(std::size_t i);
+  std::size_t indexOf(const CText* e) const;
+
+  CMarquillDoc& doc_;
+  Ui& ui_;
+  PropertyDialogs& dialogs_;
+  EventLoop& loop_;
+  const Clock& clock_;
+  UndoStack& undo_;
+  CanvasHost* host_ = nullptr;
+  CanvasScale scale_;
+  FontTable fonts_;
+  QuickPanel quick_;
+
+  int32_t tool_ = kToolNone;
+  int32_t zoom_ = 2;
+  bool grid_ = true;
+  int32_t selected_ = -1;
+  int32_t scrollWidthMm_ = 85;
+  int32_t hscroll_ = 0, vscroll_ = 0;
+  int32_t grabFrame_ = -1;
+  bool grabbedThisPress_ = false;
+  bool quickTimerDone_ = false;
+  int32_t pasteCount_ = 0;
+  int32_t sheetRowCount_ = 0;
+  CText clipboard_;
+  CText clipboardCaption_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace mq

@@ -1,0 +1,31 @@
+#pragma once
+// What the canvas shows: the grey desk, the editing area with its shadow, the 2 mm grid, the red
+// lines between head bands, and every element with its decoration (handles of the selection,
+// the frame of a dragged element, the grab frame, the dashed frame of measure elements). The
+// 22 mm margins stay put while the content scrolls under them.
+#include <cstdint>
+
+#include "platform/Raster.h"
+
+namespace mq {
+
+class Canvas;
+
+namespace canvas_colors {
+inline constexpr uint32_t kDesk = 0xCDCDCD;
+inline constexpr uint32_t kShadow = 0x000000;
+inline constexpr uint32_t kArea = 0xFFFFFF;
+inline constexpr uint32_t kMinorGrid = 0x80FFFF;
+inline constexpr uint32_t kMajorGrid = 0x7D7DCD;
+inline constexpr uint32_t kSeparator = 0xFF0000;
+inline constexpr uint32_t kDragFrame = 0x7DFF7D;
+inline constexpr uint32_t kGrabFrame = 0x7D7D7D;
+inline constexpr uint32_t kMeasureFrame = 0x7D7D7D;
+inline constexpr uint32_t kHandle = 0xFF007D;
+}  // namespace canvas_colors
+
+// Paints the part `client` of the window (client coordinates) into `target`, which must be of
+// client's size: target pixel (0, 0) is client point (client.left, client.top).
+void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas);
+
+}  // namespace mq

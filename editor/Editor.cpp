@@ -1,0 +1,79 @@
+#include "editor/Editor.h"
+
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+
+namespace mq {
+
+Editor::Editor(Canvas::Services s, CanvasScale scale)
+    : doc_(s.doc), ui_(s.ui), undo_(s.doc), canvas_(s, undo_, scale) {}
+
+void Editor::newDocument() {
+  doc_.newDocument();
+  path_.clear();
+  undo_.reset();
+}
+
+bool Editor::openDocument(const std::string& path, std::string* error) {
+  std::string why;
+  auto bytes = readFile(path, CMarquillDoc::kMaxFileBytes, &why);
+  if (!bytes) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  const bool ok = doc_.read(*bytes, &why);
+  path_ = ok ? path : std::string();
+  undo_.reset();
+  if (!ok && error) *error = path + ": " + why;
+  return ok;
+}
+
+bool Editor::saveDocument(const std::string& path, std::string* error) {
+  if (!doc_.saveFile(path, error)) return false;
+  path_ = path;
+  undo_.markSaved();
+  return true;
+}
+
+std::string Editor::title() const {
+  std::string name = path_.empty() ? std::string("无标题") : path_.substr(path_.find_last_of('/') + 1);
+  if (doc_.changed) name += "*";
+  return name + " - Marquill";
+}
+
+bool Editor::printOptions() {
+  if (!print_->available(PrintEntryPoints::Command::PrintOptions)) return false;
+  if (!print_->printOptions()) return false;
+  canvas_.setEditWidth(doc_.options.editWidthMm);
+  canvas_.quickPanel().reset();
+  canvas_.applyZoom();
+  undo_.checkpoint(gbk("喷印选项"));
+  return true;
+}
+
+bool Editor::print() {
+  if (!print_->available(PrintEntryPoints::Command::Print)) return false;
+  int32_t& w = doc_.options.editWidthMm;
+  if (doc_.options.autoUpdate && w > 520) w = 520;
+  else if (w > 1040) w = 1040;
+  else if (w <= 0) {
+    ui_.messageBox(gbk("没有数据可以喷印"), gbk("提醒"));
+    return false;
+  }
+  canvas_.quickPanel().reset();
+  canvas_.setEditWidth(w);
+  undo_.checkpoint(gbk("编辑区宽度"));
+  print_->print();
+  return true;
+}
+
+void Editor::printToFile() {
+  if (print_->available(PrintEntryPoints::Command::PrintToFile)) print_->printToFile();
+}
+
+void Editor::fontLibrary() {
+  if (print_->available(PrintEntryPoints::Command::FontLibrary)) print_->fontLibrary();
+}
+
+}  // namespace mq

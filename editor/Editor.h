@@ -1,0 +1,71 @@
+#pragma once
+// The program's editing side as the main frame drives it: the canvas with its panel, undo, the
+// open document's file name, and the frame's commands that reach past the canvas (file
+// commands' bookkeeping, printing entry points, undo and redo).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "editor/Canvas.h"
+#include "editor/PrintEntryPoints.h"
+#include "editor/UndoStack.h"
+
+namespace mq {
+
+class Editor {
+ public:
+  Editor(Canvas::Services services, CanvasScale scale = {});
+
+  Canvas& canvas() { return canvas_; }
+  UndoStack& undo() { return undo_; }
+  CMarquillDoc& doc() { return doc_; }
+  Ui& ui() { return ui_; }
+
+  // The print windows behind the printing commands (NoPrintWindows until they are set).
+  void setPrintWindows(PrintEntryPoints* p) { print_ = p ? p : &none_; }
+  PrintEntryPoints& printWindows() { return *print_; }
+
+  // --- files (the frame asks to save a changed document first) ---
+  // The new-document work.
+  void newDocument();
+  // Reads the file. A file that cannot be read leaves the document as it was; one that is not a
+  // document leaves a new document. *error says why (UTF-8).
+  bool openDocument(const std::string& path, std::string* error);
+  bool saveDocument(const std::string& path, std::string* error);
+  // The document's file (UTF-8), empty for a new one.
+  const std::string& path() const { return path_; }
+  bool needsSavePrompt() const { return doc_.changed != 0; }
+  // "name - Marquill", with "*" after the name while there are changes to save (UTF-8).
+  std::string title() const;
+
+  // --- the frame's printing commands ---
+  bool printOptions();
+  // Limits the edit width first; false (and "没有数据可以喷印") when there is no width to print.
+  bool print();
+  void printToFile();
+  void fontLibrary();
+
+  // --- undo ---
+  bool undoStep() { return canvas_.undo(); }
+  bool redoStep() { return canvas_.redo(); }
+
+  // Rows of the right-hand splitter for a client height: two thirds and one third.
+  static std::pair<int32_t, int32_t> splitRows(int32_t height) { return {2 * (height / 3), height / 3}; }
+  // Where the quick panel goes when the frame moves: its left edge 8 pixels right of the frame's,
+  // its bottom 30 pixels above the frame's bottom (screen coordinates).
+  static std::pair<int32_t, int32_t> quickPanelPosition(const Rect& frame, int32_t panelHeight) {
+    return {frame.left + 8, frame.bottom - 30 - panelHeight};
+  }
+
+ private:
+  CMarquillDoc& doc_;
+  Ui& ui_;
+  UndoStack undo_;
+  Canvas canvas_;
+  NoPrintWindows none_;
+  PrintEntryPoints* print_ = &none_;
+  std::string path_;
+};
+
+}  // namespace mq

@@ -1,0 +1,386 @@
+// The canvas's flows that add, edit and delete elements: placement by tool with its dialog first,
+// the double-click edit, and the quick-settings font change.
+#include <algorithm>
+#include <cmath>
+
+#include "editor/Canvas.h"
+#include "editor/PropertyDialogs.h"
+#include "exceldata/ColumnTexts.h"
+#include "exceldata/ExcelReader.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Counter.h"
+#include "render/Date.h"
+#include "render/Picture.h"
+
+namespace mq {
+namespace {
+
+std::string rtrimSpaces(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool pictureFileExists(const CText& e) { return !e.filePath.empty() && fileExists(picturePathOnDisk(e.filePath)); }
+
+// The three data segments travel with the caption, which composes them before every print, and
+// with the barcode, whose dialog opens on them.
+void copySegments(const CText& from, CText& to) {
+  to.partKind = from.partKind;
+  to.partText = from.partText;
+  to.partDigits = from.partDigits;
+  to.partValue = from.partValue;
+  to.partSuffix = from.partSuffix;
+  to.partMax = from.partMax;
+  to.partMin = from.partMin;
+  to.partRepeat = from.partRepeat;
+  to.partRepeatCount = from.partRepeatCount;
+  to.partStep = from.partStep;
+  to.partLoop = from.partLoop;
+  to.partDateFormat = from.partDateFormat;
+  to.partYearOffset = from.partYearOffset;
+  to.partMonthOffset = from.partMonthOffset;
+  to.partDayOffset = from.partDayOffset;
+  to.partWeekOffset = from.partWeekOffset;
+  to.partDown = from.partDown;
+}
+
+bool segmentsNeedUpdates(const CText& e) {
+  return std::any_of(e.partKind.begin(), e.partKind.end(), [](int32_t k) { return k > 1; });
+}
+
+bool vertical(int32_t rotation) { return rotation == 900 || rotation == 2700; }
+
+std::string dateText(const CText& e, const Clock& clock) {
+  return formatDate({e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset}, clock, e.monthNames) + " ";
+}
+
+int32_t stretched(int32_t nearEdge, int32_t farEdge, double f, int32_t z) {
+  const double v = (double(farEdge) - nearEdge) * f * z * 0.5 + nearEdge;
+  if (!(v > INT32_MIN)) return INT32_MIN;  // also NaN
+  if (v >= INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void Canvas::endTool() {
+  tool_ = kToolNone;
+  notifyState();
+}
+
+void Canvas::create(int32_t x, int32_t y) {
+  const int32_t tool = tool_;
+  bool made = false;
+  switch (tool) {
+    case kToolText:
+    case kToolDate:
+    case kToolCounter: made = createText(tool, x, y); break;
+    case kToolPicture: made = createPicture(x, y); break;
+    case kToolExternal: made = createExternal(x, y); break;
+    case kToolBarcode: made = createBarcode(x, y); break;
+    default: break;
+  }
+  endTool();
+  if (made) {
+    static const char* names[] = {"", "固定文本", "日期时间", "计数器", "图形图片", "外部数据", "条码"};
+    checkpoint(gbk("新建") + gbk(names[tool]));
+  }
+}
+
+void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {
+  e->showRaster = 1;
+  e->hitHandle = -1;
+  e->scaleX = stretchFactor(e->rect.width(), e->naturalRect.width());
+  e->scaleY = stretchFactor(e->rect.height(), e->naturalRect.height());
+  auto ref = std::make_unique<CText>(*e);
+  Rect& r = e->rect;
+  r = {r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};
+  r.right = r.left + r.width() * zoom_ / 2;
+  r.bottom = r.top + r.height() * zoom_ / 2;
+  doc_.displayList.push_back(std::move(e));
+  doc_.printList.push_back(std::move(ref));
+  updateReference(doc_.displayList.size() - 1);
+  applyZoom();
+}
+
+bool Canvas::createText(int32_t kind, int32_t x, int32_t y) {
+  auto e = std::make_unique<CText>();
+  e->kind = kind;
+  const bool ok = kind == kKindText   ? dialogs_.fixedText(*e, DialogUse::Create)
+                  : kind == kKindDate ? dialogs_.dateTime(*e, DialogUse::Create)
+                                      : dialogs_.counter(*e, DialogUse::Create);
+  if (!ok) return false;
+  if (kind == kKindText && e->text.empty()) return false;
+  doc_.changed = 1;
+  switch (kind) {
+    case kKindText: e->text = e->text.str() + " "; break;
+    case kKindDate:
+      e->text = dateText(*e, clock_);
+      doc_.options.autoUpdate = 1;
+      break;
+    default:
+      e->text = counterElementText(*e);
+      doc_.options.autoUpdate = 1;
+      break;
+  }
+  e->recreateFont();
+  doc_.renderer().renderText(*e, x, y);
+  append(std::move(e));
+  return true;
+}
+
+bool Canvas::createPicture(int32_t x, int32_t y) {
+  auto e = std::make_unique<CText>();
+  e->kind = kKindPicture;
+  if (!dialogs_.picture(*e, DialogUse::Create) || !pictureFileExists(*e)) return false;
+  doc_.changed = 1;
+  doc_.renderer().renderPicture(*e, x, y);
+  append(std::move(e));
+  return true;
+}
+
+bool Canvas::createExternal(int32_t x, int32_t y) {
+  const std::string caption = gbk("提醒");
+  for (const auto& d : doc_.displayList)
+    if (d->kind == kKindExternal) {
+      ui_.messageBox(gbk("只能加载一个Excel文档"), caption);
+      return false;
+    }
+  ExternalDataChoice choice;
+  if (!dialogs_.externalData(choice)) return false;
+  auto onDisk = gbkToUtf8(choice.path);
+  if (!onDisk || !fileExists(*onDisk)) {
+    ui_.messageBox(gbk("你选择的文件不存在"), caption);
+    return false;
+  }
+  ExcelReader reader;
+  std::vector<std::string> letters, firstRow;
+  if (!reader.Open(choice.path, choice.sheet)) {
+    ui_.messageBox(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), caption);
+    return false;
+  }
+  if (!reader.OpenSheet(letters)) {
+    const bool noSheet = reader.failure() == ExcelReader::Failure::NoSheet;
+    reader.Close();
+    ui_.messageBox(noSheet ? gbk("请选择正确的表单名") : gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), caption);
+    return false;
+  }
+  reader.ReadRow(firstRow);
+  reader.Close();
+  const auto texts = columnElementTexts(letters, firstRow);
+  if (texts.empty()) return false;
+  doc_.changed = 1;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    auto e = std::make_unique<CText>();
+    e->kind = kKindExternal;
+    e->filePath = choice.path;
+    e->counterSuffix = choice.sheet;
+    e->logFont = choice.font;
+    e->counterDigits = choice.startRow;
+    e->counterMax = choice.endRow;
+    e->counterValue = static_cast<int32_t>(k + 1);
+    e->text = texts[k];
+    e->recreateFont();
+    doc_.renderer().renderText(*e, x, y);
+    append(std::move(e), static_cast<int32_t>(30 * k));
+  }
+  doc_.options.autoUpdate = 1;
+  return true;
+}
+
+bool Canvas::createBarcode(int32_t x, int32_t y) {
+  auto barcode = std::make_unique<CText>();
+  auto caption = std::make_unique<CText>();
+  barcode->kind = kKindBarcode;
+  caption->kind = kKindCaption;
+  if (!dialogs_.barcode(*barcode, *caption, DialogUse::Create)) return false;
+  const std::string data = barcode->text.str();
+  if (data.empty()) return false;
+  doc_.changed = 1;
+  barcode->barcodeHeight += 6 * std::max(0, barcode->frameWidth);
+  caption->kind = kKindCaption;
+  caption->text = data + " ";
+  caption->rotation = barcode->rotation;
+  caption->mirror = barcode->mirror;
+  caption->locked = barcode->locked;
+  copySegments(*barcode, *caption);
+  caption->recreateFont();
+  doc_.renderer().renderText(*caption, x, y + barcode->barcodeHeight);
+  barcode->text = rtrimSpaces(data);
+  barcode->filePath = kBarcodeFileName;
+  doc_.renderer().renderBarcode(*barcode, x, y);
+  const bool updates = segmentsNeedUpdates(*barcode);
+  append(std::move(caption));
+  append(std::move(barcode));
+  if (updates) doc_.options.autoUpdate = 1;
+  return true;
+}
+
+// --- double-click edit ---
+
+void Canvas::restoreStretch(std::size_t i, double fx, double fy) {
+  Rect& r = doc_.displayList[i]->rect;
+  r.right = stretched(r.left, r.right, fx, zoom_);
+  r.bottom = stretched(r.top, r.bottom, fy, zoom_);
+}
+
+void Canvas::rebuildReference(std::size_t i) {
+  auto ref = std::make_unique<CText>(*doc_.displayList[i]);
+  ref->showRaster = 1;
+  ref->hitHandle = -1;
+  doc_.printList[i] = std::move(ref);
+  updateReference(i);
+}
+
+void Canvas::edit(CText* target) {
+  std::size_t i = indexOf(target);
+  if (i >= doc_.displayList.size()) return;
+  CText& d = *doc_.displayList[i];
+  CText& r = *doc_.printList[i];
+  d.showRaster = 1;
+  r.scaleX = stretchFactor(r.rect.width(), r.naturalRect.width());
+  r.scaleY = stretchFactor(r.rect.height(), r.naturalRect.height());
+  const int32_t kind = d.kind;
+  const bool hasCaption = i > 0 && doc_.displayList[i - 1]->kind == kKindCaption;
+
+  // The dialog works on copies: a cancelled dialog, or a barcode left without data, changes nothing.
+  CText work(d);
+  CText captionWork = hasCaption ? CText(*doc_.displayList[i - 1]) : CText();
+  bool ok = false;
+  switch (kind) {
+    case kKindText:
+    case kKindExternal: ok = dialogs_.fixedText(work, DialogUse::Edit); break;
+    case kKindDate: ok = dialogs_.dateTime(work, DialogUse::Edit); break;
+    case kKindCounter: ok = dialogs_.counter(work, DialogUse::Edit); break;
+    case kKindPicture: ok = dialogs_.picture(work, DialogUse::Edit); break;
+    case kKindMeasure: ok = dialogs_.measure(work, DialogUse::Edit); break;
+    case kKindBarcode:
+      if (!hasCaption) captionWork.kind = kKindCaption;
+      ok = dialogs_.barcode(work, captionWork, DialogUse::Edit);
+      break;
+    default: return;  // captions are edited with their barcode; unknown kinds not at all
+  }
+  if (!ok) return;
+  if (kind == kKindBarcode && work.text.empty()) return;
+  doc_.changed = 1;
+
+  if (kind == kKindPicture && !pictureFileExists(work)) {
+    // A picture without its file is not kept.
+    removeAt(i);
+    if (selected_ >= 0) selected_ = -1;
+    tool_ = kToolNone;
+    notifyState();
+    return;
+  }
+
+  const int32_t oldRotation = d.rotation;
+  switch (kind) {
+    case kKindText: work.text = work.text.str() + " "; break;
+    case kKindDate: work.text = dateText(work, clock_); break;
+    case kKindCounter: work.text = counterElementText(work); break;
+    case kKindBarcode: {
+      const std::string data = work.text.str();
+      work.barcodeHeight += 6 * std::max(0, work.frameWidth);
+      work.text = rtrimSpaces(data);
+      captionWork.text = data + " ";
+      captionWork.rotation = work.rotation;
+      captionWork.mirror = work.mirror;
+      captionWork.locked = work.locked;
+      copySegments(work, captionWork);
+      break;
+    }
+    default: break;
+  }
+
+  double fx = r.scaleX, fy = r.scaleY;
+  if (vertical(oldRotation) != vertical(work.rotation)) std::swap(fx, fy);
+  const int32_t left = d.rect.left, top = d.rect.top;
+  d = work;
+  d.showRaster = 1;
+  d.hitHandle = -1;
+  if (kind == kKindPicture) {
+    doc_.renderer().renderPicture(d, left, top);
+  } else if (kind == kKindBarcode) {
+    doc_.renderer().renderBarcode(d, left, top);
+  } else {
+    d.recreateFont();
+    doc_.renderer().renderText(d, left, top);
+  }
+  restoreStretch(i, fx, fy);
+  rebuildReference(i);
+
+  if (kind == kKindBarcode && hasCaption) {
+    CText& c = *doc_.displayList[i - 1];
+    CText& cr = *doc_.printList[i - 1];
+    double cx = stretchFactor(cr.rect.width(), cr.naturalRect.width());
+    double cy = stretchFactor(cr.rect.height(), cr.naturalRect.height());
+    if (vertical(c.rotation) != vertical(captionWork.rotation)) std::swap(cx, cy);
+    const int32_t cl = c.rect.left, ct = c.rect.top;
+    c = captionWork;
+    c.showRaster = 1;
+    c.hitHandle = -1;
+    c.recreateFont();
+    doc_.renderer().renderText(c, cl, ct);
+    restoreStretch(i - 1, cx, cy);
+    rebuildReference(i - 1);
+  }
+  if (kind == kKindBarcode && segmentsNeedUpdates(d)) doc_.options.autoUpdate = 1;
+  applyZoom();
+  if (kind == kKindExternal) {
+    storeQuick(d);
+    quick_.load();
+  }
+}
+
+// --- quick settings ---
+
+void Canvas::quickSet(QuickProperty property, int32_t value, const std::string& face) {
+  if (property == QuickProperty::Closed) {
+    quick_.setShown(false);
+    notifyState();
+    return;
+  }
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= doc_.displayList.size()) return;
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  CText& d = *doc_.displayList[i];
+  // Pictures and barcodes have no font to change.
+  if (!CText::isTextKind(d.kind)) return;
+  LogFont& lf = d.logFont;
+  switch (property) {
+    case QuickProperty::Face: {
+      auto entry = fonts_.find(face);
+      if (!entry) return;
+      LogFont next = *entry;
+      next.height = lf.height;
+      next.weight = lf.weight;
+      next.italic = lf.italic;
+      next.underline = lf.underline;
+      next.escapement = d.rotation;
+      next.width = 0;
+      lf = next;
+      break;
+    }
+    case QuickProperty::Height: lf.height = value; break;
+    case QuickProperty::Weight: lf.weight = value; break;
+    case QuickProperty::Italic: lf.italic = value ? 1 : 0; break;
+    case QuickProperty::Underline: lf.underline = value ? 1 : 0; break;
+    default: return;
+  }
+  doc_.changed = 1;
+  CText& r = *doc_.printList[i];
+  const double fx = stretchFactor(r.rect.width(), r.naturalRect.width());
+  const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
+  d.recreateFont();
+  doc_.renderer().renderText(d, d.rect.left, d.rect.top);
+  d.dragDx = d.dragDy = 0;
+  // The element keeps its stretch and its size at the zoom: a new font is not a new placement.
+  restoreStretch(i, fx, fy);
+  rebuildReference(i);
+  applyZoom();
+  static const char* keys[] = {"", "face", "height", "weight", "italic", "underline"};
+  checkpoint(gbk("字体"), property == QuickProperty::Height ? std::string("quick-") + keys[2] : std::string());
+}
+
+}  // namespace mq

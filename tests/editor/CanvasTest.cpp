@@ -1,0 +1,312 @@
+// The canvas's arithmetic and its drag state machine on the displayed copies.
+#include <gtest/gtest.h>
+
+#include "editor/CanvasPainter.h"
+#include "editor/Geometry.h"
+#include "tests/editor/EditorRig.h"
+
+namespace mq::test {
+namespace {
+
+const CanvasScale k96;  // 96 dpi: ox = oy = 83
+
+TEST(Geometry, ZoomConversionsBothWays) {
+  ASSERT_EQ(k96.ox(), 83);
+  ASSERT_EQ(k96.oy(), 83);
+  struct Case {
+    Rect ref;
+    int32_t zoom;
+    Rect shown;
+  } cases[] = {
+      {{83, 83, 183, 103}, 2, {83, 83, 183, 103}},
+      {{183, 93, 283, 113}, 4, {283, 103, 483, 143}},  // offsets from the corner double too
+      {{184, 94, 285, 115}, 3, {234, 99, 385, 130}},   // 101 * 3 / 2 = 151, truncated
+      {{184, 94, 285, 115}, 1, {133, 88, 183, 98}},
+      {{60, 70, 80, 90}, 3, {49, 64, 79, 94}},         // left of the corner: truncation toward zero
+      {{183, 93, 83, 73}, 2, {183, 93, 283, 113}},     // sizes are taken whatever their sign
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " left " << c.ref.left);
+    EXPECT_EQ(displayedFromReference(c.ref, c.zoom, k96), c.shown);
+  }
+  // Reference from displayed: (left - ox) * 2 / z, sizes * 2 / z.
+  EXPECT_EQ(referenceFromDisplayed({283, 103, 483, 143}, 4, k96), (Rect{183, 93, 283, 113}));
+  EXPECT_EQ(referenceFromDisplayed({234, 99, 385, 130}, 3, k96), (Rect{183, 93, 283, 113}));
+  EXPECT_EQ(referenceFromDisplayed({49, 64, 79, 94}, 3, k96), (Rect{61, 71, 81, 91}));
+}
+
+TEST(Geometry, MulDivRoundsLikeTheSizeBoxNeeds) {
+  EXPECT_EQ(mulDiv(35, 72, 96), 26);   // 26.25
+  EXPECT_EQ(mulDiv(12, 96, 72), 16);
+  EXPECT_EQ(mulDiv(-12, 96, 72), -16);
+  EXPECT_EQ(mulDiv(3, 1, 2), 2);       // halves away from zero
+  EXPECT_EQ(mulDiv(-3, 1, 2), -2);
+  EXPECT_EQ(mulDiv(1, 1, 0), -1);
+}
+
+TEST(Canvas, ZoomLimitsAndTheReverseChangeRestoresEveryRectangle) {
+  Rig rig;
+  rig.placeText("AB", 120, 100);
+  rig.placeText("CDE", 301, 155);
+  const Rect a = rig.shown(0).rect, b = rig.shown(1).rect;
+  for (int i = 0; i < 5; ++i) rig.canvas().zoomIn();
+  EXPECT_EQ(rig.canvas().zoom(), 7);
+  EXPECT_NE(rig.shown(1).rect, b);
+  for (int i = 0; i < 10; ++i) rig.canvas().zoomOut();
+  EXPECT_EQ(rig.canvas().zoom(), 1);
+  rig.canvas().zoomIn();
+  EXPECT_EQ(rig.shown(0).rect, a);
+  EXPECT_EQ(rig.shown(1).rect, b);
+}
+
+// A 100 x 40 element at (200, 100) at zoom 2: where the pointer is decides the zone.
+TEST(Canvas, HitZonesAndTheirCursors) {
+  Rig rig;
+  rig.dialogs.thenText("012345678");
+  rig.canvas().setTool(kToolText);
+  rig.click(200, 100);
+  ASSERT_EQ(rig.shown(0).rect, (Rect{200, 100, 300, 120}));
+  struct Case {
+    int32_t x, y, zone;
+    CursorRole cursor;
+  } cases[] = {
+      {250, 110, 8, CursorRole::Move},      {202, 102, 8, CursorRole::Move},
+      {201, 105, -1, CursorRole::Arrow},    // 1 pixel inside the edge: not the move zone
+      {199, 99, 0, CursorRole::SizeNwse},   {250, 98, 1, CursorRole::SizeNs},
+      {301, 101, 2, CursorRole::SizeNesw},  {300, 110, 3, CursorRole::SizeWe},
+      {301, 121, 4, CursorRole::SizeNwse},  {250, 121, 5, CursorRole::SizeNs},
+      {198, 121, 6, CursorRole::SizeNesw},  {200, 111, 7, CursorRole::SizeWe},
+      {202, 98, -1, CursorRole::Arrow},     // a handle square excludes its right edge
+      {150, 60, -1, CursorRole::Arrow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    rig.move(c.x, c.y);
+    EXPECT_EQ(rig.shown(0).hitHandle, c.zone);
+    EXPECT_EQ(rig.host.cursor, c.cursor);
+  }
+}
+
+TEST(Canvas, DragRulesOfEveryZone) {
+  struct Case {
+    int32_t gx, gy;  // where the element is grabbed
+    int32_t x, y;    // where the pointer goes
+    Rect after;
+  } cases[] = {
+      {250, 110, 260, 130, {210, 120, 310, 140}},  // move keeps the size
+      {200, 100, 190, 90, {190, 90, 300, 120}},    // 0
+      {200, 100, 300, 90, {200, 100, 300, 120}},   // 0: not left of the right edge
+      {250, 100, 999, 80, {200, 80, 300, 120}},    // 1
+      {250, 100, 250, 120, {200, 100, 300, 120}},  // 1: not above the bottom
+      {300, 100, 320, 90, {200, 90, 320, 120}},    // 2
+      {300, 110, 340, 0, {200, 100, 340, 120}},    // 3
+      {300, 110, 200, 0, {200, 100, 300, 120}},    // 3: not right of the left edge
+      {300, 120, 310, 140, {200, 100, 310, 140}},  // 4
+      {250, 120, 0, 125, {200, 100, 300, 125}},    // 5
+      {200, 120, 180, 130, {180, 100, 300, 130}},  // 6
+      {200, 110, 299, 0, {299, 100, 300, 120}},    // 7: up to the last pixel left of the edge
+      {200, 110, 300, 0, {200, 100, 300, 120}},    // 7: the right edge itself is refused
+      {250, 110, 52, 10, {2, 100, 102, 120}},      // the top would fall within 1 mm: refused
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "grab " << c.gx << "," << c.gy << " to " << c.x << "," << c.y);
+    Rig rig;
+    rig.dialogs.thenText("012345678");
+    rig.canvas().setTool(kToolText);
+    rig.click(200, 100);
+    rig.down(c.gx, c.gy);
+    ASSERT_EQ(rig.shown(0).showRaster, 0);
+    rig.move(c.x, c.y);
+    const Rect expected = c.x == 52 ? Rect{200, 100, 300, 120} : c.after;
+    EXPECT_EQ(rig.shown(0).rect, expected);
+    EXPECT_EQ(rig.ref(0).rect, expected);  // zoom 2: the reference follows one to one
+    rig.up(c.x, c.y);
+    EXPECT_EQ(rig.canvas().selected(), 0);
+    EXPECT_EQ(rig.shown(0).showRaster, 1);
+  }
+}
+
+TEST(Canvas, MoveStopsOneMillimetreFromTheCanvasCorner) {
+  Rig rig;
+  rig.placeText("AB", 100, 100);
+  rig.down(105, 105);           // grabbed 5 pixels in
+  rig.move(8, 50);              // left would be 3 = trunc(kx): allowed
+  EXPECT_EQ(rig.shown(0).rect.left, 3);
+  rig.move(7, 50);              // left 2: refused, nothing moves
+  EXPECT_EQ(rig.shown(0).rect.left, 3);
+  EXPECT_EQ(rig.shown(0).rect.top, 45);
+}
+
+TEST(Canvas, StretchFollowsTheZoom) {
+  Rig rig;
+  rig.canvas().zoomIn();  // zoom 3
+  rig.placeText("012345678", 233, 113);
+  // Displayed 1.5 times the natural size at the click point; the reference is the natural size
+  // at two thirds of the offset from the corner.
+  EXPECT_EQ(rig.shown(0).rect, (Rect{233, 113, 383, 143}));
+  EXPECT_EQ(rig.ref(0).rect, (Rect{183, 103, 283, 123}));
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleX, 1.0);
+  // A resize at zoom 3 stores its stretch on the reference copy.
+  rig.drag(383, 128, 533, 128);
+  EXPECT_EQ(rig.ref(0).rect, (Rect{183, 103, 383, 123}));
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleX, 2.0);
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleY, 1.0);
+}
+
+TEST(Canvas, LockedElementShowsCursorsButDoesNotMove) {
+  Rig rig;
+  rig.placeText("AB", 200, 100);
+  rig.click(210, 110);
+  rig.canvas().toggleLock();
+  EXPECT_EQ(rig.shown(0).locked, 1);
+  EXPECT_EQ(rig.ref(0).locked, 1);
+  const std::string before = rig.bytes();
+  rig.move(215, 110);  // hover
+  EXPECT_EQ(rig.host.cursor, CursorRole::Move);
+  rig.down(210, 110);
+  rig.move(260, 150);
+  EXPECT_EQ(rig.host.cursor, CursorRole::Move);
+  rig.up(260, 150);
+  EXPECT_EQ(rig.bytes(), before);
+  EXPECT_EQ(rig.doc.changed, 1);  // the lock itself is still to be saved
+}
+
+TEST(Canvas, SelectionGrabAndRelease) {
+  Rig rig;
+  rig.placeText("AAAAA", 200, 100);  // 200..250
+  rig.placeText("BBBBB", 230, 105);  // overlaps the first
+  // Button down grabs the lower index.
+  rig.down(240, 110);
+  EXPECT_EQ(rig.shown(0).showRaster, 0);
+  EXPECT_EQ(rig.shown(1).showRaster, 1);
+  EXPECT_EQ(rig.canvas().grabFrame(), 0);
+  rig.up(240, 110);
+  EXPECT_EQ(rig.canvas().selected(), 0);
+  EXPECT_TRUE(rig.canvas().quickPanel().fontsEnabled());
+  // Dragged over the other element, the dragged one stays selected.
+  rig.drag(210, 110, 290, 112);
+  EXPECT_EQ(rig.canvas().selected(), 0);
+  // A click on the desk clears the selection and the quick panel's font controls.
+  rig.click(600, 600);
+  EXPECT_EQ(rig.canvas().selected(), -1);
+  EXPECT_FALSE(rig.canvas().quickPanel().fontsEnabled());
+}
+
+TEST(Canvas, ArrowKeysMoveTheSelectionByReferencePixels) {
+  Rig rig;
+  rig.placeText("AB", 200, 100);
+  rig.click(205, 105);
+  rig.canvas().nudge(1, 0);
+  rig.canvas().nudge(0, -1);
+  EXPECT_EQ(rig.ref(0).rect, (Rect{201, 99, 231, 119}));
+  EXPECT_EQ(rig.shown(0).rect, (Rect{201, 99, 231, 119}));
+  rig.canvas().zoomIn();
+  rig.canvas().zoomIn();  // zoom 4: one press moves two screen pixels
+  const Rect before = rig.shown(0).rect;
+  rig.canvas().nudge(1, 0);
+  EXPECT_EQ(rig.shown(0).rect.left, before.left + 2);
+  EXPECT_EQ(rig.ref(0).rect.left, 202);
+  // Held down, the presses are one step of undo.
+  rig.canvas().undo();
+  EXPECT_EQ(rig.ref(0).rect, (Rect{200, 100, 230, 120}));
+  // Not into the first millimetre, and not when locked.
+  rig.click(310, 210);
+  rig.canvas().select(0);
+  rig.canvas().nudge(-200, 0);
+  EXPECT_EQ(rig.ref(0).rect.left, 200);
+  rig.canvas().toggleLock();
+  rig.canvas().nudge(5, 5);
+  EXPECT_EQ(rig.ref(0).rect.left, 200);
+}
+
+TEST(Canvas, TabWalksTheElements) {
+  Rig rig;
+  rig.placeText("A", 100, 100);
+  rig.placeText("B", 200, 100);
+  rig.canvas().selectNext(1);
+  EXPECT_EQ(rig.canvas().selected(), 0);
+  rig.canvas().selectNext(1);
+  EXPECT_EQ(rig.canvas().selected(), 1);
+  rig.canvas().selectNext(1);
+  EXPECT_EQ(rig.canvas().selected(), 0);
+  rig.canvas().selectNext(-1);
+  EXPECT_EQ(rig.canvas().selected(), 1);
+}
+
+TEST(Canvas, ScrollExtentsAndPointMapping) {
+  Rig rig;
+  ScrollSizes s = rig.canvas().scrollSizes();
+  EXPECT_EQ(s.totalX, static_cast<int32_t>(96 / 25.4 * 265));  // a new document: its width + 200
+  EXPECT_EQ(s.totalY, static_cast<int32_t>(96 / 25.4 * 300));
+  EXPECT_EQ(s.lineX, 10);
+  rig.canvas().setEditWidth(400);
+  EXPECT_EQ(rig.doc.options.editWidthMm, 400);
+  EXPECT_EQ(rig.canvas().scrollWidthMm(), 600);
+  rig.canvas().zoomIn();
+  rig.canvas().setScrollPosition(7, 5);
+  EXPECT_EQ(rig.canvas().canvasX(10), 10 + 3 * 7);
+  EXPECT_EQ(rig.canvas().canvasY(10), 10 + 3 * 5);
+  // The status bar's millimetres count from the editing area's corner, in label millimetres.
+  rig.canvas().setScrollPosition(0, 0);
+  EXPECT_NEAR(rig.canvas().labelMmX(83 + 3 * 38), 10.05, 0.01);
+}
+
+std::size_t countRowsOf(const ColorBitmap& b, int32_t x, uint32_t colour) {
+  std::size_t n = 0;
+  for (int32_t y = 0; y < b.height(); ++y) n += b.at(x, y) == colour;
+  return n;
+}
+
+TEST(Painter, EditingAreaGridAndHeadSeparators) {
+  for (int heads : {1, 3}) {
+    SCOPED_TRACE(heads);
+    Rig rig;
+    rig.doc.options.headCount = heads;
+    const Rect client{0, 0, 700, 500};
+    ColorBitmap b(client.width(), client.height(), 0);
+    paintCanvas(b, client, rig.canvas());
+    // W = 65 at zoom 2: the area spans pixels 83 to 573 (px(152) = 574 is the shadow's).
+    EXPECT_EQ(b.at(82, 100), canvas_colors::kDesk);
+    EXPECT_NE(b.at(83, 100), canvas_colors::kDesk);
+    EXPECT_NE(b.at(573, 100), canvas_colors::kDesk);
+    EXPECT_EQ(b.at(574, 100), canvas_colors::kShadow);
+    // Red separators: heads - 1 of them, trunc(ky x 17.7) x z pixels apart.
+    std::vector<int32_t> reds;
+    for (int32_t y = 0; y < b.height(); ++y)
+      if (b.at(300, y) == canvas_colors::kSeparator) reds.push_back(y);
+    ASSERT_EQ(reds.size(), static_cast<std::size_t>(heads - 1));
+    if (heads == 3) EXPECT_EQ(reds[1] - reds[0], 66 * 2);
+    // A vertical grid line every 2 label mm, the fifth ones major.
+    EXPECT_EQ(b.at(83 + 15, 90), canvas_colors::kMinorGrid);  // px(26) = 98
+    EXPECT_EQ(b.at(158, 90), canvas_colors::kMajorGrid);     // px(42)
+    EXPECT_GT(countRowsOf(b, 300, canvas_colors::kMinorGrid), 0u);
+  }
+}
+
+TEST(Painter, GridOffAndDecorations) {
+  Rig rig;
+  rig.placeText("ABCDE", 200, 100);
+  rig.canvas().toggleGrid();
+  const Rect client{0, 0, 400, 300};
+  ColorBitmap b(client.width(), client.height(), 0);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(b.at(98, 90), canvas_colors::kArea);
+  rig.click(210, 110);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(b.at(198, 98), canvas_colors::kHandle);  // top-left handle square
+  rig.down(210, 110);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(b.at(199, 110), canvas_colors::kGrabFrame);
+  rig.move(211, 110);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(b.at(201, 110), canvas_colors::kDragFrame);
+  // Scrolled, the content moves under the margins, which stay desk.
+  rig.up(211, 110);
+  rig.canvas().setScrollPosition(50, 0);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(b.at(50, 150), canvas_colors::kDesk);
+  EXPECT_EQ(b.at(199 - 100, 98), canvas_colors::kHandle);
+}
+
+}  // namespace
+}  // namespace mq::test

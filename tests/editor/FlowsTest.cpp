@@ -1,0 +1,444 @@
+// Placing, editing, deleting and quick-setting elements, and the frame's cut, copy and paste.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "exceldata/ExcelReader.h"
+#include "platform/Gbk.h"
+#include "render/Picture.h"
+#include "tests/editor/EditorRig.h"
+
+namespace mq::test {
+namespace {
+
+std::string tempFile(const std::string& name, const std::string& content) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+ScriptedDialogs::Answer picture(std::string path) {
+  return [path](CText& e, CText*) {
+    e.filePath = path;
+    return true;
+  };
+}
+
+ScriptedDialogs::Answer barcodeData(std::string data, int32_t barHeight = 40, std::array<int32_t, 3> parts = {1, 0, 0}) {
+  return [=](CText& b, CText* caption) {
+    b.text = data;
+    b.barcodeHeight = barHeight;
+    b.barcodeSymbology = 3;
+    b.partKind = parts;
+    b.partText[0] = data;
+    caption->logFont.height = -15;
+    return true;
+  };
+}
+
+TEST(Placement, CreationConditionsPerTool) {
+  const std::string bmp = tempFile("flows-picture.bmp", "BM");  // exists; the renderer here draws boxes
+  struct Case {
+    const char* name;
+    int32_t tool;
+    ScriptedDialogs::Answer answer;  // null: the dialog is cancelled
+    std::size_t elements;
+    int32_t autoUpdate;
+  } cases[] = {
+      {"text", kToolText, [](CText& e, CText*) { e.text = "AB"; return true; }, 1, 0},
+      {"empty text", kToolText, [](CText& e, CText*) { e.text = ""; return true; }, 0, 0},
+      {"text cancelled", kToolText, nullptr, 0, 0},
+      {"date", kToolDate, [](CText& e, CText*) { e.dateFormat = 2; return true; }, 1, 1},
+      {"date cancelled", kToolDate, nullptr, 0, 0},
+      {"counter", kToolCounter,
+       [](CText& e, CText*) {
+         e.counterDigits = 4, e.counterValue = 7, e.counterSuffix = "-";
+         return true;
+       },
+       1, 1},
+      {"picture", kToolPicture, picture(bmp), 1, 0},
+      {"missing picture", kToolPicture, picture(bmp + ".gone"), 0, 0},
+      {"barcode", kToolBarcode, barcodeData("12345"), 2, 0},
+      {"barcode with a counter segment", kToolBarcode, barcodeData("000001", 40, {2, 0, 0}), 2, 1},
+      {"barcode without data", kToolBarcode, barcodeData(""), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    if (c.answer) rig.dialogs.then(c.answer);
+    rig.canvas().setTool(c.tool);
+    rig.click(150, 120);
+    EXPECT_EQ(rig.doc.displayList.size(), c.elements);
+    EXPECT_EQ(rig.doc.printList.size(), c.elements);
+    EXPECT_EQ(rig.doc.options.autoUpdate, c.autoUpdate);
+    EXPECT_EQ(rig.canvas().tool(), kToolNone);
+    EXPECT_EQ(rig.doc.changed, c.elements ? 1 : 0);
+    ASSERT_EQ(rig.dialogs.calls.size(), 1u);
+    EXPECT_EQ(rig.dialogs.calls[0].use, DialogUse::Create);
+  }
+}
+
+TEST(Placement, TextsOfTheTextKinds) {
+  Rig rig;
+  rig.placeText("AB", 150, 120);
+  EXPECT_EQ(rig.ref(0).text.str(), "AB ");
+  rig.dialogs.then([](CText& e, CText*) {
+    e.dateFormat = 2;
+    e.monthOffset = 1;
+    return true;
+  });
+  rig.canvas().setTool(kToolDate);
+  rig.click(150, 160);
+  EXPECT_EQ(rig.ref(1).text.str(), "2024-03-01 ");  // 31 January + 30 days
+  rig.dialogs.then([](CText& e, CText*) {
+    e.counterDigits = 4, e.counterValue = 7, e.counterSuffix = "-";
+    return true;
+  });
+  rig.canvas().setTool(kToolCounter);
+  rig.click(150, 200);
+  EXPECT_EQ(rig.ref(2).text.str(), "0007- ");
+}
+
+TEST(Placement, BarcodeComesAfterItsCaption) {
+  Rig rig;
+  rig.dialogs.then([](CText& b, CText* caption) {
+    b.text = "AB005-  ";
+    b.barcodeHeight = 40;
+    b.frameWidth = 2;
+    b.rotation = 0;
+    b.locked = 1;
+    b.partKind = {1, 2, 0};
+    b.partText[0] = "AB";
+    b.partText[1] = "005-";
+    b.partValue[1] = 5;
+    caption->logFont.height = -15;
+    caption->logFont.faceName = "Arial";
+    return true;
+  });
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  const CText& caption = rig.ref(0);
+  const CText& barcode = rig.ref(1);
+  EXPECT_EQ(caption.kind, kKindCaption);
+  EXPECT_EQ(barcode.kind, kKindBarcode);
+  EXPECT_EQ(caption.text.str(), "AB005-   ");
+  EXPECT_EQ(barcode.text.str(), "AB005-");
+  EXPECT_EQ(barcode.barcodeHeight, 40 + 6 * 2);
+  EXPECT_EQ(barcode.filePath, kBarcodeFileName);
+  EXPECT_EQ(caption.logFont.faceName, "Arial");
+  EXPECT_EQ(caption.partKind, barcode.partKind);  // the caption composes the segments when printing
+  EXPECT_EQ(caption.partValue[1], 5);
+  EXPECT_EQ(caption.locked, 1);
+  EXPECT_EQ(caption.rect.top, 120 + 52);  // under the bars
+  EXPECT_EQ(barcode.rect.top, 120);
+  EXPECT_EQ(rig.doc.options.autoUpdate, 1);
+}
+
+TEST(Placement, ExternalDataOneElementPerColumn) {
+  const std::string csv = tempFile("flows-rows.csv", "Lot,Name,Qty\nA1,Nuts,3\n");
+  auto choice = [&](std::string path, std::string sheet) {
+    ExternalDataChoice c;
+    c.path = path;
+    c.sheet = sheet;
+    c.startRow = 2;
+    c.endRow = 2;
+    c.font.height = -20;
+    return c;
+  };
+  Rig rig;
+  // A file that is gone, a sheet that is not there: a message each and nothing made.
+  rig.dialogs.thenExternal(choice(csv + ".gone", "flows-rows"));
+  rig.canvas().setTool(kToolExternal);
+  rig.click(150, 120);
+  rig.dialogs.thenExternal(choice(csv, "Nope"));
+  rig.canvas().setTool(kToolExternal);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.ui.messages.size(), 2u);
+  EXPECT_EQ(rig.ui.messages[0].text, gbk("你选择的文件不存在"));
+  EXPECT_EQ(rig.ui.messages[1].text, gbk("请选择正确的表单名"));
+  EXPECT_EQ(rig.ui.messages[1].caption, gbk("提醒"));
+  EXPECT_TRUE(rig.doc.printList.empty());
+
+  auto sheets = [&] {
+    ExcelReader r;
+    r.Open(csv, "");
+    return r.sheetNames();
+  }();
+  ASSERT_FALSE(sheets.empty());
+  rig.dialogs.thenExternal(choice(csv, sheets[0]));
+  rig.canvas().setTool(kToolExternal);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 3u);
+  const char* texts[] = {"A   ", "B    ", "C   "};  // the letter and a space per character
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const CText& e = rig.ref(k);
+    EXPECT_EQ(e.kind, kKindExternal);
+    EXPECT_EQ(e.rect.left, 150 + 30 * static_cast<int32_t>(k));
+    EXPECT_EQ(e.rect.top, 120 + 30 * static_cast<int32_t>(k));
+    EXPECT_EQ(e.text.str(), texts[k]);
+    EXPECT_EQ(e.counterValue, static_cast<int32_t>(k + 1));
+    EXPECT_EQ(e.counterDigits, 2);
+    EXPECT_EQ(e.counterMax, 2);
+    EXPECT_EQ(e.filePath, csv);
+  }
+  EXPECT_EQ(rig.doc.options.autoUpdate, 1);
+  // Only one workbook per label.
+  rig.canvas().setTool(kToolExternal);
+  rig.click(400, 120);
+  EXPECT_EQ(rig.ui.messages.back().text, gbk("只能加载一个Excel文档"));
+  EXPECT_EQ(rig.doc.printList.size(), 3u);
+  EXPECT_EQ(rig.dialogs.calls.size(), 3u);  // the dialog was not opened the fourth time
+}
+
+TEST(Editing, DoubleClickRestoresTheStretchAcrossARotation) {
+  Rig rig;
+  rig.placeText("ABC", 200, 100);  // 40 x 20
+  rig.drag(240, 110, 280, 110);   // stretched to twice its width
+  ASSERT_DOUBLE_EQ(rig.ref(0).scaleX, 2.0);
+  rig.dialogs.then([](CText& e, CText*) {
+    EXPECT_EQ(e.text.str(), "ABC ");  // opened on the element
+    e.text = "ABCD";
+    e.rotation = 900;
+    return true;
+  });
+  rig.canvas().doubleClick(250, 110);
+  // Turned, the text is 20 wide and 50 tall; the stretch stays along the text.
+  EXPECT_EQ(rig.shown(0).rect, (Rect{200, 100, 220, 200}));
+  EXPECT_EQ(rig.ref(0).rect, (Rect{200, 100, 220, 200}));
+  EXPECT_EQ(rig.ref(0).text.str(), "ABCD ");
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleY, 2.0);
+  EXPECT_EQ(rig.dialogs.calls.back().use, DialogUse::Edit);
+}
+
+TEST(Editing, DoubleClickOpensEveryElementUnderThePointerAndCancelChangesNothing) {
+  Rig rig;
+  rig.placeText("AAAA", 200, 100);
+  rig.placeText("BBBB", 220, 105);
+  const std::string before = rig.bytes();
+  rig.dialogs.thenCancel();
+  rig.dialogs.thenCancel();
+  rig.canvas().doubleClick(230, 110);
+  ASSERT_EQ(rig.dialogs.calls.size(), 4u);
+  EXPECT_EQ(rig.dialogs.calls[2].use, DialogUse::Edit);
+  EXPECT_EQ(rig.dialogs.calls[3].use, DialogUse::Edit);
+  EXPECT_EQ(rig.bytes(), before);
+  EXPECT_FALSE(rig.editor.undo().canRedo());
+}
+
+TEST(Editing, PictureWithoutItsFileIsDeletedAndBarcodeWithoutDataKept) {
+  const std::string bmp = tempFile("flows-edit.bmp", "BM");
+  Rig rig;
+  rig.dialogs.then(picture(bmp));
+  rig.canvas().setTool(kToolPicture);
+  rig.click(150, 120);
+  rig.dialogs.then(barcodeData("42"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(300, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 3u);
+  // A barcode whose data was emptied is left as it was, caption too.
+  const std::string before = rig.bytes();
+  rig.dialogs.then([](CText& b, CText* c) {
+    EXPECT_EQ(c->kind, kKindCaption);
+    b.text = "";
+    return true;
+  });
+  rig.canvas().doubleClick(310, 130);
+  EXPECT_EQ(rig.bytes(), before);
+  // A new data changes both.
+  rig.dialogs.then(barcodeData("777"));
+  rig.canvas().doubleClick(310, 130);
+  EXPECT_EQ(rig.ref(1).text.str(), "777 ");
+  EXPECT_EQ(rig.ref(2).text.str(), "777");
+  // "清除" in the picture dialog: the picture goes.
+  rig.dialogs.then([](CText& e, CText*) {
+    e.filePath.clear();
+    return true;
+  });
+  rig.canvas().doubleClick(160, 130);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  EXPECT_EQ(rig.ref(0).kind, kKindCaption);
+}
+
+TEST(Editing, DeleteRules) {
+  Rig rig;
+  rig.placeText("AB", 100, 100);
+  rig.dialogs.then(barcodeData("42"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(300, 100);
+  ASSERT_EQ(rig.doc.printList.size(), 3u);
+  rig.click(105, 105);
+  rig.canvas().copy();
+  // A caption selected: Delete only clears the selection.
+  rig.click(305, 145);
+  ASSERT_EQ(rig.canvas().selected(), 1);
+  rig.canvas().deleteKey();
+  rig.loop.runPending();
+  EXPECT_EQ(rig.doc.printList.size(), 3u);
+  EXPECT_EQ(rig.canvas().selected(), -1);
+  // The barcode takes its caption with it.
+  rig.click(305, 105);
+  ASSERT_EQ(rig.canvas().selected(), 2);
+  rig.canvas().deleteKey();
+  rig.loop.runPending();
+  ASSERT_EQ(rig.doc.printList.size(), 1u);
+  EXPECT_EQ(rig.doc.displayList.size(), 1u);
+  EXPECT_EQ(rig.ref(0).kind, kKindText);
+  // The copy buffer outlives the deletion.
+  EXPECT_TRUE(rig.canvas().canPaste());
+  // Nothing selected: nothing happens.
+  rig.canvas().deleteKey();
+  EXPECT_EQ(rig.doc.printList.size(), 1u);
+}
+
+TEST(Clipboard, PastesLieTenPixelsFurtherEachTime) {
+  Rig rig;
+  rig.placeText("AB", 100, 100);
+  rig.click(105, 105);
+  rig.canvas().copy();
+  for (int i = 0; i < 3; ++i) rig.canvas().paste();
+  ASSERT_EQ(rig.doc.printList.size(), 4u);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(rig.ref(k).rect, (Rect{100 + 10 * k, 100 + 10 * k, 130 + 10 * k, 120 + 10 * k}));
+    EXPECT_EQ(rig.shown(k).rect, rig.ref(k).rect);
+  }
+  // At zoom 4 the reference offset is the same; the displayed one doubles.
+  rig.canvas().zoomIn();
+  rig.canvas().zoomIn();
+  rig.canvas().paste();
+  EXPECT_EQ(rig.ref(4).rect.left, 140);
+  EXPECT_EQ(rig.shown(4).rect.left, 83 + (140 - 83) * 2);
+}
+
+TEST(Clipboard, BarcodeTravelsWithItsCaptionAndCaptionsAloneDoNot) {
+  Rig rig;
+  rig.dialogs.then(barcodeData("42"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(200, 100);
+  const CText caption = rig.ref(0), barcode = rig.ref(1);
+  rig.click(205, 145);  // the caption
+  ASSERT_EQ(rig.canvas().selected(), 0);
+  EXPECT_FALSE(rig.canvas().canCutOrCopy());
+  rig.canvas().cut();
+  EXPECT_EQ(rig.doc.printList.size(), 2u);
+  rig.click(205, 105);
+  rig.canvas().cut();
+  EXPECT_TRUE(rig.doc.printList.empty());
+  EXPECT_TRUE(rig.doc.displayList.empty());
+  EXPECT_EQ(rig.canvas().selected(), -1);
+  rig.canvas().paste();
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  EXPECT_EQ(rig.ref(0).kind, kKindCaption);
+  EXPECT_EQ(rig.ref(1).kind, kKindBarcode);
+  // The caption moves with its barcode.
+  EXPECT_EQ(rig.ref(0).rect.left, caption.rect.left + 10);
+  EXPECT_EQ(rig.ref(0).rect.top, caption.rect.top + 10);
+  EXPECT_EQ(rig.ref(1).rect.left, barcode.rect.left + 10);
+  EXPECT_EQ(rig.ref(1).text.str(), "42");
+}
+
+TEST(QuickSet, FontChangesKeepTheRestAndTheSize) {
+  Rig rig;
+  rig.canvas().fontTable().assign({[] {
+    LogFont f;
+    f.faceName = "Arial";
+    f.charSet = 0;
+    f.pitchAndFamily = 34;
+    f.height = -99;
+    f.weight = 100;
+    return f;
+  }()});
+  rig.placeText("AB", 200, 100);
+  rig.drag(230, 110, 260, 110);  // stretched to twice its width
+  rig.click(210, 110);
+  rig.canvas().zoomIn();
+  rig.canvas().zoomIn();  // zoom 4
+  rig.canvas().quickSet(QuickProperty::Weight, 700, {});
+  EXPECT_EQ(rig.ref(0).logFont.weight, 700);
+  // Bold is 5 pixels wider here: the reference keeps twice the new natural width.
+  EXPECT_EQ(rig.ref(0).rect, (Rect{200, 100, 270, 120}));
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleX, 2.0);
+  rig.canvas().quickSet(QuickProperty::Face, 0, "Arial");
+  const LogFont& f = rig.ref(0).logFont;
+  EXPECT_EQ(f.faceName, "Arial");
+  EXPECT_EQ(f.pitchAndFamily, 34);
+  EXPECT_EQ(f.height, -20);
+  EXPECT_EQ(f.weight, 700);
+  rig.canvas().quickSet(QuickProperty::Face, 0, "Not installed");
+  EXPECT_EQ(rig.ref(0).logFont.faceName, "Arial");
+  rig.canvas().quickSet(QuickProperty::Height, -30, {});
+  EXPECT_EQ(rig.ref(0).rect.height(), 30);
+  rig.canvas().quickSet(QuickProperty::Closed, 0, {});
+  EXPECT_FALSE(rig.canvas().quickShown());
+}
+
+TEST(QuickPanel, SpinsSizesAndLimits) {
+  Rig rig;
+  QuickPanel& q = rig.canvas().quickPanel();
+  q.reset();
+  EXPECT_EQ(q.speed(), 100);
+  rig.doc.options.speed = 1;
+  q.reset();
+  q.speedSpin(-1);
+  EXPECT_EQ(q.speed(), 1);
+  q.speedTyped(5000, false);
+  EXPECT_EQ(rig.doc.options.speed, 1000);
+  q.speedSpin(1);
+  EXPECT_EQ(q.speed(), 1000);
+  rig.doc.options.delayMm = 0;
+  q.reset();
+  q.delaySpin(-1);
+  EXPECT_EQ(rig.doc.options.delayMm, 0);
+  q.delayTyped(2500, true);
+  EXPECT_EQ(rig.doc.options.delayMm, 2000);
+  // Width: 520 with auto-update, 1040 without; the canvas takes it.
+  rig.doc.options.autoUpdate = 1;
+  rig.canvas().setEditWidth(520);
+  q.reset();
+  q.widthSpin(1);
+  EXPECT_EQ(rig.doc.options.editWidthMm, 520);
+  rig.doc.options.autoUpdate = 0;
+  q.widthTyped(1040);
+  q.widthSpin(1);
+  EXPECT_EQ(rig.doc.options.editWidthMm, 1040);
+  EXPECT_EQ(rig.canvas().scrollWidthMm(), 1240);
+  q.widthTyped(0);  // typing has no lower limit
+  EXPECT_EQ(rig.doc.options.editWidthMm, 0);
+  q.widthSpin(-1);
+  EXPECT_EQ(rig.doc.options.editWidthMm, 1);
+  // Sizes at 96 dpi.
+  EXPECT_EQ(q.heightForPoints(12), -16);
+  LogFont f;
+  f.height = -35;
+  q.store(f);
+  q.load();
+  EXPECT_EQ(q.sizePoints(), 26);
+  const auto& sizes = QuickPanel::sizeList();
+  EXPECT_EQ(sizes.front(), 8);
+  EXPECT_EQ(sizes.back(), 200);
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 166), 0);
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 164), 1);
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 168), 1);
+  // The size typed is sent on every change, digits only.
+  rig.placeText("AB", 200, 100);
+  rig.click(205, 105);
+  q.sizeTyped("1x");
+  EXPECT_EQ(rig.ref(0).logFont.height, -20);
+  q.sizeTyped("24");
+  EXPECT_EQ(rig.ref(0).logFont.height, -32);
+}
+
+TEST(QuickPanel, OpensOnceByTimerAndTogglesByCommand) {
+  Rig rig;
+  EXPECT_TRUE(rig.canvas().quickTimer());
+  EXPECT_TRUE(rig.canvas().quickShown());
+  EXPECT_FALSE(rig.canvas().quickTimer());
+  rig.canvas().toggleQuickPanel();
+  EXPECT_FALSE(rig.canvas().quickShown());
+  rig.canvas().toggleQuickPanel();
+  EXPECT_TRUE(rig.canvas().quickShown());
+}
+
+}  // namespace
+}  // namespace mq::test
