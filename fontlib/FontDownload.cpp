@@ -67,14 +67,20 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     cnComm& port = *ports_[static_cast<std::size_t>(k)];
     port.Close();
     const int32_t n = machinePorts[static_cast<std::size_t>(k)];
-    bool ok = n >= PortMap::kFirstPort && n <= PortMap::kLastPort;
-    if (ok) {
+    std::string why;
+    if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
+      why = gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+    } else {
       port.SetPort(n, map_);
       port.SetOwner(&owner_);
-      ok = port.Open() && port.SetupPort() && port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT);
+      if (!port.Open())
+        why = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(port.LastOpenErrorText());
+      else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
+        why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
     }
-    if (!ok) {
+    if (!why.empty()) {
       closePorts();
+      observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
       refused.message = gbk("串口占用！");
       refused.machine = k;
       ui_.messageBox(refused.message, caption());
@@ -157,9 +163,19 @@ void FontDownload::pauseOver() {
 }
 
 void FontDownload::onCom(const ComMessage& m) {
-  if (m.message != MSG_COM_RECEIVE || state_ != State::AwaitingAck) return;
-  if (m.wParam != ports_[static_cast<std::size_t>(machine_)]->GetPort()) return;
-  readReplies();
+  if (!running() || m.wParam != ports_[static_cast<std::size_t>(machine_)]->GetPort()) return;
+  if (m.message == MSG_COM_REMOVED) {
+    // An unplugged adapter or a dropped line answers nothing more: no need to wait it out.
+    FontTaskResult r;
+    r.outcome = FontTaskResult::Outcome::Failed;
+    r.machine = machine_;
+    r.record = record_;
+    r.message = machineText("第", "台机器的串口已断开，字库更新停止！");
+    observer_.status(r.message);
+    stop(std::move(r), true);
+    return;
+  }
+  if (m.message == MSG_COM_RECEIVE && state_ == State::AwaitingAck) readReplies();
 }
 
 void FontDownload::readReplies() {

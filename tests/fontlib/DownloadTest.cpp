@@ -128,18 +128,20 @@ TEST_F(DownloadTest, NothingIsSentWhenAPrintJobRunsOrAPortIsUnusable) {
     bool idle;
     const char* message;
     int machine;
+    const char* status;  // what the status list says about it (the start of it)
   };
   const std::vector<Case> cases = {
-      {"a print job runs", {3}, false, "设备打印中，请终止设备打印！", -1},
-      {"the second head has no port", {3, 0}, true, "串口占用！", 1},
-      {"a port number above 1024", {3, 1025}, true, "串口占用！", 1},
-      {"a port that names no device", {3, 9}, true, "串口占用！", 1},
-      {"the first head has no port", {0, 3}, true, "串口占用！", 0},
+      {"a print job runs", {3}, false, "设备打印中，请终止设备打印！", -1, ""},
+      {"the second head has no port", {3, 0}, true, "串口占用！", 1, "第2台机器：没有可用的串口号(0)"},
+      {"a port number above 1024", {3, 1025}, true, "串口占用！", 1, "第2台机器：没有可用的串口号(1025)"},
+      {"a port that names no device", {3, 9}, true, "串口占用！", 1, "第2台机器：串口9打不开："},
+      {"the first head has no port", {0, 3}, true, "串口占用！", 0, "第1台机器：没有可用的串口号(0)"},
   };
   PollEventLoop loop;
   for (const Case& c : cases) {
     ui.messages.clear();
     log.results.clear();
+    log.lines.clear();
     FontDownload download(loop, ui, log, map);
     EXPECT_FALSE(download.start(libs, CharType::Chinese, c.ports, c.idle)) << c.what;
     ASSERT_EQ(ui.messages.size(), 1u) << c.what;
@@ -148,10 +150,15 @@ TEST_F(DownloadTest, NothingIsSentWhenAPrintJobRunsOrAPortIsUnusable) {
     EXPECT_EQ(log.results[0].outcome, FontTaskResult::Outcome::Refused);
     EXPECT_EQ(log.results[0].machine, c.machine) << c.what;
     EXPECT_FALSE(download.running());
+    if (*c.status) {
+      ASSERT_EQ(log.lines.size(), 1u) << c.what;
+      EXPECT_EQ(log.lines[0].rfind(c.status, 0), 0u) << log.lines[0];
+    } else {
+      EXPECT_TRUE(log.lines.empty()) << c.what;
+    }
   }
   loop.runUntil([] { return false; }, 100ms);
   EXPECT_EQ(first.bytesReceived(), 0u);
-  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(DownloadTest, AMachineThatStopsAnsweringIsGivenUpAfterTheResends) {

@@ -1,0 +1,117 @@
+// marquill-cli download into machines that marquill-sim plays: what each machine keeps is the
+// file marquill-cli fontlib writes, byte for byte; a silent, a vanishing and a missing machine
+// end the download with their messages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/CMarquillDoc.h"
+#include "tests/sim/SimProcess.h"
+
+namespace mq {
+namespace {
+
+using test::SimProcess;
+using test::TempDir;
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun cli(const std::string& env, const std::string& args) {
+  std::string cmd = env + " " + std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = ::pclose(p);
+  return {WEXITSTATUS(st), out};
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A document whose heads are on these ports.
+std::string document(const TempDir& dir, const std::vector<int32_t>& ports) {
+  NullRenderer renderer;
+  CMarquillDoc doc(renderer, ComConfig::atPath(dir.file("ComConfig.ini")));
+  doc.options.headCount = static_cast<int32_t>(ports.size());
+  for (std::size_t k = 0; k < ports.size(); ++k) doc.heads[k].port = ports[k];
+  std::string path = dir.file("heads.hd");
+  std::string error;
+  if (!doc.saveFile(path, &error)) ADD_FAILURE() << error;
+  return path;
+}
+
+struct SimDownload : ::testing::Test {
+  TempDir dir{"fontlib-sim"};
+  std::string saved(int machine) const { return dir.file("saved/machine" + std::to_string(machine) + ".hzk"); }
+  std::vector<std::string> simArgs(std::vector<std::string> more) {
+    std::filesystem::create_directories(dir.file("saved"));
+    std::vector<std::string> args = {"--machines", "2", "--ports", "3,4", "--save", dir.file("saved")};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  std::string env(const SimProcess& sim) const {
+    return "MARQUILL_CONFIG_DIR=" + dir.path() + " MARQUILL_PORTS=" + sim.portsLine();
+  }
+};
+
+TEST_F(SimDownload, EveryMachineKeepsTheLibraryTheFileHolds) {
+  for (const char* options : {"--matrix --bold", "--english --face Arial"}) {
+    SimProcess sim(simArgs({}));
+    CliRun r = cli(env(sim), "download " + document(dir, {3, 4}) + " " + options + " --pause-ms 0");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("第2台机器中的"), std::string::npos) << r.out;
+    CliRun f = cli("", std::string("fontlib -o ") + dir.file("lib.hzk") + " " + options);
+    ASSERT_EQ(f.status, 0) << f.out;
+    const std::string file = readAll(dir.file("lib.hzk"));
+    EXPECT_TRUE(readAll(saved(1)) == file) << options;
+    EXPECT_TRUE(readAll(saved(2)) == file) << options;
+    EXPECT_EQ(sim.stop(), 0);  // no frame was rejected
+    std::filesystem::remove(saved(1));
+    std::filesystem::remove(saved(2));
+  }
+}
+
+TEST_F(SimDownload, FailuresStopTheDownloadWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> sim;
+    std::vector<int32_t> ports;
+    const char* says;
+    int firstHasFile;  // 1, 0, or -1: a partial one may be there
+  };
+  const std::vector<Case> cases = {
+      {"a silent second machine", {"--silent=2"}, {3, 4}, "提醒: 第2台机器没有应答第1个字符的字库数据，字库更新停止！", 1},
+      {"a machine that vanishes", {"--vanish-after", "3@1"}, {3, 4}, "提醒: 第1台机器的串口已断开，字库更新停止！", -1},
+      {"a head without a port", {}, {3, 0}, "提醒: 串口占用！", 0},
+  };
+  for (const Case& c : cases) {
+    SimProcess sim(simArgs(c.sim));
+    CliRun r = cli(env(sim), "download " + document(dir, c.ports) +
+                                 " --english --pause-ms 0 --ack-timeout-ms 200 --retries 1");
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << "\n" << r.out;
+    // A whole library is saved when its last record comes (a partial one only when the
+    // simulator ends).
+    if (c.firstHasFile >= 0) EXPECT_EQ(std::filesystem::exists(saved(1)), c.firstHasFile == 1) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(saved(2))) << c.what;
+    sim.stop();
+    if (c.ports[1] == 0) {
+      EXPECT_TRUE(sim.events("frame").empty()) << "something was sent";
+    }
+    std::filesystem::remove(saved(1));
+    std::filesystem::remove(saved(2));
+  }
+}
+
+}  // namespace
+}  // namespace mq
