@@ -1,0 +1,150 @@
+// The barcode dialogs through QtPropertyDialogs, as the editing flows open them: the data built in
+// the data-type and segment windows, the preview drawn by the real library, refusals, OK.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "Harness.h"
+#include "model/CText.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Barvel.h"
+#include "render/Renderer.h"
+#include "ui/dialogs/BarcodeWindows.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/QtPropertyDialogs.h"
+
+namespace mq {
+namespace {
+
+using test::control;
+using test::whenModal;
+
+const BarvelBinding& library() {
+  static BarvelBinding b;
+  static bool bound = b.bind();
+  EXPECT_TRUE(bound) << b.error();
+  return b;
+}
+
+struct BarcodeWindows : ::testing::Test {
+  RecordingUi ui;
+  Renderer renderer{ui};
+  FixedClock clock{{2009, 1, 31, 8, 0, 0}};
+  test::ScriptedFiles files;
+  test::ScriptedFonts fonts;
+  void SetUp() override { renderer.setBarvel(&library()); }
+};
+
+// Fills row `row` of the data-type window with the fixed text `text` through its "..." window.
+void fixedTextRow(QWidget* data, int row, const QString& text) {
+  const QString n = QString::number(row + 1);
+  test::choose(control<QComboBox>(data, "数据类型 " + n), 1);
+  whenModal([text](QWidget* segment) {
+    EXPECT_EQ(segment->windowTitle(), "文本");
+    QTest::keyClicks(control<QLineEdit>(segment, "文本"), text);
+    QTest::mouseClick(control<QPushButton>(segment, "确定"), Qt::LeftButton);
+  });
+  QTest::mouseClick(control<QPushButton>(data, "属性 " + n), Qt::LeftButton);
+}
+
+TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
+  QtPropertyDialogs dialogs(nullptr, ui, renderer, clock);
+  dialogs.setFileChooser(&files);
+  dialogs.setFontChooser(&fonts);
+  CText barcode, caption;
+  barcode.kind = kKindBarcode;
+  caption.kind = kKindCaption;
+  bool refusedWhileOpen = false;
+  whenModal([&](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), "条码属性编辑框");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39");
+    auto* height = control<QLineEdit>(w, "条码高度");
+    EXPECT_EQ(height->text(), "40");
+    height->selectAll();
+    QTest::keyClicks(height, "450");
+    EXPECT_EQ(height->text(), "400");
+    height->selectAll();
+    QTest::keyClicks(height, "50");
+    auto* frame = control<QLineEdit>(w, "框线宽度");
+    frame->selectAll();
+    QTest::keyClicks(frame, "7");
+    EXPECT_EQ(frame->text(), "4");
+    frame->selectAll();
+    QTest::keyClicks(frame, "1");
+
+    // 数据格式: a fixed text and a counter segment.
+    whenModal([](QWidget* data) {
+      EXPECT_EQ(data->windowTitle(), "条码数据类型");
+      fixedTextRow(data, 0, "1234567890");
+      test::choose(control<QComboBox>(data, "数据类型 2"), 2);
+      whenModal([](QWidget* counter) {
+        EXPECT_EQ(counter->windowTitle(), "流水号");
+        auto* digits = control<QAbstractSpinBox>(counter, "字元长度");
+        for (int i = 0; i < 2; ++i) QTest::keyClick(digits, Qt::Key_Down);
+        auto* current = control<QLineEdit>(counter, "目前数值");
+        current->selectAll();
+        QTest::keyClicks(current, "5678");
+        QTest::mouseClick(control<QPushButton>(counter, "确定"), Qt::LeftButton);
+      });
+      QTest::mouseClick(control<QPushButton>(data, "属性 2"), Qt::LeftButton);
+      EXPECT_EQ(control<QLineEdit>(data, "数据 1")->text(), "1234567890");
+      EXPECT_EQ(control<QLineEdit>(data, "数据 2")->text(), "5678");
+      QTest::mouseClick(control<QPushButton>(data, "确定"), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(w, "数据格式"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w, "条码数据")->text(), "12345678905678");
+    auto* preview = static_cast<BarcodeWindow*>(w)->preview();
+    EXPECT_TRUE(preview->hasPicture());
+
+    // Fourteen digits are no EAN-13: the preview says so, and OK is refused with it.
+    ui.messages.clear();
+    test::choose(control<QComboBox>(w, "条码类型"), 14);
+    EXPECT_EQ(ui.messages, (std::vector<RecordingUi::Message>{{gbk("输入的数据格式不对"), gbk("提醒")}}));
+    EXPECT_FALSE(preview->hasPicture());
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+    refusedWhileOpen = w->isVisible() && ui.messages.size() == 2;
+    test::choose(control<QComboBox>(w, "条码类型"), 7);  // Code 128 C takes an even count of digits
+    EXPECT_TRUE(preview->hasPicture());
+    QTest::mouseClick(control<QCheckBox>(w, "锁定"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(dialogs.barcode(barcode, caption, DialogUse::Create));
+  EXPECT_TRUE(refusedWhileOpen);
+  EXPECT_EQ(barcode.text, "12345678905678");
+  EXPECT_EQ(barcode.barcodeSymbology, 7);
+  EXPECT_EQ(barcode.barcodeHeight, 50);
+  EXPECT_EQ(barcode.frameWidth, 1);
+  EXPECT_EQ(barcode.locked, 1);
+  EXPECT_EQ(barcode.partKind, (std::array<int32_t, 3>{1, 2, 0}));
+  EXPECT_EQ(barcode.partDigits[1], 4);
+  EXPECT_EQ(barcode.partValue[1], 5678);
+  EXPECT_EQ(caption.logFont.height, -15);
+}
+
+TEST_F(BarcodeWindows, CancelAndEmptyData) {
+  QtPropertyDialogs dialogs(nullptr, ui, renderer, clock);
+  CText barcode, caption;
+  barcode.kind = kKindBarcode;
+  barcode.text = "OLD";
+  const CText before = barcode;
+  whenModal([](QWidget* w) { QTest::mouseClick(control<QPushButton>(w, "退出"), Qt::LeftButton); });
+  EXPECT_FALSE(dialogs.barcode(barcode, caption, DialogUse::Edit));
+  EXPECT_TRUE(barcode.sameRecord(before));
+
+  // A new barcode with no data: no preview, OK accepted, nothing said.
+  ui.messages.clear();
+  CText fresh, freshCaption;
+  whenModal([](QWidget* w) {
+    EXPECT_FALSE(static_cast<BarcodeWindow*>(w)->preview()->hasPicture());
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(dialogs.barcode(fresh, freshCaption, DialogUse::Create));
+  EXPECT_EQ(fresh.text, "");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace mq

@@ -1,0 +1,162 @@
+// Every dialog window as assistive tools and keyboards meet it: its caption and font, a name equal
+// to the visible caption on every control, unique names; and the external-data window driven
+// through its workbook, sheet and rows.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Harness.h"
+#include "editor/dialogs/BarcodeDialogs.h"
+#include "editor/dialogs/ElementDialogs.h"
+#include "exceldata/ExternalDataDialog.h"
+#include "model/CText.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Renderer.h"
+#include "ui/dialogs/BarcodeWindows.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/ElementWindows.h"
+#include "ui/dialogs/ExternalDataWindow.h"
+
+namespace mq {
+namespace {
+
+using test::accessibleName;
+using test::control;
+
+struct Windows : ::testing::Test {
+  RecordingUi ui;
+  Renderer renderer{ui};
+  FixedClock clock{{2024, 3, 1, 0, 0, 0}};
+  test::ScriptedFiles files;
+  test::ScriptedFonts fonts;
+  DialogServices services{ui, renderer, clock, files, fonts};
+};
+
+bool isControl(QWidget* w) {
+  return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QListWidget*>(w);
+}
+
+void checkWindow(QDialog* w, const QString& caption) {
+  SCOPED_TRACE(caption.toStdString());
+  w->show();
+  EXPECT_EQ(w->windowTitle(), caption);
+  EXPECT_EQ(accessibleName(w), caption);
+  EXPECT_TRUE(w->font().families().contains(QStringLiteral("宋体")));
+  EXPECT_EQ(w->font().pointSize(), 9);
+  QSet<QString> names;
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(w)) continue;
+    if (auto* b = qobject_cast<QAbstractButton*>(c); b && b->text() != "...") {
+      EXPECT_EQ(accessibleName(b), b->text());
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(c); g && !g->title().isEmpty()) {
+      EXPECT_EQ(accessibleName(g), g->title());
+    }
+    if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy()) {
+      EXPECT_EQ(accessibleName(l->buddy()), l->text());
+    }
+    if (!isControl(c) || qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget()))
+      continue;
+    const QString name = accessibleName(c);
+    EXPECT_FALSE(name.isEmpty()) << c->metaObject()->className();
+    EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    names.insert(name);
+    EXPECT_NE(c->focusPolicy() & Qt::TabFocus, 0) << name.toStdString();  // reachable from the keyboard
+  }
+}
+
+TEST_F(Windows, EveryWindowIsNamedAsItReads) {
+  CText e;
+  FixedTextDialog text;
+  text.open(e, DialogUse::Create);
+  checkWindow(std::make_unique<FixedTextWindow>(services, text).get(), "固定文本");
+  DateTimeDialog date;
+  date.open(e, DialogUse::Create);
+  checkWindow(std::make_unique<DateTimeWindow>(services, date).get(), "日期时间");
+  CounterDialog counter;
+  counter.open(e, DialogUse::Create);
+  checkWindow(std::make_unique<CounterWindow>(services, counter).get(), "计数器");
+  PictureDialog picture;
+  picture.open(e, DialogUse::Create);
+  checkWindow(std::make_unique<PictureWindow>(services, picture).get(), "图形图片");
+  MeasureDialog measure;
+  measure.open(e, DialogUse::Create);
+  checkWindow(std::make_unique<MeasureWindow>(services, measure).get(), "度量衡控件");
+  TextSegmentDialog textSegment;
+  checkWindow(std::make_unique<TextSegmentWindow>(services, textSegment).get(), "文本");
+  CounterSegmentDialog counterSegment;
+  checkWindow(std::make_unique<CounterSegmentWindow>(services, counterSegment).get(), "流水号");
+  DateSegmentDialog dateSegment;
+  checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), "时间");
+  BarcodeDataDialog data;
+  checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), "条码数据类型");
+  BarcodeDialog barcode;
+  barcode.open(e, e, DialogUse::Create);
+  checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), "条码属性编辑框");
+  int32_t rows = 0;
+  ExternalDataDialog external(ui, rows);
+  external.init(dialogLogFont());
+  checkWindow(std::make_unique<ExternalDataWindow>(services, external).get(), "外部数据");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Windows, ExternalDataFromBrowseToOk) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("mq-dialogs-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string csv = dir + "/rows.csv";
+  std::ofstream(csv) << "a,b\nc,d\ne,f\n";
+
+  int32_t sheetRows = 0;
+  ExternalDataDialog d(ui, sheetRows);
+  d.init(dialogLogFont());
+  ExternalDataWindow w(services, d);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  auto* sheet = control<QLineEdit>(&w, "表单名：");
+  EXPECT_EQ(sheet->text(), "Sheet1");
+  files.answers = {csv};
+  QTest::mouseClick(control<QPushButton>(&w, "浏览"), Qt::LeftButton);
+  EXPECT_EQ(files.filters.at(0), gbkToUtf8Lossy(ExternalDataDialog::fileFilter()));
+  EXPECT_EQ(control<QLineEdit>(&w, "加载路径：")->text(), QString::fromStdString(csv));
+  EXPECT_TRUE(sheet->hasFocus());
+  // Leaving the sheet name reads the sheet's rows.
+  auto* end = control<QLineEdit>(&w, "终止行：");
+  end->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(end->text(), "3");
+  EXPECT_EQ(control<QLineEdit>(&w, "起始行：")->text(), "1");
+  EXPECT_EQ(sheetRows, 3);
+
+  end->selectAll();
+  QTest::keyClicks(end, "5");
+  QTest::mouseClick(control<QPushButton>(&w, "确定"), Qt::LeftButton);
+  EXPECT_EQ(ui.messages, (std::vector<RecordingUi::Message>{{gbk("你要喷印的行数大于数据库中的行数了"), gbk("提醒")}}));
+  EXPECT_TRUE(w.isVisible());
+  end->selectAll();
+  QTest::keyClicks(end, "x");  // not a number: the field refuses it
+  EXPECT_EQ(end->text(), "5");
+  end->selectAll();
+  QTest::keyClicks(end, "2");
+  QTest::mouseClick(control<QPushButton>(&w, "确定"), Qt::LeftButton);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(d.chosenPath, csv);
+  EXPECT_EQ(d.chosenSheet, "Sheet1");
+  EXPECT_EQ(d.endRow, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mq

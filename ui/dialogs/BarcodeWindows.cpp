@@ -1,0 +1,218 @@
+#include "ui/dialogs/BarcodeWindows.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "editor/dialogs/GbkEntry.h"
+#include "editor/dialogs/Preview.h"
+#include "ui/dialogs/Choosers.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/Panels.h"
+
+namespace mq {
+namespace {
+
+// OK (id 1 "确定") and cancel ("退出") at the foot of a segment or data window.
+void addButtons(QDialog* d, QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* ok = button(QStringLiteral("确定"), d);
+  ok->setDefault(true);
+  auto* cancel = button(QStringLiteral("退出"), d);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+}
+
+}  // namespace
+
+TextSegmentWindow::TextSegmentWindow(DialogServices& s, TextSegmentDialog& d, QWidget* parent) : QDialog(parent) {
+  setUpDialog(this, QStringLiteral("文本"));
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(QStringLiteral("文本"), this);
+  auto* text = named(new QLineEdit(fromGbk(d.text), this), QStringLiteral("文本"));
+  label->setBuddy(text);
+  text->setMinimumWidth(260);
+  checkGbk(text, kSegmentTextRoom, s.ui, [&d](const std::string& t) { d.text = t; });
+  layout->addWidget(label);
+  layout->addWidget(text);
+  addButtons(this, layout);
+}
+
+CounterSegmentWindow::CounterSegmentWindow(DialogServices& s, CounterSegmentDialog& d, QWidget* parent) : QDialog(parent) {
+  setUpDialog(this, QStringLiteral("流水号"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new CounterPanel(d.counter, kSegmentSuffixRoom, s.ui, this));
+  addButtons(this, layout);
+}
+
+DateSegmentWindow::DateSegmentWindow(DialogServices&, DateSegmentDialog& d, QWidget* parent) : QDialog(parent) {
+  setUpDialog(this, QStringLiteral("时间"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new DatePanel(d.date, this));
+  addButtons(this, layout);
+}
+
+bool QtSegmentRunner::runText(TextSegmentDialog& d) { return TextSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted; }
+bool QtSegmentRunner::runCounter(CounterSegmentDialog& d) {
+  return CounterSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted;
+}
+bool QtSegmentRunner::runDate(DateSegmentDialog& d) { return DateSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted; }
+
+BarcodeDataWindow::BarcodeDataWindow(DialogServices& s, BarcodeDataDialog& d, QWidget* parent)
+    : QDialog(parent), s_(s), d_(d) {
+  setUpDialog(this, QStringLiteral("条码数据类型"));
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("数据类型"), this), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("数据"), this), 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("属性"), this), 0, 3);
+  for (int row = 0; row < 3; ++row) {
+    // Each control is named by its column heading and the row number shown beside it.
+    const QString n = QString::number(row + 1);
+    grid->addWidget(new QLabel(n, this), row + 1, 0);
+    auto* kind = named(new QComboBox(this), QStringLiteral("数据类型 ") + n);
+    for (int k = 0; k < BarcodeDataDialog::kKindCount; ++k) kind->addItem(fromGbk(BarcodeDataDialog::kindText(k)));
+    auto* text = named(new QLineEdit(this), QStringLiteral("数据 ") + n);
+    text->setReadOnly(true);
+    text->setEnabled(false);
+    text->setMinimumWidth(220);
+    auto* more = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("属性 ") + n);
+    kinds_[static_cast<std::size_t>(row)] = kind;
+    texts_[static_cast<std::size_t>(row)] = text;
+    grid->addWidget(kind, row + 1, 1);
+    grid->addWidget(text, row + 1, 2);
+    grid->addWidget(more, row + 1, 3);
+    connect(kind, &QComboBox::activated, this, [this, row](int k) {
+      d_.kindChosen(row, k);
+      refresh();
+    });
+    connect(more, &QPushButton::clicked, this, [this, row] {
+      QtSegmentRunner run(s_, this);
+      d_.pressRow(row, run, s_.clock);
+      refresh();
+    });
+  }
+  layout->addLayout(grid);
+  addButtons(this, layout);
+  refresh();
+}
+
+void BarcodeDataWindow::refresh() {
+  for (std::size_t i = 0; i < 3; ++i) {
+    kinds_[i]->setCurrentIndex(d_.listKind[i]);
+    texts_[i]->setText(fromGbk(d_.rows[i].text));
+  }
+}
+
+BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* parent) : QDialog(parent), s_(s), d_(d) {
+  setUpDialog(this, QStringLiteral("条码属性编辑框"));
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  int r = 0;
+  auto add = [&](const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(field);
+    grid->addWidget(label, r, 0);
+    grid->addWidget(field, r, 1);
+    ++r;
+  };
+  auto* symbology = named(new QComboBox(this), QStringLiteral("条码类型"));
+  for (int i = 0; i < BarcodeDialog::kSymbologyCount; ++i) symbology->addItem(QString::fromLatin1(BarcodeDialog::symbologyName(i)));
+  symbology->setCurrentIndex(d_.symbology >= 0 && d_.symbology < BarcodeDialog::kSymbologyCount ? d_.symbology : -1);
+  add(QStringLiteral("条码类型"), symbology);
+  auto numberField = [this](const QString& name, BarcodeDialog::Field f) {
+    auto* e = named(new QLineEdit(QString::fromStdString(d_.fieldText(f)), this), name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    connect(e, &QLineEdit::textEdited, this, [this, e, f](const QString& text) {
+      d_.typed(f, toUtf8(text));
+      const QString shown = QString::fromStdString(d_.fieldText(f));
+      if (shown != text) e->setText(shown);
+      if (f == BarcodeDialog::Field::Height) runPreview(false);
+    });
+    return e;
+  };
+  height_ = numberField(QStringLiteral("条码高度"), BarcodeDialog::Field::Height);
+  add(QStringLiteral("条码高度"), height_);
+  data_ = named(new QLineEdit(fromGbk(d_.data), this), QStringLiteral("条码数据"));
+  data_->setReadOnly(true);
+  data_->setEnabled(false);
+  data_->setMinimumWidth(260);
+  add(QStringLiteral("条码数据"), data_);
+  frame_ = numberField(QStringLiteral("框线宽度"), BarcodeDialog::Field::FrameWidth);
+  add(QStringLiteral("框线宽度"), frame_);
+  auto* dataFormat = button(QStringLiteral("数据格式"), this);
+  grid->addWidget(dataFormat, 2, 2);
+  layout->addLayout(grid);
+
+  auto* box = named(new QGroupBox(QStringLiteral("预览"), this), QStringLiteral("预览"));
+  auto* boxLayout = new QVBoxLayout(box);
+  preview_ = new PreviewArea(kBarcodePreviewWidth, kBarcodePreviewHeight, QStringLiteral("条码预览"), box);
+  boxLayout->addWidget(preview_);
+  layout->addWidget(box);
+
+  controls_ = new ElementControlsBox(this);
+  controls_->load(d_.controls);
+  layout->addWidget(controls_);
+
+  auto* buttons = new QHBoxLayout;
+  // The caption's font: the caption is a text element of its own.
+  auto* font = button(QStringLiteral("字型"), this);
+  buttons->addWidget(font);
+  buttons->addStretch();
+  auto* ok = button(QStringLiteral("确定"), this);
+  ok->setDefault(true);
+  auto* quit = button(QStringLiteral("退出"), this);
+  buttons->addWidget(ok);
+  buttons->addWidget(quit);
+  layout->addLayout(buttons);
+
+  connect(symbology, &QComboBox::activated, this, [this](int i) {
+    d_.symbology = i;
+    runPreview(true);
+  });
+  connect(dataFormat, &QPushButton::clicked, this, [this] {
+    BarcodeDataDialog data = d_.dataDialog();
+    if (BarcodeDataWindow(s_, data, this).exec() != QDialog::Accepted) return;
+    d_.dataAccepted(data);
+    data_->setText(fromGbk(d_.data));
+    runPreview(true);
+  });
+  connect(font, &QPushButton::clicked, this, [this] {
+    if (auto f = s_.fonts.chooseFont(this, d_.captionFont)) d_.captionFont = *f;
+  });
+  connect(ok, &QPushButton::clicked, this, &BarcodeWindow::accept);
+  connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void BarcodeWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  // The first preview once the window is up, so a refusal message stands over it.
+  QTimer::singleShot(0, this, [this] { runPreview(true); });
+}
+
+void BarcodeWindow::runPreview(bool tell) {
+  const auto result = d_.preview(s_.renderer, s_.ui, tell);
+  preview_->setPicture(d_.previewPicture());
+  preview_->setNote(result == BarcodeDialog::Preview::NoLibrary ? QStringLiteral("条码库不可用，无法预览") : QString());
+}
+
+void BarcodeWindow::accept() {
+  d_.controls = controls_->read();
+  if (!d_.ok(s_.ui)) return;
+  QDialog::accept();
+}
+
+}  // namespace mq

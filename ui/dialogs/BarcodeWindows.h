@@ -1,0 +1,86 @@
+#pragma once
+// The windows of the barcode dialogs: "条码属性编辑框", "条码数据类型" and the segment dialogs "文本",
+// "流水号" and "时间". Each shows and edits its dialog's logic object.
+#include <QDialog>
+
+#include <array>
+
+#include "editor/dialogs/BarcodeDialogs.h"
+#include "ui/dialogs/DialogServices.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace mq {
+
+class ElementControlsBox;
+class PreviewArea;
+
+class TextSegmentWindow : public QDialog {
+  Q_OBJECT
+ public:
+  TextSegmentWindow(DialogServices& s, TextSegmentDialog& d, QWidget* parent = nullptr);
+};
+
+class CounterSegmentWindow : public QDialog {
+  Q_OBJECT
+ public:
+  CounterSegmentWindow(DialogServices& s, CounterSegmentDialog& d, QWidget* parent = nullptr);
+};
+
+class DateSegmentWindow : public QDialog {
+  Q_OBJECT
+ public:
+  DateSegmentWindow(DialogServices& s, DateSegmentDialog& d, QWidget* parent = nullptr);
+};
+
+// Runs the segment windows modally over `parent`.
+class QtSegmentRunner : public SegmentDialogRunner {
+ public:
+  QtSegmentRunner(DialogServices& s, QWidget* parent) : s_(s), parent_(parent) {}
+  bool runText(TextSegmentDialog& d) override;
+  bool runCounter(CounterSegmentDialog& d) override;
+  bool runDate(DateSegmentDialog& d) override;
+
+ private:
+  DialogServices& s_;
+  QWidget* parent_;
+};
+
+class BarcodeDataWindow : public QDialog {
+  Q_OBJECT
+ public:
+  BarcodeDataWindow(DialogServices& s, BarcodeDataDialog& d, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+
+  DialogServices& s_;
+  BarcodeDataDialog& d_;
+  std::array<QComboBox*, 3> kinds_{};
+  std::array<QLineEdit*, 3> texts_{};
+};
+
+class BarcodeWindow : public QDialog {
+  Q_OBJECT
+ public:
+  BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* parent = nullptr);
+  void accept() override;
+  PreviewArea* preview() const { return preview_; }
+  // Draws the preview now (tell: show the refusal messages).
+  void runPreview(bool tell);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  DialogServices& s_;
+  BarcodeDialog& d_;
+  QLineEdit *height_, *data_, *frame_;
+  ElementControlsBox* controls_;
+  PreviewArea* preview_;
+  bool shown_ = false;
+};
+
+}  // namespace mq

@@ -1,0 +1,175 @@
+#include "ui/dialogs/DialogKit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "editor/dialogs/GbkEntry.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+
+QFont dialogFont() {
+  QFont f;
+  // The Windows face first, then the faces that stand for it here.
+  f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                 QStringLiteral("WenQuanYi Zen Hei")});
+  f.setPointSize(kDialogFontPoints);
+  return f;
+}
+
+QString fromGbk(std::string_view gbk) { return QString::fromStdString(shownText(gbk)); }
+std::string toUtf8(const QString& s) { return s.toStdString(); }
+
+void setUpDialog(QDialog* d, const QString& caption) {
+  d->setWindowTitle(caption);
+  d->setAccessibleName(caption);
+  d->setFont(dialogFont());
+  d->setModal(true);
+}
+
+void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store) {
+  // The field holds the program's text already: every edit from here on is the user's.
+  auto accepted = std::make_shared<QString>(field->text());
+  QObject::connect(field, &QLineEdit::textEdited, field, [field, room, &ui, store, accepted](const QString& text) {
+    if (auto gbkText = acceptTyped(toUtf8(text), room, ui)) {
+      *accepted = text;
+      store(*gbkText);
+      return;
+    }
+    const int at = std::max(0, field->cursorPosition() - static_cast<int>(text.size() - accepted->size()));
+    field->setText(*accepted);
+    field->setCursorPosition(std::min(at, static_cast<int>(accepted->size())));
+  });
+}
+
+void checkGbkLines(QPlainTextEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store) {
+  // The field holds the program's text already: every change from here on is the user's.
+  auto accepted = std::make_shared<QString>(field->toPlainText());
+  auto restoring = std::make_shared<bool>(false);
+  QObject::connect(field, &QPlainTextEdit::textChanged, field, [=, &ui]() {
+    if (*restoring) return;
+    const QString text = field->toPlainText();
+    if (text == *accepted) return;
+    if (auto gbkText = acceptTyped(toModelLines(toUtf8(text)), room, ui)) {
+      *accepted = text;
+      store(*gbkText);
+      return;
+    }
+    const int at = field->textCursor().position() - static_cast<int>(text.size() - accepted->size());
+    *restoring = true;
+    field->setPlainText(*accepted);
+    QTextCursor c = field->textCursor();
+    c.setPosition(std::clamp(at, 0, static_cast<int>(accepted->size())));
+    field->setTextCursor(c);
+    *restoring = false;
+  });
+}
+
+StepField::StepField(std::function<void(bool)> onStep, std::function<QString()> shown, QWidget* parent)
+    : QAbstractSpinBox(parent), onStep_(std::move(onStep)), shown_(std::move(shown)) {
+  lineEdit()->setReadOnly(true);
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setFocusPolicy(Qt::StrongFocus);
+  refresh();
+}
+
+void StepField::stepBy(int steps) {
+  const bool up = steps > 0;
+  for (int i = 0; i < std::abs(steps); ++i) onStep_(up);
+  refresh();
+}
+
+void StepField::refresh() { lineEdit()->setText(shown_()); }
+
+ElementControlsBox::ElementControlsBox(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* turn = named(new QGroupBox(QStringLiteral("旋转"), this), QStringLiteral("旋转"));
+  auto* turnLayout = new QHBoxLayout(turn);
+  rotation_ = new QButtonGroup(this);
+  const QString angles[4] = {QStringLiteral("0度"), QStringLiteral("90度"), QStringLiteral("180度"),
+                             QStringLiteral("270度")};
+  for (int i = 0; i < 4; ++i) {
+    angles_[i] = named(new QRadioButton(angles[i], turn), angles[i]);
+    rotation_->addButton(angles_[i], i);
+    turnLayout->addWidget(angles_[i]);
+  }
+  auto* mirror = named(new QGroupBox(QStringLiteral("镜像"), this), QStringLiteral("镜像"));
+  auto* mirrorLayout = new QHBoxLayout(mirror);
+  vertical_ = named(new QCheckBox(QStringLiteral("垂直"), mirror), QStringLiteral("垂直"));
+  horizontal_ = named(new QCheckBox(QStringLiteral("水平"), mirror), QStringLiteral("水平"));
+  mirrorLayout->addWidget(vertical_);
+  mirrorLayout->addWidget(horizontal_);
+  lock_ = named(new QCheckBox(QStringLiteral("锁定"), this), QStringLiteral("锁定"));
+  layout->addWidget(turn);
+  layout->addWidget(mirror);
+  layout->addWidget(lock_);
+  layout->addStretch();
+}
+
+void ElementControlsBox::load(const ElementControls& c) {
+  // No button checked is a state of its own: the group lets go of the last one first.
+  rotation_->setExclusive(false);
+  for (int i = 0; i < 4; ++i) angles_[i]->setChecked(i == c.checkedRotation);
+  rotation_->setExclusive(true);
+  vertical_->setChecked(c.vertical);
+  horizontal_->setChecked(c.horizontal);
+  lock_->setChecked(c.lock);
+}
+
+ElementControls ElementControlsBox::read() const {
+  ElementControls c;
+  c.checkedRotation = rotation_->checkedId();
+  c.vertical = vertical_->isChecked();
+  c.horizontal = horizontal_->isChecked();
+  c.lock = lock_->isChecked();
+  return c;
+}
+
+PreviewArea::PreviewArea(int w, int h, const QString& name, QWidget* parent) : QWidget(parent) {
+  setFixedSize(w, h);
+  setAccessibleName(name);
+}
+
+void PreviewArea::setPicture(const std::optional<ColorBitmap>& picture) {
+  image_ = QImage();
+  if (picture) {
+    image_ = QImage(picture->width(), picture->height(), QImage::Format_ARGB32);
+    for (int32_t y = 0; y < picture->height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+      const uint32_t* src = picture->row(y);
+      for (int32_t x = 0; x < picture->width(); ++x)
+        line[x] = (src[x] & 0xFFFFFF) == kColorWhite ? qRgba(255, 255, 255, 0) : (0xFF000000u | src[x]);
+    }
+  }
+  update();
+}
+
+void PreviewArea::setNote(const QString& note) {
+  note_ = note;
+  update();
+}
+
+void PreviewArea::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!image_.isNull()) {
+    p.drawImage(rect(), image_);
+  } else if (!note_.isEmpty()) {
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, note_);
+  }
+}
+
+QPushButton* button(const QString& caption, QWidget* parent) { return named(new QPushButton(caption, parent), caption); }
+
+}  // namespace mq

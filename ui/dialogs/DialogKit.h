@@ -1,0 +1,107 @@
+#pragma once
+// The pieces every dialog window is built from: the dialog font, GBK at the edge of each field,
+// number fields that only their spin arrows change, the rotation/mirror/lock block and the
+// preview areas.
+#include <QAbstractSpinBox>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/dialogs/ElementControls.h"
+#include "platform/Raster.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace mq {
+
+class Ui;
+
+// 宋体 9 points (or the installed face that stands for it).
+QFont dialogFont();
+
+// GBK bytes of the model as a QString, and back to UTF-8 for the engine.
+QString fromGbk(std::string_view gbk);
+std::string toUtf8(const QString& s);
+
+// A dialog window with its caption, the dialog font and the caption as its accessible name.
+void setUpDialog(QDialog* d, const QString& caption);
+// A widget's accessible name (its visible caption); returns the widget.
+template <class W>
+W* named(W* w, const QString& name) {
+  w->setAccessibleName(name);
+  return w;
+}
+
+// A line field whose every edit is checked on its way into the model (GBK, at most `room`
+// bytes): an edit that fails is taken back after the message, and `store` receives the GBK text
+// of every edit that passes. Call it once the field shows its first text.
+void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store);
+// The same for a multi-line field; the model's lines are separated by CR LF.
+void checkGbkLines(QPlainTextEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store);
+
+// A number that only the arrows (buttons, keys, wheel) change: each press is handed to `onStep`
+// (true for up), which moves the dialog's value; the field then shows what `shown` returns.
+class StepField : public QAbstractSpinBox {
+  Q_OBJECT
+ public:
+  StepField(std::function<void(bool up)> onStep, std::function<QString()> shown, QWidget* parent = nullptr);
+  void stepBy(int steps) override;
+  void refresh();
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+ private:
+  std::function<void(bool)> onStep_;
+  std::function<QString()> shown_;
+};
+
+// "旋转" with "0度" .. "270度", "镜像" with "垂直" and "水平", and "锁定".
+class ElementControlsBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ElementControlsBox(QWidget* parent = nullptr);
+  void load(const ElementControls& c);
+  ElementControls read() const;
+
+ private:
+  QButtonGroup* rotation_;
+  QRadioButton* angles_[4];
+  QCheckBox *vertical_, *horizontal_, *lock_;
+};
+
+// A picture laid over the area's background as the dialogs draw it: black stays, white lets the
+// background through. Nothing is drawn while there is no picture.
+class PreviewArea : public QWidget {
+  Q_OBJECT
+ public:
+  PreviewArea(int w, int h, const QString& name, QWidget* parent = nullptr);
+  void setPicture(const std::optional<ColorBitmap>& picture);
+  void setNote(const QString& note);  // shown when there is no picture
+  bool hasPicture() const { return !image_.isNull(); }
+  const QImage& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage image_;
+  QString note_;
+};
+
+// A button with its caption as its accessible name.
+QPushButton* button(const QString& caption, QWidget* parent = nullptr);
+
+}  // namespace mq

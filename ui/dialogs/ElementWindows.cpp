@@ -1,0 +1,140 @@
+#include "ui/dialogs/ElementWindows.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editor/dialogs/ElementDialogs.h"
+#include "editor/dialogs/GbkEntry.h"
+#include "editor/dialogs/Preview.h"
+#include "platform/Ui.h"
+#include "ui/dialogs/Choosers.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/Panels.h"
+
+namespace mq {
+
+ElementWindow::ElementWindow(DialogServices& s, ElementDialog& logic, const QString& caption, bool fontButton,
+                             const QString& cancelCaption, QWidget* parent)
+    : QDialog(parent), services_(s), logic_(logic), fontButton_(fontButton), cancelCaption_(cancelCaption) {
+  setUpDialog(this, caption);
+  body_ = new QVBoxLayout(this);
+}
+
+void ElementWindow::finish() {
+  controls_ = new ElementControlsBox(this);
+  controls_->load(logic_.controls);
+  body_->addWidget(controls_);
+  auto* buttons = new QHBoxLayout;
+  if (fontButton_) {
+    auto* font = button(QStringLiteral("字型"), this);
+    connect(font, &QPushButton::clicked, this, [this] {
+      if (auto f = services_.fonts.chooseFont(this, logic_.font)) logic_.font = *f;
+    });
+    buttons->addWidget(font);
+  }
+  buttons->addStretch();
+  ok_ = button(QStringLiteral("确定"), this);
+  ok_->setDefault(true);
+  auto* cancel = button(cancelCaption_, this);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel);
+  body_->addLayout(buttons);
+}
+
+void ElementWindow::accept() {
+  logic_.controls = controls_->read();
+  QDialog::accept();
+}
+
+FixedTextWindow::FixedTextWindow(DialogServices& s, FixedTextDialog& d, QWidget* parent)
+    : ElementWindow(s, d, QStringLiteral("固定文本"), true, QStringLiteral("退出"), parent) {
+  auto* label = new QLabel(QStringLiteral("文本"), this);
+  auto* text = named(new QPlainTextEdit(this), QStringLiteral("文本"));
+  label->setBuddy(text);
+  text->setPlainText(QString::fromStdString(fromModelLines(shownText(d.text))));
+  text->setTabChangesFocus(true);
+  text->setMinimumSize(360, 120);
+  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  checkGbkLines(text, kFixedTextRoom, s.ui, [&d](const std::string& t) { d.text = t; });
+  body()->addWidget(label);
+  body()->addWidget(text);
+  finish();
+  text->setFocus();
+}
+
+DateTimeWindow::DateTimeWindow(DialogServices& s, DateTimeDialog& d, QWidget* parent)
+    : ElementWindow(s, d, QStringLiteral("日期时间"), true, QStringLiteral("退出"), parent) {
+  body()->addWidget(new DatePanel(d.date, this));
+  finish();
+}
+
+CounterWindow::CounterWindow(DialogServices& s, CounterDialog& d, QWidget* parent)
+    : ElementWindow(s, d, QStringLiteral("计数器"), true, QStringLiteral("退出"), parent) {
+  body()->addWidget(new CounterPanel(d.counter, kCounterSuffixRoom, s.ui, this));
+  finish();
+}
+
+PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* parent)
+    : ElementWindow(s, d, QStringLiteral("图形图片"), false, QStringLiteral("退出"), parent), d_(d) {
+  auto* row = new QHBoxLayout;
+  auto* frame = new QGroupBox(this);
+  auto* frameLayout = new QVBoxLayout(frame);
+  preview_ = new PreviewArea(kPicturePreviewWidth, kPicturePreviewHeight, QStringLiteral("图片预览"), frame);
+  preview_->setPicture(d_.preview());
+  frameLayout->addWidget(preview_);
+  auto* side = new QVBoxLayout;
+  auto* add = button(QStringLiteral("添加图片"), this);
+  auto* clear = button(QStringLiteral("清除"), this);
+  side->addWidget(add);
+  side->addWidget(clear);
+  side->addStretch();
+  row->addWidget(frame);
+  row->addLayout(side);
+  body()->addLayout(row);
+  connect(add, &QPushButton::clicked, this, [this] {
+    auto chosen = services_.files.openFile(this, QStringLiteral("打开"), PictureDialog::fileFilter());
+    if (!chosen) return;
+    auto path = acceptChosenPath(*chosen, services_.ui);
+    if (!path) return;
+    d_.chosen(*path, services_.ui);
+    preview_->setPicture(d_.preview());
+  });
+  connect(clear, &QPushButton::clicked, this, [this] {
+    d_.clear();
+    preview_->setPicture(d_.preview());
+  });
+  finish();
+}
+
+MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* parent)
+    : ElementWindow(s, d, QStringLiteral("度量衡控件"), true, QStringLiteral("关闭"), parent) {
+  auto* grid = new QGridLayout;
+  auto* portLabel = new QLabel(QStringLiteral("串口选择:"), this);
+  auto* port = named(new QComboBox(this), QStringLiteral("串口选择:"));
+  portLabel->setBuddy(port);
+  for (int i = 1; i <= MeasureDialog::kPortCount; ++i) port->addItem(QString::number(i));
+  port->setCurrentIndex(d.port);
+  connect(port, &QComboBox::currentIndexChanged, this, [&d](int i) { d.port = i; });
+  auto* digitsLabel = new QLabel(QStringLiteral("测量数据位数"), this);
+  auto* digits = named(new StepField([&d](bool up) { d.spinDigits(up); }, [&d] { return QString::number(d.digits); }, this),
+                       QStringLiteral("测量数据位数"));
+  digitsLabel->setBuddy(digits);
+  grid->addWidget(portLabel, 0, 0);
+  grid->addWidget(port, 0, 1);
+  grid->addWidget(digitsLabel, 1, 0);
+  grid->addWidget(digits, 1, 1);
+  body()->addLayout(grid);
+  finish();
+}
+
+}  // namespace mq
