@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/Archive.h"
+#include "model/RasterBudget.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 
@@ -57,6 +58,14 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
   loading = 1;
   post(MSG_LIST_CHANGED);
   clearLists();
+  // Every raster of both lists is charged to one budget while the document is read.
+  RasterBudget budget;
+  RasterBudget::Scope scope(budget);
+  auto checkBudget = [&] {
+    if (budget.exceeded())
+      throw std::runtime_error("the elements need more than " + std::to_string(budget.limit() >> 20) +
+                               " MiB of raster memory together, the most one document may use");
+  };
   try {
     ArchiveReader ar(bytes);
     PrintOptions o;
@@ -86,8 +95,10 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
         renderer_.renderText(*e, x, y);
       }
       e->applyStoredStretch();
+      checkBudget();
       printList.push_back(CText::clone(*e, renderer_));
       displayList.push_back(std::move(e));
+      checkBudget();
     }
   } catch (const std::exception& ex) {
     if (error) *error = ex.what();

@@ -36,6 +36,10 @@ struct ElementRaster {
 
   int32_t width() const { return isColor ? color.width() : mono.width(); }
   int32_t height() const { return isColor ? color.height() : mono.height(); }
+  // The memory its pixels take.
+  int64_t bytes() const {
+    return isColor ? int64_t{color.width()} * color.height() * 4 : int64_t{mono.width()} * mono.height();
+  }
   void setMono(MonoBitmap m) {
     mono = std::move(m);
     color = ColorBitmap();

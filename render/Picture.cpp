@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/CText.h"
+#include "model/RasterBudget.h"
 #include "platform/Bmp.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
@@ -71,7 +72,8 @@ void keepPlacement(CText& e, int32_t x, int32_t y) {
 // the raster turned and framed. False after "导入背景图失败!" when no raster can be made of it.
 bool place(CText& e, const ColorBitmap& picture, int32_t x, int32_t y, int32_t room, Ui& ui) {
   if (!rotateRaster(e, picture, e.rotation, room)) {
-    ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    // Past the document's budget the document read says why, once.
+    if (!rasterBudgetExceeded()) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
     return false;
   }
   if (quarterTurn(e.rotation)) {
@@ -140,6 +142,7 @@ bool rotateRaster(CText& e, const ColorBitmap& picture, int32_t rotation, int32_
   const int64_t th = (q & 1) ? picture.width() : picture.height();
   const int64_t W = tw + room, H = th + room;
   if (W * H > kMaxRasterPixels) return false;
+  if (!chargeRaster(W * H, 4, e.raster.bytes())) return false;
 
   ColorBitmap work = rotateQuarter(picture, q);
   if (room > 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/CText.h"
+#include "model/RasterBudget.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 
@@ -36,6 +37,11 @@ Font& fontOf(CText& e) {
 bool makeRaster(CText& e, int32_t w, int32_t h, Ui& ui) {
   if (w < 0 || h < 0 || static_cast<int64_t>(std::max(w, 1)) * std::max(h, 1) > kMaxRasterPixels) {
     ui.messageBox(gbk("不能创建内存图片"), gbk("提醒"));
+    e.raster.setMono(MonoBitmap(1, 1, kMonoWhite));
+    return false;
+  }
+  // Past the document's budget the raster is not made; the document read says why.
+  if (!chargeRaster(int64_t{std::max(w, 1)} * std::max(h, 1), 1, e.raster.bytes())) {
     e.raster.setMono(MonoBitmap(1, 1, kMonoWhite));
     return false;
   }
