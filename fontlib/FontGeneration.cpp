@@ -74,14 +74,19 @@ std::optional<std::string> makePlan(Plan& plan, CharType type, std::string_view 
   return std::nullopt;
 }
 
+// The one way a glyph is drawn: the character at the top-left of a white cell.
+void drawGlyph(const Font& font, MonoBitmap& cell, std::string_view ch) {
+  cell.fill(kMonoWhite);
+  font.drawLine(cell, 0, 0, ch);
+}
+
 void drawCharacter(Plan& plan, GlyphLibrary& lib, int index) {
   std::span<uint8_t> record = lib.record(index);
   const std::string& ch = plan.characters[static_cast<std::size_t>(index)];
   for (std::size_t s = 0; s < plan.slots.size(); ++s) {
     const GlyphSlot& slot = plan.slots[s];
     MonoBitmap& cell = plan.cells[s];
-    cell.fill(kMonoWhite);
-    plan.fonts[s]->drawLine(cell, 0, 0, ch);
+    drawGlyph(*plan.fonts[s], cell, ch);
     packGlyph(cell, record.subspan(slot.offset, slot.bytes));
   }
 }
@@ -105,6 +110,13 @@ LogFont FontStyle::logFont(int32_t height) const {
   lf.charSet = 0;
   lf.faceName = faceName;
   return lf;
+}
+
+MonoBitmap glyphRaster(const FontStyle& style, LibraryKind kind, int32_t height, std::string_view gbkChar) {
+  height = std::clamp<int32_t>(height, 1, 1024);
+  MonoBitmap cell(kind == LibraryKind::Chinese ? height : std::max(1, height / 2), height, kMonoWhite);
+  drawGlyph(*Font::create(style.logFont(height)), cell, gbkChar);
+  return cell;
 }
 
 std::vector<std::string> splitCharacters(std::string_view text) {

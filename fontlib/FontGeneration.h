@@ -48,6 +48,11 @@ struct ResolvedFace {
 };
 ResolvedFace resolveFace(const FontStyle& style);
 
+// One glyph as generation draws it: a white cell of the kind's width for `height` (the height
+// itself for Chinese, half of it for English) with the character drawn at its top-left. For the
+// dialog's dot-matrix preview, at any height.
+MonoBitmap glyphRaster(const FontStyle& style, LibraryKind kind, int32_t height, std::string_view gbkChar);
+
 // The whole generation at once, on the calling thread, with the status texts of the stepped
 // generation below; for the command line and measurements. A refused text changes nothing.
 FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::string_view gbkText,

@@ -1,42 +1,21 @@
 // marquill-cli fontlib and fontlib-preview: the files they write are the library the dialog's
 // generation makes, and refused input is told with the character and its place.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fontlib/FontGeneration.h"
 #include "fontlib/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
+#include "tests/fontlib/CliRun.h"
 
 namespace mq {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun cli(const std::string& args) {
-  std::string cmd = std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = ::pclose(p);
-  return {WEXITSTATUS(st), out};
-}
-
-std::string readAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::cli;
+using test::CliRun;
 
 struct FontlibCli : ::testing::Test {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_fontlib_cli_" + std::to_string(::getpid()));
@@ -67,7 +46,7 @@ TEST_F(FontlibCli, FilesAreTheGeneratedLibraryWithTheirTag) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("字库文件生成完毕！"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("字库文件保存完毕！"), std::string::npos) << r.out;
-    std::string file = readAll(dir / "out.hzk");
+    std::string file = test::readAll((dir / "out.hzk").string());
     ASSERT_EQ(file.size(), c.size) << c.options;
     FontLibraries libs;
     ASSERT_EQ(GenerateFontLibrary(libs, c.type, c.text, c.style).outcome, FontTaskResult::Outcome::Done);

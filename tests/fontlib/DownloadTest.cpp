@@ -10,6 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "tests/fontlib/FontMachine.h"
+#include "tests/fontlib/TaskLog.h"
 
 namespace mq {
 namespace {
@@ -34,15 +35,7 @@ bool waitFor(PollEventLoop& loop, const std::function<bool()>& done, std::chrono
   return true;
 }
 
-struct Log : FontTaskObserver {
-  std::vector<std::string> lines;  // UTF-8
-  std::vector<FontProgress> steps;
-  std::vector<FontTaskResult> results;
-  void status(std::string_view t) override { lines.push_back(gbkToUtf8Lossy(t)); }
-  void progress(const FontProgress& p) override { steps.push_back(p); }
-  void finished(const FontTaskResult& r) override { results.push_back(r); }
-  bool done() const { return !results.empty(); }
-};
+using Log = test::TaskLog;
 
 struct DownloadTest : ::testing::Test {
   std::atomic<int> sequence{0};

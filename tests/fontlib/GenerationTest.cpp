@@ -9,6 +9,7 @@
 #include "fontlib/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "tests/fontlib/TaskLog.h"
 
 namespace mq {
 namespace {
@@ -32,14 +33,7 @@ int inkOf(const MonoBitmap& m) {
   return static_cast<int>(std::count(m.pixels().begin(), m.pixels().end(), kMonoBlack));
 }
 
-struct Log : FontTaskObserver {
-  std::vector<std::string> lines;  // UTF-8
-  std::vector<FontProgress> progress_;
-  std::vector<FontTaskResult> results;
-  void status(std::string_view t) override { lines.push_back(gbkToUtf8Lossy(t)); }
-  void progress(const FontProgress& p) override { progress_.push_back(p); }
-  void finished(const FontTaskResult& r) override { results.push_back(r); }
-};
+using Log = test::TaskLog;
 
 TEST(Generation, EveryGlyphBitIsTheEnginesRasterOfThatCharacter) {
   struct Case {
@@ -89,6 +83,9 @@ TEST(Generation, RecordsFollowTheTextAndTheOtherLibraryStaysUntouched) {
   packGlyph(first, packed);
   EXPECT_TRUE(std::equal(packed.begin(), packed.end(), libs.chinese.bytes().begin()));
   EXPECT_EQ(libs.chinese.bytes()[0] & 0x80, 0x80);
+  // The dialog's preview draws the same.
+  EXPECT_EQ(glyphRaster(song(), LibraryKind::Chinese, 16, gbk("█")), first);
+  EXPECT_EQ(glyphRaster(song(), LibraryKind::English, 12, "W"), engineRaster(song(), "W", 6, 12));
   auto nonZero = [](std::span<const uint8_t> s) { return std::any_of(s.begin(), s.end(), [](uint8_t b) { return b; }); };
   EXPECT_TRUE(nonZero(libs.chinese.record(1)));
   EXPECT_FALSE(nonZero(libs.chinese.record(2)));
@@ -157,7 +154,7 @@ TEST(SteppedGeneration, OneCharacterPerTaskWithTheStatusTextsAndTheSameBytes) {
   EXPECT_FALSE(generation.start(CharType::Chinese, text, song()));  // one at a time
   // Work posted meanwhile (a repaint, a click) runs between two characters.
   int doneWhenOtherWorkRan = -1;
-  loop.post([&] { doneWhenOtherWorkRan = static_cast<int>(log.progress_.size()); });
+  loop.post([&] { doneWhenOtherWorkRan = static_cast<int>(log.steps.size()); });
   ASSERT_TRUE(loop.runUntil([&] { return !log.results.empty(); }, std::chrono::seconds(20)));
   EXPECT_EQ(doneWhenOtherWorkRan, 1);
   EXPECT_FALSE(generation.running());
@@ -169,7 +166,7 @@ TEST(SteppedGeneration, OneCharacterPerTaskWithTheStatusTextsAndTheSameBytes) {
   EXPECT_EQ(log.lines[100], "字库文件生成中：%99");
   EXPECT_EQ(log.lines[101], "字库文件生成中：%100");
   EXPECT_EQ(log.lines[102], "字库文件生成完毕！");
-  EXPECT_EQ(log.progress_.back(), (FontProgress{-1, 0, 100, 100}));
+  EXPECT_EQ(log.steps.back(), (FontProgress{-1, 0, 100, 100}));
 
   GenerateFontLibrary(atOnce, CharType::Chinese, text, song());
   EXPECT_TRUE(std::equal(stepped.chinese.bytes().begin(), stepped.chinese.bytes().end(), atOnce.chinese.bytes().begin()));
@@ -182,13 +179,13 @@ TEST(SteppedGeneration, CancelStopsAfterTheCharacterInHandAndARefusalIsShown) {
   Log log;
   FontGeneration generation(loop, libs, ui, log);
   ASSERT_TRUE(generation.start(CharType::Chinese, FontOutputDialog::defaultChineseText(), song()));
-  loop.runUntil([&] { return log.progress_.size() >= 3; }, std::chrono::seconds(10));
+  loop.runUntil([&] { return log.steps.size() >= 3; }, std::chrono::seconds(10));
   generation.cancel();
   loop.runUntil([&] { return !log.results.empty(); }, std::chrono::seconds(10));
   ASSERT_EQ(log.results.size(), 1u);
   EXPECT_EQ(log.results[0].outcome, FontTaskResult::Outcome::Cancelled);
   const int made = log.results[0].record;
-  EXPECT_EQ(made, static_cast<int>(log.progress_.size()));
+  EXPECT_EQ(made, static_cast<int>(log.steps.size()));
   auto zero = [](std::span<const uint8_t> s) { return std::all_of(s.begin(), s.end(), [](uint8_t b) { return !b; }); };
   EXPECT_FALSE(zero(libs.chinese.record(made - 1)));
   EXPECT_TRUE(zero(libs.chinese.record(made)));

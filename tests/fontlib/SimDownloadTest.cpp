@@ -3,12 +3,10 @@
 // end the download with their messages.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "model/CMarquillDoc.h"
+#include "tests/fontlib/CliRun.h"
 #include "tests/sim/SimProcess.h"
 
 namespace mq {
@@ -17,26 +15,9 @@ namespace {
 using test::SimProcess;
 using test::TempDir;
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun cli(const std::string& env, const std::string& args) {
-  std::string cmd = env + " " + std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = ::pclose(p);
-  return {WEXITSTATUS(st), out};
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::cli;
+using test::CliRun;
+using test::readAll;
 
 // A document whose heads are on these ports.
 std::string document(const TempDir& dir, const std::vector<int32_t>& ports) {
@@ -67,10 +48,10 @@ struct SimDownload : ::testing::Test {
 TEST_F(SimDownload, EveryMachineKeepsTheLibraryTheFileHolds) {
   for (const char* options : {"--matrix --bold", "--english --face Arial"}) {
     SimProcess sim(simArgs({}));
-    CliRun r = cli(env(sim), "download " + document(dir, {3, 4}) + " " + options + " --pause-ms 0");
+    CliRun r = cli("download " + document(dir, {3, 4}) + " " + options + " --pause-ms 0", env(sim));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("第2台机器中的"), std::string::npos) << r.out;
-    CliRun f = cli("", std::string("fontlib -o ") + dir.file("lib.hzk") + " " + options);
+    CliRun f = cli(std::string("fontlib -o ") + dir.file("lib.hzk") + " " + options);
     ASSERT_EQ(f.status, 0) << f.out;
     const std::string file = readAll(dir.file("lib.hzk"));
     EXPECT_TRUE(readAll(saved(1)) == file) << options;
@@ -96,13 +77,15 @@ TEST_F(SimDownload, FailuresStopTheDownloadWithTheirMessage) {
   };
   for (const Case& c : cases) {
     SimProcess sim(simArgs(c.sim));
-    CliRun r = cli(env(sim), "download " + document(dir, c.ports) +
-                                 " --english --pause-ms 0 --ack-timeout-ms 200 --retries 1");
+    CliRun r = cli("download " + document(dir, c.ports) + " --english --pause-ms 0 --ack-timeout-ms 200 --retries 1",
+                   env(sim));
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << "\n" << r.out;
-    // A whole library is saved when its last record comes (a partial one only when the
-    // simulator ends).
-    if (c.firstHasFile >= 0) EXPECT_EQ(std::filesystem::exists(saved(1)), c.firstHasFile == 1) << c.what;
+    // A whole library is saved when its last record comes; a partial one when the machine
+    // hangs up or the simulator ends.
+    if (c.firstHasFile >= 0) {
+      EXPECT_EQ(std::filesystem::exists(saved(1)), c.firstHasFile == 1) << c.what;
+    }
     EXPECT_FALSE(std::filesystem::exists(saved(2))) << c.what;
     sim.stop();
     if (c.ports[1] == 0) {

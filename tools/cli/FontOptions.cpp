@@ -94,14 +94,27 @@ void StderrProgress::endLine() {
   open_ = false;
 }
 
-InterruptGuard::InterruptGuard() {
-  interrupted.store(false);
-  std::signal(SIGINT, onInterrupt);
+void TaskProgress::finished(const FontTaskResult& r) {
+  StderrProgress::finished(r);
+  loop_.quit();
 }
 
-InterruptGuard::~InterruptGuard() { std::signal(SIGINT, SIG_DFL); }
-
-bool InterruptGuard::requested() { return interrupted.load(); }
+void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, const char* note) {
+  if (progress.ended()) return;
+  interrupted.store(false);
+  std::signal(SIGINT, onInterrupt);
+  bool told = false;
+  TimerId watch = loop.startTimer(std::chrono::milliseconds(100), [&] {
+    if (!interrupted.load() || told) return;
+    told = true;
+    progress.endLine();
+    std::fprintf(stderr, "%s (Ctrl-C again to quit at once)\n", note);
+    cancel();
+  });
+  loop.run();
+  loop.killTimer(watch);
+  std::signal(SIGINT, SIG_DFL);
+}
 
 void generateLibrary(const FontOptions& o, FontLibraries& libs) {
   StderrUi ui;
@@ -139,22 +152,10 @@ void generateLibrary(const FontOptions& o, FontLibraries& libs) {
                  resolved.file.c_str());
 
   PollEventLoop loop;
-  struct Quit : StderrProgress {
-    EventLoop* loop = nullptr;
-    void finished(const FontTaskResult& r) override {
-      StderrProgress::finished(r);
-      loop->quit();
-    }
-  } progress;
-  progress.loop = &loop;
+  TaskProgress progress(loop);
   FontGeneration generation(loop, libs, ui, progress);
   if (!generation.start(dialog.charType(), dialog.libraryText(), dialog.style())) throw CLI::RuntimeError("", 1);
-  InterruptGuard guard;
-  TimerId watch = loop.startTimer(std::chrono::milliseconds(100), [&] {
-    if (InterruptGuard::requested()) generation.cancel();
-  });
-  loop.run();
-  loop.killTimer(watch);
+  runTask(loop, progress, [&] { generation.cancel(); }, "stopping after the character in hand");
   if (progress.result().outcome == FontTaskResult::Outcome::Cancelled) fail("cancelled", 130);
   if (progress.result().outcome != FontTaskResult::Outcome::Done) fail(gbkToUtf8Lossy(progress.result().message));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The font options that fontlib, fontlib-preview and download share, and the generation they
 // run: the library as the font output dialog makes it, with progress on standard error.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "fontlib/FontGeneration.h"
 #include "fontlib/FontLibrary.h"
 #include "fontlib/FontTask.h"
+#include "platform/EventLoop.h"
 
 namespace mq::cli {
 
@@ -41,16 +43,22 @@ class StderrProgress : public FontTaskObserver {
   FontTaskResult result_;
 };
 
+// Standard-error progress that ends the loop when the task has finished.
+class TaskProgress : public StderrProgress {
+ public:
+  explicit TaskProgress(EventLoop& loop) : loop_(loop) {}
+  void finished(const FontTaskResult& r) override;
+
+ private:
+  EventLoop& loop_;
+};
+
+// Runs the loop until the task has finished (at once when it already has). The first Ctrl-C
+// prints `note` and calls `cancel`; a second one ends the program.
+void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, const char* note);
+
 // Runs the dialog's checks and the generation on a loop; fails (exit 1) with the dialog's message
 // or the reason a text is refused. Says on standard error which face is used.
 void generateLibrary(const FontOptions& o, FontLibraries& libs);
-
-// Ctrl-C asks the running task to stop (a second one ends the program): installed while a task runs.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  static bool requested();
-};
 
 }  // namespace mq::cli

@@ -51,28 +51,11 @@ void runDownload(const DownloadOptions& o) {
   settings.baudRate = config.lineSpeed();
 
   PollEventLoop loop;
-  struct Quit : StderrProgress {
-    EventLoop* loop = nullptr;
-    void finished(const FontTaskResult& r) override {
-      StderrProgress::finished(r);
-      loop->quit();
-    }
-  } progress;
-  progress.loop = &loop;
+  TaskProgress progress(loop);
   FontDownload download(loop, ui, progress, map);
   // The command line runs no print job of its own.
   if (!download.start(*libs, o.font.type(), ports, true, settings)) throw CLI::RuntimeError("", 1);
-  InterruptGuard guard;
-  bool told = false;
-  TimerId watch = loop.startTimer(std::chrono::milliseconds(100), [&] {
-    if (!InterruptGuard::requested() || told) return;
-    told = true;
-    progress.endLine();
-    std::fprintf(stderr, "stopping after the record on its way (Ctrl-C again to quit at once)\n");
-    download.cancel();
-  });
-  if (download.running()) loop.run();
-  loop.killTimer(watch);
+  runTask(loop, progress, [&] { download.cancel(); }, "stopping after the record on its way");
 
   const FontTaskResult& r = progress.result();
   if (r.outcome == FontTaskResult::Outcome::Cancelled) fail("cancelled", 130);
