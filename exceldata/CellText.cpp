@@ -148,6 +148,19 @@ std::string serialText(double serial, DateKind kind, bool date1904) {
   }
 }
 
+std::string_view errorText(uint8_t code) {
+  switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2B: return "#GETTING_DATA";
+    default: return "#N/A";  // 0x2A, and codes no writer uses
+  }
+}
+
 std::string isoText(std::string_view iso) {
   int y, mo, d, h, mi, s;
   if (iso.size() == 8 && iso[2] == ':' && iso[5] == ':' && digits(iso, 0, 2, h) && digits(iso, 3, 2, mi) && digits(iso, 6, 2, s))

@@ -1,5 +1,6 @@
 #pragma once
 // How a spreadsheet cell's value reads as text: numbers, dates and times as a sheet shows them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ DateKind dateKindOfFormatCode(std::string_view code);
 // A date serial (days since the workbook's epoch, fraction = time of day) as "2024/1/5",
 // "13:45:07" or "2024/1/5 13:45:07". Serials outside 0 .. 9999-12-31 read as plain numbers.
 std::string serialText(double serial, DateKind kind, bool date1904);
+
+// A cell's error value (its code in .xls files) as a sheet shows it: "#DIV/0!", "#N/A", ...
+std::string_view errorText(uint8_t code);
 
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (or with a "T"), "HH:MM:SS" in the display form above;
 // text in another shape is returned unchanged.

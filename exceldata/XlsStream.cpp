@@ -14,13 +14,6 @@ void Writer::bytes(const void* data, std::size_t n) {
   if (buf_.size() >= (64u << 10)) flush();
 }
 
-void Writer::i32(int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u >> 16),
-                              static_cast<unsigned char>(u >> 24)};
-  bytes(b, 4);
-}
-
 void Writer::varint(uint64_t v) {
   unsigned char b[10];
   std::size_t n = 0;
@@ -85,12 +78,6 @@ class Input {
     v = static_cast<uint8_t>(buf_[pos_++]);
     return true;
   }
-  bool i32(int32_t& v) {
-    unsigned char b[4];
-    if (!bytes(b, 4)) return false;
-    v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-    return true;
-  }
   // At most 64 bits, in at most ten bytes; `raw` (when given) receives the encoded bytes.
   bool varint(uint64_t& v, std::string* raw = nullptr) {
     v = 0;
@@ -122,6 +109,15 @@ bool bad(std::string* error, const char* why) {
   return false;
 }
 
+// A reason text: bounded like a sheet name.
+bool reason(Input& in, std::string& out, std::string* error) {
+  uint64_t n;
+  if (!in.varint(n)) return bad(error, "the workbook data is cut short");
+  if (n > kMaxNameBytes) return bad(error, "the workbook data is malformed");
+  if (!in.append(out, static_cast<std::size_t>(n))) return bad(error, "the workbook data is cut short");
+  return true;
+}
+
 }  // namespace
 
 bool decode(Source& src, Workbook& out, std::string* error) {
@@ -150,7 +146,10 @@ bool decode(Source& src, Workbook& out, std::string* error) {
         uint8_t readable;
         if (!in->u8(readable)) return bad(error, "the workbook data is cut short");
         if (readable > 1) return bad(error, "the workbook data is malformed");
-        if (!readable) continue;
+        if (!readable) {
+          if (!reason(*in, sheet.reason, error)) return false;
+          continue;
+        }
         sheet.readable = true;
         uint64_t rows, columns;
         if (!in->varint(rows) || !in->varint(columns)) return bad(error, "the workbook data is cut short");
@@ -180,12 +179,12 @@ bool decode(Source& src, Workbook& out, std::string* error) {
       }
       break;
     }
-    case kFreexlError:
-      if (!in->i32(out.freexlError)) return bad(error, "the workbook data is cut short");
+    case kDamaged:
+      if (!reason(*in, out.reason, error)) return false;
       break;
     case kPassword:
     case kNoSheets:
-    case kBadSheetName: break;
+    case kOldFormat: break;
     default: return bad(error, "the workbook data is malformed");
   }
   out.outcome = static_cast<Outcome>(outcome);

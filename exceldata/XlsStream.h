@@ -5,9 +5,10 @@
 //
 // Stream (integers little-endian, "str" = varint byte count then the bytes):
 //   "MQXLS1\n\0"
-//   u8 outcome; kFreexlError: i32 FreeXL error code
+//   u8 outcome; kDamaged: str reason
 //   kOk: varint sheets, str name per sheet, then per sheet:
-//     u8 readable; readable: varint rows, varint columns, per row u8 rowOk (+ columns str if 1)
+//     u8 readable; 0: str reason; 1: varint rows, varint columns, per row u8 rowOk (+ columns str
+//     if 1)
 //   "END\n"
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,8 @@ namespace mq::xlsstream {
 inline constexpr std::string_view kMagic{"MQXLS1\n\0", 8};
 inline constexpr std::string_view kEnd{"END\n", 4};
 
-enum Outcome : uint8_t { kOk = 0, kFreexlError = 1, kPassword = 2, kNoSheets = 3, kBadSheetName = 4 };
+// kDamaged: not a workbook or a damaged one; kOldFormat: Excel 4.0 or older (BIFF2-4).
+enum Outcome : uint8_t { kOk = 0, kDamaged = 1, kPassword = 2, kNoSheets = 3, kOldFormat = 4 };
 
 // Bounds on what the program accepts, the same as for .xlsx sheets.
 inline constexpr uint32_t kMaxSheets = 0xFFFF;
@@ -36,7 +38,6 @@ class Writer {
   explicit Writer(int fd) : fd_(fd) {}
   void bytes(const void* data, std::size_t n);
   void u8(uint8_t v) { bytes(&v, 1); }
-  void i32(int32_t v);
   void varint(uint64_t v);
   void str(std::string_view s) {
     varint(s.size());
@@ -59,6 +60,7 @@ class Source {
 
 struct Sheet {
   bool readable = false;
+  std::string reason;  // why not, when not readable
   uint32_t rows = 0, columns = 0;
   // Row r's cells are `columns` strs in cells[rowStart[r], rowStart[r+1]); rowOk[r] false = the
   // row could not be read.
@@ -69,7 +71,7 @@ struct Sheet {
 
 struct Workbook {
   Outcome outcome = kOk;
-  int32_t freexlError = 0;
+  std::string reason;  // kDamaged: what is wrong, for people
   std::vector<std::string> names;
   std::vector<Sheet> sheets;
 };

@@ -1,11 +1,11 @@
-// .xls (BIFF) workbooks. FreeXL parses them, but in the marquill-xlsread process and never in
-// ours: the library can be made to read out of bounds by a hostile file, and a fault there
-// must end as a failed open here. The reader sends every sheet name and cell as text at once
-// (the file is read once), and the sheets are served from that copy.
+// .xls (BIFF) workbooks. They are parsed in the marquill-xlsread process and never in ours: a
+// fault that a hostile file finds in the parser must end as a failed open here. The reader
+// sends every sheet name and cell as text at once (the file is read once), and the sheets are
+// served from that copy.
 //
 // The reader is started with posix_spawn, which execs at once in the child and so is safe in
 // a program that has other threads (serial monitors, font locks); a bare fork() followed by
-// FreeXL's malloc and iconv would not be.
+// the parser's allocations and iconv would not be.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,8 +52,12 @@ class XlsWorkbook : public Workbook {
   explicit XlsWorkbook(xlsstream::Workbook data) : data_(std::move(data)) {}
   const std::vector<std::string>& sheetNames() const override { return data_.names; }
   std::unique_ptr<Sheet> openSheet(std::size_t index, std::string* error) override {
-    if (index >= data_.sheets.size() || !data_.sheets[index].readable) {
+    if (index >= data_.sheets.size()) {
       *error = "the sheet cannot be read";
+      return nullptr;
+    }
+    if (!data_.sheets[index].readable) {
+      *error = "the sheet cannot be read (" + data_.sheets[index].reason + ")";
       return nullptr;
     }
     return std::make_unique<XlsSheet>(data_.sheets[index]);
@@ -221,10 +225,12 @@ std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::stri
   }
   switch (data.outcome) {
     case xlsstream::kOk: return std::make_unique<XlsWorkbook>(std::move(data));
-    case xlsstream::kFreexlError: *error = kDamaged + " (FreeXL error " + std::to_string(data.freexlError) + ")"; break;
-    case xlsstream::kPassword: *error = "the workbook is password-protected"; break;
-    case xlsstream::kNoSheets: *error = "the workbook lists no sheets"; break;
-    default: *error = "a sheet name cannot be read"; break;
+    case xlsstream::kDamaged: *error = kDamaged + " (" + data.reason + ")"; break;
+    case xlsstream::kPassword: *error = "the workbook is password-protected; save it without a password to print from it"; break;
+    case xlsstream::kNoSheets: *error = "the workbook holds no worksheets (only charts or macros)"; break;
+    default:
+      *error = "the workbook is in the format of Excel 4.0 or older, which is not read; save it as an Excel 97-2003 (.xls) or .xlsx workbook";
+      break;
   }
   return nullptr;
 }

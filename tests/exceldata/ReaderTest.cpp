@@ -1,5 +1,6 @@
 // ExcelReader on real workbooks: .xls written by python3-xlwt, .xlsx by python3-openpyxl
-// (fixtures/make_fixtures.py), CSV written here; and on damaged and hostile files.
+// (fixtures/make_fixtures.py), CSV written here; and on damaged and hostile files. Workbooks of
+// other writers are in WritersTest.cpp.
 #include "exceldata/ExcelReader.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,7 @@ TEST_P(Workbooks, CellsReadAsASpreadsheetShowsThem) {
   // "ï" has no GBK code: it becomes "?" and the column is reported; the rest stays.
   EXPECT_EQ(row[7], gbk("€ ün") + "?code");
   EXPECT_EQ(reader.replacedColumns(), std::vector<int32_t>{8});
+  EXPECT_EQ(row[8], "TRUE");  // a boolean reads the same whatever the format
   ASSERT_TRUE(reader.MoveNext() && reader.ReadRow(row));
   EXPECT_EQ(row, (Row{"second", "", "", "", "", "", "", "", ""}));
   EXPECT_TRUE(reader.replacedColumns().empty());

@@ -1,4 +1,4 @@
-// .xls files are parsed by the marquill-xlsread process: a fault in FreeXL, a reader that dies,
+// .xls files are parsed by the marquill-xlsread process: a hostile file, a reader that dies,
 // stalls or sends garbage all end as a failed open, never as a crash or hang of the program.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,13 +19,14 @@ using test::ScratchDir;
 
 const std::string kDamaged = "not an .xls workbook or a damaged one";
 
-// A file FreeXL 1.0.6 reads out of bounds on (64 KiB past a stack buffer) while it opens it.
-TEST(XlsReaderProcess, AFileThatFaultsFreexlFailsTheOpenCleanly) {
+// A file whose directory sends a parser 64 KiB past its buffer (an earlier .xls library read out
+// of bounds on it): refused with the reason.
+TEST(XlsReaderProcess, AHostileDirectoryFailsTheOpenCleanly) {
   ExcelReader reader;
   Row row{"untouched"};
   EXPECT_FALSE(reader.OpenPath(test::fixture("hostile_freexl.xls"), "Sheet1") && reader.OpenSheet(row));
   EXPECT_EQ(reader.failure(), ExcelReader::Failure::NotWorkbook);
-  EXPECT_NE(reader.reason().find(kDamaged), std::string::npos) << reader.reason();
+  EXPECT_NE(reader.reason().find(kDamaged + " (the compound file's directory"), std::string::npos) << reader.reason();
   EXPECT_EQ(row, Row{"untouched"});
   // The program goes on reading workbooks afterwards.
   ASSERT_TRUE(reader.OpenPath(test::fixture("ten_rows.xls"), "Sheet1") && reader.OpenSheet(row)) << reader.reason();
@@ -52,12 +53,14 @@ class Stream {
   xlsstream::Writer w_;
 };
 
-// One sheet "Sheet1" of two rows and two columns; the second row could not be read.
+// Sheet "Sheet1" of two rows and two columns whose second row could not be read, and sheet
+// "Broken" that could not be read at all.
 std::string goodStream(const ScratchDir& dir) {
   Stream s(dir.path("good.bin"));
   s.w().u8(xlsstream::kOk);
-  s.w().varint(1);
+  s.w().varint(2);
   s.w().str("Sheet1");
+  s.w().str("Broken");
   s.w().u8(1);
   s.w().varint(2);
   s.w().varint(2);
@@ -65,6 +68,8 @@ std::string goodStream(const ScratchDir& dir) {
   s.w().str("a");
   s.w().str("批号");
   s.w().u8(0);
+  s.w().u8(0);
+  s.w().str("a record runs past the end");
   return s.finish();
 }
 
@@ -80,7 +85,7 @@ TEST(XlsReaderProcess, TheProgramServesRowsFromWhatTheReaderSent) {
   std::string error;
   auto wb = workbook::openXlsWith(reader(dir, "ok.sh", "cat '" + goodStream(dir) + "'"), book, 5000, &error);
   ASSERT_TRUE(wb) << error;
-  EXPECT_EQ(wb->sheetNames(), Row{"Sheet1"});
+  EXPECT_EQ(wb->sheetNames(), (Row{"Sheet1", "Broken"}));
   auto sheet = wb->openSheet(0, &error);
   ASSERT_TRUE(sheet) << error;
   EXPECT_EQ(sheet->rowCount(), 2);
@@ -89,6 +94,33 @@ TEST(XlsReaderProcess, TheProgramServesRowsFromWhatTheReaderSent) {
   ASSERT_TRUE(sheet->readRow(0, row));
   EXPECT_EQ(row, (Row{"a", "批号"}));
   EXPECT_FALSE(sheet->readRow(1, row));
+  EXPECT_FALSE(wb->openSheet(1, &error));
+  EXPECT_EQ(error, "the sheet cannot be read (a record runs past the end)");
+}
+
+// What the reader found wrong with a workbook reaches the user as it said it.
+TEST(XlsReaderProcess, TheReadersVerdictsBecomeMessages) {
+  ScratchDir dir;
+  const std::string book = dir.write("book.xls", "x");
+  auto verdict = [&](const std::string& name, uint8_t outcome, const char* reason) {
+    Stream s(dir.path(name + ".bin"));
+    s.w().u8(outcome);
+    if (reason) s.w().str(reason);
+    return reader(dir, name + ".sh", "cat '" + s.finish() + "'");
+  };
+  struct Case {
+    std::string script, message;
+  } cases[] = {
+      {verdict("damaged", xlsstream::kDamaged, "the compound file is cut short"), kDamaged + " (the compound file is cut short)"},
+      {verdict("password", xlsstream::kPassword, nullptr), "the workbook is password-protected"},
+      {verdict("old", xlsstream::kOldFormat, nullptr), "Excel 4.0 or older"},
+      {verdict("charts", xlsstream::kNoSheets, nullptr), "holds no worksheets"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(workbook::openXlsWith(c.script, book, 5000, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
 }
 
 TEST(XlsReaderProcess, AReaderThatMisbehavesFailsTheOpen) {

@@ -1,20 +1,18 @@
-// marquill-xlsread: reads the .xls workbook on its standard input with FreeXL and writes every
-// sheet name and every cell, as text, on its standard output (exceldata/XlsStream.h).
+// marquill-xlsread: reads the .xls workbook on its standard input and writes every worksheet's
+// name and every cell, as text, on its standard output (exceldata/XlsStream.h).
 //
-// The program runs this beside itself for every .xls file it opens, because FreeXL can be made
-// to read out of bounds by a hostile file: whatever the library does here, the program only
-// sees this process end badly or send a stream it refuses. It limits itself first, so a file
-// that makes the library spin or swell ends here too.
-#include <freexl.h>
+// The program runs this beside itself for every .xls file it opens, so that whatever a hostile
+// file makes the parser do, the program only sees this process end badly or send a stream it
+// refuses. It limits itself first, so a file that makes the parser spin or swell ends here too.
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "exceldata/CellText.h"
+#include "exceldata/Biff.h"
 #include "exceldata/XlsStream.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,85 +47,43 @@ void limitSelf() {
   ::alarm(kWallSeconds);
 }
 
-// The cell as a sheet shows it; false when FreeXL cannot give it.
-bool cellText(const void* handle, unsigned row, unsigned short column, std::string& out) {
-  FreeXL_CellValue v;
-  out.clear();
-  if (freexl_get_cell_value(handle, row, column, &v) != FREEXL_OK) return false;
-  switch (v.type) {
-    case FREEXL_CELL_INT: out = std::to_string(v.value.int_value); break;
-    case FREEXL_CELL_DOUBLE: out = mq::cells::numberText(v.value.double_value); break;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-      if (v.value.text_value) out = v.value.text_value;
-      break;
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-      if (v.value.text_value) out = mq::cells::isoText(v.value.text_value);
-      break;
-    default: break;  // empty
-  }
-  return true;
-}
-
-void writeSheet(const void* handle, unsigned short index, Writer& out) {
-  unsigned rows = 0;
-  unsigned short columns = 0;
-  if (freexl_select_active_worksheet(handle, index) != FREEXL_OK || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK ||
-      rows > mq::xlsstream::kMaxRows || uint64_t(rows) * columns > mq::xlsstream::kMaxCells) {
+void writeSheet(const mq::biff::Book& book, const mq::biff::Sheet& sheet, Writer& out) {
+  if (!sheet.readable) {
     out.u8(0);
+    out.str(sheet.error);
     return;
   }
-  // FreeXL's dimensions are counts from the top-left cell.
-  if (!rows) columns = 0;
   out.u8(1);
-  out.varint(rows);
-  out.varint(columns);
-  std::vector<std::string> cells(columns);
-  for (unsigned r = 0; r < rows; ++r) {
-    bool ok = true;
-    for (unsigned short c = 0; c < columns && ok; ++c) ok = cellText(handle, r, c, cells[c]);
-    out.u8(ok ? 1 : 0);
-    if (ok)
-      for (const auto& cell : cells) out.str(cell);
+  out.varint(sheet.rows);
+  out.varint(sheet.columns);
+  // The cells are sorted and hold only non-empty texts; the gaps between them are empty cells.
+  size_t i = 0;
+  for (uint32_t r = 0; r < sheet.rows; ++r) {
+    out.u8(1);
+    for (uint32_t c = 0; c < sheet.columns; ++c) {
+      if (i < sheet.cells.size() && sheet.cells[i].row == r && sheet.cells[i].column == c) out.str(book.text(sheet, sheet.cells[i++]));
+      else out.u8(0);
+    }
   }
 }
 
 // Everything after the magic, up to the end mark.
-void writeWorkbook(Writer& out) {
-  const void* handle = nullptr;
-  int rc = freexl_open("/proc/self/fd/0", &handle);
-  if (rc != FREEXL_OK) {
-    out.u8(mq::xlsstream::kFreexlError);
-    out.i32(rc);
-    return;
-  }
-  unsigned info = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-    out.u8(mq::xlsstream::kPassword);
-    return;
-  }
-  unsigned count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-    out.u8(mq::xlsstream::kNoSheets);
-    return;
-  }
-  if (count > mq::xlsstream::kMaxSheets) count = mq::xlsstream::kMaxSheets;
-  std::vector<std::string> names;
-  for (unsigned i = 0; i < count; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK) {
-      out.u8(mq::xlsstream::kBadSheetName);
+void writeWorkbook(std::string_view file, Writer& out) {
+  const mq::biff::Book book = mq::biff::read(file);
+  switch (book.outcome) {
+    case mq::biff::Outcome::Ok: break;
+    case mq::biff::Outcome::Password: out.u8(mq::xlsstream::kPassword); return;
+    case mq::biff::Outcome::OldFormat: out.u8(mq::xlsstream::kOldFormat); return;
+    case mq::biff::Outcome::NoSheets: out.u8(mq::xlsstream::kNoSheets); return;
+    default:
+      out.u8(mq::xlsstream::kDamaged);
+      out.str(book.reason);
       return;
-    }
-    names.emplace_back(name ? name : "");
   }
   out.u8(mq::xlsstream::kOk);
-  out.varint(names.size());
-  for (const auto& n : names) out.str(n);
-  for (unsigned i = 0; i < count; ++i) writeSheet(handle, static_cast<unsigned short>(i), out);
-  // FreeXL is not closed: the process ends here and gives everything back.
+  out.varint(book.sheets.size());
+  for (const auto& s : book.sheets) out.str(s.name);
+  for (const auto& s : book.sheets) writeSheet(book, s, out);
 }
 
 }  // namespace
@@ -136,10 +92,16 @@ int main() {
   limitSelf();
   struct stat st;
   if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return 2;
+  std::string_view file;
+  if (st.st_size > 0) {
+    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, 0, 0);
+    if (map == MAP_FAILED) return 4;
+    file = std::string_view(static_cast<const char*>(map), static_cast<size_t>(st.st_size));
+  }
   Writer out(1);
   out.bytes(mq::xlsstream::kMagic.data(), mq::xlsstream::kMagic.size());
-  writeWorkbook(out);
+  writeWorkbook(file, out);
   out.bytes(mq::xlsstream::kEnd.data(), mq::xlsstream::kEnd.size());
-  // _exit: no exit-time work (leak checks, destructors of library state) after the stream.
+  // _exit: no exit-time work (leak checks, destructors) after the stream.
   ::_exit(out.flush() ? 0 : 3);
 }
