@@ -37,14 +37,18 @@ bool validUtf8(std::string_view s) {
 }
 
 // Parses one record starting at `pos`; returns the position after its line end. With `cells`
-// null only the fields are counted. `ok` turns false on a quoted field that never closes.
-size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cells, size_t& fields, bool& ok) {
-  fields = 0;
+// null only the fields are counted. `filled` is the number of fields up to the last that is
+// not empty. `ok` turns false on a quoted field that never closes.
+size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cells, size_t& fields, size_t& filled, bool& ok) {
+  fields = filled = 0;
   std::string field;
+  bool any = false;
   auto endField = [&] {
     if (cells) cells->push_back(std::move(field));
     field.clear();
     ++fields;
+    if (any) filled = fields;
+    any = false;
   };
   const size_t n = s.size();
   while (true) {
@@ -57,8 +61,10 @@ size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cel
           return n;
         }
         if (cells) field.append(s.substr(pos, q - pos));
+        any |= q > pos;
         pos = q + 1;
         if (pos < n && s[pos] == '"') {
+          any = true;
           if (cells) field.push_back('"');
           ++pos;
           continue;
@@ -70,6 +76,7 @@ size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cel
     size_t e = pos;
     while (e < n && s[e] != ',' && s[e] != '\n' && s[e] != '\r') ++e;
     if (cells) field.append(s.substr(pos, e - pos));
+    any |= e > pos;
     pos = e;
     endField();
     if (pos >= n) return n;
@@ -90,9 +97,9 @@ class CsvSheet : public Sheet {
   int32_t columnCount() const override { return columns_; }
   bool readRow(int32_t row, std::vector<std::string>& cells) override {
     cells.clear();
-    size_t fields = 0;
+    size_t fields = 0, filled = 0;
     bool ok = true;
-    parseRecord(data_, starts_[static_cast<size_t>(row)], &cells, fields, ok);
+    parseRecord(data_, starts_[static_cast<size_t>(row)], &cells, fields, filled, ok);
     cells.resize(static_cast<size_t>(columns_));
     if (gbk_)
       for (auto& c : cells) c = gbkToUtf8Lossy(c);
@@ -120,22 +127,26 @@ class CsvWorkbook : public Workbook {
     } else {
       gbk_ = !validUtf8(s);
     }
-    size_t maxFields = 0;
+    // As in a workbook, the sheet reaches through the last row and column that hold a value:
+    // empty records and fields at the end would only become blank prints.
+    size_t maxFields = 0, rows = 0;
     while (pos < s.size()) {
       if (starts_.size() >= 0x7FFFFFFF) {
         *error = "too many rows";
         return false;
       }
       starts_.push_back(pos);
-      size_t fields = 0;
+      size_t fields = 0, filled = 0;
       bool ok = true;
-      pos = parseRecord(s, pos, nullptr, fields, ok);
+      pos = parseRecord(s, pos, nullptr, fields, filled, ok);
       if (!ok) {
         *error = "a quoted field is not closed (row " + std::to_string(starts_.size()) + ")";
         return false;
       }
-      if (fields > maxFields) maxFields = fields;
+      if (filled) rows = starts_.size();
+      if (filled > maxFields) maxFields = filled;
     }
+    starts_.resize(rows);
     if (maxFields > 0x7FFFFFFF) maxFields = 0x7FFFFFFF;
     columns_ = static_cast<int32_t>(maxFields);
     // The only sheet answers to the file's name without its ending, as a spreadsheet names it.

@@ -434,8 +434,6 @@ class XlsxWorkbook : public Workbook {
         if (s && !parseNumber(std::string_view(s), style)) style = 0;
         value.clear();
         inCell = true;
-        maxRow = std::max(maxRow, row);
-        maxCol = std::max(maxCol, col + 1);
       } else if (inCell && name == "v") {
         collect = true;
       } else if (inCell && name == "is") {
@@ -463,6 +461,7 @@ class XlsxWorkbook : public Workbook {
           uint32_t i = 0;
           if (value.empty()) return;
           if (!parseNumber(std::string_view(value), i) || i >= shared_.size()) return x.fail("a shared string index is out of range");
+          if (shared_[i].empty()) return;
           cell.off = i;
           cell.shared = true;
         } else if (type == "inlineStr") {
@@ -496,6 +495,10 @@ class XlsxWorkbook : public Workbook {
         prevRow = cell.row;
         prevCol = cell.col;
         sheet.cells_.push_back(cell);
+        // Only cells that show something size the sheet: styled empty cells after the data would
+        // otherwise become blank prints.
+        maxRow = std::max(maxRow, row);
+        maxCol = std::max(maxCol, col + 1);
       }
     };
     x.onText = [&](std::string_view s) {

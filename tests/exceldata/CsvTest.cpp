@@ -35,7 +35,9 @@ TEST(Csv, RecordsAndFields) {
       {"quoted separators and breaks", "\"x,y\",\"two\r\nlines\",\"say \"\"hi\"\"\"\r\nz,,\r\n",
        {{"x,y", "two\r\nlines", "say \"hi\""}, {"z", "", ""}}},
       {"short rows are padded", "a\r\nb,c,d\r\n\r\ne,f\r\n", {{"a", "", ""}, {"b", "c", "d"}, {"", "", ""}, {"e", "f", ""}}},
-      {"empty fields at the ends", ",a,\n", {{"", "a", ""}}},
+      {"empty fields at the ends", ",a,\n", {{"", "a"}}},
+      // The sheet reaches through the last row and column that hold a value.
+      {"empty records and columns after the data", "a,b,,\r\n,\"\",\r\n,,\r\n\r\n", {{"a", "b"}}},
       {"stray quote inside a field is kept", "ab\"c,\"q\"x\n", {{"ab\"c", "qx"}}},
       {"bare CR ends a record", "a\rb\r", {{"a"}, {"b"}}},
       {"empty file", "", {}},
