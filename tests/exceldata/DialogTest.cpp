@@ -61,6 +61,8 @@ TEST(ExternalDataDialog, LeavingTheSheetNameRefuses) {
       {test::fixture("ten_rows.xls"), "NoSuchSheet", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {dir.write("junk.xls", "junk"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {test::fixture("hostile_freexl.xls"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {test::fixture("office_password.xls"), "Data", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {test::fixture("sheetjs_biff2.xls"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {dir.path("gone.xlsx"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
   };
   for (const auto& c : cases) {

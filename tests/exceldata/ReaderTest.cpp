@@ -223,6 +223,23 @@ TEST(ExcelReader, XlsxCellsWithoutReferencesAndOutOfOrderRows) {
   EXPECT_EQ(row, (Row{"", "one", ""}));
 }
 
+// Styled cells without a value after the data (a coloured block, a formula giving "") do not
+// make rows or columns of their own.
+TEST(ExcelReader, XlsxSheetsEndWithTheirLastValue) {
+  ScratchDir dir;
+  const std::string sheet =
+      "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" s=\"1\"/></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"\"</f><v></v></c></row><row r=\"3\"><c r=\"D3\" t=\"s\"><v>1</v></c></row>"
+      "<row r=\"9\"><c r=\"A9\" s=\"1\"/></row></sheetData></worksheet>";
+  ExcelReader reader;
+  Row row;
+  ASSERT_TRUE(reader.OpenPath(dir.writeZip("tail.xlsx", test::minimalXlsx(sheet, "<sst><si><t>b</t></si><si><t/></si></sst>")), "Sheet1") &&
+              reader.OpenSheet(row))
+      << reader.reason();
+  EXPECT_EQ(reader.RowCount(), 1);
+  EXPECT_EQ(reader.fieldCount(), 2);
+}
+
 // Flipped bytes anywhere in a real workbook: whatever the reader makes of it, it neither
 // crashes nor hangs, and a sheet it opens can be walked to its end.
 TEST(ExcelReader, CorruptedWorkbooksNeverCrash) {
