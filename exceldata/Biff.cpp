@@ -565,8 +565,9 @@ class SheetReader {
   // to the last row and column that show something.
   void finish() {
     auto& cells = sheet_.cells;
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+    // Writers store cells row by row, so the sort is seldom needed.
+    if (!std::is_sorted(cells.begin(), cells.end(), before)) std::stable_sort(cells.begin(), cells.end(), before);
     size_t out = 0;
     uint32_t rows = 0, columns = 0;
     for (size_t i = 0; i < cells.size(); ++i) {

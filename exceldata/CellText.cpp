@@ -53,8 +53,8 @@ std::string numberText(double value) {
   const double mag = std::fabs(value);
   char buf[64];
   if (mag < 1e15 && std::floor(value) == value) {
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    return std::string(buf, r.ptr);
   }
   const bool plain = mag >= 1e-5 && mag < 1e15;
   auto r = std::to_chars(buf, buf + sizeof buf, value, plain ? std::chars_format::fixed : std::chars_format::scientific);
