@@ -118,7 +118,10 @@ TEST_F(ElementWindows, CounterSpinsAndTestList) {
   maximum->selectAll();
   QTest::keyClicks(maximum, "3");
   QTest::keyClick(control<QAbstractSpinBox>(&w, "重复次数"), Qt::Key_Up);
-  QTest::keyClicks(control<QLineEdit>(&w, "连接字元"), "-");
+  auto* suffix = control<QLineEdit>(&w, "连接字元");
+  test::typeText(suffix, QStringLiteral("-\U0001F600"));
+  EXPECT_EQ(suffix->text(), "-");  // the emoji was refused, with a message
+  EXPECT_EQ(ui.messages.size(), 1u);
 
   QTest::mouseClick(control<QPushButton>(&w, "测试"), Qt::LeftButton);
   auto* list = control<QListWidget>(&w, "测试结果");

@@ -67,13 +67,14 @@ W* control(QWidget* root, const QString& name) {
 // Types `text` into the widget key by key; a character without a key of its own arrives as the
 // text of a key press, as an input method delivers it.
 inline void typeText(QWidget* w, const QString& text) {
-  for (QChar c : text) {
-    if (c.unicode() < 0x80) {
-      QTest::keyClick(w, c.toLatin1());
+  for (char32_t cp : text.toUcs4()) {
+    if (cp < 0x80) {
+      QTest::keyClick(w, static_cast<char>(cp));
       continue;
     }
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    const QString c = QString::fromUcs4(&cp, 1);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
   }

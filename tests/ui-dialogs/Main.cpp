@@ -1,4 +1,4 @@
-// One application for every test, on the offscreen platform.
+// One application for every test, on the offscreen platform unless another is asked for.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless the platform is named (to watch the windows on a display).
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   mq::installAccessibleNames();
   // A modal window that a failed test leaves open must not hang the run.
