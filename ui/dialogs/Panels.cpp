@@ -22,9 +22,6 @@ DatePanel::DatePanel(DateFields& fields, QWidget* parent) : QWidget(parent), fie
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   formats_ = named(new QListWidget(this), QStringLiteral("日期时间格式"));
-  QFont fixed = dialogFont();
-  fixed.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("宋体")});
-  formats_->setFont(fixed);  // the list texts line up in columns
   for (int i = 0; i < kDateFormatCount; ++i) formats_->addItem(QString::fromLatin1(dateFormatLabel(i)));
   formats_->setCurrentRow(fields_.selection);
   if (fields_.selection < 0) formats_->clearSelection();
@@ -38,6 +35,7 @@ DatePanel::DatePanel(DateFields& fields, QWidget* parent) : QWidget(parent), fie
   amount_ = named(new StepField([this](bool up) { fields_.spin(up ? 1 : -1); },
                                 [this] { return QString::number(fields_.amount); }, this),
                   QStringLiteral("有效日期数量"));
+  amount_->setMinimumWidth(70);
   unit_ = named(new QComboBox(this), QStringLiteral("有效日期单位"));
   for (int u = 0; u < kDateUnitCount; ++u) unit_->addItem(fromGbk(dateUnitText(u)));
   unit_->setCurrentIndex(fields_.unit);
