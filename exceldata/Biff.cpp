@@ -332,6 +332,7 @@ Book refuse(Outcome outcome, std::string reason) {
 void readSst(std::vector<std::string_view> parts, Book& book, Globals& g) {
   Pieces p(std::move(parts));
   uint32_t total, unique;
+  book.sharedText.clear();  // a second table replaces the first
   book.sharedStart.assign(1, 0);
   if (!p.u32(total) || !p.u32(unique)) {
     g.sstDamaged = true;

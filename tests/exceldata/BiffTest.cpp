@@ -135,6 +135,9 @@ TEST(Biff, SharedStringsContinueAcrossRecords) {
   EXPECT_FALSE(cut.sheets[0].readable);
   EXPECT_NE(cut.sheets[0].error.find("shared string table is damaged"), std::string::npos) << cut.sheets[0].error;
   EXPECT_EQ(rowsOf(oneSheet(record(0x00FD, cell(0, 0) + le32(0)), "", 8, record(0x00FC, sst))), Rows{{"ab"}});
+  // A second table replaces the first.
+  const std::string other = record(0x00FC, le32(1) + le32(1) + xlString(u"new", false));
+  EXPECT_EQ(rowsOf(oneSheet(record(0x00FD, cell(0, 0) + le32(0)), "", 8, sstRecords + other)), Rows{{"new"}});
 }
 
 TEST(Biff, Biff5TextComesThroughTheCodePage) {
