@@ -80,6 +80,18 @@ TEST(SimExchange, EachMachineOnItsOwnPortAndFaultsPerMachine) {
   EXPECT_EQ(listed.portsLine(), "3=" + listed.machine(1).pty + ",1=" + listed.machine(2).pty);
 }
 
+TEST(SimExchange, ClosingTheLineWhilePrintingEndsTheRun) {
+  SimProcess sim({"--trigger-ms", "200"});
+  auto line = std::make_unique<SimLine>(sim.machine(1).pty);
+  startPrinting(*line, blankBand(10), 10);
+  ASSERT_EQ(line->receiveUntil("X"), "X");
+  line.reset();
+  ASSERT_EQ(sim.waitFor([](const Json& e) { return e.value("warning", "") == "closed-while-printing"; }).size(), 1u);
+  SimLine again(sim.machine(1).pty);
+  EXPECT_EQ(again.receiveFor(250), "");
+  EXPECT_EQ(sim.events("print").size(), 1u);
+}
+
 // The head's orientation undone: every case puts the dots of the label's top-left corner (and
 // a few more) where that orientation sends them.
 TEST(SimPictures, OrientationFlagsAreUndone) {

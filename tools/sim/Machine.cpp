@@ -52,6 +52,13 @@ void Machine::lineClosed(int link, Clock::time_point now) {
   if (auto e = readers_[link].lineClosed()) frame(link, *e, now);
   // A download that was cut off is over: the next record begins a new library.
   librarySessionOpen_ = false;
+  // The program closes a printing machine's port only when its job is over (stopped, failed,
+  // or the port gone): prints made now would reach nobody.
+  if (state_ == State::Printing && link == activeLink_) {
+    log("warning", {{"warning", "closed-while-printing"}, {"runPrints", runPrints_}},
+        "the line closed while printing: the run ends after " + std::to_string(runPrints_) + " print(s)");
+    endRun();
+  }
 }
 
 void Machine::received(int link, std::string_view bytes, Clock::time_point now) {

@@ -110,7 +110,8 @@ Faults (each takes K or K@MACHINES, e.g. --slow-ms 300@2; the flags take =MACHIN
   --vanish-after K    hangs up after K prints (or K acknowledged font records), as an unplugged
                       adapter: the pty disappears, a TCP connection drops, nothing listens
   --garble-every K    every K-th answer arrives with noise bytes around it
-While nobody holds a machine's line, its photo-eye makes no prints.
+A machine whose line is closed while it prints ends its run: the program closes a port only when
+its job is over, and prints made then would reach nobody.
 
 Exit status: 0 after SIGINT/SIGTERM, 2 for bad options, 3 when any frame was rejected, 1 when a
 line cannot be made.)";
