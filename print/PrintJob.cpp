@@ -169,6 +169,7 @@ void PrintJob::abandon() {
   killAllTimers();
   waits_.clear();
   firstPending_.fill(false);
+  ++generation_;
 }
 
 void PrintJob::sendCommand(int k) {
@@ -193,8 +194,8 @@ void PrintJob::sendData(int k) {
 
 void PrintJob::post(Step step, int machine) {
   auto alive = alive_;
-  loop_.post([this, alive, step, machine] {
-    if (*alive) dispatch([this, step, machine] { runStep(step, machine); });
+  loop_.post([this, alive, step, machine, generation = generation_] {
+    if (*alive && generation == generation_) dispatch([this, step, machine] { runStep(step, machine); });
   });
 }
 
@@ -357,11 +358,13 @@ void PrintJob::stop() {
 void PrintJob::finish(std::chrono::milliseconds timeout) {
   if (finishing_) return;
   finishing_ = true;
+  // A printing machine ends its cycle: its next "N" is answered with "$S0!" (as after a stop
+  // request) and its "S" awaited. One that has not started printing is told to stop now.
   for (int k = 0; k < kMachines; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (!portOpen(k)) continue;
     stopRequest_[i] = true;
-    if (state_[i] == MachineState::Printing || state_[i] == MachineState::Starting) {
+    if (state_[i] != MachineState::Printing && state_[i] != MachineState::Stopping) {
       sendStop(k);
       state_[i] = MachineState::Stopping;
     }
@@ -376,8 +379,10 @@ void PrintJob::finish(std::chrono::milliseconds timeout) {
 
 void PrintJob::checkFinishing() {
   if (!finishing_) return;
-  for (int k = 0; k < kMachines; ++k)
-    if (portOpen(k) && state_[static_cast<std::size_t>(k)] == MachineState::Stopping) return;
+  for (int k = 0; k < kMachines; ++k) {
+    const MachineState s = state_[static_cast<std::size_t>(k)];
+    if (portOpen(k) && (s == MachineState::Stopping || s == MachineState::Printing)) return;
+  }
   completeFinish();
 }
 
@@ -461,7 +466,7 @@ void PrintJob::onReply(int k) {
     case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
     case ReplyMeaning::PrintMade: post(Step::Count, k); break;
     case ReplyMeaning::NextData:
-      if (!stopRequest_[i]) {
+      if (!stopRequest_[i] && !finishing_) {
         post(Step::Next, k);
       } else {
         stopRequest_[i] = false;

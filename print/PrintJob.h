@@ -119,8 +119,9 @@ class PrintJob {
   void start();
   // "停止".
   void stop();
-  // Ends a run by plan: "$S0!" to every machine that prints, "S" awaited for at most `timeout`,
-  // then every port closed; jobEnded(Completed) follows.
+  // Ends a run by plan: every printing machine's next "N" is answered with "$S0!", the others get
+  // it at once; their "S" is awaited for at most `timeout`, then every port is closed and
+  // jobEnded(Completed) follows.
   void finish(std::chrono::milliseconds timeout);
   // The window goes away: with autoUpdate, up to 20 s (once) for a stop request, then "$S0!" to
   // every open machine and every port closed; `done` runs on the loop afterwards.
@@ -183,7 +184,7 @@ class PrintJob {
   void startTimer(int k);
   void killTimer(int k);
   void killAllTimers();
-  void abandon();  // every timer, wait and deferred start dropped
+  void abandon();  // every timer, wait, deferred start and posted step dropped
   void sendCommand(int k);
   void sendStop(int k);
   void sendData(int k);
@@ -222,6 +223,7 @@ class PrintJob {
   std::array<bool, kMachines> firstPending_{};
   std::array<int32_t, kMachines> counted_{};
   std::vector<Wait> waits_;
+  uint64_t generation_ = 0;  // steps posted before the last abandon() are dropped
 
   int32_t baud_ = 115200;
   bool idle_ = true;

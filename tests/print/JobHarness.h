@@ -1,0 +1,149 @@
+#pragma once
+// A print job on pseudo-terminals: the test plays the machines on the far ends, the loop runs on a
+// hand-driven clock so that timers move only when the test says.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Serial/PortMap.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "print/PrintJob.h"
+#include "render/Application.h"
+#include "tests/print/Labels.h"
+#include "tests/serial/Pty.h"
+
+namespace mq::test {
+
+// Reads what arrives on the far end of `pty` until `count` bytes came or `timeoutMs` passed. A far
+// end without a near end (the job closed its port) reads as silence, not as an error.
+inline std::string receiveFrom(Pty& pty, std::size_t count, int timeoutMs) {
+  std::string out;
+  char buf[8192];
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (out.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{pty.master(), POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = ::read(pty.master(), buf, std::min(sizeof buf, count - out.size()));
+      if (n > 0) {
+        out.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return out;
+}
+
+// What the job showed and sent, in order.
+struct JobRecord : PrintJobObserver {
+  std::vector<std::string> statuses;  // UTF-8
+  std::vector<std::string> lines;     // the status line, UTF-8
+  std::vector<std::string> events;    // "k:hello", "k:params", "k:data", "k:start", "k:stop", "end:<how>" ...
+  std::vector<JobEnd> ends;
+  std::vector<std::string> values;  // measured by instruments
+  int hides = 0, shows = 0;
+  void statusLineChanged(std::string_view t) override { lines.push_back(gbkToUtf8Lossy(t)); }
+  void frameSent(int k, FrameKind kind, std::span<const uint8_t>) override {
+    static const char* names[] = {"hello", "params", "data", "start", "stop", "other"};
+    events.push_back(std::to_string(k) + ":" + names[static_cast<int>(kind)]);
+  }
+  void jobEnded(JobEnd how) override {
+    ends.push_back(how);
+    events.push_back(std::string("end:") + jobEndName(how));
+  }
+  void measured(int32_t, std::string_view v) override { values.emplace_back(v); }
+  void visibilityRequested(bool show) override { (show ? shows : hides)++; }
+};
+
+class JobTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_job_" + std::to_string(::getpid()));
+  RecordingUi ui;
+  FixedClock clock{{2026, 3, 1, 8, 30, 0}};
+  ManualClock time;
+  PollEventLoop loop{time};
+  DotBuffer dots;
+  PortMap map;
+  std::vector<std::unique_ptr<Pty>> machines;
+  std::unique_ptr<Application> app;
+  std::unique_ptr<PrintJob> job;
+  JobRecord record;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
+    app->initInstance({});
+    map.setPattern("");
+  }
+  void TearDown() override {
+    job.reset();
+    std::filesystem::remove_all(dir);
+  }
+  CMarquillDoc& doc() { return app->document(); }
+  Renderer& r() { return app->renderer(); }
+
+  void add(std::unique_ptr<CText> e) {
+    doc().printList.push_back(CText::clone(*e, r()));
+    doc().displayList.push_back(std::move(e));
+  }
+  // `count` machines on ports 1.. with one text element unless the test added its own.
+  void makeJob(int count) {
+    for (int k = 0; k < count; ++k) {
+      machines.push_back(std::make_unique<Pty>());
+      map.set(k + 1, machines.back()->path());
+      doc().heads[static_cast<std::size_t>(k)].port = k + 1;
+    }
+    doc().options.headCount = count;
+    if (doc().printList.empty()) add(textElement(r(), kKindText, "JOB", kAreaOrigin + 4, kAreaOrigin + 10, -40));
+    job = std::make_unique<PrintJob>(loop, doc(), r(), dots, clock, ui, LabelGeometry{}, map);
+    job->addObserver(&record);
+    ASSERT_TRUE(job->printCommand());
+  }
+  Pty& m(int k) { return *machines[static_cast<std::size_t>(k)]; }
+  // Runs the loop (on real time for the lines, without moving the job's clock) until `done`.
+  bool pump(const std::function<bool()>& done) { return loop.runUntil(done, std::chrono::milliseconds(3000)); }
+  void settle() { loop.runUntil([] { return false; }, std::chrono::milliseconds(30)); }
+  // The machine answers, and the job handles the answer and what it posts in turn.
+  void reply(int k, const std::string& text) {
+    m(k).send(text);
+    settle();
+  }
+  // What machine k received since the last call (waits for at least `atLeast` bytes).
+  std::string received(int k, std::size_t atLeast = 1) {
+    std::string got = receiveFrom(m(k), atLeast, 2000);
+    got += receiveFrom(m(k), 1 << 22, 50);
+    return got;
+  }
+  // Nothing arrives on machine k within `ms`.
+  bool quiet(int k, int ms = 100) { return receiveFrom(m(k), 1, ms).empty(); }
+  MachineState state(int k) const { return job->machineState(k); }
+  // Machine k answers hello, parameters and the start frame at once; what it received is dropped.
+  void bringUp(int k) {
+    reply(k, "H");
+    reply(k, "U");
+    reply(k, "1");
+    received(k, 0);
+    ASSERT_EQ(state(k), MachineState::Printing);
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> t;
+    for (auto& msg : ui.messages) t.push_back(gbkToUtf8Lossy(msg.text));
+    return t;
+  }
+};
+
+}  // namespace mq::test

@@ -1,0 +1,350 @@
+#include "tests/print/JobHarness.h"
+
+#include "print/PrintFile.h"
+
+namespace mq {
+namespace {
+
+using test::JobTest;
+
+std::string bytesOf(const CommandBuffer& b) { return std::string(b.view()); }
+
+TEST_F(JobTest, OneMachineThroughThreePrints) {
+  makeJob(1);
+  job->start();
+  EXPECT_FALSE(job->idle());
+  EXPECT_EQ(received(0, 3), "$H!");
+  reply(0, "H");
+  CommandBuffer params;
+  ParamFrame(params, doc().options, doc().heads, 0, 491);
+  EXPECT_EQ(received(0, 15), bytesOf(params));
+  reply(0, "U");
+  const std::string first = received(0, 7859 + 4);
+  ASSERT_EQ(first.size(), 7859u + 4);
+  EXPECT_EQ(first.substr(0, 2), "$N");
+  EXPECT_EQ(first.substr(7858), "!$S1!");
+  const auto frame = DataFrame(dots, doc().options, doc().heads, *job->currentPrint(), 0);
+  EXPECT_EQ(first.substr(0, 7859), std::string(frame.begin(), frame.end()));
+  reply(0, "?");  // any reply acknowledges the start
+  EXPECT_EQ(state(0), MachineState::Printing);
+  for (int i = 0; i < 3; ++i) {
+    reply(0, "X");
+    reply(0, "N");
+    EXPECT_EQ(received(0, 7859).size(), 7859u) << i;
+  }
+  // The first print sets the count to 1; every "X" shows it and counts on, and so does every print
+  // prepared for an "N": a machine that answers both advances it twice a cycle.
+  EXPECT_EQ(job->printCount(), 7);
+  EXPECT_EQ(job->countText(), gbk("喷印计数：5"));
+  EXPECT_EQ(job->countedBy(0), 3);
+  EXPECT_EQ(job->preparedCount(), 4);
+  EXPECT_EQ(record.statuses.size(), 0u);
+  EXPECT_EQ(record.lines.front(), "正在初始化设备。。。");
+  job->stop();
+  EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_TRUE(job->idle());
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_EQ(record.lines.back(), "喷印停止");
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Stopped});
+}
+
+TEST_F(JobTest, StatusTextsOfTheExchangeInOrder) {
+  makeJob(1);
+  job->start();
+  bringUp(0);
+  reply(0, "X");
+  EXPECT_EQ(record.lines, (std::vector<std::string>{"正在初始化设备。。。", "开始下发参数", "下发参数结束", "开始解析数据",
+                                                    "等待电子眼感应。。。"}));
+  // "X" clears the status list and shows the count before counting on.
+  EXPECT_TRUE(doc().statusLines.empty());
+  EXPECT_EQ(doc().statusText, gbk("喷印计数：1"));
+}
+
+TEST_F(JobTest, TwoMachinesGreetedInTurnWithTheirOwnFrames) {
+  doc().heads[1].offsetMm = 5;
+  add(test::textElement(r(), kKindText, "TOP", test::kAreaOrigin + 4, test::kAreaOrigin + 10, -40));
+  add(test::textElement(r(), kKindText, "LOW", test::kAreaOrigin + 4, test::kAreaOrigin + 150, -40));
+  makeJob(2);
+  job->start();
+  EXPECT_EQ(received(0, 3), "$H!");
+  EXPECT_TRUE(quiet(1, 100));  // machine 2 waits until machine 1 has left Hello
+  reply(0, "H");
+  // The next hello goes out first, then machine 1's parameters.
+  EXPECT_EQ(received(1, 3), "$H!");
+  CommandBuffer p0, p1;
+  ParamFrame(p0, doc().options, doc().heads, 0, 491);
+  ParamFrame(p1, doc().options, doc().heads, 1, 491);
+  EXPECT_NE(bytesOf(p0), bytesOf(p1));
+  EXPECT_EQ(received(0, 15), bytesOf(p0));
+  EXPECT_EQ(std::vector<std::string>(record.events.begin(), record.events.begin() + 3),
+            (std::vector<std::string>{"0:hello", "1:hello", "0:params"}));
+  reply(1, "H");
+  EXPECT_EQ(received(1, 15), bytesOf(p1));
+  reply(0, "U");
+  reply(1, "U");
+  const std::string d0 = received(0, 15715 + 4), d1 = received(1, 15715 + 4);
+  ASSERT_EQ(d0.size(), 15719u);
+  ASSERT_EQ(d1.size(), 15719u);
+  // Each frame carries its own band first, then zeros for the other head.
+  const auto f0 = DataFrame(dots, doc().options, doc().heads, *job->currentPrint(), 0);
+  const auto f1 = DataFrame(dots, doc().options, doc().heads, *job->currentPrint(), 1);
+  EXPECT_EQ(d0.substr(0, 15715), std::string(f0.begin(), f0.end()));
+  EXPECT_EQ(d1.substr(0, 15715), std::string(f1.begin(), f1.end()));
+  EXPECT_NE(d0.substr(2, 7856), d1.substr(2, 7856));
+  EXPECT_EQ(d1.substr(7858, 7856).find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(JobTest, SecondMachineReadyFirstWaitsForThePrint) {
+  makeJob(2);
+  job->start();
+  received(0, 3);
+  reply(0, "H");
+  received(1, 3);
+  received(0, 15);
+  reply(1, "H");
+  received(1, 15);
+  reply(1, "U");  // machine 2 is ready before machine 1: nothing to print yet
+  EXPECT_TRUE(quiet(1, 100));
+  reply(0, "U");
+  EXPECT_EQ(received(0, 15719).size(), 15719u);
+  EXPECT_EQ(received(1, 15719).size(), 15719u);
+  EXPECT_EQ(job->preparedCount(), 1);
+}
+
+TEST_F(JobTest, SilentMachineGetsFortyOneResendsThenTheLineIsGivenUp) {
+  makeJob(1);
+  job->start();
+  EXPECT_EQ(received(0, 3), "$H!");
+  for (int tick = 0; tick < 41; ++tick) {
+    loop.advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(received(0, 3), "$H!") << "resend " << tick + 1;
+  }
+  EXPECT_TRUE(job->portOpen(0));  // re-opened for every resend
+  EXPECT_TRUE(record.ends.empty());
+  loop.advance(std::chrono::milliseconds(100));
+  EXPECT_TRUE(quiet(0, 100));
+  EXPECT_EQ(record.lines.back(), "通讯中断，请检查机器!");
+  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "通讯中断，请检查机器");
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::CommunicationLost});
+  EXPECT_EQ(loop.activeTimers(), 0u);
+  loop.advance(std::chrono::seconds(1));  // nothing opens the line again
+  EXPECT_FALSE(job->portOpen(0));
+}
+
+TEST_F(JobTest, StartMovesOnAfterFortyTicksAndRetriesResendTheMachinesOwnFrame) {
+  makeJob(2);
+  job->start();
+  received(0, 3);
+  loop.advance(std::chrono::milliseconds(3900));  // 39 ticks: machine 2 still waits
+  received(0, 3 * 39);
+  EXPECT_TRUE(quiet(1, 100));
+  loop.advance(std::chrono::milliseconds(100));  // the 40th: machine 2 is greeted
+  EXPECT_EQ(received(1, 3), "$H!");
+  reply(0, "H");  // machine 1 answers late; its parameters go out, machine 2 still waits for "H"
+  EXPECT_EQ(received(0, 3 + 15).substr(3), [&] {
+    CommandBuffer b;
+    ParamFrame(b, doc().options, doc().heads, 0, 491);
+    return bytesOf(b);
+  }());
+  loop.advance(std::chrono::milliseconds(100));
+  // Each machine's retry is its own last frame: hello for machine 2, parameters for machine 1.
+  EXPECT_EQ(received(1, 3), "$H!");
+  EXPECT_EQ(received(0, 15).substr(0, 2), "$U");
+}
+
+TEST_F(JobTest, LettersOnlyInTheirState) {
+  makeJob(1);
+  job->start();
+  received(0, 3);
+  reply(0, "U");  // waiting for "H": only logged
+  EXPECT_EQ(state(0), MachineState::Hello);
+  EXPECT_TRUE(quiet(0, 50));
+  reply(0, "..H..");  // noise round the letter
+  EXPECT_EQ(state(0), MachineState::Params);
+  received(0, 15);
+  reply(0, "U");
+  received(0, 7863);
+  reply(0, "X");  // the start's acknowledgement, whatever it says
+  EXPECT_EQ(job->printCount(), 1);
+  reply(0, "XN");  // both: counted only
+  EXPECT_EQ(job->printCount(), 2);
+  EXPECT_TRUE(quiet(0, 50));
+  reply(0, "Z");  // the same print again
+  const std::string again = received(0, 7859);
+  const auto frame = DataFrame(dots, doc().options, doc().heads, *job->currentPrint(), 0);
+  EXPECT_EQ(again, std::string(frame.begin(), frame.end()));
+  EXPECT_EQ(job->preparedCount(), 1);
+}
+
+TEST_F(JobTest, EndRowTenFromStartRowEightMakesThreePrints) {
+  auto e = test::textElement(r(), kKindExternal, "x", test::kAreaOrigin + 4, test::kAreaOrigin + 10);
+  e->filePath = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
+  e->counterSuffix = "Sheet1";
+  e->counterValue = 1;
+  e->counterDigits = 8;
+  e->counterMax = 10;
+  add(std::move(e));
+  makeJob(1);
+  job->start();
+  bringUp(0);
+  for (int i = 0; i < 2; ++i) {
+    reply(0, "X");
+    reply(0, "N");
+    EXPECT_EQ(received(0, 7859).size(), 7859u);
+  }
+  EXPECT_EQ(job->elements()[0]->text.str(), "item10 ");
+  reply(0, "X");
+  reply(0, "N");  // row 11 is past the end row
+  EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_EQ(job->preparedCount(), 3);
+  EXPECT_EQ(record.lines.back(), "喷印完毕");
+  EXPECT_TRUE(job->idle());
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Finished});
+  reply(0, "N");  // after the end no further print is prepared
+  EXPECT_EQ(job->preparedCount(), 3);
+  reply(0, "S");
+  EXPECT_EQ(state(0), MachineState::Hello);
+}
+
+TEST_F(JobTest, FinishAnswersTheNextNWithStop) {
+  makeJob(1);
+  job->start();
+  bringUp(0);
+  reply(0, "X");
+  job->finish(std::chrono::milliseconds(2000));
+  EXPECT_TRUE(quiet(0, 50));  // a printing machine finishes its cycle first
+  reply(0, "N");
+  EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_EQ(state(0), MachineState::Stopping);
+  reply(0, "S");
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_TRUE(job->idle());
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Completed});
+}
+
+TEST_F(JobTest, FinishGivesUpWaitingForS) {
+  makeJob(1);
+  job->start();
+  bringUp(0);
+  job->finish(std::chrono::milliseconds(500));
+  reply(0, "N");
+  EXPECT_EQ(received(0, 4), "$S0!");
+  loop.advance(std::chrono::milliseconds(500));
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Completed});
+}
+
+TEST_F(JobTest, VanishedLineStopsTheJob) {
+  makeJob(2);
+  job->start();
+  bringUp(0);
+  received(1, 0);
+  bringUp(1);
+  m(1).closeMaster();  // the adapter is pulled out
+  ASSERT_TRUE(pump([&] { return !record.ends.empty(); }));
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortRemoved});
+  EXPECT_EQ(messages(), std::vector<std::string>{"设备断开连接，停止喷印"});
+  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "串口已经拔出，停止喷印");
+  EXPECT_EQ(received(0, 4), "$S0!");  // the other machine stops too
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_FALSE(job->portOpen(1));
+}
+
+TEST_F(JobTest, PortThatDoesNotOpen) {
+  makeJob(2);
+  doc().heads[1].port = 7;  // mapped to nothing
+  job->start();
+  reply(0, "H");
+  EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
+  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "不能打开喷印设备");
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
+  EXPECT_FALSE(job->portOpen(0));
+  settle();
+  EXPECT_EQ(received(0, 3), "$H!");  // machine 1 got its hello, and nothing after
+}
+
+TEST_F(JobTest, RefusedStarts) {
+  doc().options.headCount = 12;
+  makeJob(1);
+  doc().options.headCount = 12;
+  job->start();
+  EXPECT_TRUE(job->idle());
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Refused});
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("喷印头数量必须在1到8之间", 0), 0u);
+  EXPECT_TRUE(quiet(0, 50));
+  doc().options.headCount = 1;
+  job->loadElements(ElementList{});
+  job->start();
+  EXPECT_EQ(messages().back(), "没有数据可以喷印");
+}
+
+TEST_F(JobTest, PrintFileRefusedWhileAJobRuns) {
+  makeJob(1);
+  job->start();
+  PrintFile file(*job, doc(), ui);
+  EXPECT_FALSE(file.begin());
+  EXPECT_EQ(messages(), std::vector<std::string>{"设备打印中，请终止设备打印！"});
+  job->stop();
+  EXPECT_TRUE(file.begin());
+}
+
+TEST_F(JobTest, InstrumentValueShowsInTheNextPrint) {
+  test::Pty instrument;
+  map.set(9, instrument.path());
+  auto e = test::textElement(r(), kKindMeasure, "     ", test::kAreaOrigin + 4, test::kAreaOrigin + 10, -40);
+  e->measurePort = 9;
+  e->frameWidth = 5;
+  add(std::move(e));
+  makeJob(1);
+  EXPECT_TRUE(job->instrumentOpen(9));
+  job->start();
+  bringUp(0);
+  instrument.send("12.5\r\n");  // shorter than five places: not taken
+  settle();
+  EXPECT_TRUE(record.values.empty());
+  instrument.send("12.50 m\r\n");
+  settle();
+  EXPECT_EQ(record.values, std::vector<std::string>{"12.50"});
+  reply(0, "N");
+  received(0, 7859);
+  EXPECT_EQ(job->elements()[0]->text.str(), "12.50");
+}
+
+TEST_F(JobTest, InstrumentThatDoesNotOpenHidesTheWindow) {
+  auto e = test::textElement(r(), kKindMeasure, "  ", 90, 90);
+  e->measurePort = 2000;
+  e->frameWidth = 2;
+  add(std::move(e));
+  machines.push_back(std::make_unique<test::Pty>());
+  map.set(1, m(0).path());
+  doc().heads[0].port = 1;
+  job = std::make_unique<PrintJob>(loop, doc(), r(), dots, clock, ui, LabelGeometry{}, map);
+  job->addObserver(&record);
+  EXPECT_FALSE(job->printCommand());
+  EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
+  EXPECT_EQ(record.hides, 1);
+}
+
+TEST_F(JobTest, ShutdownWaitsOnceForAStopRequest) {
+  doc().options.autoUpdate = 1;
+  makeJob(2);
+  job->start();
+  bringUp(0);
+  received(1, 0);
+  bringUp(1);
+  bool done = false;
+  job->shutdown([&] { done = true; });
+  loop.advance(std::chrono::milliseconds(19900));
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(quiet(0, 20));
+  loop.advance(std::chrono::milliseconds(100));
+  EXPECT_TRUE(done);  // 20 s in all, not 20 s a machine
+  EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_EQ(received(1, 4), "$S0!");
+  EXPECT_FALSE(job->portOpen(0));
+}
+
+}  // namespace
+}  // namespace mq
