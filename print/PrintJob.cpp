@@ -52,6 +52,33 @@ const char* jobEndName(JobEnd end) {
   return "";
 }
 
+void carryJobState(const ElementList& copies, CMarquillDoc& doc) {
+  for (ElementList* list : {&doc.printList, &doc.displayList}) {
+    for (std::size_t i = 0; i < copies.size() && i < list->size(); ++i) {
+      const CText& from = *copies[i];
+      CText& to = *(*list)[i];
+      if (from.kind != to.kind) continue;
+      switch (from.kind) {
+        case kKindCounter:
+          to.counterValue = from.counterValue;
+          to.counterRepeatCount = from.counterRepeatCount;
+          to.text = from.text;
+          break;
+        case kKindCaption:
+          to.partValue = from.partValue;
+          to.partRepeatCount = from.partRepeatCount;
+          to.partText = from.partText;
+          to.text = from.text;
+          break;
+        case kKindBarcode: to.text = from.text; break;
+        case kKindExternal: to.counterDigits = from.counterDigits; break;
+        default: break;
+      }
+    }
+  }
+  doc.changed = 1;
+}
+
 PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBuffer& dots, const Clock& clock, Ui& ui,
                    LabelGeometry geometry, const PortMap& map)
     : loop_(loop),

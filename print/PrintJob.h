@@ -88,6 +88,12 @@ class PrintJobObserver {
   virtual void printCounted(int machine, int32_t count) {}
 };
 
+// Carries where a job left its copies back into the document, so that the next run goes on
+// instead of printing the same serial numbers again: every counter's value and repeat count (and
+// text), every caption's counter parts (and the barcode's data), every external-data element's
+// next row. Elements whose kinds do not match the copies are left alone.
+void carryJobState(const ElementList& copies, CMarquillDoc& doc);
+
 class PrintJob {
  public:
   // The job reads the document's options and head settings live, keeps its own copies of the

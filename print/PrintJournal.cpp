@@ -1,0 +1,80 @@
+#include "print/PrintJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+
+namespace mq {
+
+PrintJournal::~PrintJournal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PrintJournal::open(const std::string& path, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  error_.clear();
+  return true;
+}
+
+std::string PrintJournal::line(const LocalDateTime& t, int32_t number, const ElementList& elements) {
+  char when[64];
+  std::snprintf(when, sizeof when, "%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year), t.month, t.day,
+                t.hour, t.minute, t.second);
+  nlohmann::ordered_json j;
+  j["time"] = when;
+  j["print"] = number;
+  nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const CText& e = *elements[i];
+    const char* kind = nullptr;
+    switch (e.kind) {
+      case kKindDate: kind = "date"; break;
+      case kKindCounter: kind = "counter"; break;
+      case kKindExternal: kind = "external"; break;
+      case kKindCaption: kind = "caption"; break;
+      case kKindMeasure: kind = "measure"; break;
+      default: continue;
+    }
+    std::string text = e.text.str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    nlohmann::ordered_json entry;
+    entry["element"] = i + 1;
+    entry["kind"] = kind;
+    if (e.kind == kKindExternal) entry["row"] = e.counterDigits - 1;  // the row this print took
+    entry["text"] = gbkToUtf8Lossy(text);
+    texts.push_back(entry);
+  }
+  j["texts"] = texts;
+  return j.dump() + "\n";
+}
+
+void PrintJournal::printPrepared(int32_t number, const ElementList& elements) {
+  if (fd_ < 0) return;
+  const std::string l = line(clock_.localNow(), number, elements);
+  std::size_t done = 0;
+  while (done < l.size()) {
+    const ssize_t n = ::write(fd_, l.data() + done, l.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // On the disk before the print is sent: a trace that can be lost is no trace.
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) error_ = std::strerror(errno);
+}
+
+}  // namespace mq

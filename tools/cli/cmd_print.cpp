@@ -1,0 +1,193 @@
+// marquill-cli print FILE.hd [--prints N] [--json] [--journal FILE] [--save-back]: a real print run
+// on the machines the document's head ports map to.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "Serial/PortMap.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "print/PrintJob.h"
+#include "print/PrintJournal.h"
+#include "render/Application.h"
+#include "tools/cli/Cli.h"
+
+namespace mq::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+// The prints a run can make before its data or a counter ends it, as far as the label says.
+int64_t printsPlanned(const ElementList& list) {
+  int64_t planned = INT64_MAX;
+  for (const auto& e : list) {
+    if (e->kind == kKindExternal) planned = std::min<int64_t>(planned, std::max<int64_t>(0, int64_t{e->counterMax} - e->counterDigits + 1));
+    if (e->kind == kKindCounter && !e->counterLoop && e->counterStep > 0) {
+      const int64_t room = e->counterDown ? int64_t{e->counterValue} - e->counterMin : int64_t{e->counterMax} - e->counterValue;
+      const int64_t repeat = std::max<int64_t>(0, e->counterRepeat) + 1;
+      planned = std::min<int64_t>(planned, std::max<int64_t>(0, (room / e->counterStep + 1) * repeat - std::max(0, e->counterRepeatCount)));
+    }
+  }
+  return planned;
+}
+
+class CliRun : public PrintJobObserver {
+ public:
+  CliRun(PrintJob& job, PollEventLoop& loop, bool json, int64_t wanted, std::chrono::milliseconds stopWait)
+      : job_(job), loop_(loop), json_(json), wanted_(wanted), stopWait_(stopWait) {}
+
+  int exitCode = 0;
+  std::string reason;
+  int64_t planned = INT64_MAX;
+
+  void statusLineChanged(std::string_view text) override {
+    const std::string t = gbkToUtf8Lossy(text);
+    if (json_) emit({{"event", "status"}, {"text", t}});
+    else std::fprintf(stderr, "%s\n", t.c_str());
+  }
+  void countTextChanged(std::string_view text) override {
+    if (json_ && !text.empty()) emit({{"event", "count"}, {"text", gbkToUtf8Lossy(text)}});
+  }
+  void replyLogged(int machine, std::string_view reply) override {
+    if (json_) emit({{"event", "reply"}, {"machine", machine + 1}, {"text", gbkToUtf8Lossy(reply)}});
+  }
+  void frameSent(int machine, FrameKind kind, std::span<const uint8_t> bytes) override {
+    if (!json_) return;
+    static const char* names[] = {"hello", "params", "data", "start", "stop", "other"};
+    ordered_json j{{"event", "frame"}, {"machine", machine + 1}, {"kind", names[static_cast<int>(kind)]}, {"bytes", bytes.size()}};
+    if (kind != FrameKind::Data) {
+      std::string hex;
+      for (uint8_t b : bytes) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%02X", b);
+        hex += h;
+      }
+      j["hex"] = hex;
+    }
+    emit(j);
+  }
+  void printPrepared(int32_t number, const ElementList&) override {
+    if (json_) emit({{"event", "prepared"}, {"print", number}});
+  }
+  void printCounted(int machine, int32_t) override {
+    if (machine != 0) return;  // one product, one print: the first machine's count is the run's
+    const int32_t made = job_.countedBy(0);
+    const int64_t of = std::min(wanted_, planned);
+    if (json_) {
+      emit({{"event", "printed"}, {"print", made}});
+    } else if (of == INT64_MAX) {
+      std::fprintf(stderr, "prints made: %d\n", made);
+    } else {
+      std::fprintf(stderr, "prints made: %d of %lld\n", made, static_cast<long long>(of));
+    }
+    if (made >= wanted_) finish();
+  }
+  void jobEnded(JobEnd how) override {
+    if (json_) emit({{"event", "end"}, {"how", jobEndName(how)}});
+    switch (how) {
+      case JobEnd::Finished: finish(); break;  // the machines were told to stop: await their "S"
+      case JobEnd::Completed: done(); break;
+      case JobEnd::Stopped:
+        if (exitCode == 0) exitCode = 130, reason = "stopped";
+        done();
+        break;
+      default:
+        exitCode = 1;
+        reason = jobEndName(how);
+        job_.stop();  // nothing stays open
+        done();
+        break;
+    }
+  }
+
+ private:
+  void emit(const ordered_json& j) { std::printf("%s\n", j.dump().c_str()), std::fflush(stdout); }
+  void finish() { job_.finish(stopWait_); }
+  void done() { loop_.quit(); }
+
+  PrintJob& job_;
+  PollEventLoop& loop_;
+  bool json_;
+  int64_t wanted_;
+  std::chrono::milliseconds stopWait_;
+};
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand("print", "Print a label on the machines its head ports map to");
+  auto file = std::make_shared<std::string>();
+  auto prints = std::make_shared<int64_t>(0);
+  auto json = std::make_shared<bool>(false);
+  auto journal = std::make_shared<std::string>();
+  auto saveBack = std::make_shared<bool>(false);
+  auto dpi = std::make_shared<double>(96.0);
+  auto stopMs = std::make_shared<int>(3000);
+  sub->add_option("FILE", *file, "the .hd document")->required();
+  sub->add_option("--prints", *prints, "stop after N prints counted by the first machine (default: until the data ends)")
+      ->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
+  sub->add_flag("--json", *json, "one JSON line per event: frames sent, replies, prints, status texts");
+  sub->add_option("--journal", *journal, "append one line per print prepared to FILE");
+  sub->add_flag("--save-back", *saveBack, "write the document back with its counters and rows where the run left them");
+  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  sub->add_option("--stop-wait-ms", *stopMs, "how long the machines get to answer \"$S0!\" (default 3000)")
+      ->check(CLI::Range(1, 600000));
+  sub->callback([=] {
+    // Ctrl-C and SIGTERM are Stop: taken by a thread of their own, handled on the loop.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    StderrUi ui;
+    Application application(ui, ComConfig::standard());
+    std::string error;
+    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
+    CMarquillDoc& doc = application.document();
+    for (const auto& problem : PortMap::process().problems()) std::fprintf(stderr, "marquill-cli: %s\n", problem.c_str());
+    PollEventLoop loop;
+    SystemClock clock;
+    DotBuffer dots;
+    PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
+    PrintJournal trace(clock);
+    if (!journal->empty()) {
+      if (!trace.open(*journal, &error)) fail("cannot open the journal " + error);
+      job.addObserver(&trace);
+    }
+    CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX, std::chrono::milliseconds(*stopMs));
+    job.addObserver(&run);
+    if (!job.printCommand()) fail("nothing printed");
+    run.planned = printsPlanned(job.elements());
+
+    std::atomic<bool> over{false};
+    std::thread watcher([&] {
+      const timespec wait{0, 200'000'000};
+      while (!over.load()) {
+        if (sigtimedwait(&signals, nullptr, &wait) > 0) loop.post([&] { job.stop(); });
+      }
+    });
+    loop.post([&] { job.start(); });
+    loop.run();
+    over = true;
+    watcher.join();
+
+    if (*saveBack && job.preparedCount() > 0) {
+      carryJobState(job.elements(), doc);
+      if (!doc.saveFile(*file, &error)) std::fprintf(stderr, "marquill-cli: cannot write the document back: %s\n", error.c_str());
+      else std::fprintf(stderr, "wrote %s back\n", file->c_str());
+    }
+    if (!trace.ok()) std::fprintf(stderr, "marquill-cli: the journal is incomplete: %s\n", trace.error().c_str());
+    std::fprintf(stderr, "%d prints made, %d prepared\n", job.countedBy(0), job.preparedCount());
+    if (run.exitCode == 130) throw CLI::RuntimeError("", 130);
+    if (run.exitCode != 0) fail("the run ended early: " + run.reason);
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli
