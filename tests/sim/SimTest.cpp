@@ -14,6 +14,13 @@ namespace {
 using frames::dataFrame;
 using frames::params;
 
+// The kernel removes a pseudo-terminal's node a moment after its last end closed.
+bool disappears(const std::string& path) {
+  for (int i = 0; i < 200 && std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !std::filesystem::exists(path);
+}
+
 std::string blankBand(int columns) { return std::string(16 * static_cast<std::size_t>(columns), '\0'); }
 
 // Hello, parameters, the first data and the start, each answered as the exchange says.
@@ -281,7 +288,7 @@ TEST(SimFaults, VanishHangsUpLikeAnUnpluggedAdapter) {
   EXPECT_TRUE(line.hungUp());
   ASSERT_EQ(sim.waitFor([](const Json& e) { return e["event"] == "fault" && e["fault"] == "vanish"; }).size(), 1u);
   line.close();
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(disappears(path));
   EXPECT_EQ(sim.events("print").size(), 2u);
   EXPECT_EQ(sim.stop(), 0);
 
@@ -441,7 +448,7 @@ TEST(SimTcp, TheExchangeOverTcpAndVanishDropsTheConnection) {
   EXPECT_EQ(line.receiveUntil("X"), "X");
   EXPECT_TRUE(line.hungUp());
   EXPECT_EQ(connectTo(tcp), -1);
-  EXPECT_FALSE(std::filesystem::exists(sim.machine(1).pty));
+  EXPECT_TRUE(disappears(sim.machine(1).pty));
 
   SimLine instrument(connectTo(sim.instrument(1).tcp));
   EXPECT_EQ(instrument.receiveUntil("00002", 1000), "0000100002");

@@ -156,13 +156,15 @@ void Lines::closeConnection() {
 }
 
 void Lines::hangUp() {
+  // The ends a program may be watching go last, so that once it sees the hang-up the device is
+  // gone everywhere: nothing listens and the pty's path has disappeared.
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
   if (master_ >= 0) ::close(master_);
   master_ = -1;
   ptyPeer_ = false;
   ptyOut_.clear();
   closeConnection();
-  if (listener_ >= 0) ::close(listener_);
-  listener_ = -1;
   gone_ = true;
 }
 
@@ -209,6 +211,25 @@ void Lines::check(const std::vector<pollfd>&) {
     }
     if (master_ >= 0 && !ptyOut_.empty()) flush(Pty);
   }
+  // The connection first: a program that closes and connects again at once (a retry) finds
+  // its old connection gone, not the line taken.
+  if (conn_ >= 0) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::recv(conn_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) {
+        events_.received(Tcp, std::string_view(buf, static_cast<std::size_t>(n)));
+        if (conn_ < 0) break;
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n < 0 && errno == EINTR) continue;
+      closeConnection();
+      events_.closed(Tcp);
+      break;
+    }
+    if (conn_ >= 0 && !tcpOut_.empty()) flush(Tcp);
+  }
   if (listener_ >= 0) {
     sockaddr_storage from{};
     socklen_t len = sizeof from;
@@ -225,23 +246,6 @@ void Lines::check(const std::vector<pollfd>&) {
       conn_ = fd;
       events_.opened(Tcp, "from " + peerName(from));
     }
-  }
-  if (conn_ >= 0) {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::recv(conn_, buf, sizeof buf, MSG_DONTWAIT);
-      if (n > 0) {
-        events_.received(Tcp, std::string_view(buf, static_cast<std::size_t>(n)));
-        if (conn_ < 0) return;
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n < 0 && errno == EINTR) continue;
-      closeConnection();
-      events_.closed(Tcp);
-      break;
-    }
-    if (conn_ >= 0 && !tcpOut_.empty()) flush(Tcp);
   }
 }
 

@@ -369,6 +369,8 @@ void Machine::print(Clock::time_point now) {
     }
   }
   log("print", fields, text);
+  // Answers count from the end of the print (saving a picture takes a while).
+  now = std::max(now, Clock::now());
   reply(activeLink_, "X", now, {}, true);
   if (workDone()) {
     scheduleHangUp(activeLink_, now, setup_.replyGap);
