@@ -98,10 +98,9 @@ class CliRun : public PrintJobObserver {
         if (exitCode == 0) exitCode = 130, reason = "stopped";
         done();
         break;
-      default:
+      default:  // the job has said why; the ports close with it
         exitCode = 1;
         reason = jobEndName(how);
-        job_.stop();  // nothing stays open
         done();
         break;
     }

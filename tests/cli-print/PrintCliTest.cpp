@@ -1,0 +1,230 @@
+// marquill-cli print against marquill-sim: real pseudo-terminals, the simulator checking every
+// frame (it exits with status 3 when it rejected one), each of its faults.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "render/Application.h"
+#include "tests/cli-print/CliRun.h"
+#include "tests/print/Labels.h"
+#include "tests/sim/SimProcess.h"
+
+namespace mq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Json;
+using test::SimProcess;
+
+struct Printed {
+  int status = 0;
+  std::string out;           // everything the command printed
+  std::vector<Json> events;  // its JSON lines
+  std::vector<std::string> where(const std::string& event, const std::string& field) const {
+    std::vector<std::string> v;
+    for (const auto& e : events)
+      if (e["event"] == event) v.push_back(e[field].is_string() ? e[field].get<std::string>() : e[field].dump());
+    return v;
+  }
+  int count(const std::string& event, const std::string& kind = "", int machine = 0) const {
+    int n = 0;
+    for (const auto& e : events)
+      if (e["event"] == event && (kind.empty() || e["kind"] == kind) && (machine == 0 || e["machine"] == machine)) ++n;
+    return n;
+  }
+  // Index of the first event matching, or -1.
+  int first(const std::function<bool(const Json&)>& match) const {
+    for (std::size_t i = 0; i < events.size(); ++i)
+      if (match(events[i])) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+class PrintCli : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("mq_print_" + std::to_string(::getpid()));
+  SilentUi ui;
+  std::unique_ptr<Application> app;
+  void SetUp() override {
+    fs::create_directories(dir);
+    ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
+    app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
+    app->initInstance({});
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string p(const std::string& name) const { return (dir / name).string(); }
+  Renderer& r() { return app->renderer(); }
+
+  // A label on the simulator's machines: a text and a counter from `start`, plus `more`.
+  std::string label(const SimProcess& sim, int machines, int32_t start = 7, ElementList more = {}) {
+    CMarquillDoc& doc = app->document();
+    doc.newDocument();
+    ElementList l;
+    l.push_back(test::textElement(r(), kKindText, "SIM", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
+    l.push_back(test::counterElement(r(), start, 1, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 60));
+    for (auto& e : more) l.push_back(std::move(e));
+    for (auto& e : l) {
+      doc.printList.push_back(CText::clone(*e, r()));
+      doc.displayList.push_back(std::move(e));
+    }
+    doc.options.headCount = machines;
+    for (int k = 0; k < machines; ++k) doc.heads[static_cast<std::size_t>(k)].port = sim.machine(k + 1).port;
+    EXPECT_TRUE(doc.saveFile(p("label.hd")));
+    return p("label.hd");
+  }
+  // Runs the command on the simulator's lines, as its MARQUILL_PORTS line says.
+  Printed print(const SimProcess& sim, const std::string& hd, const std::string& args) {
+    Printed out;
+    ::setenv("MARQUILL_PORTS", sim.portsLine().c_str(), 1);
+    auto run = test::cli("print " + hd + " --json " + args, true);
+    ::unsetenv("MARQUILL_PORTS");
+    out.status = run.status;
+    out.out = run.out;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] == '{') out.events.push_back(Json::parse(line));
+    return out;
+  }
+};
+
+TEST_F(PrintCli, TwoMachinesThreePrints) {
+  SimProcess sim({"--machines", "2", "--trigger-ms", "100"});
+  const std::string hd = label(sim, 2);
+  Printed run = print(sim, hd, "--prints 3");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.where("printed", "print"), (std::vector<std::string>{"1", "2", "3"}));
+  // Machine 2 hears its hello only after machine 1's "H" was handled.
+  const int h1 = run.first([](const Json& e) { return e["event"] == "reply" && e["machine"] == 1; });
+  const int hello2 = run.first([](const Json& e) { return e["event"] == "frame" && e["machine"] == 2; });
+  ASSERT_GE(h1, 0);
+  EXPECT_LT(h1, hello2);
+  // Each machine: hello, its own parameters, data and start, more data, stop.
+  for (int m : {1, 2}) {
+    EXPECT_EQ(run.count("frame", "hello", m), 1) << m;
+    EXPECT_EQ(run.count("frame", "params", m), 1) << m;
+    EXPECT_EQ(run.count("frame", "start", m), 1) << m;
+    EXPECT_GE(run.count("frame", "data", m), 3) << m;
+    EXPECT_EQ(run.count("frame", "stop", m), 1) << m;
+  }
+  std::vector<std::string> params;
+  for (const auto& e : run.events)
+    if (e["event"] == "frame" && e["kind"] == "params") params.push_back(e["hex"]);
+  ASSERT_EQ(params.size(), 2u);
+  EXPECT_EQ(params[0], "2455E2040000200301A000EB010121");
+  EXPECT_EQ(sim.stop(), 0);  // no frame was rejected
+  EXPECT_EQ(sim.events("print", 1).size(), 3u);
+  EXPECT_EQ(sim.events("print", 2).size(), 3u);
+}
+
+TEST_F(PrintCli, SilentMachineIsGivenUpAfterFortyOneResends) {
+  SimProcess sim({"--silent"});
+  const std::string hd = label(sim, 1);
+  Printed run = print(sim, hd, "--prints 3");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.count("frame", "hello"), 42);  // the hello and 41 resends
+  EXPECT_EQ(run.where("status", "text").back(), "通讯中断，请检查机器!");
+  EXPECT_NE(run.out.find("communication lost"), std::string::npos) << run.out;
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST_F(PrintCli, FaultsTheRunSurvives) {
+  struct Case {
+    std::vector<std::string> fault;
+    const char* check;  // what the fault leaves in the simulator's log
+  } cases[] = {
+      {{"--ignore-hello", "3"}, "fault ignore-hello"},
+      {{"--resend-every", "2"}, "the data sent again after"},
+      {{"--garble-every", "2"}, "fault garble"},
+      {{"--slow-ms", "120"}, "fault slow"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--trigger-ms", "150"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    SimProcess sim(args);
+    const std::string hd = label(sim, 1);
+    Printed run = print(sim, hd, "--prints 3");
+    EXPECT_EQ(run.status, 0) << c.fault[0] << run.out;
+    EXPECT_EQ(run.where("printed", "print").size(), 3u) << c.fault[0];
+    bool seen = false;
+    for (const auto& e : sim.log()) seen = seen || e.dump().find(c.check) != std::string::npos;
+    EXPECT_TRUE(seen) << c.fault[0];
+    EXPECT_EQ(sim.stop(), 0) << c.fault[0];
+  }
+}
+
+TEST_F(PrintCli, VanishedLineStopsTheRun) {
+  SimProcess sim({"--trigger-ms", "100", "--vanish-after", "2"});
+  const std::string hd = label(sim, 1);
+  Printed run = print(sim, hd, "--prints 10");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("串口已经拔出，停止喷印"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("设备断开连接，停止喷印"), std::string::npos) << run.out;
+  EXPECT_LE(run.where("printed", "print").size(), 2u);
+  sim.stop();
+}
+
+TEST_F(PrintCli, EndRowEndsTheRunAfterThreePrints) {
+  SimProcess sim({"--trigger-ms", "100"});
+  ElementList more;
+  auto e = test::textElement(r(), kKindExternal, "x", test::kAreaOrigin + 200, test::kAreaOrigin + 4);
+  e->filePath = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
+  e->counterSuffix = "Sheet1";
+  e->counterValue = 1;
+  e->counterDigits = 8;
+  e->counterMax = 10;
+  more.push_back(std::move(e));
+  const std::string hd = label(sim, 1, 7, std::move(more));
+  Printed run = print(sim, hd, "");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.where("printed", "print").size(), 3u);
+  EXPECT_EQ(run.where("status", "text").back(), "喷印完毕");
+  EXPECT_EQ(run.count("frame", "stop"), 1);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST_F(PrintCli, InstrumentReadingGoesIntoTheNextPrints) {
+  SimProcess sim({"--trigger-ms", "150", "--instrument", "--readings", "12.50", "--reading-ms", "40"});
+  ElementList more;
+  auto m = test::textElement(r(), kKindMeasure, "     ", test::kAreaOrigin + 200, test::kAreaOrigin + 4);
+  m->measurePort = sim.instrument(1).port;
+  m->frameWidth = 5;
+  more.push_back(std::move(m));
+  const std::string hd = label(sim, 1, 7, std::move(more));
+  Printed run = print(sim, hd, "--prints 4 --journal " + p("journal.log"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream in(p("journal.log"));
+  std::vector<Json> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(Json::parse(l));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.back()["texts"][1]["kind"], "measure");
+  EXPECT_EQ(lines.back()["texts"][1]["text"], "12.50");
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST_F(PrintCli, JournalAndSaveBackContinueTheSerials) {
+  SimProcess sim({"--trigger-ms", "100"});
+  const std::string hd = label(sim, 1, 7);
+  const std::string journal = p("journal.log");
+  ASSERT_EQ(print(sim, hd, "--prints 3 --save-back --journal " + journal).status, 0);
+  ASSERT_EQ(print(sim, hd, "--prints 2 --save-back --journal " + journal).status, 0);
+  std::ifstream in(journal);
+  std::vector<std::string> serials;
+  for (std::string l; std::getline(in, l);) serials.push_back(Json::parse(l)["texts"][0]["text"]);
+  // Every print prepared is in the journal, each serial once: the second run goes on.
+  EXPECT_EQ(serials, (std::vector<std::string>{"000007", "000008", "000009", "000010", "000011"}));
+  // Without --save-back the document stays as it is.
+  const auto saved = readFile(hd, 1 << 20);
+  ASSERT_EQ(print(sim, hd, "--prints 1").status, 0);
+  EXPECT_EQ(readFile(hd, 1 << 20), saved);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+}  // namespace
+}  // namespace mq
