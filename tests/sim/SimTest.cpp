@@ -370,6 +370,7 @@ TEST(SimFont, FaultsDuringADownload) {
       line.send("$TE " + record(r, 5992) + "!");
       ASSERT_EQ(line.receiveUntil("$TE !"), "$TE !") << r;
     }
+    line.send("$TE " + record(3, 5992) + "!");  // on its way out: not taken, not answered
     EXPECT_TRUE(line.hungUp());
     // What arrived before the machine went away is kept.
     auto saved = sim.waitEvent("saved");

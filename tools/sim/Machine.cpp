@@ -156,6 +156,7 @@ void Machine::scheduleHangUp(int link, Clock::time_point now, std::chrono::milli
   if (due < lastDue_) due = lastDue_;
   lastDue_ = due;
   pending_.push_back({due, link, {}, false, true, {}, {}});
+  hangUpScheduled_ = true;
 }
 
 void Machine::hangUp(const std::string& why) {
@@ -197,8 +198,13 @@ void Machine::frame(int link, const FrameReader::Event& e, Clock::time_point now
                  hexBytes(e.bytes, 16) + "]");
     return;
   }
-  if (workDone()) {  // told to vanish before doing anything
+  if (setup_.faults.vanishAfter == 0) {  // told to vanish before doing anything
     hangUp("at its first frame");
+    return;
+  }
+  if (hangUpScheduled_) {  // about to go: what still arrives is not taken
+    log("fault", {{"fault", "vanish"}, {"ignored", frameKindName(e.kind)}},
+        std::string("fault vanish: ") + frameKindName(e.kind) + " frame ignored, hanging up");
     return;
   }
   if (e.kind != FrameKind::Font) librarySessionOpen_ = false;

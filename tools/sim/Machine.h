@@ -95,6 +95,7 @@ class Machine {
   Wiring wiring_;
   std::array<FrameReader, 2> readers_;
   bool vanished_ = false;
+  bool hangUpScheduled_ = false;
 
   State state_ = State::Off;
   std::optional<Params> params_;

@@ -98,8 +98,13 @@ DIR/machine<k>-print<i>.png (i counts the machine's prints from 1), 128 rows as 
 the machine cannot tell the head's orientation from the frames, so give it with --mirror and
 --upside-down (the flags the program applies to that head) to have them undone.
 
-Malformed or misplaced frames are REJECTED: logged, not answered, and after one the machine
-ignores the line until it has been quiet for --resync-ms. The exit status is then 3.
+Malformed or misplaced frames are REJECTED: logged, not answered, and the exit status becomes 3.
+When a frame's end cannot be told (a wrong length, a stray byte) the machine then ignores the
+line until it has been quiet for --resync-ms.
+
+The log (standard error, or --log FILE; --json for one JSON object a line) has a line for every
+frame received ("<- ..."), answer sent ("-> ..."), print, fault, rejection and line opened or
+closed: "<seconds> machine <k>: <what>".
 
 Faults (each takes K or K@MACHINES, e.g. --slow-ms 300@2; the flags take =MACHINES):
   --silent            never answers (frames are still read and logged)
