@@ -26,15 +26,29 @@ struct Span {
   int32_t first, last;
 };
 
-std::vector<Span> spans(int32_t from, int32_t to, int32_t dn, int32_t sn) {
-  std::vector<Span> out(static_cast<size_t>(to - from));
+void spans(std::vector<Span>& out, int32_t from, int32_t to, int32_t dn, int32_t sn) {
+  out.resize(static_cast<size_t>(to - from));
   for (int32_t d = from; d < to; ++d) {
     int64_t a = static_cast<int64_t>(d) * sn / dn;
     int64_t b = (static_cast<int64_t>(d + 1) * sn + dn - 1) / dn;
     if (b <= a) b = a + 1;
     out[static_cast<size_t>(d - from)] = {static_cast<int32_t>(a), static_cast<int32_t>(b)};
   }
-  return out;
+}
+
+// The tables of one blit, kept per thread between calls: drawing a label blits every element on
+// every print, and nothing of that needs to allocate once the tables are as large as the surface.
+template <class S>
+struct BlitScratch {
+  std::vector<Span> cols, rows;
+  std::vector<int32_t> colIndex;
+  std::vector<S> line;
+};
+
+template <class S>
+BlitScratch<S>& blitScratch() {
+  static thread_local BlitScratch<S> scratch;
+  return scratch;
 }
 
 template <class D, class S, class Convert>
@@ -65,12 +79,15 @@ void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const
   };
   auto [cx0, cx1] = visible(left, x0, x1, dw, flipX);
   auto [ry0, ry1] = visible(top, y0, y1, dh, flipY);
-  auto cols = spans(cx0, cx1, dw, sw);
-  auto rows = spans(ry0, ry1, dh, sh);
+  BlitScratch<S>& scratch = blitScratch<S>();
+  auto& cols = scratch.cols;
+  auto& rows = scratch.rows;
+  spans(cols, cx0, cx1, dw, sw);
+  spans(rows, ry0, ry1, dh, sh);
   // Where every destination pixel takes exactly one source pixel (same size or enlarging), the
   // source column of each visible destination column is looked up once.
   const bool single = dw >= sw && dh >= sh;
-  std::vector<int32_t> colIndex;
+  auto& colIndex = scratch.colIndex;
   if (single) {
     colIndex.resize(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -85,7 +102,8 @@ void blit(Surface<D>& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const
   };
 
   const int32_t n = x1 - x0;
-  std::vector<S> line(static_cast<size_t>(n));
+  auto& line = scratch.line;
+  line.resize(static_cast<size_t>(n));
   for (int32_t y = y0; y < y1; ++y) {
     int32_t ry = static_cast<int32_t>(y - top);
     if (flipY) ry = dh - 1 - ry;

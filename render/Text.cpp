@@ -45,7 +45,9 @@ bool makeRaster(CText& e, int32_t w, int32_t h, Ui& ui) {
     e.raster.setMono(MonoBitmap(1, 1, kMonoWhite));
     return false;
   }
-  e.raster.setMono(MonoBitmap(w, h, kMonoWhite));
+  // A text redrawn at its size (every print of a date or a counter) reuses its pixels' memory.
+  if (e.raster.isColor) e.raster.setMono(MonoBitmap(w, h, kMonoWhite));
+  else e.raster.mono.reset(w, h, kMonoWhite);
   return true;
 }
 
