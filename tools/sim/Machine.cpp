@@ -189,12 +189,17 @@ void Machine::frame(int link, const FrameReader::Event& e, Clock::time_point now
     return;
   }
   if (e.type == FrameReader::Event::Reject) {
+    std::string reason = e.reason;
+    if (e.kindKnown && e.kind == FrameKind::Data && params_)
+      reason += "; a data frame of " + std::to_string(params_->columns) + " columns and " +
+                std::to_string(setup_.heads) + " head(s) is " +
+                std::to_string(dataFrameLength(params_->columns, setup_.heads)) + " bytes (--heads sets the head count)";
     nlohmann::ordered_json fields{{"frame", e.kindKnown ? frameKindName(e.kind) : "unknown"},
-                                  {"reason", e.reason},
+                                  {"reason", reason},
                                   {"head", hexBytes(e.bytes, 16)},
                                   {"resync", e.resync}};
     logError("reject", fields,
-             std::string("REJECTED ") + (e.kindKnown ? frameKindName(e.kind) : "bytes") + ": " + e.reason + " [" +
+             std::string("REJECTED ") + (e.kindKnown ? frameKindName(e.kind) : "bytes") + ": " + reason + " [" +
                  hexBytes(e.bytes, 16) + "]");
     return;
   }
