@@ -1,0 +1,53 @@
+#include "ui/ElementPane.h"
+
+#include <QHeaderView>
+
+#include "editor/Canvas.h"
+#include "ui/Icons.h"
+
+namespace mq {
+namespace {
+
+struct Entry {
+  const char* caption;
+  const char* icon;
+  int tool;
+};
+const Entry kEntries[] = {
+    {"图形文件", "tool-picture", kToolPicture}, {"固定文本", "tool-text", kToolText},
+    {"日期时间", "tool-date", kToolDate},       {"计数器", "tool-counter", kToolCounter},
+    {"外部数据", "tool-external", kToolExternal},
+};
+
+}  // namespace
+
+ElementPane::ElementPane(QWidget* parent) : QTreeWidget(parent) {
+  setObjectName(QStringLiteral("elements"));
+  setAccessibleName(QStringLiteral("元素"));
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setIconSize(QSize(27, 26));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // The selection stays visible when the pane has no focus.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, Qt::white);
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(pal);
+  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+    if (item) emit toolRequested(item->data(0, Qt::UserRole).toInt());
+  });
+  resetItems();
+}
+
+void ElementPane::resetItems() {
+  clear();
+  for (const Entry& e : kEntries) {
+    auto* item = new QTreeWidgetItem(this, QStringList(QString::fromUtf8(e.caption)));
+    item->setIcon(0, icons::icon(QString::fromLatin1(e.icon)));
+    item->setData(0, Qt::UserRole, e.tool);
+    item->setToolTip(0, QStringLiteral("双击后在标签编辑区点击放置%1").arg(QString::fromUtf8(e.caption)));
+  }
+}
+
+}  // namespace mq

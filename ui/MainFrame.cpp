@@ -1,0 +1,617 @@
+#include "ui/MainFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "editor/PropertyDialogs.h"
+#include "platform/Gbk.h"
+#include "render/Application.h"
+#include "ui/CanvasView.h"
+#include "ui/ElementPane.h"
+#include "ui/Icons.h"
+#include "ui/OutputView.h"
+#include "ui/PrintWindows.h"
+#include "ui/QtEventLoop.h"
+#include "ui/QtUi.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/QuickPanelWindow.h"
+#include "ui/dialogs/QtPropertyDialogs.h"
+
+namespace mq {
+namespace {
+
+constexpr int kRecentFiles = 4;
+
+QSettings profile() {
+  return QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Marquill"));
+}
+
+// Keeps the right-hand rows at two thirds and one third of their height whenever it changes.
+class RowKeeper final : public QObject {
+ public:
+  explicit RowKeeper(QSplitter* rows) : QObject(rows), rows_(rows) { rows->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      auto [top, bottom] = Editor::splitRows(rows_->height());
+      rows_->setSizes({top, bottom});
+    }
+    return false;
+  }
+
+ private:
+  QSplitter* rows_;
+};
+
+}  // namespace
+
+// --- the Qt file boxes and the save prompt ---
+
+std::optional<std::string> QtFrameDialogs::openPath(QWidget* parent) {
+  const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(), QStringLiteral("所有文件(*)"));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> QtFrameDialogs::savePath(QWidget* parent, const std::string& suggested) {
+  QFileDialog box(parent, QStringLiteral("另存为"), QString::fromStdString(suggested), QStringLiteral("hd file(*.hd)"));
+  box.setAcceptMode(QFileDialog::AcceptSave);
+  box.setDefaultSuffix(QStringLiteral("hd"));
+  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+  return box.selectedFiles().front().toStdString();
+}
+
+FrameDialogs::SaveAnswer QtFrameDialogs::askSave(QWidget* parent, const QString& name) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Marquill"), QStringLiteral("是否保存对“%1”的更改？").arg(name),
+                  QMessageBox::NoButton, parent);
+  QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  save->setAccessibleName(QStringLiteral("保存(S)"));
+  discard->setAccessibleName(QStringLiteral("不保存(N)"));
+  cancel->setAccessibleName(QStringLiteral("取消"));
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return SaveAnswer::Save;
+  if (box.clickedButton() == discard) return SaveAnswer::Discard;
+  return SaveAnswer::Cancel;
+}
+
+// --- the frame ---
+
+MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock& clock, Options options)
+    : app_(app), loop_(loop), ui_(ui), options_(options) {
+  setObjectName(QStringLiteral("mainFrame"));
+  setWindowIcon(icons::icon(QStringLiteral("app")));
+  ui_.setParent(this);
+  PropertyDialogs* dialogs = options.dialogs;
+  if (!dialogs) {
+    ownDialogs_ = std::make_unique<QtPropertyDialogs>(this, ui, app.renderer(), clock);
+    dialogs = ownDialogs_.get();
+  }
+  frameDialogs_ = options.frameDialogs ? options.frameDialogs : &qtFrameDialogs_;
+  editor_ = std::make_unique<Editor>(Canvas::Services{app.document(), ui, *dialogs, loop, clock});
+  Canvas& canvas = editor_->canvas();
+
+  columns_ = new QSplitter(Qt::Horizontal, this);
+  elements_ = new ElementPane(columns_);
+  rows_ = new QSplitter(Qt::Vertical, columns_);
+  canvasView_ = new CanvasView(canvas, rows_);
+  output_ = new OutputView(app.document(), rows_);
+  columns_->addWidget(elements_);
+  columns_->addWidget(rows_);
+  columns_->setStretchFactor(0, 0);
+  columns_->setStretchFactor(1, 1);
+  columns_->setSizes({200, 800});
+  columns_->setChildrenCollapsible(false);
+  rows_->setChildrenCollapsible(false);
+  new RowKeeper(rows_);
+  setCentralWidget(columns_);
+
+  quickWindow_ = new QuickPanelWindow(canvas.quickPanel(), this);
+  quickWindow_->hide();
+
+  createActions();
+  createMenus();
+  createToolBar();
+  createStatusBar();
+
+  connect(canvasView_, &CanvasView::canvasStateChanged, this, [this] {
+    updateActions();
+    updateTitle();
+  });
+  connect(canvasView_, &CanvasView::pointerMoved, this, [this](double x, double y) {
+    mouseLabel_->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1));
+  });
+  connect(canvasView_, &CanvasView::contextMenuWanted, this, [this](const QPoint& at) { popup_->popup(at); });
+  connect(elements_, &ElementPane::toolRequested, this, [this](int tool) {
+    editor_->canvas().setTool(tool);
+    canvasView_->setFocus(Qt::OtherFocusReason);
+  });
+  editor_->undo().setOnChange([this] {
+    updateActions();
+    updateTitle();
+  });
+
+  setPrintWindows(makePrintWindows(*this));
+  // The document was set up before the canvas listened: take it as a fresh list.
+  canvas.listChanged();
+  resize(1100, 760);
+  updateActions();
+  updateTitle();
+}
+
+MainFrame::~MainFrame() {
+  if (quickTimer_) loop_.killTimer(quickTimer_);
+  editor_->undo().setOnChange(nullptr);
+  ui_.setParent(nullptr);
+  // The windows that show the editor go before it does.
+  delete quickWindow_;
+  delete takeCentralWidget();
+}
+
+PrintContext MainFrame::printContext() { return {app_.document(), app_.renderer(), loop_, ui_, *this}; }
+
+void MainFrame::setPrintWindows(std::unique_ptr<PrintEntryPoints> p) {
+  print_ = std::move(p);
+  editor_->setPrintWindows(print_.get());
+  updateActions();
+}
+
+QAction* MainFrame::action(const char* id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainFrame::run(std::function<void()> command) { QTimer::singleShot(0, this, std::move(command)); }
+
+QAction* MainFrame::makeAction(const char* id, const QString& text, const QString& caption, const char* icon,
+                               std::function<void()> handler, const QList<QKeySequence>& keys) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(QString::fromLatin1(id));
+  a->setIconText(caption);
+  a->setToolTip(caption);
+  a->setStatusTip(caption);
+  if (icon) a->setIcon(icons::icon(QString::fromLatin1(icon)));
+  if (!keys.isEmpty()) a->setShortcuts(keys);
+  a->setShortcutContext(Qt::WindowShortcut);
+  if (handler) {
+    // Commands run after the event that gave them, so a dialog they open is not nested inside
+    // the request of the menu, the key or the assistive tool that pressed them.
+    connect(a, &QAction::triggered, this, [this, handler] { run(handler); });
+  }
+  addAction(a);
+  actions_[id] = a;
+  return a;
+}
+
+void MainFrame::createActions() {
+  Canvas& c = editor_->canvas();
+  using K = QKeySequence;
+  makeAction("new", QStringLiteral("新建(&N)"), QStringLiteral("新建"), "new", [this] { fileNew(); }, {K(Qt::CTRL | Qt::Key_N)});
+  makeAction("open", QStringLiteral("打开(&O)"), QStringLiteral("打开"), "open", [this] { fileOpen(); }, {K(Qt::CTRL | Qt::Key_O)});
+  makeAction("save", QStringLiteral("保存(&S)"), QStringLiteral("保存"), "save", [this] { fileSave(); }, {K(Qt::CTRL | Qt::Key_S)});
+  makeAction("saveAs", QStringLiteral("另存为(&A)..."), QStringLiteral("另存为"), nullptr, [this] { fileSaveAs(); });
+  makeAction("printToFile", QStringLiteral("打印到文件(&F)"), QStringLiteral("打印到文件"), "print-file",
+             [this] { editor_->printToFile(); }, {K(Qt::CTRL | Qt::Key_F)});
+  makeAction("print", QStringLiteral("打印(&P)"), QStringLiteral("打印"), "print",
+             [this] {
+               editor_->print();
+               updateActions();
+             },
+             {K(Qt::CTRL | Qt::Key_P)});
+  makeAction("printOptions", QStringLiteral("喷印选项(&I)..."), QStringLiteral("喷印选项"), "print-options", [this] {
+    editor_->printOptions();
+    updateActions();
+  });
+  makeAction("fontLibrary", QStringLiteral("输出文字文件(&T)"), QStringLiteral("输出文字文件"), "font-library",
+             [this] { editor_->fontLibrary(); }, {K(Qt::CTRL | Qt::Key_T)});
+  makeAction("exit", QStringLiteral("退出(&X)"), QStringLiteral("退出"), nullptr, [this] { close(); });
+
+  makeAction("undo", QStringLiteral("撤销(&U)"), QStringLiteral("撤销"), "undo", [this] { editor_->undoStep(); },
+             {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)});
+  makeAction("redo", QStringLiteral("重做(&R)"), QStringLiteral("重做"), "redo", [this] { editor_->redoStep(); },
+             {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  makeAction("cut", QStringLiteral("剪切(&T)"), QStringLiteral("剪切"), "cut", [&c] { c.cut(); },
+             {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)});
+  makeAction("copy", QStringLiteral("复制(&C)"), QStringLiteral("复制"), "copy", [&c] { c.copy(); },
+             {K(Qt::CTRL | Qt::Key_C), K(Qt::CTRL | Qt::Key_Insert)});
+  makeAction("paste", QStringLiteral("粘贴(&P)"), QStringLiteral("粘贴"), "paste", [&c] { c.paste(); },
+             {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)});
+
+  makeAction("zoomIn", QStringLiteral("放大"), QStringLiteral("放大"), "zoom-in", [&c] { c.zoomIn(); });
+  makeAction("zoomOut", QStringLiteral("缩小"), QStringLiteral("缩小"), "zoom-out", [&c] { c.zoomOut(); });
+  // Checkable commands listen to `toggled`: an assistive tool's press only toggles them.
+  QAction* quick = makeAction("quickTools", QStringLiteral("快速定制工具"), QStringLiteral("快速定制工具"), nullptr, nullptr);
+  quick->setCheckable(true);
+  connect(quick, &QAction::toggled, this, [this](bool on) {
+    if (on == editor_->canvas().quickShown()) return;
+    editor_->canvas().toggleQuickPanel();
+    showQuickPanel(editor_->canvas().quickShown());
+  });
+  QAction* grid = makeAction("grid", QStringLiteral("方格"), QStringLiteral("方格"), nullptr, nullptr);
+  grid->setCheckable(true);
+  connect(grid, &QAction::toggled, this, [&c](bool on) {
+    if (on != c.gridShown()) c.toggleGrid();
+  });
+  QAction* lock = makeAction("lock", QStringLiteral("锁定"), QStringLiteral("锁定"), nullptr, nullptr);
+  lock->setCheckable(true);
+  connect(lock, &QAction::toggled, this, [this, &c](bool on) {
+    const CText* s = c.selectedElement();
+    if (s && (s->locked != 0) != on) c.toggleLock();
+    updateActions();
+  });
+
+  tools_ = new QActionGroup(this);
+  tools_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  struct Tool {
+    const char* id;
+    const char* caption;
+    const char* icon;
+    int tool;
+  } tools[] = {{"tool-none", "无", "tool-none", kToolNone},         {"tool-text", "固定文本", "tool-text", kToolText},
+               {"tool-date", "日期时间", "tool-date", kToolDate},    {"tool-counter", "计数器", "tool-counter", kToolCounter},
+               {"tool-picture", "图形图片", "tool-picture", kToolPicture},
+               {"tool-external", "外部数据", "tool-external", kToolExternal},
+               {"tool-barcode", "条码数据", "tool-barcode", kToolBarcode}};
+  for (const Tool& t : tools) {
+    const QString caption = QString::fromUtf8(t.caption);
+    QAction* a = makeAction(t.id, caption, caption, t.icon, nullptr);
+    a->setCheckable(true);
+    tools_->addAction(a);
+    const int tool = t.tool;
+    connect(a, &QAction::toggled, this, [this, tool](bool on) {
+      if (on && editor_->canvas().tool() != tool) editor_->canvas().setTool(tool);
+    });
+  }
+
+  QAction* toolbar = makeAction("toolbar", QStringLiteral("工具栏(&T)"), QStringLiteral("工具栏"), nullptr, nullptr);
+  toolbar->setCheckable(true);
+  toolbar->setChecked(true);
+  connect(toolbar, &QAction::toggled, this, [this](bool on) {
+    if (on) addToolBar(Qt::TopToolBarArea, toolBar_);  // back at the top
+    toolBar_->setVisible(on);
+  });
+  QAction* status = makeAction("statusbar", QStringLiteral("状态栏(&S)"), QStringLiteral("状态栏"), nullptr, nullptr);
+  status->setCheckable(true);
+  status->setChecked(true);
+  connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+  makeAction("about", QStringLiteral("关于 Marquill(&A)..."), QStringLiteral("关于 Marquill"), "app", [this] { about(); });
+
+  // F6 and Shift+F6: the next and the previous pane.
+  auto panes = [this](int step) {
+    QList<QWidget*> order{elements_, canvasView_, output_};
+    int at = 0;
+    for (int i = 0; i < order.size(); ++i)
+      if (order[i] == QApplication::focusWidget() || order[i]->isAncestorOf(QApplication::focusWidget())) at = i;
+    order[(at + step + order.size()) % order.size()]->setFocus(Qt::ShortcutFocusReason);
+  };
+  makeAction("nextPane", QStringLiteral("下一窗格"), QStringLiteral("下一窗格"), nullptr, [panes] { panes(1); }, {K(Qt::Key_F6)});
+  makeAction("previousPane", QStringLiteral("上一窗格"), QStringLiteral("上一窗格"), nullptr, [panes] { panes(-1); },
+             {K(Qt::SHIFT | Qt::Key_F6)});
+}
+
+void MainFrame::createMenus() {
+  auto add = [this](QMenu* m, std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      if (!*id) m->addSeparator();
+      else m->addAction(action(id));
+    }
+  };
+  auto menu = [this](const QString& title) {
+    QMenu* m = menuBar()->addMenu(title);
+    m->setAccessibleName(QString(title).remove(QLatin1Char('&')));
+    return m;
+  };
+  fileMenu_ = menu(QStringLiteral("文件(&F)"));
+  add(fileMenu_, {"new", "open", "save", "saveAs", "", "printToFile", "print", "printOptions", "", "fontLibrary"});
+  recentSeparator_ = fileMenu_->addSeparator();
+  for (int i = 0; i < kRecentFiles; ++i) {
+    auto* a = new QAction(this);
+    a->setVisible(false);
+    connect(a, &QAction::triggered, this, [this, a] {
+      const std::string path = a->data().toString().toStdString();
+      run([this, path] { openPath(path); });
+    });
+    recentActions_ << a;
+    fileMenu_->addAction(a);
+  }
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(action("exit"));
+  add(menu(QStringLiteral("编辑(&E)")), {"undo", "redo", "", "cut", "copy", "paste"});
+  add(menu(QStringLiteral("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
+  add(menu(QStringLiteral("画笔工具")),
+      {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode"});
+  add(menu(QStringLiteral("查看(&V)")), {"toolbar", "statusbar"});
+  add(menu(QStringLiteral("帮助(&H)")), {"about"});
+  popup_ = new QMenu(this);
+  popup_->setAccessibleName(QStringLiteral("编辑"));
+  add(popup_, {"cut", "copy", "paste"});
+  refreshRecent();
+}
+
+void MainFrame::createToolBar() {
+  toolBar_ = new QToolBar(QStringLiteral("工具栏"), this);
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setAccessibleName(QStringLiteral("工具栏"));
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar_->setIconSize(QSize(24, 24));
+  for (const char* id : {"new", "open", "save", "", "cut", "copy", "paste", "", "tool-none", "tool-text", "tool-date",
+                         "tool-counter", "tool-picture", "tool-external", "tool-barcode", "", "zoomIn", "zoomOut",
+                         "printOptions", "print", "printToFile", "", "fontLibrary"}) {
+    if (!*id) toolBar_->addSeparator();
+    else toolBar_->addAction(action(id));
+  }
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+    QSignalBlocker b(action("toolbar"));
+    action("toolbar")->setChecked(visible);
+  });
+}
+
+void MainFrame::createStatusBar() {
+  statusBar()->setAccessibleName(QStringLiteral("状态栏"));
+  mouseLabel_ = new QLabel(QStringLiteral("鼠标坐标"), this);
+  mouseLabel_->setAccessibleName(QStringLiteral("鼠标坐标"));
+  mouseLabel_->setToolTip(QStringLiteral("鼠标坐标"));
+  mouseLabel_->setMinimumWidth(180);
+  statusBar()->addPermanentWidget(mouseLabel_);
+  statusBar()->showMessage(QStringLiteral("就绪"));
+}
+
+void MainFrame::updateActions() {
+  if (!editor_ || actions_.empty()) return;
+  Canvas& c = editor_->canvas();
+  action("cut")->setEnabled(c.canCutOrCopy());
+  action("copy")->setEnabled(c.canCutOrCopy());
+  action("paste")->setEnabled(c.canPaste());
+  const CText* s = c.selectedElement();
+  action("lock")->setEnabled(s != nullptr);
+  auto check = [this](const char* id, bool on) {
+    QSignalBlocker b(action(id));
+    action(id)->setChecked(on);
+  };
+  check("lock", s && s->locked);
+  check("grid", c.gridShown());
+  check("quickTools", c.quickShown());
+  static const char* toolIds[] = {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external",
+                                  "tool-barcode"};
+  // Not blocked: the group must see the change to clear the tool checked before.
+  const int tool = c.tool() >= 0 && c.tool() <= kToolBarcode ? c.tool() : 0;
+  action(toolIds[tool])->setChecked(true);
+  UndoStack& u = editor_->undo();
+  action("undo")->setEnabled(u.canUndo());
+  action("redo")->setEnabled(u.canRedo());
+  action("undo")->setToolTip(u.canUndo() ? QStringLiteral("撤销：%1").arg(fromGbk(u.undoLabel())) : QStringLiteral("撤销"));
+  action("redo")->setToolTip(u.canRedo() ? QStringLiteral("重做：%1").arg(fromGbk(u.redoLabel())) : QStringLiteral("重做"));
+  using C = PrintEntryPoints::Command;
+  PrintEntryPoints& p = editor_->printWindows();
+  action("printOptions")->setEnabled(p.available(C::PrintOptions));
+  action("print")->setEnabled(p.available(C::Print));
+  action("printToFile")->setEnabled(p.available(C::PrintToFile));
+  action("fontLibrary")->setEnabled(p.available(C::FontLibrary));
+  if (quickWindow_ && quickWindow_->isVisible() != c.quickShown()) showQuickPanel(c.quickShown());
+}
+
+void MainFrame::updateTitle() {
+  if (editor_) setWindowTitle(QString::fromStdString(editor_->title()));
+}
+
+void MainFrame::statusChanged() { output_->refresh(); }
+
+void MainFrame::showMessage(const std::string& gbkText) {
+  statusBar()->showMessage(gbkText.empty() ? QStringLiteral("就绪") : fromGbk(gbkText));
+}
+
+// --- files ---
+
+bool MainFrame::maybeSave() {
+  if (!editor_->needsSavePrompt()) return true;
+  const QString name =
+      editor_->path().empty() ? QStringLiteral("无标题") : QFileInfo(QString::fromStdString(editor_->path())).fileName();
+  switch (frameDialogs_->askSave(this, name)) {
+    case FrameDialogs::SaveAnswer::Save: return fileSave();
+    case FrameDialogs::SaveAnswer::Discard: return true;
+    case FrameDialogs::SaveAnswer::Cancel: break;
+  }
+  return false;
+}
+
+void MainFrame::fileNew() {
+  if (maybeSave()) {
+    editor_->newDocument();
+    elements_->resetItems();
+  }
+  updateTitle();
+  updateActions();
+}
+
+void MainFrame::fileOpen() {
+  auto path = frameDialogs_->openPath(this);
+  if (path) openPath(*path);
+  updateTitle();
+}
+
+bool MainFrame::openPath(const std::string& path, bool checked) {
+  if (checked) {
+    const OpenCheck check = checkOpenPath(path);
+    if (check != OpenCheck::Open) {
+      ui_.messageBox(openCheckMessage(check), reminderCaption());
+      updateTitle();
+      return false;
+    }
+  }
+  if (!maybeSave()) {
+    updateTitle();
+    return false;
+  }
+  std::string error;
+  const bool ok = editor_->openDocument(path, &error);
+  elements_->resetItems();
+  if (ok) {
+    addRecent(path);
+  } else {
+    ui_.messageBox(gbk("不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
+  }
+  updateTitle();
+  updateActions();
+  return ok;
+}
+
+bool MainFrame::fileSave() {
+  if (editor_->path().empty()) return fileSaveAs();
+  std::string error;
+  const bool ok = editor_->saveDocument(editor_->path(), &error);
+  if (!ok) ui_.messageBox(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  updateTitle();
+  return ok;
+}
+
+bool MainFrame::fileSaveAs() {
+  const std::string suggested = editor_->path().empty() ? std::string("无标题.hd") : editor_->path();
+  auto path = frameDialogs_->savePath(this, suggested);
+  if (!path) {
+    updateTitle();
+    return false;
+  }
+  std::string target = *path;
+  if (QFileInfo(QString::fromStdString(target)).suffix().isEmpty()) target += ".hd";
+  std::string error;
+  const bool ok = editor_->saveDocument(target, &error);
+  if (ok) addRecent(target);
+  else ui_.messageBox(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  updateTitle();
+  return ok;
+}
+
+void MainFrame::addRecent(const std::string& path) {
+  QSettings s = profile();
+  QStringList files;
+  for (int i = 1; i <= kRecentFiles; ++i) {
+    const QString f = s.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
+    if (!f.isEmpty()) files << f;
+  }
+  const QString p = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+  files.removeAll(p);
+  files.prepend(p);
+  for (int i = 1; i <= kRecentFiles; ++i)
+    s.setValue(QStringLiteral("Recent File List/File%1").arg(i), i <= files.size() ? files[i - 1] : QString());
+  refreshRecent();
+}
+
+void MainFrame::refreshRecent() {
+  QSettings s = profile();
+  int shown = 0;
+  for (int i = 0; i < kRecentFiles; ++i) {
+    const QString f = s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString();
+    QAction* a = recentActions_[i];
+    a->setVisible(!f.isEmpty());
+    if (f.isEmpty()) continue;
+    const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(f).fileName());
+    a->setText(text);
+    a->setData(f);
+    a->setToolTip(f);
+    ++shown;
+  }
+  recentSeparator_->setVisible(shown > 0);
+}
+
+void MainFrame::about() {
+  QDialog box(this);
+  box.setWindowTitle(QStringLiteral("关于 Marquill"));
+  box.setAccessibleName(QStringLiteral("关于 Marquill"));
+  auto* layout = new QVBoxLayout(&box);
+  auto* top = new QHBoxLayout;
+  auto* logo = new QLabel(&box);
+  logo->setPixmap(icons::pixmap(QStringLiteral("app"), 48, 48));
+  top->addWidget(logo);
+  auto* text = new QLabel(QStringLiteral("Marquill 0.1 版\n喷码机标签编辑与喷印"), &box);
+  text->setAccessibleName(text->text());
+  top->addWidget(text);
+  layout->addLayout(top);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("确定"));
+  connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box.exec();
+}
+
+// --- window events ---
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  if (!print_->frameClosing() || !maybeSave()) {
+    e->ignore();
+    return;
+  }
+  quickWindow_->hide();
+  e->accept();
+}
+
+void MainFrame::placeQuickPanel() {
+  if (!quickWindow_) return;
+  const QRect f = frameGeometry();
+  auto [x, y] = Editor::quickPanelPosition({f.left(), f.top(), f.right() + 1, f.bottom() + 1},
+                                           quickWindow_->frameGeometry().height());
+  quickWindow_->move(x, y);
+}
+
+void MainFrame::showQuickPanel(bool shown) {
+  if (shown) {
+    quickWindow_->refillFaces();
+    quickWindow_->refresh();
+    quickWindow_->adjustSize();
+    placeQuickPanel();
+    quickWindow_->show();
+    quickWindow_->raise();
+  } else {
+    quickWindow_->hide();
+  }
+  QSignalBlocker b(action("quickTools"));
+  action("quickTools")->setChecked(shown);
+}
+
+void MainFrame::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  placeQuickPanel();
+}
+
+void MainFrame::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  placeQuickPanel();
+}
+
+void MainFrame::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (options_.quickPanelTimer) {
+    quickTimer_ = loop_.startTimer(std::chrono::milliseconds(1000), [this] {
+      loop_.killTimer(quickTimer_);
+      quickTimer_ = 0;
+      if (editor_->canvas().quickTimer()) showQuickPanel(true);
+    });
+  }
+}
+
+void MainFrame::contextMenuEvent(QContextMenuEvent* e) { popup_->popup(e->globalPos()); }
+
+}  // namespace mq

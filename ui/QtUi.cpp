@@ -1,0 +1,24 @@
+#include "ui/QtUi.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include "ui/dialogs/DialogKit.h"
+
+namespace mq {
+
+void QtUi::messageBox(std::string_view text, std::string_view caption) {
+  if (other_) {
+    other_->messageBox(text, caption);
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, fromGbk(caption), fromGbk(text), QMessageBox::Ok, parent_);
+  box.setAccessibleName(fromGbk(caption));
+  if (auto* ok = box.button(QMessageBox::Ok)) {
+    ok->setText(QStringLiteral("确定"));
+    ok->setAccessibleName(QStringLiteral("确定"));
+  }
+  box.exec();
+}
+
+}  // namespace mq

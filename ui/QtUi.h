@@ -1,0 +1,27 @@
+#pragma once
+// The engine's messages as message boxes over the main window (texts arrive as GBK).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <string_view>
+
+#include "platform/Ui.h"
+
+namespace mq {
+
+class QtUi final : public Ui {
+ public:
+  void setParent(QWidget* parent) { parent_ = parent; }
+  void messageBox(std::string_view text, std::string_view caption) override;
+
+  // Messages go to `other` instead of a window (tests record them; a run without a screen
+  // prints them). Null: windows again.
+  void redirect(Ui* other) { other_ = other; }
+
+ private:
+  QPointer<QWidget> parent_;
+  Ui* other_ = nullptr;
+};
+
+}  // namespace mq
