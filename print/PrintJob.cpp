@@ -450,7 +450,7 @@ void PrintJob::shutdown(std::function<void()> done) {
   // One bounded wait for all machines together: 200 checks, 100 ms apart.
   auto checks = std::make_shared<int>(0);
   auto alive = alive_;
-  shutdownTimer_ = loop_.startTimer(kTick, [this, alive, checks, waiting, finishUp] {
+  shutdownTimer_ = loop_.startTimer(kTick, [alive, checks, waiting, finishUp] {
     if (!*alive) return;
     if (++*checks >= kShutdownChecks || !waiting()) finishUp();
   });
