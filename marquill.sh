@@ -3,7 +3,9 @@
 #   ./marquill.sh setup          install the Debian packages that are missing
 #   ./marquill.sh build [PRESET] configure and build (presets: default, debug, fuzz)
 #   ./marquill.sh test           set up, build and run every test (optimised and sanitizer builds)
-#   ./marquill.sh demo           set up, build and run the main job on the example label
+#   ./marquill.sh demo           set up, build and open the editor on the example label (with no
+#                                display: the headless render of the example label)
+#   ./marquill.sh screenshot     set up, build and redraw docs/editor.png, the editor on the example
 #   ./marquill.sh bench          set up, build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,12 +48,23 @@ case "$cmd" in
   demo)
     setup
     build default
-    "$root/tools/demo.sh" "$root/build/default/bin"
+    if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+      "$root/build/default/bin/marquill" "$root/examples/demo.hd"
+    else
+      echo "no display: rendering the example label without the editor"
+      "$root/tools/demo.sh" "$root/build/default/bin"
+    fi
+    ;;
+  screenshot)
+    setup
+    build default
+    mkdir -p "$root/docs"
+    "$root/build/default/bin/marquill" --screenshot "$root/docs/editor.png" "$root/examples/demo.hd"
     ;;
   bench)
     setup
     build default
     for b in "$root"/build/default/bin/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
     ;;
-  *) sed -n '2,8p' "$0"; exit 2 ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
 esac
