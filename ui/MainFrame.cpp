@@ -27,6 +27,7 @@
 #include "ui/CanvasView.h"
 #include "ui/ElementPane.h"
 #include "ui/Icons.h"
+#include "ui/LockKeys.h"
 #include "ui/OutputView.h"
 #include "ui/PrintWindows.h"
 #include "ui/QtEventLoop.h"
@@ -374,6 +375,7 @@ void MainFrame::createStatusBar() {
   mouseLabel_->setToolTip(QStringLiteral("鼠标坐标"));
   mouseLabel_->setMinimumWidth(180);
   statusBar()->addPermanentWidget(mouseLabel_);
+  new LockKeys(statusBar());
   statusBar()->showMessage(QStringLiteral("就绪"));
 }
 

@@ -84,7 +84,7 @@ for name in ["新建", "打开", "保存", "剪切", "复制", "粘贴", "无", 
 for name in ["文件(F)", "编辑(E)", "视图", "画笔工具", "查看(V)", "帮助(H)"]:
     if not find(frame, name, ("menu", "menu item")):
         fail("no menu %s; menus: %s" % (name, [(n.name, n.getRoleName()) for n in walk(frame) if "menu" in n.getRoleName()][:12]))
-for name in ["标签编辑区", "元素", "输出", "鼠标坐标"]:
+for name in ["标签编辑区", "元素", "输出", "鼠标坐标", "CAP", "NUM", "SCRL"]:
     if not find(frame, name):
         fail("no pane " + name)
 canvas = find(frame, "标签编辑区")
