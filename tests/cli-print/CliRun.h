@@ -25,6 +25,17 @@ inline Run runTool(const std::string& tool, const std::string& args, bool stderr
   return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), out};
 }
 
+// Runs a shell command line and returns what it printed (standard error too).
+inline std::string runShell(const std::string& command) {
+  FILE* p = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
 inline Run cli(const std::string& args, bool stderrToo = true) { return runTool("marquill-cli", args, stderrToo); }
 
 }  // namespace mq::test

@@ -123,6 +123,19 @@ TEST_F(PrintCli, TwoMachinesThreePrints) {
   EXPECT_EQ(sim.events("print", 2).size(), 3u);
 }
 
+TEST_F(PrintCli, InterruptIsStop) {
+  SimProcess sim({"--trigger-ms", "100"});
+  const std::string hd = label(sim, 1);
+  // Ctrl-C while the machine prints on: the job's Stop, "$S0!" to the machine, exit 130.
+  const std::string cmd = "MARQUILL_PORTS='" + sim.portsLine() + "' " + MARQUILL_BIN_DIR + "/marquill-cli print " + hd +
+                          " --json & pid=$!; sleep 1; kill -INT $pid; wait $pid; echo exit=$?";
+  auto run = test::runShell(cmd);
+  EXPECT_NE(run.find("\"how\":\"stopped\""), std::string::npos) << run;
+  EXPECT_NE(run.find("exit=130"), std::string::npos) << run;
+  EXPECT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "frame" && e["frame"] == "stop"; }).empty());
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 TEST_F(PrintCli, SilentMachineIsGivenUpAfterFortyOneResends) {
   SimProcess sim({"--silent"});
   const std::string hd = label(sim, 1);
