@@ -333,6 +333,27 @@ void Canvas::nudge(int32_t dx, int32_t dy) {
   checkpoint(gbk("移动"), "nudge");
 }
 
+void Canvas::stretchSelected(int32_t dw, int32_t dh) {
+  const std::size_t n = doc_.displayList.size();
+  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= n || dragging()) return;
+  const std::size_t i = static_cast<std::size_t>(selected_);
+  CText& d = *doc_.displayList[i];
+  CText& r = *doc_.printList[i];
+  if (d.locked) return;
+  Rect next = r.rect;
+  next.right = std::max(next.left + 1, next.right + dw);
+  next.bottom = std::max(next.top + 1, next.bottom + dh);
+  if (next == r.rect) return;
+  const Rect before = d.rect;
+  r.rect = next;
+  r.scaleX = stretchFactor(next.width(), r.naturalRect.width());
+  r.scaleY = stretchFactor(next.height(), r.naturalRect.height());
+  d.rect = displayedFromReference(next, zoom_, scale_);
+  doc_.changed = 1;
+  if (host_) host_->invalidate(grown(united(before, d.rect), 4));
+  checkpoint(gbk("调整大小"), "stretch");
+}
+
 void Canvas::selectNext(int32_t direction) {
   const int32_t n = static_cast<int32_t>(doc_.displayList.size());
   if (n == 0 || dragging()) return;

@@ -122,6 +122,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void deleteKey();
   // Arrow keys: the selection moves by (dx, dy) reference pixels, the pixels it prints with.
   void nudge(int32_t dx, int32_t dy);
+  // Ctrl+arrow keys: the selection's right and bottom edges move by (dw, dh) reference pixels,
+  // as a drag of its bottom-right handle does (never below one pixel).
+  void stretchSelected(int32_t dw, int32_t dh);
   // Places a new element with the current tool at a canvas point (the keyboard's way to place).
   void placeAt(int32_t x, int32_t y);
   // Opens the dialog of the selected element, as a double-click on it does.

@@ -153,6 +153,15 @@ bool CanvasView::event(QEvent* e) {
 
 void CanvasView::keyPressEvent(QKeyEvent* e) {
   const int step = (e->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+  if (e->modifiers() & Qt::ControlModifier) {
+    switch (e->key()) {
+      case Qt::Key_Left: canvas_.stretchSelected(-step, 0); return;
+      case Qt::Key_Right: canvas_.stretchSelected(step, 0); return;
+      case Qt::Key_Up: canvas_.stretchSelected(0, -step); return;
+      case Qt::Key_Down: canvas_.stretchSelected(0, step); return;
+      default: break;
+    }
+  }
   switch (e->key()) {
     case Qt::Key_Left: canvas_.nudge(-step, 0); return;
     case Qt::Key_Right: canvas_.nudge(step, 0); return;

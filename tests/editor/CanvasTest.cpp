@@ -219,6 +219,21 @@ TEST(Canvas, ArrowKeysMoveTheSelectionByReferencePixels) {
   EXPECT_EQ(rig.ref(0).rect.left, 200);
 }
 
+TEST(Canvas, CtrlArrowsStretchTheSelection) {
+  Rig rig;
+  rig.placeText("AB", 200, 100);  // 30 x 20
+  rig.click(205, 105);
+  rig.canvas().stretchSelected(30, 0);
+  rig.canvas().stretchSelected(0, 20);
+  EXPECT_EQ(rig.ref(0).rect, (Rect{200, 100, 260, 140}));
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleX, 2.0);
+  EXPECT_DOUBLE_EQ(rig.ref(0).scaleY, 2.0);
+  rig.canvas().stretchSelected(-500, 0);  // never below one pixel
+  EXPECT_EQ(rig.ref(0).rect.width(), 1);
+  rig.canvas().undo();  // the presses in a row are one step
+  EXPECT_EQ(rig.ref(0).rect, (Rect{200, 100, 230, 120}));
+}
+
 TEST(Canvas, TabWalksTheElements) {
   Rig rig;
   rig.placeText("A", 100, 100);
