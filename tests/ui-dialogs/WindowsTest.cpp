@@ -3,6 +3,7 @@
 // through its workbook, sheet and rows.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,24 @@ TEST_F(Windows, ExternalDataFromBrowseToOk) {
   EXPECT_EQ(d.chosenSheet, "Sheet1");
   EXPECT_EQ(d.endRow, 2);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Windows, QtFileBoxListsTheFiltersAndGivesThePath) {
+  const std::string path = test::fixture("halves.bmp");
+  QStringList shown;
+  test::whenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = box->nameFilters();
+    box->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(box, "accept");
+  });
+  QtFileChooser files;
+  EXPECT_EQ(files.openFile(nullptr, "打开", gbkToUtf8Lossy(ExternalDataDialog::fileFilter())), path);
+  EXPECT_EQ(shown, (QStringList{"xls文件(*.xls) (*.xls)", "xlsx文件(*.xlsx) (*.xlsx)", "csv文件(*.csv) (*.csv)",
+                                "所有文件(*.*) (*)"}));
+  test::whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(files.openFile(nullptr, "打开", PictureDialog::fileFilter()), std::nullopt);
 }
 
 }  // namespace

@@ -26,13 +26,14 @@ std::optional<std::string> QtFileChooser::openFile(QWidget* parent, const QStrin
   // A name typed for a file that is not there reaches the dialog, which says so in its own words.
   box.setFileMode(QFileDialog::AnyFile);
   box.setOption(QFileDialog::HideNameFilterDetails, true);
+  // Qt reads the patterns from the parentheses at the end and, with the details hidden, shows
+  // the description as it is written.
   QStringList filters;
-  for (const FileFilter& f : parseFileFilter(filter))
-    filters << QString::fromStdString(f.description) + " (" + QString::fromStdString([&] {
-                 std::string joined;
-                 for (const auto& p : f.patterns) joined += (joined.empty() ? "" : " ") + p;
-                 return joined;
-               }()) + ")";
+  for (const FileFilter& f : parseFileFilter(filter)) {
+    QStringList patterns;
+    for (const std::string& p : f.patterns) patterns << QString::fromStdString(p);
+    filters << QString::fromStdString(f.description) + " (" + patterns.join(' ') + ")";
+  }
   box.setNameFilters(filters);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
   return toUtf8(box.selectedFiles().first());
