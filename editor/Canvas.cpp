@@ -385,9 +385,9 @@ void Canvas::select(int32_t index) {
 
 void Canvas::post(uint32_t message) {
   std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, message] {
+  loop_.post([this, alive, message, generation = replaced_] {
     auto a = alive.lock();
-    if (!a || !*a) return;
+    if (!a || !*a || generation != replaced_) return;
     if (message == MSG_LIST_CHANGED) listChanged();
     else if (message == MSG_DOC_LOADED) docLoaded();
   });
@@ -409,6 +409,12 @@ void Canvas::listChanged() {
   if (host_) host_->scrollSizesChanged();
   applyZoom();
   notifyState();
+}
+
+void Canvas::documentReplaced() {
+  ++replaced_;
+  listChanged();
+  docLoaded();
 }
 
 void Canvas::docLoaded() {

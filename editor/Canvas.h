@@ -136,6 +136,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void select(int32_t index);         // MSG_CANVAS_SELECT
   void listChanged();                 // MSG_LIST_CHANGED
   void docLoaded();                   // MSG_DOC_LOADED
+  // The document was replaced just now (new, open): what its posted notifications would do,
+  // done at once; those still on their way are then dropped.
+  void documentReplaced();
   void setEditWidth(int32_t widthMm) override;  // MSG_CANVAS_SET_WIDTH
   void quickSet(QuickProperty property, int32_t value, const std::string& face) override;  // MSG_CANVAS_QUICK_SET
   void printOptionChanged(const char* what) override;
@@ -229,6 +232,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   CText clipboard_;
   CText clipboardCaption_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  uint64_t replaced_ = 0;  // counts documentReplaced()
 };
 
 }  // namespace mq

@@ -13,6 +13,7 @@ void Editor::newDocument() {
   doc_.newDocument();
   path_.clear();
   undo_.reset();
+  canvas_.documentReplaced();
 }
 
 bool Editor::openDocument(const std::string& path, std::string* error) {
@@ -25,6 +26,7 @@ bool Editor::openDocument(const std::string& path, std::string* error) {
   const bool ok = doc_.read(*bytes, &why);
   path_ = ok ? path : std::string();
   undo_.reset();
+  canvas_.documentReplaced();
   if (!ok && error) *error = path + ": " + why;
   return ok;
 }

@@ -154,7 +154,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
 
   setPrintWindows(makePrintWindows(*this));
   // The document was set up before the canvas listened: take it as a fresh list.
-  canvas.listChanged();
+  canvas.documentReplaced();
   resize(1100, 760);
   updateActions();
   updateTitle();

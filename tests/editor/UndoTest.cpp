@@ -222,8 +222,10 @@ TEST(Frame, OpenReadsTheDocumentAtZoomTwo) {
   other.canvas().zoomIn();
   std::string error;
   ASSERT_TRUE(other.editor.openDocument(path, &error)) << error;
-  other.loop.runPending();
-  EXPECT_EQ(other.canvas().zoom(), 2);
+  EXPECT_EQ(other.canvas().zoom(), 2);  // at once, not when the notifications arrive
+  other.click(105, 105);
+  other.loop.runPending();  // ... which then do not take the selection away
+  EXPECT_EQ(other.canvas().selected(), 0);
   EXPECT_EQ(other.bytes(), bytes);
   EXPECT_EQ(other.doc.changed, 0);
   EXPECT_EQ(other.editor.path(), path);
