@@ -112,17 +112,25 @@ TEST_F(FontDownloadWindow, CancelStopsAfterTheRecordInFlightAndLeavesTheNextMach
   EXPECT_FALSE(std::filesystem::exists(saved(2)));
 }
 
-TEST_F(FontDownloadWindow, RefusedBeforeAnythingIsSent) {
+TEST_F(FontDownloadWindow, EndsWithItsMessageInTheWindow) {
   struct Case {
     const char* what;
+    std::vector<std::string> sim;
     bool printIdle;
     std::vector<int32_t> ports;
     const char* says;
+    bool firstDone;  // machine 1 took the whole library
   };
-  for (const Case& c : {Case{"a print job runs", false, {3, 4}, "设备打印中，请终止设备打印！"},
-                        Case{"a head without a port", true, {3, 0}, "串口占用！"}}) {
+  const std::vector<Case> cases = {
+      {"a print job runs", {}, false, {3, 4}, "设备打印中，请终止设备打印！", false},
+      {"a head without a port", {}, true, {3, 0}, "串口占用！", false},
+      {"a silent second machine", {"--silent=2"}, true, {3, 4}, "第2台机器没有应答第1个字符的字库数据，字库更新停止！", true},
+  };
+  rig.settings.ackTimeout = std::chrono::milliseconds(150);
+  rig.settings.retries = 0;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto machines = sim();
+    auto machines = sim(c.sim);
     rig.heads(c.ports);
     rig.printIdle = c.printIdle;
     rig.ui.messages.clear();
@@ -131,8 +139,12 @@ TEST_F(FontDownloadWindow, RefusedBeforeAnythingIsSent) {
     EXPECT_EQ(rig.lastMessage(), c.says);
     EXPECT_EQ(task->status(), q(c.says));
     EXPECT_EQ(task->actionButton()->text(), q("关闭"));
+    EXPECT_EQ(task->machineBar(0)->value(), c.firstDone ? 95 : 0);
     machines->stop();
-    EXPECT_TRUE(machines->events("frame").empty());
+    EXPECT_EQ(machines->events("frame", 1).size(), c.firstDone ? 95u : 0u);
+    // The silent machine had the first record once (no resends here), and never answered.
+    EXPECT_EQ(machines->events("frame", 2).size(), c.firstDone ? 1u : 0u);
+    std::filesystem::remove(saved(1));
   }
 }
 

@@ -3,6 +3,7 @@
 // or the save box writes nothing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -103,6 +104,34 @@ TEST(FontGenerationWindow, CancelStopsBeforeTheSaveBox) {
       EXPECT_LT(task->generationBar()->value(), task->generationBar()->maximum());
     }
   }
+}
+
+TEST(FontGenerationWindow, QtSaveBoxAnswersOnceWithTheFileOrNothing) {
+  test::TempDir dir("ui-fontlib-box");
+  QWidget parent;
+  parent.show();
+  QtSaveFileBox box;
+  std::vector<std::optional<std::string>> got;
+  for (bool chosen : {true, false}) {
+    box.ask(&parent, q("另存为"), "文件类型(*.hzk)|*.hzk||", q("hzk"), [&](auto p) { got.push_back(p); });
+    QFileDialog* d = parent.findChild<QFileDialog*>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(got.size() == (chosen ? 0u : 1u)) << "answered before the box closed";
+    EXPECT_EQ(d->nameFilters(), QStringList{q("文件类型(*.hzk) (*.hzk)")});
+    if (chosen) {
+      d->setDirectory(QString::fromStdString(dir.path()));
+      d->selectFile(QStringLiteral("lib"));
+      QMetaObject::invokeMethod(d, "accept");
+    } else {
+      d->close();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(parent.findChild<QFileDialog*>(), nullptr);
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], dir.file("lib.hzk"));
+  EXPECT_EQ(got[1], std::nullopt);
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ FontLibraryWindows::~FontLibraryWindows() {
   delete task_.data();
 }
 
+FontOutputWindow* FontLibraryWindows::outputWindow() const { return dialog_; }
+FontTaskWindow* FontLibraryWindows::taskWindow() const { return task_; }
+
 FontTaskWindow& FontLibraryWindows::ensureTaskWindow() {
   if (!task_) {
     task_ = new FontTaskWindow(parent_);

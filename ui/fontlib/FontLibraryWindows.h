@@ -60,8 +60,8 @@ class FontLibraryWindows final : public QObject, private FontTaskObserver {
   bool frameClosing();
 
   // The windows, while they exist (for tests and assistive tools).
-  FontOutputWindow* outputWindow() const { return dialog_; }
-  FontTaskWindow* taskWindow() const { return task_; }
+  FontOutputWindow* outputWindow() const;
+  FontTaskWindow* taskWindow() const;
 
  private:
   enum class Phase { Idle, Generating, Saving, Downloading };
