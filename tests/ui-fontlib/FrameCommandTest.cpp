@@ -1,6 +1,6 @@
 // "输出文字文件" from the program's own window: the frame's command opens the dialog over the frame,
 // and the texts of the generation and the save reach the output pane and the status bar.
-#include <QComboBox>
+#include <QAccessible>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -17,6 +17,16 @@ namespace mq {
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The button an assistive tool knows by `name`.
+QPushButton* buttonNamed(QWidget* root, const QString& name) {
+  for (QPushButton* b : root->findChildren<QPushButton*>()) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+    if (a && a->text(QAccessible::Name) == name) return b;
+  }
+  ADD_FAILURE() << "no button named " << name.toStdString();
+  return nullptr;
+}
 
 // The frame's printing commands with only the font library behind them, wired as the print
 // windows wire it.
@@ -58,7 +68,7 @@ TEST(FontLibraryCommand, RunsFromTheFramesMenuIntoTheOutputPane) {
   EXPECT_EQ(w->parentWidget(), rig.frame.get());
 
   box.answers.push_back(dir.file("english.hzk"));
-  QTest::mouseClick(test::named<QPushButton>(w, q("输出到文件")), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(w, q("输出到文件")), Qt::LeftButton);
   ASSERT_TRUE(test::runUntil([&] { return !font.windows->busy(); }, 30000));
   EXPECT_EQ(std::filesystem::file_size(dir.file("english.hzk")), 599202u);
   const QString pane = rig.frame->outputView()->contents();
