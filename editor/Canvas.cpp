@@ -542,23 +542,23 @@ bool Canvas::undo() {
   setIdleAll();
   checkpoint(gbk("编辑"));  // what is under way becomes a step of its own first
   if (!undo_.undo([this] { applyZoom(); })) return false;
-  selected_ = -1;
-  quick_.disable();
-  quick_.reset();
-  setEditWidth(doc_.options.editWidthMm);
-  notifyState();
+  restored();
   return true;
 }
 
 bool Canvas::redo() {
   setIdleAll();
   if (!undo_.redo([this] { applyZoom(); })) return false;
+  restored();
+  return true;
+}
+
+void Canvas::restored() {
   selected_ = -1;
   quick_.disable();
   quick_.reset();
   setEditWidth(doc_.options.editWidthMm);
   notifyState();
-  return true;
 }
 
 std::size_t Canvas::indexOf(const CText* e) const {

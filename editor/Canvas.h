@@ -189,6 +189,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
     if (host_) host_->invalidateAll();
   }
   void checkpoint(const std::string& label, const std::string& mergeKey = {});
+  void restored();  // after undo or redo put a state back
 
   // The placement and editing flows.
   void create(int32_t x, int32_t y);

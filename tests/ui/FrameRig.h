@@ -1,7 +1,7 @@
 #pragma once
 // The program's main window on the offscreen platform with its real dialogs, a hand-set clock,
 // message boxes recorded instead of shown, and file boxes and the save prompt answered by the
-// test.
+// test. Finding controls by name and answering modal windows as the dialogs' tests do.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ComConfig.h"
+#include "tests/ui-dialogs/Harness.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
@@ -55,60 +56,18 @@ struct ScriptedFrameDialogs : FrameDialogs {
   }
 };
 
-inline QString accessibleName(QObject* o) {
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
-  return a ? a->text(QAccessible::Name) : QString();
-}
-
-// The one visible widget of type W under `root` that assistive tools know by `name`.
-template <class W>
-W* named(QWidget* root, const QString& name) {
-  W* found = nullptr;
-  for (W* w : root->findChildren<W*>())
-    if (accessibleName(w) == name && w->isVisible()) found = w;
-  EXPECT_NE(found, nullptr) << "no control named " << name.toStdString();
-  return found;
-}
-
-// Runs `act` on the next modal window to come up.
-inline void whenModal(std::function<void(QWidget*)> act) {
-  QWidget* before = QApplication::activeModalWidget();
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, before, act] {
-    QWidget* now = QApplication::activeModalWidget();
-    if (!now || now == before || !now->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(now);
-    if (::testing::Test::HasFailure() && now->isVisible())
-      if (auto* d = qobject_cast<QDialog*>(now)) d->reject();
-  });
-  timer->start();
-}
-
-// Types into a text field key by key, as a user does.
-inline void typeInto(QWidget* w, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-  }
-}
-
 // Answers the fixed-text dialog: replaces its text and presses "确定".
 inline void answerFixedText(const QString& text) {
   whenModal([text](QWidget* dialog) {
     EXPECT_EQ(accessibleName(dialog), QStringLiteral("固定文本"));
-    auto* field = named<QPlainTextEdit>(dialog, QStringLiteral("文本"));
+    auto* field = control<QPlainTextEdit>(dialog, QStringLiteral("文本"));
     if (!field) return;
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    typeInto(field, text);
+    typeText(field, text);
     // Pressed as the keyboard or an assistive tool presses it: the test's mouse is still held by
     // the canvas whose button release opened the dialog.
-    auto* ok = named<QAbstractButton>(dialog, QStringLiteral("确定"));
+    auto* ok = control<QAbstractButton>(dialog, QStringLiteral("确定"));
     if (ok) ok->click();
   });
 }

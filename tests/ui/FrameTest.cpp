@@ -250,11 +250,11 @@ TEST(Frame, QuickPanelAndMenus) {
   ASSERT_TRUE(panel->isVisible());
   // Its bottom-left corner sits at the frame's.
   EXPECT_EQ(panel->frameGeometry().left(), rig.frame->frameGeometry().left() + 8);
-  auto* bold = named<QCheckBox>(panel, QStringLiteral("粗体"));
+  auto* bold = control<QCheckBox>(panel, QStringLiteral("粗体"));
   ASSERT_TRUE(bold && bold->isEnabled());
   QTest::mouseClick(bold, Qt::LeftButton);
   EXPECT_EQ(rig.doc().printList[0]->logFont.weight, 700);
-  auto* width = named<QSpinBox>(panel, QStringLiteral("编辑区宽度"));
+  auto* width = control<QSpinBox>(panel, QStringLiteral("编辑区宽度"));
   width->stepUp();
   EXPECT_EQ(rig.doc().options.editWidthMm, 66);
   // Esc closes it and the menu entry follows.
