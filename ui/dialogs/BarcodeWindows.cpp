@@ -22,16 +22,9 @@ namespace {
 
 // OK (id 1 "确定") and cancel ("退出") at the foot of a segment or data window.
 void addButtons(QDialog* d, QBoxLayout* layout) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* ok = button(QStringLiteral("确定"), d);
-  ok->setDefault(true);
-  auto* cancel = button(QStringLiteral("退出"), d);
-  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  const FootButtons b = addFootButtons(d, layout, QString(), QStringLiteral("退出"));
+  QObject::connect(b.ok, &QPushButton::clicked, d, &QDialog::accept);
+  QObject::connect(b.cancel, &QPushButton::clicked, d, &QDialog::reject);
 }
 
 }  // namespace
@@ -120,13 +113,7 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   int r = 0;
-  auto add = [&](const QString& caption, QWidget* field) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(field);
-    grid->addWidget(label, r, 0);
-    grid->addWidget(field, r, 1);
-    ++r;
-  };
+  auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
   auto* symbology = named(new QComboBox(this), QStringLiteral("条码类型"));
   for (int i = 0; i < BarcodeDialog::kSymbologyCount; ++i) symbology->addItem(QString::fromLatin1(BarcodeDialog::symbologyName(i)));
   symbology->setCurrentIndex(d_.symbology >= 0 && d_.symbology < BarcodeDialog::kSymbologyCount ? d_.symbology : -1);
@@ -165,17 +152,8 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   controls_->load(d_.controls);
   layout->addWidget(controls_);
 
-  auto* buttons = new QHBoxLayout;
-  // The caption's font: the caption is a text element of its own.
-  auto* font = button(QStringLiteral("字型"), this);
-  buttons->addWidget(font);
-  buttons->addStretch();
-  auto* ok = button(QStringLiteral("确定"), this);
-  ok->setDefault(true);
-  auto* quit = button(QStringLiteral("退出"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(quit);
-  layout->addLayout(buttons);
+  // "字型" is the caption's font: the caption is a text element of its own.
+  const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型"), QStringLiteral("退出"));
 
   connect(symbology, &QComboBox::activated, this, [this](int i) {
     d_.symbology = i;
@@ -188,11 +166,11 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
     data_->setText(fromGbk(d_.data));
     runPreview(true);
   });
-  connect(font, &QPushButton::clicked, this, [this] {
+  connect(foot.font, &QPushButton::clicked, this, [this] {
     if (auto f = s_.fonts.chooseFont(this, d_.captionFont)) d_.captionFont = *f;
   });
-  connect(ok, &QPushButton::clicked, this, &BarcodeWindow::accept);
-  connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+  connect(foot.ok, &QPushButton::clicked, this, &BarcodeWindow::accept);
+  connect(foot.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void BarcodeWindow::showEvent(QShowEvent* e) {

@@ -3,7 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -171,5 +173,31 @@ void PreviewArea::paintEvent(QPaintEvent*) {
 }
 
 QPushButton* button(const QString& caption, QWidget* parent) { return named(new QPushButton(caption, parent), caption); }
+
+void addLabelled(QGridLayout* grid, int& row, const QString& caption, QWidget* field) {
+  auto* label = new QLabel(caption, field->parentWidget());
+  label->setBuddy(field);
+  field->setAccessibleName(caption);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(field, row, 1);
+  ++row;
+}
+
+FootButtons addFootButtons(QDialog* d, QBoxLayout* layout, const QString& fontCaption, const QString& cancelCaption) {
+  FootButtons b;
+  auto* row = new QHBoxLayout;
+  if (!fontCaption.isEmpty()) {
+    b.font = button(fontCaption, d);
+    row->addWidget(b.font);
+  }
+  row->addStretch();
+  b.ok = button(QStringLiteral("确定"), d);
+  b.ok->setDefault(true);
+  b.cancel = button(cancelCaption, d);
+  row->addWidget(b.ok);
+  row->addWidget(b.cancel);
+  layout->addLayout(row);
+  return b;
+}
 
 }  // namespace mq

@@ -17,8 +17,10 @@
 #include "editor/dialogs/ElementControls.h"
 #include "platform/Raster.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -103,5 +105,16 @@ class PreviewArea : public QWidget {
 
 // A button with its caption as its accessible name.
 QPushButton* button(const QString& caption, QWidget* parent = nullptr);
+
+// A caption and its field on the next row of a form; the field takes the caption as its name.
+void addLabelled(QGridLayout* grid, int& row, const QString& caption, QWidget* field);
+
+// The row of buttons at the foot of a dialog: an optional font button on the left ("字型" or
+// "字型选择"; none when `fontCaption` is empty), then OK "确定" (the default button) and the
+// cancel button. OK and cancel are not connected: each window decides what they do.
+struct FootButtons {
+  QPushButton *font = nullptr, *ok = nullptr, *cancel = nullptr;
+};
+FootButtons addFootButtons(QDialog* d, QBoxLayout* layout, const QString& fontCaption, const QString& cancelCaption);
 
 }  // namespace mq

@@ -30,23 +30,14 @@ void ElementWindow::finish() {
   controls_ = new ElementControlsBox(this);
   controls_->load(logic_.controls);
   body_->addWidget(controls_);
-  auto* buttons = new QHBoxLayout;
-  if (fontButton_) {
-    auto* font = button(QStringLiteral("字型"), this);
-    connect(font, &QPushButton::clicked, this, [this] {
+  const FootButtons foot = addFootButtons(this, body_, fontButton_ ? QStringLiteral("字型") : QString(), cancelCaption_);
+  if (foot.font)
+    connect(foot.font, &QPushButton::clicked, this, [this] {
       if (auto f = services_.fonts.chooseFont(this, logic_.font)) logic_.font = *f;
     });
-    buttons->addWidget(font);
-  }
-  buttons->addStretch();
-  ok_ = button(QStringLiteral("确定"), this);
-  ok_->setDefault(true);
-  auto* cancel = button(cancelCaption_, this);
+  ok_ = foot.ok;
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
-  body_->addLayout(buttons);
+  connect(foot.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ElementWindow::accept() {
@@ -119,21 +110,15 @@ PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* paren
 MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* parent)
     : ElementWindow(s, d, QStringLiteral("度量衡控件"), true, QStringLiteral("关闭"), parent) {
   auto* grid = new QGridLayout;
-  auto* portLabel = new QLabel(QStringLiteral("串口选择:"), this);
-  auto* port = named(new QComboBox(this), QStringLiteral("串口选择:"));
-  portLabel->setBuddy(port);
+  body()->addLayout(grid);
+  int r = 0;
+  auto* port = new QComboBox(this);
+  addLabelled(grid, r, QStringLiteral("串口选择:"), port);
   for (int i = 1; i <= MeasureDialog::kPortCount; ++i) port->addItem(QString::number(i));
   port->setCurrentIndex(d.port);
   connect(port, &QComboBox::currentIndexChanged, this, [&d](int i) { d.port = i; });
-  auto* digitsLabel = new QLabel(QStringLiteral("测量数据位数"), this);
-  auto* digits = named(new StepField([&d](bool up) { d.spinDigits(up); }, [&d] { return QString::number(d.digits); }, this),
-                       QStringLiteral("测量数据位数"));
-  digitsLabel->setBuddy(digits);
-  grid->addWidget(portLabel, 0, 0);
-  grid->addWidget(port, 0, 1);
-  grid->addWidget(digitsLabel, 1, 0);
-  grid->addWidget(digits, 1, 1);
-  body()->addLayout(grid);
+  addLabelled(grid, r, QStringLiteral("测量数据位数"),
+              new StepField([&d](bool up) { d.spinDigits(up); }, [&d] { return QString::number(d.digits); }, this));
   finish();
 }
 

@@ -25,14 +25,7 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   int r = 0;
-  auto add = [&](const QString& caption, QLineEdit* field) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(field);
-    named(field, caption);
-    grid->addWidget(label, r, 0);
-    grid->addWidget(field, r, 1);
-    ++r;
-  };
+  auto add = [&](const QString& caption, QLineEdit* field) { addLabelled(grid, r, caption, field); };
   path_ = new QLineEdit(fromGbk(d_.path), this);
   path_->setReadOnly(true);
   path_->setMinimumWidth(300);
@@ -55,16 +48,7 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   showRows();
   layout->addLayout(grid);
 
-  auto* buttons = new QHBoxLayout;
-  auto* font = button(QStringLiteral("字型选择"), this);
-  buttons->addWidget(font);
-  buttons->addStretch();
-  auto* ok = button(QStringLiteral("确定"), this);
-  ok->setDefault(true);
-  auto* quit = button(QStringLiteral("退出"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(quit);
-  layout->addLayout(buttons);
+  const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型选择"), QStringLiteral("退出"));
 
   connect(browse, &QPushButton::clicked, this, [this] {
     std::optional<std::string> chosen;
@@ -74,11 +58,11 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
     path_->setText(fromGbk(d_.path));
     if (focus == ExternalDataDialog::Focus::SheetName) sheet_->setFocus(Qt::OtherFocusReason);
   });
-  connect(font, &QPushButton::clicked, this, [this] {
+  connect(foot.font, &QPushButton::clicked, this, [this] {
     if (auto f = s_.fonts.chooseFont(this, d_.font())) d_.fontChosen(*f);
   });
-  connect(ok, &QPushButton::clicked, this, &ExternalDataWindow::accept);
-  connect(quit, &QPushButton::clicked, this, &ExternalDataWindow::reject);
+  connect(foot.ok, &QPushButton::clicked, this, &ExternalDataWindow::accept);
+  connect(foot.cancel, &QPushButton::clicked, this, &ExternalDataWindow::reject);
 }
 
 bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {

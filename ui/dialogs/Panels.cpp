@@ -63,13 +63,7 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   int r = 0;
-  auto add = [&](const QString& caption, QWidget* field) {
-    auto* label = new QLabel(caption, this);
-    label->setBuddy(field);
-    grid->addWidget(label, r, 0);
-    grid->addWidget(field, r, 1);
-    ++r;
-  };
+  auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
   digits_ = named(new StepField(
                       [this](bool up) {
                         fields_.spinDigits(up);
