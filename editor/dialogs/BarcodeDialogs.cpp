@@ -220,7 +220,9 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
   symbology = barcode.barcodeSymbology;
   data = barcode.text.str();
   controls.load(barcode);
-  captionFont = caption.logFont;
+  // A caption whose font was never set (no face, no size) gets the new barcode's caption font.
+  const bool captionFontSet = !caption.logFont.faceName.empty() || caption.logFont.height != 0;
+  captionFont = startingFont(captionFontSet ? &caption.logFont : nullptr, kCaptionFontHeight);
   // A barcode made elsewhere may keep its segments only in its caption, which is what prints.
   segments = segmentsOf(barcode);
   if (std::all_of(segments.begin(), segments.end(), [](const BarcodeSegment& s) { return s.kind == 0; }))

@@ -86,7 +86,8 @@ class BarcodeDialog {
  public:
   // A new barcode: Code39, bar height 40, no frame, rotation 0, no mirror, unlocked, no data, the
   // dialog font at height -15 for the caption. Editing: the barcode's values with the bar height
-  // as barcodeHeight - 6 x frame width, and the caption's font.
+  // as barcodeHeight - 6 x frame width, and the caption's font (the new barcode's when the
+  // caption has none).
   void open(const CText& barcode, const CText& caption, DialogUse use);
 
   // The three number fields as typed: refused (false) unless digits only; then clamped (height at

@@ -275,10 +275,13 @@ TEST(BarcodeDialog, EditShowsTheElementsAndOkStoresIntoBoth) {
   EXPECT_EQ(caption.partKind[0], 1);
   EXPECT_EQ(caption.logFont.height, -18);
 
-  // A frame wider than the field allows is shown clamped.
+  // A frame wider than the field allows is shown clamped; a caption without a font gets the
+  // caption font of a new barcode.
   barcode.frameWidth = 9;
-  d.open(barcode, caption, DialogUse::Edit);
+  d.open(barcode, CText(), DialogUse::Edit);
   EXPECT_EQ(d.value(Field::FrameWidth), 4);
+  EXPECT_EQ(d.captionFont.faceName, gbk("宋体"));
+  EXPECT_EQ(d.captionFont.height, -15);
 }
 
 }  // namespace
