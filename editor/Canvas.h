@@ -51,6 +51,8 @@ class CanvasHost {
   virtual void scrollSizesChanged() {}
   // The tool, the selection, the zoom or the grid changed (menus and toolbar show them).
   virtual void stateChanged() {}
+  // A workbook is being read (it can take a moment): the window shows that it is busy.
+  virtual void setBusy(bool) {}
 };
 
 // Scroll extents as the window sets them: total size in scroll positions, line and page steps.

@@ -157,6 +157,15 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
   }
   ExcelReader reader;
   std::vector<std::string> letters, firstRow;
+  struct Busy {
+    CanvasHost* host;
+    explicit Busy(CanvasHost* h) : host(h) {
+      if (host) host->setBusy(true);
+    }
+    ~Busy() {
+      if (host) host->setBusy(false);
+    }
+  } busy(host_);
   if (!reader.Open(choice.path, choice.sheet)) {
     ui_.messageBox(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), caption);
     return false;

@@ -1,6 +1,7 @@
 #include "ui/CanvasView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -49,6 +50,16 @@ void CanvasView::stateChanged() {
   QAccessibleEvent ev(this, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&ev);
   emit canvasStateChanged();
+}
+
+void CanvasView::setBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    emit busyMessage(QStringLiteral("正在读取表格……"));
+  } else {
+    QApplication::restoreOverrideCursor();
+    emit busyMessage(QString());
+  }
 }
 
 void CanvasView::syncScroll() {

@@ -23,6 +23,7 @@ class CanvasView final : public QAbstractScrollArea, public CanvasHost {
   void setCursor(CursorRole role) override;
   void scrollSizesChanged() override;
   void stateChanged() override;
+  void setBusy(bool busy) override;
 
   // Where a placement from the keyboard lands: the last pointer position over the canvas, else
   // a little inside the visible part of the editing area (canvas coordinates).
@@ -37,6 +38,8 @@ class CanvasView final : public QAbstractScrollArea, public CanvasHost {
   // The pointer's position in label millimetres from the editing area's corner.
   void pointerMoved(double xMm, double yMm);
   void contextMenuWanted(const QPoint& globalPos);
+  // A text for the status bar while the canvas is busy; empty when it is done.
+  void busyMessage(const QString& text);
 
  protected:
   bool event(QEvent* e) override;

@@ -142,6 +142,11 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
   connect(canvasView_, &CanvasView::pointerMoved, this, [this](double x, double y) {
     mouseLabel_->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1));
   });
+  connect(canvasView_, &CanvasView::busyMessage, this, [this](const QString& text) {
+    if (text.isEmpty()) statusBar()->showMessage(QStringLiteral("就绪"));
+    else statusBar()->showMessage(text);
+    statusBar()->repaint();
+  });
   connect(canvasView_, &CanvasView::contextMenuWanted, this, [this](const QPoint& at) { popup_->popup(at); });
   connect(elements_, &ElementPane::toolRequested, this, [this](int tool) {
     editor_->canvas().setTool(tool);

@@ -94,7 +94,13 @@ class RecordingHost : public CanvasHost {
   void invalidate(const Rect& r) override { damaged.push_back(r); }
   void invalidateAll() override { ++full; }
   void setCursor(CursorRole c) override { cursor = c; }
+  void setBusy(bool b) override {
+    busyNow = b;
+    busyTimes += b;
+  }
   std::vector<Rect> damaged;
+  bool busyNow = false;
+  int busyTimes = 0;
   int full = 0;
   CursorRole cursor = CursorRole::Arrow;
 };

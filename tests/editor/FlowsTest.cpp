@@ -170,6 +170,8 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   rig.canvas().setTool(kToolExternal);
   rig.click(150, 120);
   ASSERT_EQ(rig.doc.printList.size(), 3u);
+  EXPECT_GT(rig.host.busyTimes, 0);  // the window showed it was reading, and is done
+  EXPECT_FALSE(rig.host.busyNow);
   const char* texts[] = {"A   ", "B    ", "C   "};  // the letter and a space per character
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
