@@ -106,6 +106,20 @@ TEST(FontGenerationWindow, CancelStopsBeforeTheSaveBox) {
   }
 }
 
+TEST(FontGenerationWindow, AFailedSaveSaysWhyAndAsksAgain) {
+  FontRig rig;
+  FontOutputWindow* w = rig.open();
+  const std::string bad = rig.dir.file("no-such-folder/lib.hzk"), good = rig.dir.file("lib.hzk");
+  rig.saveBox.answers = {bad, good};
+  click(control<QPushButton>(w, q("输出到文件")));
+  ASSERT_TRUE(rig.waitIdle());
+  EXPECT_EQ(rig.saveBox.filters.size(), 2u);
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.lastMessage().rfind("字库文件保存失败！ " + bad, 0), 0u) << rig.lastMessage();
+  EXPECT_EQ(test::readAll(good).size(), 599202u);
+  EXPECT_EQ(rig.windows->taskWindow()->status(), q("字库文件保存完毕！"));
+}
+
 TEST(FontGenerationWindow, QtSaveBoxAnswersOnceWithTheFileOrNothing) {
   test::TempDir dir("ui-fontlib-box");
   QWidget parent;

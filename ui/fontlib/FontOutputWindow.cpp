@@ -106,6 +106,10 @@ FontOutputWindow::FontOutputWindow(FontOutputDialog& d, Ui& ui, QWidget* parent)
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
+  // The keyboard goes through the window as it reads: left to right, then down.
+  QWidget* order[] = {faces_, sizes_, bold_, italic_, underline_, types_, text_, scroll, toFile, toSerial, cancel};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
   // The choices the logic made on opening.
   const auto face = std::find(d_.faceNames.begin(), d_.faceNames.end(), d_.faceName);
   faces_->setCurrentIndex(static_cast<int>(face - d_.faceNames.begin()));
