@@ -166,6 +166,9 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
 }
 
 MainFrame::~MainFrame() {
+  // The print windows go first, while everything they may use is still there.
+  editor_->setPrintWindows(nullptr);
+  print_.reset();
   if (quickTimer_) loop_.killTimer(quickTimer_);
   editor_->undo().setOnChange(nullptr);
   ui_.setParent(nullptr);
@@ -543,8 +546,8 @@ void MainFrame::refreshRecent() {
 
 void MainFrame::about() {
   QDialog box(this);
-  box.setWindowTitle(QStringLiteral("关于 Marquill"));
-  box.setAccessibleName(QStringLiteral("关于 Marquill"));
+  box.setWindowTitle(QStringLiteral("关于"));
+  box.setAccessibleName(QStringLiteral("关于"));
   auto* layout = new QVBoxLayout(&box);
   auto* top = new QHBoxLayout;
   auto* logo = new QLabel(&box);
