@@ -3,6 +3,7 @@
 // through its workbook, sheet and rows.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "platform/Ui.h"
 #include "render/Renderer.h"
 #include "ui/dialogs/BarcodeWindows.h"
+#include "ui/dialogs/Choosers.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ElementWindows.h"
 #include "ui/dialogs/ExternalDataWindow.h"
@@ -157,6 +159,33 @@ TEST_F(Windows, ExternalDataFromBrowseToOk) {
   EXPECT_EQ(d.chosenSheet, "Sheet1");
   EXPECT_EQ(d.endRow, 2);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Windows, FontChooserChangesOnlyWhatIsChosen) {
+  LogFont start = dialogLogFont();
+  start.height = -35;
+  FontChooserDialog d(start, ui);
+  checkWindow(&d, "字体");
+  auto* faces = control<QListWidget>(&d, "字体");
+  ASSERT_FALSE(faces->selectedItems().isEmpty());
+  EXPECT_EQ(faces->currentItem()->text(), "宋体");
+  auto* size = control<QComboBox>(&d, "大小");
+  EXPECT_EQ(size->currentText(), "26");
+  size->lineEdit()->selectAll();
+  QTest::keyClicks(size->lineEdit(), "12");
+  auto* styles = control<QListWidget>(&d, "字形");
+  styles->setCurrentRow(2);
+  EXPECT_EQ(styles->currentItem()->text(), "粗体");
+  auto* underline = control<QCheckBox>(&d, "下划线");
+  underline->setFocus();
+  QTest::keyClick(underline, Qt::Key_Space);
+  QTest::mouseClick(control<QPushButton>(&d, "确定"), Qt::LeftButton);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.chosen().faceName, start.faceName);
+  EXPECT_EQ(d.chosen().height, -16);
+  EXPECT_EQ(d.chosen().weight, 700);
+  EXPECT_EQ(d.chosen().underline, 1);
+  EXPECT_EQ(d.chosen().charSet, start.charSet);
 }
 
 TEST_F(Windows, QtFileBoxListsTheFiltersAndGivesThePath) {
