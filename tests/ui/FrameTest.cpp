@@ -288,6 +288,22 @@ TEST(Frame, QuickPanelAndMenus) {
   EXPECT_EQ(rig.doc().options.editWidthMm, 65);
 }
 
+TEST(Frame, FontLibraryCommandOpensItsDialogOverTheFrame) {
+  FrameRig rig;
+  QAction* command = rig.frame->action("fontLibrary");
+  ASSERT_TRUE(command->isEnabled());
+  EXPECT_FALSE(rig.frame->action("printOptions")->isEnabled());
+  EXPECT_FALSE(rig.frame->action("printToFile")->isEnabled());
+  command->trigger();
+  rig.settle();
+  QWidget* dialog = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && accessibleName(w) == QStringLiteral("字库输出")) dialog = w;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->parentWidget(), rig.frame.get());
+  dialog->close();
+}
+
 TEST(Frame, PopupMenuAndPanes) {
   FrameRig rig;
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(100, 100), rig.canvas()->mapToGlobal(QPoint(100, 100)));
