@@ -84,4 +84,11 @@ ReplyMeaning scanReply(MachineState state, std::string_view reply) {
   return ReplyMeaning::Nothing;
 }
 
+ReplyMeaning scanAfterPrint(std::string_view reply) {
+  auto has = [&](char c) { return reply.find(c) != std::string_view::npos; };
+  if (has('N')) return ReplyMeaning::NextData;
+  if (has('Z')) return ReplyMeaning::Resend;
+  return ReplyMeaning::Nothing;
+}
+
 }  // namespace mq

@@ -59,5 +59,7 @@ enum class MachineState : int32_t {
 // state "X" before "N" before "Z". Every byte of the reply is searched.
 enum class ReplyMeaning { Nothing, Hello, ParamsAccepted, StartAcknowledged, PrintMade, NextData, Resend, Stopped };
 ReplyMeaning scanReply(MachineState state, std::string_view reply);
+// In the printing state, what a reply that made a print ("X") asks for besides: "N" before "Z".
+ReplyMeaning scanAfterPrint(std::string_view reply);
 
 }  // namespace mq

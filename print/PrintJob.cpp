@@ -491,16 +491,17 @@ void PrintJob::onReply(int k) {
       post(Step::First, k);
       break;
     case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
-    case ReplyMeaning::PrintMade: post(Step::Count, k); break;
-    case ReplyMeaning::NextData:
-      if (!stopRequest_[i] && !finishing_) {
-        post(Step::Next, k);
-      } else {
-        stopRequest_[i] = false;
-        state_[i] = MachineState::Stopping;
-        sendStop(k);
+    case ReplyMeaning::PrintMade:
+      post(Step::Count, k);
+      // A machine that prints and asks for data again at once may send both letters in one read;
+      // its request must not be lost, or it would stand waiting for data that never comes.
+      switch (scanAfterPrint(reply)) {
+        case ReplyMeaning::NextData: nextRequested(k); break;
+        case ReplyMeaning::Resend: post(Step::Resend, k); break;
+        default: break;
       }
       break;
+    case ReplyMeaning::NextData: nextRequested(k); break;
     case ReplyMeaning::Resend: post(Step::Resend, k); break;
     case ReplyMeaning::Stopped:
       killTimer(k);
@@ -508,6 +509,17 @@ void PrintJob::onReply(int k) {
       checkFinishing();
       break;
     case ReplyMeaning::Nothing: break;  // only logged
+  }
+}
+
+void PrintJob::nextRequested(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  if (!stopRequest_[i] && !finishing_) {
+    post(Step::Next, k);
+  } else {
+    stopRequest_[i] = false;
+    state_[i] = MachineState::Stopping;
+    sendStop(k);
   }
 }
 
@@ -572,11 +584,17 @@ void PrintJob::runStep(Step step, int k) {
     case Step::First: onFirst(k); break;
     case Step::Next: onNext(k); break;
     case Step::Count:
-      clearStatusList();
-      setCount(gbk("喷印计数：") + std::to_string(printCount_));
       ++counted_[static_cast<std::size_t>(k)];
-      each([&](auto& o) { o.printCounted(k, printCount_); });
-      ++printCount_;
+      // Every machine prints its band of the same product: the count is the products printed, so
+      // machine 0's "X" counts them and the others' are only noted.
+      if (k == 0) {
+        clearStatusList();
+        setCount(gbk("喷印计数：") + std::to_string(printCount_));
+        each([&](auto& o) { o.printCounted(k, printCount_); });
+        ++printCount_;
+      } else {
+        each([&](auto& o) { o.printCounted(k, counted_[static_cast<std::size_t>(k)]); });
+      }
       break;
     case Step::Resend:
       sendData(k);
@@ -675,7 +693,7 @@ void PrintJob::onNext(int k) {
   status(gbk("开始解析数据"));
   if (k == 0) {
     if (!preparePrint()) return;
-    ++printCount_;
+    // printCount_ already stands at the number of this print: the "X" of the last one moved it on.
     if (doc_.options.autoUpdate) {
       clearStatusList();
       setCount(gbk("喷印计数：") + std::to_string(printCount_));

@@ -85,6 +85,7 @@ class PrintJobObserver {
   // For tools and logs: every frame handed to a line, every print prepared and counted.
   virtual void frameSent(int machine, FrameKind kind, std::span<const uint8_t> bytes) {}
   virtual void printPrepared(int32_t number, const ElementList& elements) {}
+  // count: machine 0's is the print count shown; the others' is the machine's own count.
   virtual void printCounted(int machine, int32_t count) {}
 };
 
@@ -197,6 +198,7 @@ class PrintJob {
 
   void startMachine(int k);
   void onReply(int k);
+  void nextRequested(int k);  // an "N": the next print, or "$S0!" after Stop
   void onInstrument(int32_t port);
   void onRemoved(int32_t port);
   void onTick(int k);

@@ -32,10 +32,10 @@ TEST_F(JobTest, OneMachineThroughThreePrints) {
     reply(0, "N");
     EXPECT_EQ(received(0, 7859).size(), 7859u) << i;
   }
-  // The first print sets the count to 1; every "X" shows it and counts on, and so does every print
-  // prepared for an "N": a machine that answers both advances it twice a cycle.
-  EXPECT_EQ(job->printCount(), 7);
-  EXPECT_EQ(job->countText(), gbk("喷印计数：5"));
+  // The first print sets the count to 1 and every "X" shows it and counts on: the count shown is
+  // the prints made, whatever the "N"s in between.
+  EXPECT_EQ(job->printCount(), 4);
+  EXPECT_EQ(job->countText(), gbk("喷印计数：3"));
   EXPECT_EQ(job->countedBy(0), 3);
   EXPECT_EQ(job->preparedCount(), 4);
   EXPECT_EQ(record.statuses.size(), 0u);
@@ -167,14 +167,19 @@ TEST_F(JobTest, LettersOnlyInTheirState) {
   received(0, 7863);
   reply(0, "X");  // the start's acknowledgement, whatever it says
   EXPECT_EQ(job->printCount(), 1);
-  reply(0, "XN");  // both: counted only
+  reply(0, "XN");  // both in one read: counted, and the next print goes out
   EXPECT_EQ(job->printCount(), 2);
-  EXPECT_TRUE(quiet(0, 50));
+  EXPECT_EQ(received(0, 7859).size(), 7859u);
+  EXPECT_EQ(job->preparedCount(), 2);
   reply(0, "Z");  // the same print again
   const std::string again = received(0, 7859);
   const auto frame = DataFrame(dots, doc().options, doc().heads, *job->currentPrint(), 0);
   EXPECT_EQ(again, std::string(frame.begin(), frame.end()));
-  EXPECT_EQ(job->preparedCount(), 1);
+  EXPECT_EQ(job->preparedCount(), 2);
+  reply(0, "XZ");  // counted, and the same print again
+  EXPECT_EQ(job->printCount(), 3);
+  EXPECT_EQ(received(0, 7859), again);
+  EXPECT_EQ(job->preparedCount(), 2);
 }
 
 TEST_F(JobTest, EndRowTenFromStartRowEightMakesThreePrints) {
@@ -233,6 +238,25 @@ TEST_F(JobTest, FinishGivesUpWaitingForS) {
   loop.advance(std::chrono::milliseconds(500));
   EXPECT_FALSE(job->portOpen(0));
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Completed});
+}
+
+TEST_F(JobTest, TwoMachinesCountEachProductOnce) {
+  makeJob(2);
+  job->start();
+  bringUp(0);
+  received(1, 0);
+  bringUp(1);
+  for (int i = 0; i < 2; ++i) {
+    reply(1, "X");  // both heads print their band of the same product
+    reply(0, "X");
+    reply(0, "N");
+    reply(1, "N");
+    received(0, 0);
+    received(1, 0);
+  }
+  EXPECT_EQ(job->countText(), gbk("喷印计数：2"));
+  EXPECT_EQ(job->countedBy(0), 2);
+  EXPECT_EQ(job->countedBy(1), 2);
 }
 
 TEST_F(JobTest, VanishedLineStopsTheJob) {
