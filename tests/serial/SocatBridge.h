@@ -37,11 +37,12 @@ inline constexpr const char* kNoSocat =
 
 class SocatBridge {
  public:
-  // Starts `socat pty,link=LINK,raw,echo=0 tcp:127.0.0.1:PORT` and waits for the link.
-  SocatBridge(const std::string& link, uint16_t tcpPort) : link_(link) {
+  // Starts `socat pty,link=LINK,raw,echo=0 tcp:127.0.0.1:PORT` and waits for the link;
+  // `tcpOptions` go after the TCP address (",nodelay").
+  SocatBridge(const std::string& link, uint16_t tcpPort, const std::string& tcpOptions = "") : link_(link) {
     const std::string program = socatProgram();
     std::vector<std::string> args = {program, "pty,link=" + link + ",raw,echo=0",
-                                      "tcp:127.0.0.1:" + std::to_string(tcpPort)};
+                                      "tcp:127.0.0.1:" + std::to_string(tcpPort) + tcpOptions};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
