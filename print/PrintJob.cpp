@@ -336,7 +336,15 @@ void PrintJob::start() {
 void PrintJob::startMachine(int k) {
   if (k >= std::clamp(doc_.options.headCount, 1, kMachines)) return;
   if (!openMachine(k)) {
+    // Which machine and why, before the texts the operator knows: a line on a device server can
+    // fail for reasons a local port never has (refused, no answer, held by another program).
+    const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
+    const std::string why = n >= PortMap::kFirstPort && n <= PortMap::kLastPort
+                                ? gbk("串口") + std::to_string(n) + gbk("打不开：") +
+                                      utf8ToGbkLossy(machines_[static_cast<std::size_t>(k)].LastOpenErrorText())
+                                : gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
     closeMachine(k);
+    status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
     status(gbk("不能打开喷印设备"));
     ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
     each([](auto& o) { o.visibilityRequested(false); });

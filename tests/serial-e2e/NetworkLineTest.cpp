@@ -301,10 +301,9 @@ TEST_F(UnreachableLine, FailsThePrintWithinTheConnectTimeout) {
   }
 }
 
-// Fault: marquill-cli print does not say which line failed to open nor why: every case prints
-// only "不能打开喷印设备" and "port not opened", while the line's opening knows "connection
-// refused", "no answer within 2000 ms" or "in use by another program" (download shows it).
-TEST_F(UnreachableLine, DISABLED_ThePrintSaysWhichLineAndWhy) {
+// A refused connection, a silent host and a held line read differently: the status names the
+// line and what its opening said.
+TEST_F(UnreachableLine, ThePrintSaysWhichLineAndWhy) {
   for (const Case& c : cases(true)) {
     CliRun r = print(c);
     EXPECT_EQ(r.status, 1) << c.what;
@@ -313,12 +312,9 @@ TEST_F(UnreachableLine, DISABLED_ThePrintSaysWhichLineAndWhy) {
   }
 }
 
-// Fault (marquill-sim): a machine takes itself as waiting for data from the moment it prints,
-// though its "N" goes out --reply-gap-ms later. Data that comes in that gap, late for the print
-// (the answer to the previous "N"), clears the wait; the "N" is sent all the same, and the data
-// it asks for is rejected as "not asked for". A print run meets this whenever one print's data
-// reaches the machine after the next trigger, as through a bridge in a loaded sanitizer build.
-TEST(SimOverTcp, DISABLED_TheDataItsLastNAskedForIsTaken) {
+// A print that comes before the data of the last "N" (late on a slow line) leaves two asks open:
+// the late data and the data of the next "N" are both taken.
+TEST(SimOverTcp, TheDataItsLastNAskedForIsTaken) {
   SimProcess sim({"--tcp", "0", "--trigger-ms", "300", "--reply-gap-ms", "200"});
   test::SimLine line(connectTo(tcpPortOf(sim.machine(1))));
   const std::string data = test::frames::dataFrame(std::string(16 * 10, 'A'));

@@ -172,7 +172,7 @@ void Machine::endRun() {
   state_ = State::Off;
   params_.reset();
   band_.clear();
-  awaitingData_ = false;
+  dataAsked_ = 0;
   askedResend_ = false;
   runData_ = 0;
   runPrints_ = 0;
@@ -297,7 +297,7 @@ void Machine::onData(int link, const std::string& bytes, Clock::time_point now) 
                std::to_string(bandLength) + " bytes and is not zero");
     return;
   }
-  if (state_ == State::Printing && !awaitingData_) {
+  if (state_ == State::Printing && dataAsked_ == 0) {
     rejectData("data that was not asked for (no \"N\" or \"Z\" since the last data)");
     return;
   }
@@ -323,7 +323,7 @@ void Machine::onData(int link, const std::string& bytes, Clock::time_point now) 
   }
   band_ = std::string(band);
   ++runData_;
-  awaitingData_ = false;
+  if (dataAsked_ > 0) --dataAsked_;
   if (state_ == State::Params) state_ = State::Ready;
 }
 
@@ -359,7 +359,7 @@ void Machine::print(Clock::time_point now) {
   ++prints_;
   ++runPrints_;
   ++work_;
-  const bool stale = awaitingData_;
+  const bool stale = dataAsked_ > 0;
   const int64_t dots = countDots(band_);
   nlohmann::ordered_json fields{{"print", prints_}, {"runPrint", runPrints_}, {"dots", dots}, {"band", fingerprint(band_)}};
   std::string text = "print " + std::to_string(prints_) + ": " + std::to_string(dots) + " dots, band " + fingerprint(band_);
@@ -387,7 +387,7 @@ void Machine::print(Clock::time_point now) {
     scheduleHangUp(activeLink_, now, setup_.replyGap);
     return;
   }
-  awaitingData_ = true;
+  ++dataAsked_;
   reply(activeLink_, "N", now, setup_.replyGap, true);
 }
 

@@ -100,7 +100,9 @@ class Machine {
   State state_ = State::Off;
   std::optional<Params> params_;
   std::string band_;            // the data held: this machine's band
-  bool awaitingData_ = false;   // "N" or "Z" sent, no data since
+  // "N"s given and not yet answered by data: a print can come before the data of the last "N"
+  // (late on a slow line), and then both that data and the next "N"'s are asked for.
+  int dataAsked_ = 0;
   int runData_ = 0;             // data frames taken in this run
   bool askedResend_ = false;    // "Z" sent for `discarded_`
   std::string discarded_;
