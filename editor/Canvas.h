@@ -79,6 +79,8 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // Window shown: the screen's resolution.
   void setScale(const CanvasScale& s);
   const CanvasScale& scale() const { return scale_; }
+  // The clock its dates come from (the print windows print with the same).
+  const Clock& clock() const { return clock_; }
 
   // --- state ---
   int32_t tool() const { return tool_; }

@@ -544,6 +544,10 @@ void PrintJob::onInstrument(int32_t port) {
     while (!v.empty() && isBlank(v.back())) v.pop_back();
     if (v.size() < places) continue;
     e->measureText = v;
+    // Laid out at once as the next print lays it out, so the preview shows the value as it comes.
+    e->fillMeasureText();
+    renderer_.renderText(*e, e->rect.left, e->rect.top);
+    e->applyStoredStretch();
     changed = true;
     each([&](auto& o) { o.measured(port, v); });
   }
