@@ -1,33 +1,36 @@
 #include "ui/PrintWindows.h"
 
-#include "fontlib/FontLibrary.h"
+#include "editor/Editor.h"
+#include "platform/Gbk.h"
+#include "render/Renderer.h"
 #include "ui/MainFrame.h"
-#include "ui/fontlib/FontLibraryWindows.h"
+#include "ui/print/PrintCommands.h"
 
 namespace mq {
-namespace {
 
-// The windows behind the frame's printing commands. The font library's are here; print options,
-// the print job and print to file are not part of this build yet, so the frame greys them out.
-class ProgramPrintWindows final : public PrintEntryPoints {
- public:
-  explicit ProgramPrintWindows(MainFrame& frame)
-      : fonts_(std::make_unique<FontLibraryWindows>(frame.printContext(), libraries_, &frame)) {}
-
-  bool available(Command c) const override { return c == Command::FontLibrary; }
-  bool printOptions() override { return false; }
-  void print() override {}
-  void printToFile() override {}
-  void fontLibrary() override { fonts_->open(); }
-  bool frameClosing() override { return fonts_->frameClosing(); }
-
- private:
-  FontLibraries libraries_;  // the program's two library buffers, kept between openings
-  std::unique_ptr<FontLibraryWindows> fonts_;
-};
-
-}  // namespace
-
-std::unique_ptr<PrintEntryPoints> makePrintWindows(MainFrame& frame) { return std::make_unique<ProgramPrintWindows>(frame); }
+std::unique_ptr<PrintEntryPoints> makePrintWindows(MainFrame& frame) {
+  const PrintContext context = frame.printContext();
+  // The print job draws its copies with the program's renderer (barcodes included).
+  auto* renderer = dynamic_cast<Renderer*>(&context.renderer);
+  if (!renderer) return std::make_unique<NoPrintWindows>();
+  Canvas& canvas = frame.editor().canvas();
+  PrintHooks hooks;
+  hooks.frame = &frame;
+  hooks.clock = &canvas.clock();
+  hooks.geometry = LabelGeometry{canvas.scale().kx * 25.4, canvas.scale().ky * 25.4};
+  hooks.optionsAccepted = [&frame] { frame.editor().printOptions(); };
+  hooks.widthLimited = [&frame](int32_t widthMm) {
+    Canvas& c = frame.editor().canvas();
+    c.quickPanel().reset();
+    c.setEditWidth(widthMm);
+    frame.editor().undo().checkpoint(gbk("编辑区宽度"));
+  };
+  hooks.documentChanged = [&frame](const std::string& label) {
+    frame.editor().canvas().applyZoom();
+    frame.editor().undo().checkpoint(label);
+  };
+  hooks.saveDocument = [&frame] { return !frame.editor().path().empty() && frame.fileSave(); };
+  return std::make_unique<PrintCommands>(context, *renderer, std::move(hooks));
+}
 
 }  // namespace mq

@@ -274,8 +274,8 @@ TEST(Frame, QuickPanelAndMenus) {
   rig.frame->action("paste")->trigger();
   rig.settle();
   EXPECT_EQ(rig.doc().printList.size(), 2u);
-  // Printing commands wait for the print windows.
-  EXPECT_FALSE(rig.frame->action("print")->isEnabled());
+  // The printing commands are there (their windows are tested with the print windows).
+  EXPECT_TRUE(rig.frame->action("print")->isEnabled());
   // The zoom commands.
   rig.frame->action("zoomIn")->trigger();
   rig.settle();
@@ -292,8 +292,8 @@ TEST(Frame, FontLibraryCommandOpensItsDialogOverTheFrame) {
   FrameRig rig;
   QAction* command = rig.frame->action("fontLibrary");
   ASSERT_TRUE(command->isEnabled());
-  EXPECT_FALSE(rig.frame->action("printOptions")->isEnabled());
-  EXPECT_FALSE(rig.frame->action("printToFile")->isEnabled());
+  EXPECT_TRUE(rig.frame->action("printOptions")->isEnabled());
+  EXPECT_TRUE(rig.frame->action("printToFile")->isEnabled());
   command->trigger();
   rig.settle();
   QWidget* dialog = nullptr;

@@ -1,0 +1,53 @@
+// The main frame's printing commands with the program's own print windows: "打印" shows the
+// print-job window, "喷印选项" opens its dialog over the frame and hands OK to the editor (the
+// canvas's width and a step of undo), and the frame closes with its windows.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/Gbk.h"
+#include "tests/ui/FrameRig.h"
+#include "ui/print/PrintOptionsWindow.h"
+
+namespace mq {
+namespace {
+
+using test::accessibleName;
+using test::control;
+
+QWidget* topLevel(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && accessibleName(w) == name) return w;
+  return nullptr;
+}
+
+TEST(FramePrintCommands, PrintShowsTheJobWindowAndOptionsGoThroughTheEditor) {
+  test::FrameRig rig;
+  for (const char* id : {"printOptions", "print", "printToFile", "fontLibrary"})
+    EXPECT_TRUE(rig.frame->action(id)->isEnabled()) << id;
+
+  rig.pressToolButton("print");
+  rig.settle();
+  QWidget* job = topLevel(QStringLiteral("打印预览"));
+  ASSERT_NE(job, nullptr);
+  EXPECT_NE(control<QPushButton>(job, QStringLiteral("开始打印")), nullptr);
+  control<QPushButton>(job, QStringLiteral("隐藏"))->click();
+  EXPECT_FALSE(job->isVisible());
+
+  rig.pressToolButton("printOptions");
+  rig.settle();
+  auto* options = qobject_cast<PrintOptionsWindow*>(topLevel(QStringLiteral("喷印选项")));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->parentWidget(), rig.frame.get());
+  auto* width = control<QLineEdit>(options, QStringLiteral("编辑区宽度(mm)"));
+  width->selectAll();
+  test::typeText(width, QStringLiteral("90"));
+  control<QPushButton>(options, QStringLiteral("确定"))->click();
+  rig.settle();
+  EXPECT_EQ(rig.doc().options.editWidthMm, 90);
+  EXPECT_EQ(rig.frame->editor().undo().undoLabel(), gbk("喷印选项"));
+  EXPECT_EQ(rig.frame->editor().canvas().scrollWidthMm(), 290);
+  EXPECT_EQ(topLevel(QStringLiteral("喷印选项")), nullptr);
+}
+
+}  // namespace
+}  // namespace mq

@@ -1,0 +1,191 @@
+// The print-job window against machines that marquill-sim plays on pseudo-terminals: the print
+// command shows it, "开始打印" prints and counts, "停止" stops, a silent machine and an unplugged
+// one end the job with their texts; the reply log, the status pictures, the journal and the offer
+// to keep the job's position.
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/ui-print/Rig.h"
+#include "ui/print/JobPreview.h"
+
+namespace mq {
+namespace {
+
+using test::control;
+using test::press;
+using test::q;
+using test::runUntil;
+using test::SimProcess;
+
+struct JobWindow : ::testing::Test {
+  test::PrintRig rig;
+  std::unique_ptr<SimProcess> sim;
+
+  void machine(std::vector<std::string> faults = {}) {
+    std::filesystem::create_directories(rig.dir.file("prints"));
+    std::vector<std::string> args = {"--trigger-ms", "100", "--save", rig.dir.file("prints")};
+    args.insert(args.end(), faults.begin(), faults.end());
+    sim = std::make_unique<SimProcess>(args);
+    rig.map.addList(sim->portsLine(), "simulator");
+    rig.oneHead(sim->machine(1).port);
+  }
+  // "打印" as the frame gives it, then "开始打印" in the window.
+  void start() {
+    rig.commands->print();
+    ASSERT_TRUE(rig.window().isVisible());
+    press(control<QPushButton>(&rig.window(), q("开始打印")));
+  }
+  bool countIs(int n) {
+    return runUntil([&] { return rig.count() == QStringLiteral("喷印计数：%1").arg(n); }, 8000);
+  }
+};
+
+TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
+  machine();
+  start();
+  // The window steps aside when printing starts; the print command brings it back.
+  EXPECT_FALSE(rig.window().isVisible());
+  ASSERT_TRUE(countIs(3)) << rig.count().toStdString() << " / " << rig.status().toStdString();
+  EXPECT_FALSE(rig.window().startButton()->isEnabled());
+  EXPECT_TRUE(rig.window().lamp(0)->isOpen());
+  EXPECT_EQ(test::accessibleName(rig.window().lamp(0)), q("喷印头1"));
+  EXPECT_EQ(rig.window().lamp(0)->accessibleDescription(), q("串口已打开"));
+  EXPECT_FALSE(rig.window().lamp(1)->isVisible());
+  EXPECT_EQ(rig.window().windowTitle(), q("喷印"));
+  // The output pane heard of the count (the document's status text).
+  EXPECT_GT(rig.output.changes, 0);
+  EXPECT_EQ(gbkToUtf8Lossy(rig.doc().statusText), rig.count().toStdString());
+
+  rig.commands->print();  // while the job runs: the window again, the copies left alone
+  ASSERT_TRUE(rig.window().isVisible());
+  EXPECT_GT(rig.job().elements()[1]->counterValue, 7);
+  press(control<QPushButton>(&rig.window(), q("停止")));
+  EXPECT_FALSE(rig.window().isVisible());
+  EXPECT_EQ(rig.status(), q("喷印停止"));
+  EXPECT_TRUE(rig.window().startButton()->isEnabled());
+  EXPECT_FALSE(rig.window().lamp(0)->isOpen());
+  EXPECT_TRUE(sim->waitFor([](const test::Json& e) { return e.dump().find("$S0!") != std::string::npos; }).size() >= 1);
+  EXPECT_TRUE(rig.messages().empty());
+  EXPECT_TRUE(std::filesystem::exists(rig.dir.file("prints/machine1-print3.png")));
+
+  // The offer to keep where the counter stands, taken: the document goes on from there.
+  QMessageBox* offer = rig.window().keepOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(offer->isVisible());
+  const int32_t reached = rig.job().elements()[1]->counterValue;
+  press(control<QPushButton>(offer, q("保留")));
+  ASSERT_TRUE(runUntil([&] { return rig.saves == 1; }, 2000));
+  EXPECT_EQ(rig.doc().printList[1]->counterValue, reached);
+  EXPECT_EQ(rig.doc().displayList[1]->counterValue, reached);
+  EXPECT_EQ(rig.changes, std::vector<std::string>{"保留喷印位置"});
+}
+
+TEST_F(JobWindow, ASilentMachineEndsWithItsText) {
+  machine({"--silent"});
+  start();
+  ASSERT_TRUE(runUntil([&] { return rig.status() == q("通讯中断，请检查机器!"); }, 12000)) << rig.status().toStdString();
+  EXPECT_EQ(rig.statusLines().back(), "通讯中断，请检查机器");
+  EXPECT_FALSE(rig.window().lamp(0)->isOpen());
+  // Nothing was prepared, so there is nothing to keep; Stop makes the window ready again.
+  EXPECT_EQ(rig.window().keepOffer(), nullptr);
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("停止")));
+  EXPECT_TRUE(rig.window().startButton()->isEnabled());
+}
+
+TEST_F(JobWindow, AnUnpluggedMachineStopsThePrinting) {
+  machine({"--vanish-after", "2"});
+  start();
+  ASSERT_TRUE(runUntil([&] { return !rig.messages().empty(); }, 8000));
+  EXPECT_EQ(rig.messages(), std::vector<std::string>{"设备断开连接，停止喷印"});
+  EXPECT_EQ(rig.status(), q("串口已经拔出，停止喷印"));
+  EXPECT_FALSE(rig.window().lamp(0)->isOpen());
+  // The run printed: the offer comes, and declining it leaves the document as it was.
+  QMessageBox* offer = rig.window().keepOffer();
+  ASSERT_NE(offer, nullptr);
+  press(control<QPushButton>(offer, q("不保留")));
+  QTest::qWait(20);
+  EXPECT_EQ(rig.doc().printList[1]->counterValue, 7);
+  EXPECT_TRUE(rig.changes.empty());
+}
+
+TEST_F(JobWindow, RefusalsBeforeAnyMachineHearsOfIt) {
+  // No elements.
+  rig.doc().options.headCount = 1;
+  rig.doc().heads[0].port = 4;
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("开始打印")));
+  EXPECT_EQ(rig.messages(), std::vector<std::string>{"没有数据可以喷印"});
+  EXPECT_TRUE(rig.window().startButton()->isEnabled());
+  // A port that names no device.
+  rig.ui.messages.clear();
+  rig.oneHead(4);
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("开始打印")));
+  EXPECT_EQ(rig.messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
+  EXPECT_FALSE(rig.window().isVisible());
+  EXPECT_EQ(rig.statusLines().back(), "不能打开喷印设备");
+}
+
+TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
+  machine();
+  rig.saveBox.answers.push_back(rig.dir.file("run.jsonl"));
+  rig.commands->print();
+  EXPECT_FALSE(rig.window().replyLog()->isVisible());
+  press(control<QPushButton>(&rig.window(), q("回复记录")));
+  EXPECT_TRUE(rig.window().replyLog()->isVisible());
+  press(control<QPushButton>(&rig.window(), q("记录到文件...")));
+  ASSERT_TRUE(runUntil([&] { return !rig.window().journalPath().empty(); }, 2000));
+  EXPECT_EQ(rig.window().journalButton()->text(), q("停止记录"));
+  EXPECT_EQ(rig.saveBox.filters, std::vector<std::string>{"喷印记录(*.jsonl)|*.jsonl||"});
+  press(control<QPushButton>(&rig.window(), q("开始打印")));
+  ASSERT_TRUE(countIs(2));
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("停止")));
+
+  QListWidget* log = rig.window().replyLog();
+  ASSERT_GE(log->count(), 3);
+  EXPECT_EQ(log->item(0)->text(), q("喷印头1：H"));
+  // One line per print prepared, each naming its counter's text, one serial number after another.
+  std::istringstream lines(test::readAll(rig.dir.file("run.jsonl")));
+  std::string line;
+  int n = 0, last = 0;
+  while (std::getline(lines, line)) {
+    const auto j = test::Json::parse(line);
+    EXPECT_EQ(j["print"], ++n);
+    EXPECT_EQ(j["texts"][0]["kind"], "counter");
+    const int serial = std::stoi(j["texts"][0]["text"].get<std::string>());
+    if (n > 1) {
+      EXPECT_EQ(serial, last + 1);
+    }
+    last = serial;
+  }
+  EXPECT_EQ(n, rig.job().preparedCount());
+  if (auto* offer = rig.window().keepOffer()) offer->close();
+}
+
+TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
+  sim = std::make_unique<SimProcess>(std::vector<std::string>{"--instrument", "--reading-ms", "50"});
+  rig.map.addList(sim->portsLine(), "simulator");
+  auto e = test::textElement(rig.r(), kKindMeasure, "     ", test::kAreaOrigin + 4, test::kAreaOrigin + 10, -40);
+  e->measurePort = sim->instrument(1).port;
+  e->frameWidth = 5;
+  rig.add(std::move(e));
+  rig.oneHead(sim->machine(1).port);
+  rig.commands->print();
+  ASSERT_TRUE(rig.window().isVisible());
+  ASSERT_TRUE(rig.job().instrumentOpen(sim->instrument(1).port));
+  const ColorBitmap before = rig.window().preview()->shown();
+  // The simulated instrument sends 00001, 00002, ...: the copy shows each as it comes.
+  ASSERT_TRUE(runUntil([&] { return rig.job().elements()[0]->text.str().rfind("0000", 0) == 0; }, 4000));
+  EXPECT_FALSE(rig.window().preview()->shown() == before);
+  press(control<QPushButton>(&rig.window(), q("停止")));
+  EXPECT_FALSE(rig.job().instrumentOpen(sim->instrument(1).port));
+}
+
+}  // namespace
+}  // namespace mq

@@ -1,0 +1,165 @@
+// "喷印选项" as the user works it: the ports listed and selected, the order of OK's steps (the
+// ports are written before a refusal), the limits, the head rows of a configuration, the width
+// limited as it is typed, and OK handed to the editor.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "tests/ui-print/Rig.h"
+#include "ui/print/PrintOptionsWindow.h"
+
+namespace mq {
+namespace {
+
+using test::choose;
+using test::control;
+using test::press;
+using test::q;
+
+struct OptionsWindow : ::testing::Test {
+  test::PrintRig rig;
+  PrintOptionsWindow* open() {
+    EXPECT_FALSE(rig.commands->printOptions());  // it answers later, when the dialog closes
+    PrintOptionsWindow* w = rig.commands->optionsWindow();
+    EXPECT_TRUE(w && w->isVisible());
+    return w;
+  }
+  void set(QWidget* w, const char* name, const QString& text) {
+    auto* f = control<QLineEdit>(w, q(name));
+    ASSERT_NE(f, nullptr);
+    f->selectAll();
+    QTest::keyClick(f, Qt::Key_Delete);
+    test::typeText(f, text);
+  }
+  QString field(QWidget* w, const char* name) { return control<QLineEdit>(w, q(name))->text(); }
+  QComboBox* port(QWidget* w, int head) { return control<QComboBox>(w, QStringLiteral("喷印头%1 Com口").arg(head)); }
+  // A check box ticked as the space bar or an assistive tool ticks it.
+  void tick(QWidget* w, const char* name) {
+    auto* c = control<QCheckBox>(w, q(name));
+    ASSERT_NE(c, nullptr);
+    c->click();
+  }
+  void ok(QWidget* w) { press(control<QPushButton>(w, q("确定"))); }
+  void cancel(QWidget* w) { press(control<QPushButton>(w, q("取消"))); }
+  bool closed() { return test::runUntil([&] { return rig.commands->optionsWindow() == nullptr; }, 2000); }
+};
+
+TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
+  rig.ports = {1, 3, 10};
+  rig.doc().heads[0].port = 1;
+  rig.doc().heads[1].port = 10;
+  rig.doc().heads[2].port = 5;  // not there now
+  rig.doc().options.headConfig = 7;  // all eight rows
+  PrintOptionsWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(port(w, 1)->count(), 3);
+  EXPECT_EQ(port(w, 1)->currentText(), q("1"));
+  EXPECT_EQ(port(w, 2)->currentText(), q("10"));
+  EXPECT_EQ(port(w, 3)->currentIndex(), -1);
+
+  choose(port(w, 1), 1);  // "3"
+  set(w, "喷印速度(mm)", q("0"));
+  ok(w);
+  EXPECT_EQ(rig.messages(), std::vector<std::string>{"喷印速度不能为零或者不能小于零"});
+  EXPECT_TRUE(w->isVisible());
+  const auto written = rig.doc().config().headPorts();
+  EXPECT_EQ(written[0], 3);
+  EXPECT_EQ(written[1], 10);
+  EXPECT_EQ(written[2], 0);  // the head whose port was missing stores none
+  EXPECT_EQ(rig.doc().options.speed, 100);
+
+  cancel(w);
+  ASSERT_TRUE(closed());
+  EXPECT_EQ(rig.doc().options.speed, 100);
+  EXPECT_EQ(rig.doc().heads[0].port, 3);  // as the refused OK stored it
+  EXPECT_EQ(rig.doc().heads[2].port, 0);
+  EXPECT_EQ(rig.changes, std::vector<std::string>{"喷印选项"});
+  EXPECT_EQ(rig.optionsAccepted, 0);
+}
+
+TEST_F(OptionsWindow, RefusalsKeepTheDialogOpen) {
+  struct Case {
+    const char *width, *speed, *delay, *message;
+  } cases[] = {
+      {"0", "0", "20", "编辑区不能为零或者不能小于零"},  // the width first, whatever the speed
+      {"-5", "100", "20", "编辑区不能为零或者不能小于零"},
+      {"65", "-1", "20", "喷印速度不能为零或者不能小于零"},
+      {"65", "100", "2x", "请输入一个整数。"},
+  };
+  for (const Case& c : cases) {
+    rig.ui.messages.clear();
+    PrintOptionsWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    set(w, "编辑区宽度(mm)", q(c.width));
+    set(w, "喷印速度(mm)", q(c.speed));
+    set(w, "喷印延迟(mm)", q(c.delay));
+    ok(w);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{c.message}) << c.width << " " << c.speed << " " << c.delay;
+    EXPECT_TRUE(w->isVisible());
+    cancel(w);
+    ASSERT_TRUE(closed());
+  }
+  EXPECT_EQ(rig.doc().options.editWidthMm, 65);
+  EXPECT_EQ(rig.optionsAccepted, 0);
+}
+
+TEST_F(OptionsWindow, LimitsAndHeadRowsGoToTheDocumentAndTheEditor) {
+  rig.doc().heads[1].offsetMm = 7;
+  PrintOptionsWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  // One head: the rows of heads 2..8 are hidden.
+  EXPECT_TRUE(control<QCheckBox>(w, q("喷印头1 上下颠倒"))->isVisible());
+  EXPECT_FALSE(control<QCheckBox>(w, q("喷印头2 上下颠倒"))->isVisible());
+  choose(control<QComboBox>(w, q("选择喷印头")), 1);  // "2x128"
+  EXPECT_TRUE(control<QLineEdit>(w, q("喷印头2 喷印偏移(mm)"))->isVisible());
+  EXPECT_FALSE(control<QLineEdit>(w, q("喷印头3 喷印偏移(mm)"))->isVisible());
+
+  set(w, "喷印速度(mm)", q("5000"));
+  set(w, "加速喷印率(%)", q("1000"));
+  set(w, "喷印延迟(mm)", q("2500"));
+  set(w, "吐墨次数", q("60"));
+  set(w, "喷印头1 喷印偏移(mm)", q("12000"));
+  set(w, "喷印头2 喷印偏移(mm)", QString());  // empty: the stored offset stays
+  tick(w, "喷印头2 左右相反");
+  ok(w);
+  ASSERT_TRUE(closed());
+  EXPECT_TRUE(rig.messages().empty());
+  const PrintOptions& o = rig.doc().options;
+  EXPECT_EQ(o.speed, 1000);
+  EXPECT_EQ(o.accelPercent, 999);
+  EXPECT_EQ(o.delayMm, 2000);
+  EXPECT_EQ(o.spitCount, 50);
+  EXPECT_EQ(o.headConfig, 1);
+  EXPECT_EQ(o.headCount, 2);
+  EXPECT_EQ(rig.doc().heads[0].offsetMm, 10000);
+  EXPECT_EQ(rig.doc().heads[1].offsetMm, 7);
+  EXPECT_EQ(rig.doc().heads[1].mirror, 1);
+  // The editor took the OK (the command given again answered true at once).
+  EXPECT_EQ(rig.optionsAccepted, 1);
+  EXPECT_FALSE(rig.commands->printOptions());  // and the next command opens the dialog again
+  EXPECT_NE(rig.commands->optionsWindow(), nullptr);
+}
+
+TEST_F(OptionsWindow, WidthIsLimitedAsItIsTypedAndTheEncoderTakesTheSpeed) {
+  PrintOptionsWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  set(w, "编辑区宽度(mm)", q("800"));
+  EXPECT_EQ(field(w, "编辑区宽度(mm)"), q("800"));
+  tick(w, "自动更新喷印内容");
+  EXPECT_EQ(field(w, "编辑区宽度(mm)"), q("520"));
+  tick(w, "自动更新喷印内容");
+  set(w, "编辑区宽度(mm)", q("1200"));
+  EXPECT_EQ(field(w, "编辑区宽度(mm)"), q("1040"));
+
+  auto* speed = control<QLineEdit>(w, q("喷印速度(mm)"));
+  tick(w, "编码器");
+  EXPECT_FALSE(speed->isEnabled());
+  tick(w, "编码器");
+  EXPECT_TRUE(speed->isEnabled());
+  cancel(w);
+  ASSERT_TRUE(closed());
+}
+
+}  // namespace
+}  // namespace mq

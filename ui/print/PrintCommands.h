@@ -1,0 +1,97 @@
+#pragma once
+// The windows behind the main frame's printing commands, and what they share: the print job
+// (with its one dot buffer) and its window, created hidden with the frame; "喷印选项"; "打印到文件";
+// and the font library's windows. Nothing here waits for the user in a loop of its own: dialogs
+// and boxes answer later, on the GUI thread's event loop.
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/PrintEntryPoints.h"
+#include "fontlib/FontLibrary.h"
+#include "render/Compose.h"
+#include "ui/print/PrintOptionsWindow.h"
+
+class QWidget;
+
+namespace mq {
+
+class Clock;
+class DotBuffer;
+class FontLibraryWindows;
+class PortMap;
+class PrintJob;
+class PrintJobWindow;
+class PrintOptionsWindow;
+class Renderer;
+class SaveFileBox;
+class WindowMessages;
+
+// What the print windows need of the program beyond the print context.
+struct PrintHooks {
+  QWidget* frame = nullptr;     // the main frame: the dialogs' parent
+  const Clock* clock = nullptr;  // dates of the prints (required)
+  LabelGeometry geometry;       // the screen scale the label is composed at
+  const PortMap* portMap = nullptr;  // port numbers to devices; null: the process's map
+  Ui* messages = nullptr;       // refusals and failures; null: boxes that do not wait
+  SaveFileBox* saveBox = nullptr;  // the save boxes; null: Qt's
+  // The ports the options dialog lists; empty: the ports 1..16 that exist in the port map.
+  std::function<std::vector<int32_t>()> listPorts;
+  // "喷印选项" ended with OK: the frame's options command is given again, and printOptions()
+  // answers it with true at once, so the editor does what follows an OK.
+  std::function<void()> optionsAccepted;
+  // Print to file limited the edit width: the canvas takes the new width.
+  std::function<void(int32_t widthMm)> widthLimited;
+  // The print windows changed the document (a step of undo named `label`, GBK).
+  std::function<void(const std::string& label)> documentChanged;
+  // Writes the document back to its file, when it has one; false when it was not written.
+  std::function<bool()> saveDocument;
+};
+
+class PrintCommands final : public PrintEntryPoints {
+ public:
+  PrintCommands(const PrintContext& context, Renderer& renderer, PrintHooks hooks);
+  ~PrintCommands() override;
+
+  bool available(Command c) const override;
+  bool printOptions() override;
+  void print() override;
+  void printToFile() override;
+  void fontLibrary() override;
+  bool frameClosing() override;
+
+  // The parts, for tests and tools.
+  PrintJob& job() { return *job_; }
+  PrintJobWindow& jobWindow() { return *window_; }
+  PrintOptionsWindow* optionsWindow() const { return options_.data(); }
+  FontLibraryWindows& fontWindows() { return *fonts_; }
+  // Carries where the job left its counters and rows into the document (the keep offer's yes).
+  void keepJobPosition();
+
+ private:
+  PrintContext ctx_;
+  Renderer& renderer_;
+  PrintHooks hooks_;
+  std::unique_ptr<WindowMessages> ownMessages_;
+  std::unique_ptr<SaveFileBox> ownSaveBox_;
+  Ui* messages_;
+  SaveFileBox* saveBox_;
+  std::unique_ptr<DotBuffer> dots_;
+  std::unique_ptr<PrintJob> job_;
+  std::unique_ptr<PrintJobWindow> window_;
+  FontLibraries libraries_;  // the program's two library buffers, kept between openings
+  std::unique_ptr<FontLibraryWindows> fonts_;
+  QPointer<PrintOptionsWindow> options_;
+  bool optionsAnswer_ = false;  // an OK of the options dialog waits for the editor to take it
+  bool fileBoxUp_ = false;
+  bool shuttingDown_ = false;
+  std::shared_ptr<bool> shutDown_ = std::make_shared<bool>(false);
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace mq

@@ -1,0 +1,349 @@
+#include "ui/print/PrintJobWindow.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "editor/PrintEntryPoints.h"
+#include "platform/Gbk.h"
+#include "platform/Ui.h"
+#include "print/PrintJournal.h"
+#include "ui/dialogs/DialogKit.h"
+#include "ui/fontlib/SaveFileBox.h"
+#include "ui/print/JobPreview.h"
+#include "ui/print/WindowMessages.h"
+
+namespace mq {
+namespace {
+
+// The reply log keeps the latest replies only: a day's run must not grow it without end.
+constexpr int kLogLines = 1000;
+
+// The large count text: Arial, 50 pixels tall and about 20 wide a character.
+QFont countFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(50);
+  const int average = QFontMetrics(f).averageCharWidth();
+  if (average > 0) f.setStretch(std::clamp(20 * 100 / average, 1, 4000));
+  return f;
+}
+
+// A reply as it came, with the bytes that are not printable shown as \xNN.
+QString replyText(std::string_view reply) {
+  QString out;
+  for (unsigned char c : reply) {
+    if (c >= 0x20 && c < 0x7F) out += QChar(c);
+    else out += QStringLiteral("\\x%1").arg(c, 2, 16, QChar('0'));
+  }
+  return out;
+}
+
+// Whether the copies hold anything a job moves on: counters, spreadsheet rows, counting captions.
+bool movesOn(const ElementList& list) {
+  for (const auto& e : list) {
+    if (e->kind == kKindCounter || e->kind == kKindExternal) return true;
+    if (e->kind == kKindCaption && std::count(e->partKind.begin(), e->partKind.end(), 2) > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PortLamp::PortLamp(int machine, QWidget* parent)
+    : QWidget(parent), caption_(QStringLiteral("喷印头%1").arg(machine + 1)) {
+  setAccessibleName(caption_);
+  setOpen(false);
+}
+
+void PortLamp::setOpen(bool open) {
+  open_ = open;
+  const QString state = open ? QStringLiteral("串口已打开") : QStringLiteral("串口未打开");
+  setAccessibleDescription(state);
+  setToolTip(caption_ + QStringLiteral("：") + state);
+  update();
+}
+
+void PortLamp::paintEvent(QPaintEvent*) {
+  // A plug: grey with a red bar across while the port is closed, green while it is open.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int s = std::min(height() - 4, 24);
+  const QRectF body(2, (height() - s) / 2.0, s, s);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(open_ ? QColor(40, 170, 60) : QColor(170, 170, 170));
+  p.drawRoundedRect(body.adjusted(s * 0.15, s * 0.3, -s * 0.15, 0), 3, 3);
+  p.drawRect(QRectF(body.left() + s * 0.3, body.top() + s * 0.05, s * 0.12, s * 0.25));
+  p.drawRect(QRectF(body.left() + s * 0.58, body.top() + s * 0.05, s * 0.12, s * 0.25));
+  if (!open_) {
+    p.setPen(QPen(QColor(200, 30, 30), 3));
+    p.drawLine(body.bottomLeft() + QPointF(2, -2), body.topRight() + QPointF(-2, 2));
+  }
+  p.setPen(palette().windowText().color());
+  p.drawText(QRectF(s + 8, 0, width() - s - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+}
+
+PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& output, Ui& ui, SaveFileBox& saveBox,
+                               const Clock& clock, Hooks hooks)
+    : QWidget(nullptr, Qt::Window),
+      job_(job),
+      doc_(doc),
+      output_(output),
+      ui_(ui),
+      saveBox_(saveBox),
+      clock_(clock),
+      hooks_(std::move(hooks)) {
+  setWindowTitle(QStringLiteral("打印预览"));
+  setAccessibleName(QStringLiteral("打印预览"));
+  setFont(dialogFont());
+
+  auto* layout = new QVBoxLayout(this);
+  auto* upper = new QHBoxLayout;
+  layout->addLayout(upper, 1);
+  auto* left = new QVBoxLayout;
+  upper->addLayout(left, 1);
+  preview_ = new JobPreview(this);
+  left->addWidget(preview_, 1);
+  count_ = new QLabel(this);
+  count_->setFont(countFont());
+  count_->setMinimumHeight(60);
+  left->addWidget(count_);
+
+  auto* machines = named(new QGroupBox(QStringLiteral("机器状态"), this), QStringLiteral("机器状态"));
+  auto* column = new QVBoxLayout(machines);
+  for (int k = 0; k < kMachines; ++k) {
+    lamps_[static_cast<std::size_t>(k)] = new PortLamp(k, machines);
+    column->addWidget(lamps_[static_cast<std::size_t>(k)]);
+  }
+  column->addStretch();
+  upper->addWidget(machines);
+
+  auto* buttons = new QHBoxLayout;
+  start_ = button(QStringLiteral("开始打印"), this);
+  stop_ = button(QStringLiteral("停止"), this);
+  reset_ = button(QStringLiteral("复位"), this);
+  reset_->setEnabled(false);  // the machines have no reset command
+  hide_ = button(QStringLiteral("隐藏"), this);
+  logToggle_ = button(QStringLiteral("回复记录"), this);
+  logToggle_->setCheckable(true);
+  journalButton_ = button(QStringLiteral("记录到文件..."), this);
+  for (QPushButton* b : {start_, stop_, reset_, hide_}) buttons->addWidget(b);
+  buttons->addStretch();
+  buttons->addWidget(logToggle_);
+  buttons->addWidget(journalButton_);
+  layout->addLayout(buttons);
+  status_ = new QLabel(this);
+  status_->setMinimumWidth(300);
+  layout->addWidget(status_);
+  log_ = named(new QListWidget(this), QStringLiteral("回复记录"));
+  log_->setMinimumHeight(90);
+  log_->hide();
+  layout->addWidget(log_);
+
+  connect(start_, &QPushButton::clicked, this, &PrintJobWindow::startClicked);
+  connect(stop_, &QPushButton::clicked, this, [this] { job_.stop(); });
+  connect(hide_, &QPushButton::clicked, this, &QWidget::hide);
+  connect(logToggle_, &QPushButton::toggled, log_, &QWidget::setVisible);
+  connect(journalButton_, &QPushButton::clicked, this, &PrintJobWindow::journalClicked);
+
+  showHeads();
+  start_->setEnabled(job_.idle());
+  job_.addObserver(this);
+}
+
+PrintJobWindow::~PrintJobWindow() {
+  *alive_ = false;
+  job_.removeObserver(this);
+  if (journal_) job_.removeObserver(journal_.get());
+  delete offer_.data();
+}
+
+QMessageBox* PrintJobWindow::keepOffer() const { return offer_.data(); }
+
+void PrintJobWindow::showHeads() {
+  const int heads = std::clamp(doc_.options.headCount, 1, static_cast<int>(kMachines));
+  for (int k = 0; k < kMachines; ++k) {
+    PortLamp* l = lamps_[static_cast<std::size_t>(k)];
+    l->setVisible(k < heads);
+    l->setOpen(job_.portOpen(k));
+  }
+}
+
+void PrintJobWindow::refreshPreview() {
+  const LabelGeometry& g = job_.geometry();
+  const int32_t heads = std::clamp(doc_.options.headCount, 1, static_cast<int32_t>(kMachines));
+  preview_->setImage(job_.previewImage(), g.labelPx(doc_.options.editWidthMm), g.bandPx(heads));
+  previewStale_ = false;
+}
+
+void PrintJobWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  showHeads();
+  if (previewStale_) refreshPreview();
+}
+
+void PrintJobWindow::closeEvent(QCloseEvent* e) {
+  // Closing the window hides it; a job goes on until it is stopped.
+  e->ignore();
+  hide();
+}
+
+void PrintJobWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void PrintJobWindow::startClicked() {
+  if (hooks_.linesFree && !hooks_.linesFree()) {
+    ui_.messageBox(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
+    return;
+  }
+  job_.start();
+}
+
+// --- what the job tells ---
+
+void PrintJobWindow::statusLineChanged(std::string_view text) {
+  status_->setText(fromGbk(text));
+  output_.showMessage(std::string(text));
+}
+
+void PrintJobWindow::statusListChanged() { output_.statusChanged(); }
+
+void PrintJobWindow::countTextChanged(std::string_view text) {
+  count_->setText(fromGbk(text));
+  output_.statusChanged();
+}
+
+void PrintJobWindow::titleChanged(std::string_view text) {
+  setWindowTitle(fromGbk(text));
+  setAccessibleName(windowTitle());
+}
+
+void PrintJobWindow::replyLogged(int machine, std::string_view reply) {
+  while (log_->count() >= kLogLines) delete log_->takeItem(0);
+  log_->addItem(QStringLiteral("喷印头%1：").arg(machine + 1) + replyText(reply));
+  if (log_->isVisible()) log_->scrollToBottom();
+}
+
+void PrintJobWindow::portStateChanged(int machine, bool open) {
+  if (machine >= 0 && machine < kMachines) lamps_[static_cast<std::size_t>(machine)]->setOpen(open);
+}
+
+void PrintJobWindow::previewChanged() {
+  // A hidden window draws its preview when it is shown again.
+  if (isVisible()) refreshPreview();
+  else previewStale_ = true;
+}
+
+void PrintJobWindow::visibilityRequested(bool show) {
+  if (!show) {
+    hide();
+    return;
+  }
+  this->show();
+  raise();
+  activateWindow();
+}
+
+void PrintJobWindow::startEnabledChanged(bool enabled) { start_->setEnabled(enabled); }
+
+void PrintJobWindow::jobStarted() {
+  offered_ = false;
+  delete offer_.data();
+  log_->clear();
+  setWindowTitle(QStringLiteral("打印预览"));
+  setAccessibleName(windowTitle());
+  showHeads();
+}
+
+void PrintJobWindow::jobEnded(JobEnd how) {
+  if (how == JobEnd::Refused || how == JobEnd::PortNotOpened) return;
+  offerToKeep();
+}
+
+void PrintJobWindow::printPrepared(int32_t, const ElementList&) {
+  // The journal wrote its line before this observer heard of the print.
+  if (journal_ && !journal_->ok() && !journalFailed_) {
+    journalFailed_ = true;
+    ui_.messageBox(gbk("喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), gbk("提醒"));
+    // Not while the job walks its observers.
+    QTimer::singleShot(0, this, [this] { stopJournal(); });
+  }
+}
+
+// --- keeping the position ---
+
+void PrintJobWindow::offerToKeep() {
+  if (offered_ || job_.preparedCount() <= 0 || !movesOn(job_.elements()) || !hooks_.keepPosition) return;
+  offered_ = true;
+  const QString text = QStringLiteral(
+                           "本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，"
+                           "下次喷印接着往下、不重复序号吗？")
+                           .arg(job_.preparedCount());
+  QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : hooks_.frame;
+  auto alive = alive_;
+  offer_ = askWithoutWaiting(owner, QStringLiteral("提示"), text, QStringLiteral("保留"), QStringLiteral("不保留"),
+                             [this, alive](bool keep) {
+                               if (*alive && keep && hooks_.keepPosition) hooks_.keepPosition();
+                             });
+}
+
+// --- the journal ---
+
+void PrintJobWindow::journalClicked() {
+  if (journal_) {
+    stopJournal();
+    return;
+  }
+  auto alive = alive_;
+  saveBox_.ask(this, QStringLiteral("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
+               [this, alive](std::optional<std::string> path) {
+                 if (!*alive || !path || journal_) return;
+                 auto j = std::make_unique<PrintJournal>(clock_);
+                 std::string error;
+                 if (!j->open(*path, &error)) {
+                   ui_.messageBox(gbk("喷印记录文件打不开：") + utf8ToGbkLossy(error), gbk("提醒"));
+                   return;
+                 }
+                 journal_ = std::move(j);
+                 journalPath_ = *path;
+                 journalFailed_ = false;
+                 // Before this window among the observers: its line is written before the window
+                 // checks how the writing went.
+                 job_.removeObserver(this);
+                 job_.addObserver(journal_.get());
+                 job_.addObserver(this);
+                 journalChanged();
+               });
+}
+
+void PrintJobWindow::stopJournal() {
+  if (!journal_) return;
+  job_.removeObserver(journal_.get());
+  journal_.reset();
+  journalPath_.clear();
+  journalChanged();
+}
+
+void PrintJobWindow::journalChanged() {
+  const QString caption = journal_ ? QStringLiteral("停止记录") : QStringLiteral("记录到文件...");
+  journalButton_->setText(caption);
+  journalButton_->setAccessibleName(caption);
+  journalButton_->setToolTip(journal_ ? QString::fromStdString(journalPath_) : QString());
+}
+
+}  // namespace mq
