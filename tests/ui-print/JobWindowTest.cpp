@@ -182,7 +182,7 @@ TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
   const ColorBitmap before = rig.window().preview()->shown();
   // The simulated instrument sends 00001, 00002, ...: the copy shows each as it comes.
   ASSERT_TRUE(runUntil([&] { return rig.job().elements()[0]->text.str().rfind("0000", 0) == 0; }, 4000));
-  EXPECT_FALSE(rig.window().preview()->shown() == before);
+  EXPECT_TRUE(runUntil([&] { return !(rig.window().preview()->shown() == before); }, 1000));
   press(control<QPushButton>(&rig.window(), q("停止")));
   EXPECT_FALSE(rig.job().instrumentOpen(sim->instrument(1).port));
 }

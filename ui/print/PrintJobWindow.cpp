@@ -244,9 +244,20 @@ void PrintJobWindow::portStateChanged(int machine, bool open) {
 }
 
 void PrintJobWindow::previewChanged() {
-  // A hidden window draws its preview when it is shown again.
-  if (isVisible()) refreshPreview();
-  else previewStale_ = true;
+  // Drawn after the job's handler has returned, so the data frame of a new print goes out first;
+  // changes that come together are drawn once. A hidden window draws it when it is shown again.
+  previewStale_ = true;
+  if (!isVisible() || refreshPosted_) return;
+  refreshPosted_ = true;
+  auto alive = alive_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, alive] {
+        if (!*alive) return;
+        refreshPosted_ = false;
+        if (previewStale_ && isVisible()) refreshPreview();
+      },
+      Qt::QueuedConnection);
 }
 
 void PrintJobWindow::visibilityRequested(bool show) {

@@ -125,6 +125,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   std::array<PortLamp*, kMachines> lamps_{};
 
   bool previewStale_ = true;
+  bool refreshPosted_ = false;
   bool offered_ = false;  // the keep offer of this job was made
   QPointer<QMessageBox> offer_;
   std::unique_ptr<PrintJournal> journal_;

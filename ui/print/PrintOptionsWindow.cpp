@@ -80,7 +80,8 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   layout->addLayout(table);
   const QString columns[] = {QStringLiteral("上下颠倒"), QStringLiteral("左右相反"), QStringLiteral("喷印偏移(mm)"),
                              QStringLiteral("Com口")};
-  for (int c = 0; c < 4; ++c) table->addWidget(new QLabel(columns[c], this), 0, c + 1);
+  for (int c = 0; c < 4; ++c) table->addWidget(new QLabel(columns[c], this), 0, c + 1, Qt::AlignCenter);
+  table->setHorizontalSpacing(12);
   for (int k = 0; k < 8; ++k) {
     Row& row = rows_[static_cast<std::size_t>(k)];
     const QString head = headName(k);
@@ -91,8 +92,8 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
     row.port = named(new QComboBox(this), head + QStringLiteral(" ") + columns[3]);
     for (const auto& p : logic_.portEntries) row.port->addItem(text(p));
     table->addWidget(row.label, k + 1, 0);
-    table->addWidget(row.upsideDown, k + 1, 1);
-    table->addWidget(row.mirror, k + 1, 2);
+    table->addWidget(row.upsideDown, k + 1, 1, Qt::AlignCenter);
+    table->addWidget(row.mirror, k + 1, 2, Qt::AlignCenter);
     table->addWidget(row.offset, k + 1, 3);
     table->addWidget(row.port, k + 1, 4);
   }
