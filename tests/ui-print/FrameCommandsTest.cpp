@@ -49,5 +49,31 @@ TEST(FramePrintCommands, PrintShowsTheJobWindowAndOptionsGoThroughTheEditor) {
   EXPECT_EQ(topLevel(QStringLiteral("喷印选项")), nullptr);
 }
 
+TEST(FramePrintCommands, ARefusalOfTheOptionsCanBeAnsweredWhileTheyAreUp) {
+  test::FrameRig rig;
+  rig.pressToolButton("printOptions");
+  rig.settle();
+  QWidget* options = topLevel(QStringLiteral("喷印选项"));
+  ASSERT_NE(options, nullptr);
+  auto* width = control<QLineEdit>(options, QStringLiteral("编辑区宽度(mm)"));
+  width->selectAll();
+  test::typeText(width, QStringLiteral("0"));
+  QTest::mouseClick(control<QPushButton>(options, QStringLiteral("确定")), Qt::LeftButton);
+  rig.settle();
+  // The message belongs to the dialog: a box of the frame would be blocked by the dialog that
+  // is modal to the frame, and could not be answered.
+  QWidget* box = topLevel(QStringLiteral("提醒"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->parentWidget(), options);
+  QTest::mouseClick(control<QPushButton>(box, QStringLiteral("确定")), Qt::LeftButton);
+  rig.settle();
+  EXPECT_EQ(topLevel(QStringLiteral("提醒")), nullptr);
+  EXPECT_TRUE(options->isVisible());
+  QTest::mouseClick(control<QPushButton>(options, QStringLiteral("取消")), Qt::LeftButton);
+  rig.settle();
+  EXPECT_EQ(topLevel(QStringLiteral("喷印选项")), nullptr);
+  EXPECT_EQ(rig.doc().options.editWidthMm, 65);
+}
+
 }  // namespace
 }  // namespace mq

@@ -84,6 +84,16 @@ TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
   EXPECT_EQ(rig.changes, std::vector<std::string>{"保留喷印位置"});
 }
 
+TEST_F(JobWindow, ClosingTheProgramStopsTheMachines) {
+  machine();
+  start();
+  ASSERT_TRUE(countIs(1));
+  // Without automatic updates there is nothing to wait for: the machines are told at once.
+  EXPECT_TRUE(rig.commands->frameClosing());
+  EXPECT_FALSE(rig.job().portOpen(0));
+  EXPECT_FALSE(sim->waitFor([](const test::Json& e) { return e.dump().find("$S0!") != std::string::npos; }).empty());
+}
+
 TEST_F(JobWindow, ASilentMachineEndsWithItsText) {
   machine({"--silent"});
   start();

@@ -1,5 +1,6 @@
 #include "ui/print/PrintCommands.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,8 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   if (!hooks_.messages) {
     // A box goes over the print-job window while it is shown, else over the frame.
     ownMessages_ = std::make_unique<WindowMessages>([this]() -> QWidget* {
+      // Over a modal dialog that is up (the options), or it could not be answered.
+      if (QWidget* modal = QApplication::activeModalWidget()) return modal;
       if (window_ && window_->isVisible()) return window_.get();
       return hooks_.frame;
     });

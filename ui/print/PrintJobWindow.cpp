@@ -321,7 +321,8 @@ void PrintJobWindow::journalClicked() {
     return;
   }
   auto alive = alive_;
-  saveBox_.ask(this, QStringLiteral("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
+  // Over the frame: the box keeps this window free, so a running job can still be stopped.
+  saveBox_.ask(hooks_.frame, QStringLiteral("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
                [this, alive](std::optional<std::string> path) {
                  if (!*alive || !path || journal_) return;
                  auto j = std::make_unique<PrintJournal>(clock_);

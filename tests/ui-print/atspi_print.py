@@ -1,0 +1,131 @@
+"""Prints through the program's own windows by the names assistive tools read: a fixed text
+placed, "喷印选项" changed and confirmed, "打印" and "开始打印", the count read back from the
+print-job window, "停止"."""
+import os
+import sys
+import time
+
+import pyatspi
+
+PID = int(sys.argv[1])
+PRINTS = sys.argv[2]
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def wait_for(what, find, timeout=20.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == PID:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for c in children:
+        yield from walk(c, depth + 1)
+
+
+def find(root, name, roles=None, prefix=False):
+    for n in walk(root):
+        try:
+            matches = n.name.startswith(name) if prefix else n.name == name
+            if matches and (roles is None or n.getRoleName() in roles):
+                return n
+        except Exception:
+            pass
+    return None
+
+
+def window(app, name):
+    for w in app:
+        try:
+            if w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+        except Exception:
+            pass
+    return None
+
+
+def press(node, preferred=("press", "click", "toggle", "Toggle", "Press")):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for want in list(preferred) + names:
+        if want in names:
+            action.doAction(names.index(want))
+            return
+    fail("no action on %s (has %s)" % (node.name, names))
+
+
+def do(node, name):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if name not in names:
+        fail("%s has no action %s (has %s)" % (node.name, name, names))
+    action.doAction(names.index(name))
+
+
+BUTTONS = ("push button", "toggle button", "check box")
+app = wait_for("the program on the accessibility bus", application)
+frame = wait_for("the main window", lambda: next((w for w in app if w.getRoleName() == "frame"), None))
+canvas = wait_for("the canvas", lambda: find(frame, "标签编辑区"))
+
+# A label to print: one fixed text.
+press(find(frame, "固定文本", BUTTONS), ("toggle", "Toggle", "press", "click"))
+wait_for("the tool", lambda: "放置元素" in [canvas.queryAction().getName(i) for i in range(canvas.queryAction().nActions)])
+do(canvas, "放置元素")
+dialog = wait_for("the dialog 固定文本", lambda: window(app, "固定文本"))
+wait_for("its text field", lambda: find(dialog, "文本", ("text",))).queryEditableText().setTextContents("ATSPI")
+press(find(dialog, "确定", ("push button",)))
+wait_for("the dialog to close", lambda: window(app, "固定文本") is None)
+
+# The print options: a wider edit area, confirmed.
+press(find(frame, "喷印选项", BUTTONS))
+options = wait_for("the dialog 喷印选项", lambda: window(app, "喷印选项"))
+width = wait_for("its width field", lambda: find(options, "编辑区宽度(mm)", ("text",)))
+width.queryEditableText().setTextContents("80")
+if not find(options, "喷印头1 Com口"):
+    fail("no port list for head 1")
+press(find(options, "确定", ("push button",)))
+wait_for("the options to close", lambda: window(app, "喷印选项") is None)
+
+# Print: the print-job window; start; it steps aside while the machine prints.
+press(find(frame, "打印", BUTTONS))
+job = wait_for("the window 打印预览", lambda: window(app, "打印预览"))
+for name in ["开始打印", "停止", "隐藏", "回复记录", "记录到文件...", "喷印头1", "预览"]:
+    if not find(job, name):
+        fail("no control %s in the print-job window" % name)
+press(find(job, "开始打印", ("push button",)))
+wait_for("three prints on the machine", lambda: os.path.exists(os.path.join(PRINTS, "machine1-print3.png")))
+
+# Back to the window: the count, then stop.
+press(find(frame, "打印", BUTTONS))
+job = wait_for("the print-job window again", lambda: window(app, "喷印") or window(app, "打印预览"))
+count = wait_for("the print count", lambda: find(job, "喷印计数：", ("label",), prefix=True))
+if int(count.name[len("喷印计数："):]) < 3:
+    fail("count shows %s after three prints" % count.name)
+press(find(job, "停止", ("push button",)))
+wait_for("the window to go after stop", lambda: window(app, "喷印") is None and window(app, "打印预览") is None)
+print("ok: printed through the windows by name; %s" % count.name)
