@@ -3,8 +3,9 @@
 #   ./marquill.sh setup          install the Debian packages that are missing
 #   ./marquill.sh build [PRESET] configure and build (presets: default, debug, fuzz)
 #   ./marquill.sh test           set up, build and run every test (optimised and sanitizer builds)
-#   ./marquill.sh demo           set up, build and open the editor on the example label (with no
-#                                display: the headless render of the example label)
+#   ./marquill.sh demo           set up, build and open the editor on the example label, with
+#                                simulated machines to print on (with no display: the headless
+#                                render of the example label)
 #   ./marquill.sh screenshot     set up, build and redraw docs/editor.png, the editor on the example
 #   ./marquill.sh bench          set up, build and run the benchmarks
 set -euo pipefail
@@ -49,7 +50,7 @@ case "$cmd" in
     setup
     build default
     if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-      "$root/build/default/bin/marquill" "$root/examples/demo.hd"
+      "$root/tools/demo-print.sh" "$root/build/default/bin"
     else
       echo "no display: rendering the example label without the editor"
       "$root/tools/demo.sh" "$root/build/default/bin"
@@ -66,5 +67,5 @@ case "$cmd" in
     build default
     for b in "$root"/build/default/bin/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
     ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  *) sed -n '2,11p' "$0"; exit 2 ;;
 esac
