@@ -21,9 +21,21 @@ using test::q;
 using test::runUntil;
 using test::SimProcess;
 
+// The stop frames the job hands to the machine's line. (Whether a frame written just before the
+// line closes reaches a pseudo-terminal's far end is the port's business, not the window's.)
+struct StopFrames : PrintJobObserver {
+  int* count;
+  explicit StopFrames(int* c) : count(c) {}
+  void frameSent(int, FrameKind kind, std::span<const uint8_t>) override { *count += kind == FrameKind::Stop; }
+};
+
 struct JobWindow : ::testing::Test {
   test::PrintRig rig;
   std::unique_ptr<SimProcess> sim;
+  int stops = 0;
+  StopFrames stopFrames{&stops};
+  JobWindow() { rig.job().addObserver(&stopFrames); }
+  ~JobWindow() override { rig.job().removeObserver(&stopFrames); }
 
   void machine(std::vector<std::string> faults = {}) {
     std::filesystem::create_directories(rig.dir.file("prints"));
@@ -68,7 +80,7 @@ TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
   EXPECT_EQ(rig.status(), q("喷印停止"));
   EXPECT_TRUE(rig.window().startButton()->isEnabled());
   EXPECT_FALSE(rig.window().lamp(0)->isOpen());
-  EXPECT_TRUE(sim->waitFor([](const test::Json& e) { return e.dump().find("$S0!") != std::string::npos; }).size() >= 1);
+  EXPECT_EQ(stops, 1);
   EXPECT_TRUE(rig.messages().empty());
   EXPECT_TRUE(std::filesystem::exists(rig.dir.file("prints/machine1-print3.png")));
 
@@ -91,7 +103,7 @@ TEST_F(JobWindow, ClosingTheProgramStopsTheMachines) {
   // Without automatic updates there is nothing to wait for: the machines are told at once.
   EXPECT_TRUE(rig.commands->frameClosing());
   EXPECT_FALSE(rig.job().portOpen(0));
-  EXPECT_FALSE(sim->waitFor([](const test::Json& e) { return e.dump().find("$S0!") != std::string::npos; }).empty());
+  EXPECT_EQ(stops, 1);
 }
 
 TEST_F(JobWindow, ASilentMachineEndsWithItsText) {
@@ -151,6 +163,7 @@ TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
   press(control<QPushButton>(&rig.window(), q("记录到文件...")));
   ASSERT_TRUE(runUntil([&] { return !rig.window().journalPath().empty(); }, 2000));
   EXPECT_EQ(rig.window().journalButton()->text(), q("停止记录"));
+  test::expectNamedByCaptions(&rig.window());
   EXPECT_EQ(rig.saveBox.filters, std::vector<std::string>{"喷印记录(*.jsonl)|*.jsonl||"});
   press(control<QPushButton>(&rig.window(), q("开始打印")));
   ASSERT_TRUE(countIs(2));

@@ -57,6 +57,7 @@ TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   EXPECT_EQ(port(w, 1)->currentText(), q("1"));
   EXPECT_EQ(port(w, 2)->currentText(), q("10"));
   EXPECT_EQ(port(w, 3)->currentIndex(), -1);
+  test::expectNamedByCaptions(w);
 
   choose(port(w, 1), 1);  // "3"
   set(w, "喷印速度(mm)", q("0"));

@@ -3,6 +3,10 @@
 // renderer, the Qt event loop, recorded messages and output pane, a save box that answers from a
 // list, and a port map that only knows the lines a test gives it.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -97,6 +101,22 @@ struct PrintRig {
   QString count() { return window().countLabel()->text(); }
   QString status() { return window().statusLabel()->text(); }
 };
+
+// Every button is known to assistive tools by its caption, and every field, list and picture by
+// a name of its own.
+inline void expectNamedByCaptions(QWidget* root) {
+  for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+    if (!b->text().isEmpty()) {
+      EXPECT_EQ(accessibleName(b), b->text().remove(QLatin1Char('&')));
+    }
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+                         qobject_cast<QListWidget*>(w) || w->inherits("mq::PortLamp") || w->inherits("mq::JobPreview");
+    if (control) {
+      EXPECT_FALSE(accessibleName(w).isEmpty()) << w->metaObject()->className();
+    }
+  }
+}
 
 inline void press(QAbstractButton* b) {
   ASSERT_NE(b, nullptr);
