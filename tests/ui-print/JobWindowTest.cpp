@@ -191,6 +191,36 @@ TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
   if (auto* offer = rig.window().keepOffer()) offer->close();
 }
 
+TEST_F(JobWindow, ThePreviewFillsTheWidthAndCentresALowLabel) {
+  struct Case {
+    int32_t widthMm, heads;
+    bool centred;
+  } cases[] = {{65, 1, false}, {300, 1, true}, {300, 2, true}, {100, 2, false}};
+  for (const Case& c : cases) {
+    rig.doc().printList.clear();
+    rig.doc().displayList.clear();
+    rig.oneHead(0);
+    rig.doc().options.editWidthMm = c.widthMm;
+    rig.doc().options.headCount = c.heads;
+    rig.commands->print();
+    ASSERT_TRUE(rig.window().isVisible());
+    JobPreview* p = rig.window().preview();
+    p->resize(600, 300);
+    const LabelGeometry g;
+    const int32_t labelPx = g.labelPx(c.widthMm), bandPx = g.bandPx(c.heads);
+    const Rect r = p->placement();
+    EXPECT_EQ(r.width(), 600) << c.widthMm;
+    EXPECT_EQ(p->shown().width(), 600);
+    if (c.centred) {
+      EXPECT_EQ(r.height(), 600 * bandPx / labelPx) << c.widthMm;
+      EXPECT_EQ(r.top, (300 - r.height()) / 2);
+    } else {
+      EXPECT_EQ(r, (Rect{0, 0, 600, 300})) << c.widthMm << " " << c.heads;
+    }
+    rig.window().hide();
+  }
+}
+
 TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
   sim = std::make_unique<SimProcess>(std::vector<std::string>{"--instrument", "--reading-ms", "50"});
   rig.map.addList(sim->portsLine(), "simulator");
