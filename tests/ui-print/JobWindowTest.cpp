@@ -75,6 +75,11 @@ TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
   rig.commands->print();  // while the job runs: the window again, the copies left alone
   ASSERT_TRUE(rig.window().isVisible());
   EXPECT_GT(rig.job().elements()[1]->counterValue, 7);
+  // Moved and resized while the machine prints: the job goes on, the preview takes the new size.
+  rig.window().move(40, 30);
+  rig.window().resize(rig.window().width() + 200, rig.window().height() + 100);
+  ASSERT_TRUE(countIs(4));
+  EXPECT_EQ(rig.window().preview()->shown().width(), rig.window().preview()->width());
   press(control<QPushButton>(&rig.window(), q("停止")));
   EXPECT_FALSE(rig.window().isVisible());
   EXPECT_EQ(rig.status(), q("喷印停止"));
