@@ -559,34 +559,34 @@ void cnComm::monitorMain() {
   }
 }
 
-void cnComm::drainBeforeClose() {
+bool cnComm::drainBeforeClose() {
   // Frames written just before closing (a stop command, say) should reach the machine: give
   // them the time they need on the wire, within a bound that keeps the caller responsive.
   const auto start = std::chrono::steady_clock::now();
-  if (hungUp_) return;
+  if (hungUp_) return true;
   if (tcp_) {
     // What the socket has taken it sends on after close: only our own queue has to reach it.
     while (!output_.empty() && std::chrono::steady_clock::now() < start + kCloseDrainLimit) {
       flushOutputLocked(std::chrono::steady_clock::now());
-      if (output_.empty()) return;
+      if (output_.empty()) return true;
       pollfd p{fd_, POLLOUT, 0};
       ::poll(&p, 1, 5);
     }
-    return;
+    return output_.empty();
   }
   const int32_t speed = std::max<int32_t>(currentSpeed(fd_), 300);
   std::size_t pending = outputBytes_;
   int driver = 0;
   if (::ioctl(fd_, TIOCOUTQ, &driver) == 0 && driver > 0) pending += static_cast<std::size_t>(driver);
-  if (pending == 0) return;
+  if (pending == 0) return true;
   auto wire = std::chrono::microseconds(static_cast<int64_t>(pending) * 10'000'000 / speed);
   const auto end = start + std::min<std::chrono::steady_clock::duration>(
                                wire * 2 + std::chrono::milliseconds(20), kCloseDrainLimit);
   for (;;) {
     auto now = std::chrono::steady_clock::now();
     flushOutputLocked(now);
-    if (output_.empty() && (::ioctl(fd_, TIOCOUTQ, &driver) != 0 || driver <= 0)) return;
-    if (now >= end) return;
+    if (output_.empty() && (::ioctl(fd_, TIOCOUTQ, &driver) != 0 || driver <= 0)) return true;
+    if (now >= end) return false;
     ::usleep(500);
   }
 }
@@ -602,14 +602,16 @@ bool cnComm::Close() {
   running_.store(false);
   wake(wakeFd_);
   if (monitor_.joinable()) monitor_.join();
+  bool drained;
   {
     std::lock_guard lock(mutex_);
-    drainBeforeClose();
+    drained = drainBeforeClose();
     dropOutputLocked();
   }
-  // What is still in the driver now would make close() wait for the line (up to 30 s on a
-  // stuck one): discard it.
-  if (!tcp_) ::tcflush(fd_, TCOFLUSH);
+  // Output that a stuck line still holds would make close() wait for it (up to 30 s): discard
+  // it then, and only then. A pseudo-terminal (a simulator, a bridge to a device server) reports
+  // its unread bytes as sent; flushing it would throw away a last "$S0!" its reader has not read.
+  if (!tcp_ && !drained) ::tcflush(fd_, TCOFLUSH);
   closeHandles();
   return true;
 }

@@ -173,7 +173,7 @@ class cnComm {
   void flushOutputLocked(std::chrono::steady_clock::time_point now);
   void dropOutputLocked();
   uint32_t takeLineErrors();  // the errors since the last call from the owner's thread
-  void drainBeforeClose();
+  bool drainBeforeClose();  // true when nothing is left to send
   void closeHandles();
   bool openDevice();
   ssize_t put(const char* bytes, std::size_t length);  // one write to the device, no signal

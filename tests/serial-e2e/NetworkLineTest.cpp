@@ -329,7 +329,7 @@ TEST(SimOverTcp, TheDataItsLastNAskedForIsTaken) {
   line.send(data);                                // the data late for print 2
   // Whatever the machine asks for now is taken.
   if (line.receiveUntil("N", 1000) == "N") line.send(data);
-  sim.waitFor([](const Json& e) { return e["frame"] == "data"; }, 3, 1000);
+  sim.waitFor([](const Json& e) { return e.value("frame", "") == "data"; }, 3, 1000);
   EXPECT_EQ(stopped(sim), 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A pseudo-terminal for the tests: the test holds the master side, the port under test opens
 // the slave device by its path, as it would open a serial port.
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -47,6 +48,7 @@ class Pty {
     while (out.size() < count) {
       ssize_t n = ::read(master_, buf, std::min(sizeof buf, count - out.size()));
       if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // the port side is closed
       else if (!wait(POLLIN, timeoutMs)) break;
     }
     return out;

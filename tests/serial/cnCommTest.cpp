@@ -89,6 +89,17 @@ TEST_F(PortTest, CloseTwiceAndReopen) {
   EXPECT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
 }
 
+TEST_F(PortTest, AFrameWrittenJustBeforeCloseReachesTheFarEnd) {
+  // The stop frame a job writes as it closes its lines: a pseudo-terminal reports its unread
+  // bytes as sent, so nothing may be thrown away at close.
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(open()) << i;
+    port.Write("$S0!", 4);
+    ASSERT_TRUE(port.Close());
+    ASSERT_EQ(pty.receive(4, 500), "$S0!") << i;
+  }
+}
+
 TEST_F(PortTest, ReadWithNothingQueuedReturnsAtOnce) {
   ASSERT_TRUE(open());
   char b[16];
