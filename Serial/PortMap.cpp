@@ -77,12 +77,12 @@ std::string TcpLine::text() const {
   return std::string(kTcpPrefix) + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::optional<TcpLine> parseTcpLine(std::string_view spec) {
-  if (spec.substr(0, kTcpPrefix.size()) != kTcpPrefix) return std::nullopt;
-  spec.remove_prefix(kTcpPrefix.size());
-  std::size_t colon = spec.rfind(':');
+std::optional<TcpLine> parseTcpLine(std::string_view entry) {
+  if (entry.substr(0, kTcpPrefix.size()) != kTcpPrefix) return std::nullopt;
+  entry.remove_prefix(kTcpPrefix.size());
+  std::size_t colon = entry.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view host = spec.substr(0, colon), digits = spec.substr(colon + 1);
+  std::string_view host = entry.substr(0, colon), digits = entry.substr(colon + 1);
   if (digits.empty() || digits.size() > 5) return std::nullopt;
   uint32_t port = 0;
   for (char c : digits) {

@@ -46,9 +46,9 @@ struct TcpLine {
   std::string text() const;  // "tcp:HOST:PORT" again, brackets and all
   bool operator==(const TcpLine&) const = default;
 };
-// Nothing when `spec` is not a well-formed TCP line (missing or bad host or port, an IPv6
+// Nothing when `entry` is not a well-formed TCP line (missing or bad host or port, an IPv6
 // address without brackets, a port outside 1..65535).
-std::optional<TcpLine> parseTcpLine(std::string_view spec);
+std::optional<TcpLine> parseTcpLine(std::string_view entry);
 
 class PortMap {
  public:

@@ -24,12 +24,12 @@ Rows rowsOf(const biff::Book& book, size_t sheet = 0) {
 }
 
 biff::Book oneSheet(const std::string& cells, const std::string& globals = "", int version = 8, const std::string& afterSheets = "") {
-  BookSpec spec;
-  spec.version = version;
-  spec.globals = globals;
-  spec.afterSheets = afterSheets;
-  spec.sheets.push_back({"Sheet1", 0, cells});
-  return biff::readStream(workbookStream(spec));
+  BookSpec layout;
+  layout.version = version;
+  layout.globals = globals;
+  layout.afterSheets = afterSheets;
+  layout.sheets.push_back({"Sheet1", 0, cells});
+  return biff::readStream(workbookStream(layout));
 }
 
 // XF 0 general, XF 1 the built-in date format 14, XF 2 custom format 164, XF 3 built-in time 21.
@@ -147,12 +147,12 @@ TEST(Biff, Biff5TextComesThroughTheCodePage) {
            record(0x0207, le16(3) + "A\xba\xc5");  // STRING: A号
   cells += record(0x0204, cell(0, 2) + le16(2) + "\xff\x41");  // a byte CP936 does not define
   cells += record(0x0203, cell(0, 3, 1) + le64(45296));
-  BookSpec spec;
-  spec.version = 5;
+  BookSpec layout;
+  layout.version = 5;
   auto xf = [](uint16_t fmt) { return record(0x00E0, le16(0) + le16(fmt) + std::string(12, '\0')); };
-  spec.globals = record(0x0042, le16(936)) + record(0x041E, le16(164) + "\x09" + "yyyy\xc4\xea" "m\xd4\xc2") + xf(0) + xf(164);
-  spec.sheets.push_back({gbkName, 0, cells});
-  const auto book = biff::readStream(workbookStream(spec));
+  layout.globals = record(0x0042, le16(936)) + record(0x041E, le16(164) + "\x09" + "yyyy\xc4\xea" "m\xd4\xc2") + xf(0) + xf(164);
+  layout.sheets.push_back({gbkName, 0, cells});
+  const auto book = biff::readStream(workbookStream(layout));
   ASSERT_EQ(book.outcome, biff::Outcome::Ok) << book.reason;
   EXPECT_EQ(book.version, 5);
   ASSERT_EQ(book.sheets.size(), 1u);
@@ -161,14 +161,14 @@ TEST(Biff, Biff5TextComesThroughTheCodePage) {
 }
 
 TEST(Biff, OnlyWorksheetsAreListedAndEmbeddedObjectsAreSkipped) {
-  BookSpec spec;
+  BookSpec layout;
   // A chart embedded in the sheet brings its own BOF ... EOF, with records that look like cells.
   const std::string embedded = bof(8, 0x0020) + record(0x0203, cell(50, 0) + le64(9)) + record(0x000A, "");
-  spec.sheets.push_back({"Data", 0, record(0x0203, cell(0, 0) + le64(1)) + embedded + record(0x0203, cell(1, 0) + le64(2))});
-  spec.sheets.push_back({"Chart1", 2, record(0x0203, cell(0, 0) + le64(3))});
-  spec.sheets.push_back({"Macro1", 1, ""});
-  spec.sheets.push_back({"Empty", 0, record(0x0201, cell(5, 5))});
-  const auto book = biff::readStream(workbookStream(spec));
+  layout.sheets.push_back({"Data", 0, record(0x0203, cell(0, 0) + le64(1)) + embedded + record(0x0203, cell(1, 0) + le64(2))});
+  layout.sheets.push_back({"Chart1", 2, record(0x0203, cell(0, 0) + le64(3))});
+  layout.sheets.push_back({"Macro1", 1, ""});
+  layout.sheets.push_back({"Empty", 0, record(0x0201, cell(5, 5))});
+  const auto book = biff::readStream(workbookStream(layout));
   ASSERT_EQ(book.outcome, biff::Outcome::Ok) << book.reason;
   ASSERT_EQ(book.sheets.size(), 2u);
   EXPECT_EQ(book.sheets[0].name, "Data");
@@ -228,14 +228,14 @@ TEST(Biff, DamagedSheetsAreUnreadableNotWrong) {
     EXPECT_NE(book.sheets[0].error.find(c.reason), std::string::npos) << c.what << ": " << book.sheets[0].error;
   }
   // A sheet whose records run off the stream, or start elsewhere than its entry says.
-  BookSpec spec;
-  spec.sheets.push_back({"Sheet1", 0, record(0x0203, cell(0, 0) + le64(1))});
-  std::string cut = workbookStream(spec);
+  BookSpec layout;
+  layout.sheets.push_back({"Sheet1", 0, record(0x0203, cell(0, 0) + le64(1))});
+  std::string cut = workbookStream(layout);
   cut.resize(cut.size() - 6);
   auto book = biff::readStream(cut);
   ASSERT_EQ(book.outcome, biff::Outcome::Ok);
   EXPECT_NE(book.sheets[0].error.find("past the end"), std::string::npos) << book.sheets[0].error;
-  std::string moved = workbookStream(spec);
+  std::string moved = workbookStream(layout);
   const size_t entry = moved.find(std::string("\x85\x00", 2));
   put32(moved, entry + 4, 3);
   book = biff::readStream(moved);
@@ -259,9 +259,9 @@ TEST(Biff, FilesThatAreNotWorkbooks) {
     EXPECT_NE(book.reason.find(c.reason), std::string::npos) << c.what << ": " << book.reason;
   }
   // A bare workbook stream and one in a compound file's mini stream read the same.
-  BookSpec spec;
-  spec.sheets.push_back({"Sheet1", 0, record(0x0203, cell(0, 0) + le64(7))});
-  const std::string stream = workbookStream(spec);
+  BookSpec layout;
+  layout.sheets.push_back({"Sheet1", 0, record(0x0203, cell(0, 0) + le64(7))});
+  const std::string stream = workbookStream(layout);
   EXPECT_EQ(rowsOf(biff::read(stream)), Rows{{"7"}});
   EXPECT_EQ(rowsOf(biff::read(compoundFile({{u"Workbook", stream}}))), Rows{{"7"}});
 }

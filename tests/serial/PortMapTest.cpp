@@ -60,7 +60,7 @@ TEST(PortMap, UnusableEntriesAreIgnoredAndReported) {
 
 TEST(PortMap, TcpLinesNameAHostAndAPort) {
   struct Case {
-    const char* spec;
+    const char* entry;
     std::optional<TcpLine> line;
   } cases[] = {
       {"tcp:192.168.1.50:4001", TcpLine{"192.168.1.50", 4001}},
@@ -86,8 +86,8 @@ TEST(PortMap, TcpLinesNameAHostAndAPort) {
       {"/dev/ttyS0", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parseTcpLine(c.spec), c.line) << c.spec;
-    if (c.line) EXPECT_EQ(parseTcpLine(c.line->text()), c.line) << c.spec;  // the text reads back the same
+    EXPECT_EQ(parseTcpLine(c.entry), c.line) << c.entry;
+    if (c.line) EXPECT_EQ(parseTcpLine(c.line->text()), c.line) << c.entry;  // the text reads back the same
   }
   EXPECT_EQ(parseTcpLine("tcp:[fd00::50]:4001")->text(), "tcp:[fd00::50]:4001");
 }
