@@ -2,7 +2,14 @@
 // Subcommand registry of marquill-cli: each cmd_*.cpp registers its subcommand at start-up.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+namespace mq {
+class Application;
+class CMarquillDoc;
+}  // namespace mq
 
 namespace mq::cli {
 
@@ -14,5 +21,18 @@ struct Registrar {
 
 // A failure of a subcommand: message on standard error, exit status `code`.
 [[noreturn]] void fail(const std::string& message, int code = 1);
+
+// The subcommand's FILE, the .hd document it reads.
+void addDocumentArgument(CLI::App* sub, std::string& file);
+
+// --dpi: screen pixels per inch of the canvas, 96 as in the program unless given.
+void addDpiOption(CLI::App* sub, double& dpi);
+
+// Starts `application` on `file` as the program starts on it; fails ("cannot read ...") when the
+// document does not open.
+CMarquillDoc& openDocument(Application& application, const std::string& file);
+
+// An element's kind as the command line names it: "text", "date", ... ("none", "unknown").
+const char* kindName(int32_t kind);
 
 }  // namespace mq::cli

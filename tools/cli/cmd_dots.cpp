@@ -15,20 +15,6 @@
 namespace mq::cli {
 namespace {
 
-const char* kindName(int32_t kind) {
-  switch (kind) {
-    case kKindText: return "text";
-    case kKindDate: return "date";
-    case kKindCounter: return "counter";
-    case kKindPicture: return "picture";
-    case kKindExternal: return "external";
-    case kKindBarcode: return "barcode";
-    case kKindCaption: return "caption";
-    case kKindMeasure: return "measure";
-    default: return "other";
-  }
-}
-
 // Rows 0 .. 128 M - 1 by `columns` columns of the dot buffer: black where a dot prints.
 MonoBitmap dotImage(const DotBuffer& dots, const PrintGeometry& p) {
   MonoBitmap image(p.columns, p.rows(), kMonoWhite);
@@ -45,23 +31,22 @@ Registrar reg([](CLI::App& app) {
   auto prints = std::make_shared<int>(1);
   auto dpi = std::make_shared<double>(96.0);
   auto json = std::make_shared<bool>(false);
-  sub->add_option("FILE", *file, "the .hd document")->required();
+  addDocumentArgument(sub, *file);
   sub->add_option("-o,--output", *prefix, "file name prefix: print i goes to PREFIX-i.png")->required();
   sub->add_option("--prints", *prints, "how many prints (default 1)")->check(CLI::Range(1, 100000));
-  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  addDpiOption(sub, *dpi);
   sub->add_flag("--json", *json, "one JSON line per print: its number, columns and the texts that changed");
   sub->callback([file, prefix, prints, dpi, json] {
     StderrUi ui;
     Application application(ui, ComConfig::standard());
-    std::string error;
-    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
-    CMarquillDoc& doc = application.document();
+    CMarquillDoc& doc = openDocument(application, *file);
     if (!limitPrintWidth(doc.options, ui)) fail("nothing to print");
     PollEventLoop loop;
     SystemClock clock;
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.loadElements(doc.printList);
+    std::string error;
     for (int i = 1; i <= *prints; ++i) {
       std::vector<std::string> before;
       for (const auto& e : job.elements()) before.push_back(e->text.str());

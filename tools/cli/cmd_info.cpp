@@ -27,21 +27,6 @@ ordered_json arr(const std::array<T, 3>& a) {
   return j;
 }
 
-const char* kindName(int32_t kind) {
-  switch (kind) {
-    case kKindNone: return "none";
-    case kKindText: return "text";
-    case kKindDate: return "date";
-    case kKindCounter: return "counter";
-    case kKindPicture: return "picture";
-    case kKindExternal: return "external";
-    case kKindBarcode: return "barcode";
-    case kKindCaption: return "caption";
-    case kKindMeasure: return "measure";
-  }
-  return "unknown";
-}
-
 ordered_json elementJson(const CText& e) {
   const LogFont& f = e.logFont;
   ordered_json j;
@@ -208,7 +193,7 @@ Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand("info", "Print the print options, head settings and elements of a document");
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
-  sub->add_option("FILE", *file, "the .hd document")->required();
+  addDocumentArgument(sub, *file);
   sub->add_flag("--json", *json, "print one JSON object keyed by the record's field names");
   sub->callback([file, json] {
     StderrUi ui;

@@ -127,13 +127,13 @@ Registrar reg([](CLI::App& app) {
   auto saveBack = std::make_shared<bool>(false);
   auto dpi = std::make_shared<double>(96.0);
   auto stopMs = std::make_shared<int>(3000);
-  sub->add_option("FILE", *file, "the .hd document")->required();
+  addDocumentArgument(sub, *file);
   sub->add_option("--prints", *prints, "stop after N prints counted by the first machine (default: until the data ends)")
       ->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
   sub->add_flag("--json", *json, "one JSON line per event: frames sent, replies, prints, status texts");
   sub->add_option("--journal", *journal, "append one line per print prepared to FILE");
   sub->add_flag("--save-back", *saveBack, "write the document back with its counters and rows where the run left them");
-  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  addDpiOption(sub, *dpi);
   sub->add_option("--stop-wait-ms", *stopMs, "how long the machines get to answer \"$S0!\" (default 3000)")
       ->check(CLI::Range(1, 600000));
   sub->callback([=] {
@@ -146,9 +146,8 @@ Registrar reg([](CLI::App& app) {
 
     StderrUi ui;
     Application application(ui, ComConfig::standard());
+    CMarquillDoc& doc = openDocument(application, *file);
     std::string error;
-    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
-    CMarquillDoc& doc = application.document();
     for (const auto& problem : PortMap::process().problems()) std::fprintf(stderr, "marquill-cli: %s\n", problem.c_str());
     PollEventLoop loop;
     SystemClock clock;

@@ -18,21 +18,20 @@ Registrar reg([](CLI::App& app) {
   auto file = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto dpi = std::make_shared<double>(96.0);
-  sub->add_option("FILE", *file, "the .hd document")->required();
+  addDocumentArgument(sub, *file);
   sub->add_option("-o,--output", *out, "the .hdx file to write")->required();
-  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  addDpiOption(sub, *dpi);
   sub->callback([file, out, dpi] {
     StderrUi ui;
     Application application(ui, ComConfig::standard());
-    std::string error;
-    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
-    CMarquillDoc& doc = application.document();
+    CMarquillDoc& doc = openDocument(application, *file);
     PollEventLoop loop;
     SystemClock clock;
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     PrintFile printFile(job, doc, ui);
     if (!printFile.begin()) fail("no print file written");
+    std::string error;
     const bool ok = printFile.finish(*out, &error);
     for (const auto& line : doc.statusLines) std::fprintf(stderr, "%s\n", gbkToUtf8Lossy(line).c_str());
     if (!ok) fail("no print file written: " + error);

@@ -15,16 +15,15 @@ Registrar reg([](CLI::App& app) {
   auto file = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto dpi = std::make_shared<double>(96.0);
-  sub->add_option("FILE", *file, "the .hd document")->required();
+  addDocumentArgument(sub, *file);
   sub->add_option("-o,--output", *out, "the PNG file to write")->required();
-  sub->add_option("--dpi", *dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  addDpiOption(sub, *dpi);
   sub->callback([file, out, dpi] {
     StderrUi ui;
     Application application(ui, ComConfig::standard());
-    std::string error;
-    if (!application.initInstance({*file}, &error)) fail("cannot read " + error);
-    CMarquillDoc& doc = application.document();
+    CMarquillDoc& doc = openDocument(application, *file);
     LabelGeometry g{*dpi, *dpi};
+    std::string error;
     ColorBitmap area = composeEditArea(doc.printList, doc.options, g);
     if (!writePng(*out, area, &error)) fail("cannot write " + *out + ": " + error);
     std::printf("%s: %d x %d pixels, %zu elements\n", out->c_str(), area.width(), area.height(), doc.printList.size());

@@ -1,0 +1,37 @@
+#include "tools/cli/Cli.h"
+
+#include "model/CText.h"
+#include "render/Application.h"
+
+namespace mq::cli {
+
+void addDocumentArgument(CLI::App* sub, std::string& file) {
+  sub->add_option("FILE", file, "the .hd document")->required();
+}
+
+void addDpiOption(CLI::App* sub, double& dpi) {
+  sub->add_option("--dpi", dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+}
+
+CMarquillDoc& openDocument(Application& application, const std::string& file) {
+  std::string error;
+  if (!application.initInstance({file}, &error)) fail("cannot read " + error);
+  return application.document();
+}
+
+const char* kindName(int32_t kind) {
+  switch (kind) {
+    case kKindNone: return "none";
+    case kKindText: return "text";
+    case kKindDate: return "date";
+    case kKindCounter: return "counter";
+    case kKindPicture: return "picture";
+    case kKindExternal: return "external";
+    case kKindBarcode: return "barcode";
+    case kKindCaption: return "caption";
+    case kKindMeasure: return "measure";
+  }
+  return "unknown";
+}
+
+}  // namespace mq::cli
