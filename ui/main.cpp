@@ -2,8 +2,10 @@
 // a new one. `marquill --screenshot OUT.png [FILE.hd]` draws the window offscreen into a picture.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marquill"));
   QApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  // The program speaks Chinese: so do the toolkit's own file boxes and buttons, where the
+  // translation is installed.
+  QTranslator qtChinese;
+  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtChinese);
   QCommandLineParser args;
   args.setApplicationDescription(QStringLiteral("Marquill label editor"));
   args.addHelpOption();
