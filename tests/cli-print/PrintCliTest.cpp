@@ -12,7 +12,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
-#include "tests/cli-print/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/sim/SimProcess.h"
 
@@ -83,7 +83,7 @@ class PrintCli : public ::testing::Test {
   Printed print(const SimProcess& sim, const std::string& hd, const std::string& args) {
     Printed out;
     ::setenv("MARQUILL_PORTS", sim.portsLine().c_str(), 1);
-    auto run = test::cli("print " + hd + " --json " + args, true);
+    auto run = test::cli("print " + hd + " --json " + args);
     ::unsetenv("MARQUILL_PORTS");
     out.status = run.status;
     out.out = run.out;

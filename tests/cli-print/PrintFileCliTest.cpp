@@ -11,7 +11,7 @@
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
-#include "tests/cli-print/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/picture/Decode.h"
 #include "tests/print/Labels.h"
 
@@ -64,7 +64,7 @@ TEST_F(PrintFileCli, ExampleLabelPrintFile) {
 
 TEST_F(PrintFileCli, ExampleLabelDotsReadBack) {
   const std::string hd = example();
-  auto r = test::cli("dots " + hd + " -o " + p("ex") + " --prints 3 --json", false);
+  auto r = test::cliStdout("dots " + hd + " -o " + p("ex") + " --prints 3 --json");
   ASSERT_EQ(r.status, 0) << r.out;
   std::istringstream lines(r.out);
   std::string line;

@@ -10,26 +10,13 @@
 #include "model/CText.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
+#include "tests/cli/CliRun.h"
 #include "tests/model/RecordBytes.h"
 
 namespace mq {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun run(const std::string& args) {
-  std::string cmd = std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = ::pclose(p);
-  return {WEXITSTATUS(st), out};
-}
+using test::CliRun;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -43,8 +30,8 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, InfoJsonOfADocumentTheProgramWrote) {
   std::string path = (dir / "example.hd").string();
-  ASSERT_EQ(run("example " + path).status, 0);
-  CliRun r = run("info --json " + path);
+  ASSERT_EQ(test::cli("example " + path).status, 0);
+  CliRun r = test::cli("info --json " + path);
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["editWidthMm"], 65);
@@ -75,7 +62,7 @@ TEST_F(CliTest, InfoOfAHandMadeDocument) {
   std::string path = (dir / "hand.hd").string();
   std::ofstream(path, std::ios::binary) << d.b;
 
-  CliRun r = run("info --json " + path);
+  CliRun r = test::cli("info --json " + path);
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["accelPercent"], 1);
@@ -96,15 +83,15 @@ TEST_F(CliTest, InfoOfAHandMadeDocument) {
   EXPECT_EQ(rect[0], 90);
   EXPECT_EQ(static_cast<int>(rect[2]) - 90, 2 * (static_cast<int>(e["naturalRect"][2]) - 90));
 
-  CliRun text = run("info " + path);
+  CliRun text = test::cli("info " + path);
   ASSERT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("counter value 7 digits 4"), std::string::npos) << text.out;
 }
 
 TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
   std::string doc = (dir / "example.hd").string(), png = (dir / "label.png").string();
-  ASSERT_EQ(run("example " + doc).status, 0);
-  CliRun r = run("render " + doc + " -o " + png);
+  ASSERT_EQ(test::cli("example " + doc).status, 0);
+  CliRun r = test::cli("render " + doc + " -o " + png);
   ASSERT_EQ(r.status, 0) << r.out;
   ColorBitmap image;
   ASSERT_TRUE(readPng(png, image));
@@ -113,10 +100,10 @@ TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
   size_t black = 0;
   for (uint32_t p : image.pixels()) black += p == kColorBlack;
   EXPECT_GT(black, 1000u);
-  ASSERT_EQ(run("render " + doc + " -o " + png + " --dpi 192").status, 0);
+  ASSERT_EQ(test::cli("render " + doc + " -o " + png + " --dpi 192").status, 0);
   ASSERT_TRUE(readPng(png, image));
   EXPECT_EQ(image.width(), 982);
-  EXPECT_NE(run("render " + doc + " -o " + (dir / "no" / "x.png").string()).status, 0);
+  EXPECT_NE(test::cli("render " + doc + " -o " + (dir / "no" / "x.png").string()).status, 0);
 }
 
 TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
@@ -126,7 +113,7 @@ TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
     std::string path, reason;
   } cases[] = {{cut, "end of file"}, {(dir / "none.hd").string(), "No such file"}};
   for (const auto& c : cases) {
-    CliRun r = run("info " + c.path);
+    CliRun r = test::cli("info " + c.path);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
   }

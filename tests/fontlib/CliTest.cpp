@@ -9,7 +9,7 @@
 #include "fontlib/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
-#include "tests/fontlib/CliRun.h"
+#include "tests/cli/CliRun.h"
 
 namespace mq {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "model/CMarquillDoc.h"
-#include "tests/fontlib/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/sim/SimProcess.h"
 
 namespace mq {

@@ -19,7 +19,7 @@
 #include "Serial/cnComm.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
-#include "tests/fontlib/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/serial/SocatBridge.h"
 #include "tests/serial/TcpServer.h"

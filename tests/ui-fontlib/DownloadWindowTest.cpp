@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/fontlib/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/ui-fontlib/Rig.h"
 
 namespace mq {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/cli-print/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/ui-print/Rig.h"
 
 namespace mq {
@@ -23,7 +23,7 @@ TEST(PrintToFile, WritesWhatTheCommandLineWrites) {
   rig.doc().options.editWidthMm = 1200;
   const std::string hd = rig.dir.file("label.hd");
   ASSERT_TRUE(rig.doc().saveFile(hd));
-  const test::Run cli = test::cli("print-file " + hd + " -o " + rig.dir.file("cli.hdx"));
+  const test::CliRun cli = test::cli("print-file " + hd + " -o " + rig.dir.file("cli.hdx"));
   ASSERT_EQ(cli.status, 0) << cli.out;
 
   const std::string out = rig.dir.file("program.hdx");

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
 #include "render/Application.h"
+#include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/sim/SimProcess.h"
 #include "tests/ui-dialogs/Harness.h"
@@ -122,11 +122,6 @@ inline void press(QAbstractButton* b) {
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
   QTest::mouseClick(b, Qt::LeftButton);
-}
-
-inline std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace mq::test
