@@ -1,0 +1,25 @@
+#pragma once
+// What a widget test program's main() does: one application for every test, on the offscreen
+// platform unless another is named (to watch the windows on a display), with the names that
+// assistive tools read.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "ui/dialogs/Accessibility.h"
+
+namespace mq::test {
+
+// Runs every test. A window that a failed test leaves waiting ends the run after `alarmSeconds`
+// rather than hang it.
+inline int runWidgetTests(int argc, char** argv, unsigned alarmSeconds) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  installAccessibleNames();
+  alarm(alarmSeconds);
+  return RUN_ALL_TESTS();
+}
+
+}  // namespace mq::test
