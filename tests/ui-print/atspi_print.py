@@ -3,92 +3,16 @@ placed, "喷印选项" changed and confirmed, "打印" and "开始打印", the c
 print-job window, "停止"."""
 import os
 import sys
-import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from atspi_drive import application, do, fail, find, press, wait_for, window  # noqa: E402
 
 PID = int(sys.argv[1])
 PRINTS = sys.argv[2]
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def wait_for(what, find, timeout=20.0):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == PID:
-                return app
-        except Exception:
-            pass
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        children = list(node)
-    except Exception:
-        return
-    for c in children:
-        yield from walk(c, depth + 1)
-
-
-def find(root, name, roles=None, prefix=False):
-    for n in walk(root):
-        try:
-            matches = n.name.startswith(name) if prefix else n.name == name
-            if matches and (roles is None or n.getRoleName() in roles):
-                return n
-        except Exception:
-            pass
-    return None
-
-
-def window(app, name):
-    for w in app:
-        try:
-            if w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
-                return w
-        except Exception:
-            pass
-    return None
-
-
-def press(node, preferred=("press", "click", "toggle", "Toggle", "Press")):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    for want in list(preferred) + names:
-        if want in names:
-            action.doAction(names.index(want))
-            return
-    fail("no action on %s (has %s)" % (node.name, names))
-
-
-def do(node, name):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    if name not in names:
-        fail("%s has no action %s (has %s)" % (node.name, name, names))
-    action.doAction(names.index(name))
-
-
 BUTTONS = ("push button", "toggle button", "check box")
-app = wait_for("the program on the accessibility bus", application)
+app = wait_for("the program on the accessibility bus", lambda: application(PID))
 frame = wait_for("the main window", lambda: next((w for w in app if w.getRoleName() == "frame"), None))
 canvas = wait_for("the canvas", lambda: find(frame, "标签编辑区"))
 

@@ -5,12 +5,8 @@
 set -uo pipefail
 bin=${1:?usage: atspi_print.sh BIN_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-for tool in Xvfb dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (Debian xvfb, dbus)"; exit 77; }
-done
-[[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "skipped: at-spi-bus-launcher is not installed (Debian at-spi2-core)"; exit 77; }
-"$python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: pyatspi is not installed (Debian python3-pyatspi)"; exit 77; }
+source "$here/../ui/atspi_session.sh"
+atspi_require_tools
 
 work=$(mktemp -d)
 sim=
@@ -31,21 +27,7 @@ ports=$(sed -n 's/^MARQUILL_PORTS=//p' "$work/sim.out")
 printf '[Com]\r\n0=1\r\n' >"$work/config/ComConfig.ini"
 export MARQUILL_PORTS=$ports
 
-dbus-run-session -- bash -c '
-  set -u
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$0/display" 2>"$0/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 100); do [[ -s "$0/display" ]] && break; sleep 0.05; done
-  export DISPLAY=:$(cat "$0/display")
-  /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$0/bus.log" &
-  bus=$!
-  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
-  "$1/marquill" >"$0/marquill.log" 2>&1 &
-  app=$!
-  timeout 90 "$2" "$3/atspi_print.py" "$app" "$0/prints"
-  status=$?
-  kill $app 2>/dev/null; wait $app 2>/dev/null
-  kill $bus $xvfb 2>/dev/null
-  if ((status != 0)); then echo "--- marquill log"; cat "$0/marquill.log"; echo "--- simulator"; tail -20 "$0/sim.log"; fi
-  exit $status
-' "$work" "$bin" "$python" "$here"
+atspi_session "$work" "$bin" "$here/atspi_print.py" "$work/prints"
+status=$?
+if ((status != 0)); then echo "--- simulator"; tail -20 "$work/sim.log"; fi
+exit $status

@@ -3,78 +3,12 @@ buttons, the menus, the panes, the canvas's actions and the fixed-text dialog.""
 import sys
 import time
 
-import pyatspi
+from atspi_drive import application, do, fail, find, press, wait_for, walk
 
 PID = int(sys.argv[1])
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def wait_for(what, find, timeout=20.0):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        try:
-            if app is not None and app.get_process_id() == PID:
-                return app
-        except Exception:
-            pass
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        children = list(node)
-    except Exception:
-        return
-    for c in children:
-        yield from walk(c, depth + 1)
-
-
-def find(root, name, roles=None):
-    for n in walk(root):
-        try:
-            if n.name == name and (roles is None or n.getRoleName() in roles):
-                return n
-        except Exception:
-            pass
-    return None
-
-
-def press(node, preferred=("press", "click", "toggle", "Toggle", "Press")):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    for want in list(preferred) + names:
-        if want in names:
-            action.doAction(names.index(want))
-            return want
-    fail("no action on %s (has %s)" % (node.name, names))
-
-
-def do(node, name):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    if name not in names:
-        fail("%s has no action %s (has %s)" % (node.name, name, names))
-    action.doAction(names.index(name))
-
-
-app = wait_for("the program on the accessibility bus", application)
+app = wait_for("the program on the accessibility bus", lambda: application(PID))
 frame = wait_for("the main window", lambda: next((w for w in app if w.getRoleName() == "frame"), None))
 
 for name in ["新建", "打开", "保存", "剪切", "复制", "粘贴", "无", "固定文本", "日期时间", "计数器", "图形图片",
@@ -109,8 +43,8 @@ wait_for("the element to go", lambda: "下一个元素" not in [canvas.queryActi
 # Leave through the menu; nothing is left to save.
 press(find(frame, "退出(X)", ("menu item",)))
 end = time.time() + 20
-while time.time() < end and application() is not None:
+while time.time() < end and application(PID) is not None:
     time.sleep(0.1)
-if application() is not None:
+if application(PID) is not None:
     fail("the program did not end")
 print("ok: every control found and pressed by name")

@@ -1,0 +1,87 @@
+"""What the AT-SPI scripts share to drive the program as a screen reader or UI automation does:
+finding the program, its windows and controls by the names assistive tools read, and acting on
+them. A failure prints "FAIL: ..." and exits 1."""
+import sys
+import time
+
+import pyatspi
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def wait_for(what, find, timeout=20.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def application(pid):
+    """The program with process id `pid` on the accessibility bus, or None."""
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for c in children:
+        yield from walk(c, depth + 1)
+
+
+def find(root, name, roles=None, prefix=False):
+    """The first node below `root` named `name` (or whose name starts with it), of one of `roles`."""
+    for n in walk(root):
+        try:
+            matches = n.name.startswith(name) if prefix else n.name == name
+            if matches and (roles is None or n.getRoleName() in roles):
+                return n
+        except Exception:
+            pass
+    return None
+
+
+def window(app, name):
+    """The program's window `name` while it shows, or None."""
+    for w in app:
+        try:
+            if w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
+                return w
+        except Exception:
+            pass
+    return None
+
+
+def press(node, preferred=("press", "click", "toggle", "Toggle", "Press")):
+    """Does the first of the `preferred` actions that `node` has, else its first action."""
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for want in list(preferred) + names:
+        if want in names:
+            action.doAction(names.index(want))
+            return want
+    fail("no action on %s (has %s)" % (node.name, names))
+
+
+def do(node, name):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if name not in names:
+        fail("%s has no action %s (has %s)" % (node.name, name, names))
+    action.doAction(names.index(name))

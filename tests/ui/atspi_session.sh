@@ -1,0 +1,41 @@
+# What the AT-SPI tests share, sourced by their scripts: the tools they need (a missing one skips
+# the test with exit status 77), and a run of the program on a virtual display with an
+# accessibility bus of its own while a Python script drives it.
+atspi_python=/usr/bin/python3
+
+atspi_require_tools() {
+  for tool in Xvfb dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (Debian xvfb, dbus)"; exit 77; }
+  done
+  [[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "skipped: at-spi-bus-launcher is not installed (Debian at-spi2-core)"; exit 77; }
+  "$atspi_python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: pyatspi is not installed (Debian python3-pyatspi)"; exit 77; }
+}
+
+# atspi_session WORK BIN SCRIPT [ARG...]: marquill from BIN with its logs in WORK, and SCRIPT run
+# (90 s at most) with the program's process id and the ARGs. Shows the program's log when the
+# script fails; returns the script's status.
+atspi_session() {
+  local work=$1 bin=$2
+  shift 2
+  # The scripts import their helpers from beside atspi_check.py; no byte code in the source tree.
+  PYTHONDONTWRITEBYTECODE=1 dbus-run-session -- bash -c '
+    set -u
+    work=$1 bin=$2 python=$3 script=$4
+    shift 4
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    export DISPLAY=:$(cat "$work/display")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/bus.log" &
+    bus=$!
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
+    "$bin/marquill" >"$work/marquill.log" 2>&1 &
+    app=$!
+    timeout 90 "$python" "$script" "$app" "$@"
+    status=$?
+    kill $app 2>/dev/null; wait $app 2>/dev/null
+    kill $bus $xvfb 2>/dev/null
+    if ((status != 0)); then echo "--- marquill log"; cat "$work/marquill.log"; fi
+    exit $status
+  ' bash "$work" "$bin" "$atspi_python" "$@"
+}
