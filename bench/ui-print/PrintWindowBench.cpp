@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 
+#include "bench/ui/Ratios.h"
 #include "editor/PrintEntryPoints.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
@@ -97,31 +97,6 @@ void BM_PerPrintUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PerPrintUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-class Times : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime() * scale(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  static double scale(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      case benchmark::kSecond: return 1e9;
-      default: return 1;
-    }
-  }
-  std::map<std::string, double> ns;
-};
-
-void ratio(const Times& t, const char* what, const char* name) {
-  auto it = t.ns.find(name);
-  if (it == t.ns.end()) return;
-  const double r = it->second / 4e6;
-  std::printf("ratio %s: %s / 4 ms = %.3f (goal <= 1.00: %s)\n", what, name, r, r <= 1.0 ? "met" : "NOT met");
-}
-
 }  // namespace
 }  // namespace mq
 
@@ -132,12 +107,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   mq::Scene s;
   mq::scene = &s;
-  mq::Times t;
+  mq::bench::Times t;
   benchmark::RunSpecifiedBenchmarks(&t);
-  mq::ratio(t, "preview repaint, first size", "BM_PreviewRepaint/0");
-  mq::ratio(t, "preview repaint, 1900 x 1000 window", "BM_PreviewRepaint/1");
-  mq::ratio(t, "per-print update, first size", "BM_PerPrintUpdate/0");
-  mq::ratio(t, "per-print update, 1900 x 1000 window", "BM_PerPrintUpdate/1");
+  mq::bench::ratio(t, "preview repaint, first size", "BM_PreviewRepaint/0", 4e6, "4 ms", 1.0);
+  mq::bench::ratio(t, "preview repaint, 1900 x 1000 window", "BM_PreviewRepaint/1", 4e6, "4 ms", 1.0);
+  mq::bench::ratio(t, "per-print update, first size", "BM_PerPrintUpdate/0", 4e6, "4 ms", 1.0);
+  mq::bench::ratio(t, "per-print update, 1900 x 1000 window", "BM_PerPrintUpdate/1", 4e6, "4 ms", 1.0);
   benchmark::Shutdown();
   return 0;
 }

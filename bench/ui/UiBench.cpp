@@ -9,10 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <set>
-
+#include "bench/ui/Ratios.h"
 #include "editor/Editor.h"
 #include "editor/PropertyDialogs.h"
 #include "model/ComConfig.h"
@@ -163,31 +160,6 @@ void BM_DragStepFullRepaint(benchmark::State& state) { dragStep<true>(state); }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMicrosecond);
 
-class Times : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime() * scale(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  static double scale(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      case benchmark::kSecond: return 1e9;
-      default: return 1;
-    }
-  }
-  std::map<std::string, double> ns;
-};
-
-void ratio(const Times& t, const char* what, const char* name, double against, const char* peer, double goal) {
-  auto it = t.ns.find(name);
-  if (it == t.ns.end() || against <= 0) return;
-  const double r = it->second / against;
-  std::printf("ratio %s: %s / %s = %.3f (goal <= %.2f: %s)\n", what, name, peer, r, goal, r <= goal ? "met" : "NOT met");
-}
-
 }  // namespace
 }  // namespace mq
 
@@ -198,13 +170,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   mq::Scene s;
   mq::scene = &s;
-  mq::Times t;
+  mq::bench::Times t;
   benchmark::RunSpecifiedBenchmarks(&t);
-  mq::ratio(t, "full repaint, zoom 2", "BM_FullRepaint/2", 4e6, "4 ms", 1.0);
-  mq::ratio(t, "full repaint, zoom 8", "BM_FullRepaint/8", 4e6, "4 ms", 1.0);
-  mq::ratio(t, "drag step", "BM_DragStep", 2e6, "2 ms", 1.0);
+  mq::bench::ratio(t, "full repaint, zoom 2", "BM_FullRepaint/2", 4e6, "4 ms", 1.0);
+  mq::bench::ratio(t, "full repaint, zoom 8", "BM_FullRepaint/8", 4e6, "4 ms", 1.0);
+  mq::bench::ratio(t, "drag step", "BM_DragStep", 2e6, "2 ms", 1.0);
   auto full = t.ns.find("BM_DragStepFullRepaint");
-  if (full != t.ns.end()) mq::ratio(t, "drag step against a full repaint per move", "BM_DragStep", full->second, "BM_DragStepFullRepaint", 1.0);
+  if (full != t.ns.end()) mq::bench::ratio(t, "drag step against a full repaint per move", "BM_DragStep", full->second, "BM_DragStepFullRepaint", 1.0);
   benchmark::Shutdown();
   return 0;
 }
