@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ inline std::string runCommand(const std::string& command) {
   ::pclose(p);
   return out;
 }
+
+// A line setting, and whether the port takes it.
+struct LineCase {
+  int32_t speed;
+  int bits, parity, stop;
+  bool ok;
+};
 
 struct PortHarness : ::testing::Test {
   static constexpr int32_t kPort = 7;
@@ -63,6 +72,15 @@ struct PortHarness : ::testing::Test {
     char buf[1000];
     while (uint32_t n = port.Read(buf, sizeof buf, 20)) out.append(buf, n);
     return out;
+  }
+  // Each setting that the port takes reads back as set; one that it refuses changes nothing.
+  void expectLineSettings(std::initializer_list<LineCase> cases) {
+    for (const auto& c : cases) {
+      const auto before = port.GetState();
+      EXPECT_EQ(port.SetState(c.speed, c.bits, c.parity, c.stop), c.ok) << c.speed;
+      if (c.ok) EXPECT_EQ(port.GetState(), (LineSettings{c.speed, c.bits, c.parity, c.stop})) << c.speed;
+      else EXPECT_EQ(port.GetState(), before) << c.speed;
+    }
   }
   // Runs the loop, reading what arrives, until `size` bytes came or 5 s passed.
   std::string readUntil(std::size_t size) {

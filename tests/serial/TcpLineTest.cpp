@@ -58,23 +58,13 @@ TEST_F(TcpLineTest, RepliesNotifyOnceEachAndFramesCrossWholeBothWays) {
 
 TEST_F(TcpLineTest, LineSettingsAreNoOpsThatSucceedWhereADeviceWouldTakeThem) {
   ASSERT_TRUE(port.Open());
-  struct Case {
-    int32_t speed;
-    int bits, parity, stop;
-    bool ok;
-  } cases[] = {
+  expectLineSettings({
       {115200, 8, NOPARITY, ONESTOPBIT, true}, {9600, 7, EVENPARITY, ONESTOPBIT, true},
       {1200, 5, MARKPARITY, ONE5STOPBITS, true},
       // what no line takes still fails, so a caller's mistake shows on a TCP line too
       {12345, 8, NOPARITY, ONESTOPBIT, false}, {9600, 9, NOPARITY, ONESTOPBIT, false},
       {9600, 8, 5, ONESTOPBIT, false},         {9600, 8, NOPARITY, ONE5STOPBITS, false},
-  };
-  for (const auto& c : cases) {
-    auto before = port.GetState();
-    EXPECT_EQ(port.SetState(c.speed, c.bits, c.parity, c.stop), c.ok) << c.speed;
-    const LineSettings want = c.ok ? LineSettings{c.speed, c.bits, c.parity, c.stop} : *before;
-    EXPECT_EQ(port.GetState(), want) << c.speed;
-  }
+  });
   ASSERT_TRUE(server.accept());
   server.send("stale");
   ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));

@@ -212,11 +212,7 @@ TEST_F(PortTest, TransmitEmptyFollowsAWrite) {
 
 TEST_F(PortTest, LineSettingsAreTakenAndReadBack) {
   ASSERT_TRUE(port.Open());
-  struct Case {
-    int32_t speed;
-    int bits, parity, stop;
-    bool ok;
-  } cases[] = {
+  expectLineSettings({
       {115200, 8, NOPARITY, ONESTOPBIT, true}, {9600, 8, NOPARITY, ONESTOPBIT, true},
       {921600, 8, NOPARITY, TWOSTOPBITS, true}, {1200, 8, NOPARITY, ONESTOPBIT, true},
       // a pseudo-terminal has 8 bits without parity only: the driver's refusal is a failure
@@ -224,13 +220,7 @@ TEST_F(PortTest, LineSettingsAreTakenAndReadBack) {
       {12345, 8, NOPARITY, ONESTOPBIT, false},
       {9600, 9, NOPARITY, ONESTOPBIT, false},   {9600, 8, 5, ONESTOPBIT, false},
       {9600, 8, NOPARITY, 3, false},            {9600, 8, NOPARITY, ONE5STOPBITS, false},
-  };
-  for (const auto& c : cases) {
-    auto before = port.GetState();
-    EXPECT_EQ(port.SetState(c.speed, c.bits, c.parity, c.stop), c.ok) << c.speed;
-    if (c.ok) EXPECT_EQ(port.GetState(), (LineSettings{c.speed, c.bits, c.parity, c.stop})) << c.speed;
-    else EXPECT_EQ(port.GetState(), before) << c.speed;  // a refused setting changes nothing
-  }
+  });
 }
 
 TEST_F(PortTest, SetupDiscardsWhatWasQueued) {
