@@ -5,7 +5,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from atspi_drive import application, do, fail, find, press, wait_for, window  # noqa: E402
+from atspi_drive import application, do, fail, find, press, top_level, wait_for, window  # noqa: E402
 
 PID = int(sys.argv[1])
 PRINTS = sys.argv[2]
@@ -13,7 +13,7 @@ PRINTS = sys.argv[2]
 
 BUTTONS = ("push button", "toggle button", "check box")
 app = wait_for("the program on the accessibility bus", lambda: application(PID))
-frame = wait_for("the main window", lambda: next((w for w in app if w.getRoleName() == "frame"), None))
+frame = wait_for("the main window", lambda: top_level(app, lambda w: w.getRoleName() == "frame"))
 canvas = wait_for("the canvas", lambda: find(frame, "标签编辑区"))
 
 # A label to print: one fixed text.

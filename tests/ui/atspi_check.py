@@ -3,13 +3,13 @@ buttons, the menus, the panes, the canvas's actions and the fixed-text dialog.""
 import sys
 import time
 
-from atspi_drive import application, do, fail, find, press, wait_for, walk
+from atspi_drive import application, do, fail, find, press, top_level, wait_for, walk
 
 PID = int(sys.argv[1])
 
 
 app = wait_for("the program on the accessibility bus", lambda: application(PID))
-frame = wait_for("the main window", lambda: next((w for w in app if w.getRoleName() == "frame"), None))
+frame = wait_for("the main window", lambda: top_level(app, lambda w: w.getRoleName() == "frame"))
 
 for name in ["新建", "打开", "保存", "剪切", "复制", "粘贴", "无", "固定文本", "日期时间", "计数器", "图形图片",
              "外部数据", "条码数据", "放大", "缩小", "喷印选项", "打印", "打印到文件", "输出文字文件"]:
@@ -27,11 +27,11 @@ canvas = find(frame, "标签编辑区")
 press(find(frame, "固定文本", ("toggle button", "push button", "check box")), ("toggle", "Toggle", "press", "click"))
 wait_for("the tool to be taken up", lambda: "放置元素" in [canvas.queryAction().getName(i) for i in range(canvas.queryAction().nActions)])
 do(canvas, "放置元素")
-dialog = wait_for("the dialog 固定文本", lambda: next((w for w in app if w.name == "固定文本"), None))
+dialog = wait_for("the dialog 固定文本", lambda: top_level(app, lambda w: w.name == "固定文本"))
 field = wait_for("its text field", lambda: find(dialog, "文本", ("text",)))
 field.queryEditableText().setTextContents("ATSPI")
 press(find(dialog, "确定", ("push button",)))
-wait_for("the dialog to close", lambda: next((w for w in app if w.name == "固定文本"), None) is None)
+wait_for("the dialog to close", lambda: top_level(app, lambda w: w.name == "固定文本") is None)
 
 do(canvas, "下一个元素")
 wait_for("the new element selected", lambda: "ATSPI" in (canvas.description or ""))

@@ -57,15 +57,21 @@ def find(root, name, roles=None, prefix=False):
     return None
 
 
-def window(app, name):
-    """The program's window `name` while it shows, or None."""
+def top_level(app, match):
+    """The first of the program's windows for which `match` holds, or None. A window that goes
+    while they are read is passed over."""
     for w in app:
         try:
-            if w.name == name and w.getState().contains(pyatspi.STATE_SHOWING):
+            if w is not None and match(w):
                 return w
         except Exception:
             pass
     return None
+
+
+def window(app, name):
+    """The program's window `name` while it shows, or None."""
+    return top_level(app, lambda w: w.name == name and w.getState().contains(pyatspi.STATE_SHOWING))
 
 
 def press(node, preferred=("press", "click", "toggle", "Toggle", "Press")):
