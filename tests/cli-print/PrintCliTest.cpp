@@ -70,10 +70,7 @@ class PrintCli : public ::testing::Test {
     l.push_back(test::textElement(r(), kKindText, "SIM", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
     l.push_back(test::counterElement(r(), start, 1, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 60));
     for (auto& e : more) l.push_back(std::move(e));
-    for (auto& e : l) {
-      doc.printList.push_back(CText::clone(*e, r()));
-      doc.displayList.push_back(std::move(e));
-    }
+    for (auto& e : l) test::addElement(doc, r(), std::move(e));
     doc.options.headCount = machines;
     for (int k = 0; k < machines; ++k) doc.heads[static_cast<std::size_t>(k)].port = sim.machine(k + 1).port;
     EXPECT_TRUE(doc.saveFile(p("label.hd")));
@@ -186,13 +183,8 @@ TEST_F(PrintCli, VanishedLineStopsTheRun) {
 TEST_F(PrintCli, EndRowEndsTheRunAfterThreePrints) {
   SimProcess sim({"--trigger-ms", "100"});
   ElementList more;
-  auto e = test::textElement(r(), kKindExternal, "x", test::kAreaOrigin + 200, test::kAreaOrigin + 4);
-  e->filePath = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
-  e->counterSuffix = "Sheet1";
-  e->counterValue = 1;
-  e->counterDigits = 8;
-  e->counterMax = 10;
-  more.push_back(std::move(e));
+  const std::string rows = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
+  more.push_back(test::externalElement(r(), rows, "Sheet1", 1, 8, 10, test::kAreaOrigin + 200, test::kAreaOrigin + 4));
   const std::string hd = label(sim, 1, 7, std::move(more));
   Printed run = print(sim, hd, "");
   ASSERT_EQ(run.status, 0) << run.out;

@@ -37,10 +37,7 @@ class PrintFileCli : public ::testing::Test {
   std::string save(const std::string& name, ElementList elements, void (*edit)(PrintOptions&) = nullptr) {
     CMarquillDoc& doc = app->document();
     doc.newDocument();
-    for (auto& e : elements) {
-      doc.printList.push_back(CText::clone(*e, app->renderer()));
-      doc.displayList.push_back(std::move(e));
-    }
+    for (auto& e : elements) test::addElement(doc, app->renderer(), std::move(e));
     if (edit) edit(doc.options);
     EXPECT_TRUE(doc.saveFile(p(name)));
     return p(name);

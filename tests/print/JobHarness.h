@@ -96,10 +96,7 @@ class JobTest : public ::testing::Test {
   CMarquillDoc& doc() { return app->document(); }
   Renderer& r() { return app->renderer(); }
 
-  void add(std::unique_ptr<CText> e) {
-    doc().printList.push_back(CText::clone(*e, r()));
-    doc().displayList.push_back(std::move(e));
-  }
+  void add(std::unique_ptr<CText> e) { addElement(doc(), r(), std::move(e)); }
   // `count` machines on ports 1.. with one text element unless the test added its own.
   void makeJob(int count) {
     for (int k = 0; k < count; ++k) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "model/CMarquillDoc.h"
 #include "model/CText.h"
 #include "platform/Gbk.h"
 #include "render/Barvel.h"
@@ -47,6 +48,27 @@ inline std::unique_ptr<CText> counterElement(Renderer& r, int32_t value, int32_t
   e->text = counterElementText(*e);
   r.renderText(*e, x, y);
   return e;
+}
+
+// An external-data element: column `column` of `sheet` in the workbook at `path`, rows `first` to
+// `last` (the element keeps the sheet in counterSuffix, the column in counterValue and the rows in
+// counterDigits and counterMax).
+inline std::unique_ptr<CText> externalElement(Renderer& r, const std::string& path, const std::string& sheet,
+                                              int32_t column, int32_t first, int32_t last, int32_t x, int32_t y) {
+  auto e = textElement(r, kKindExternal, "x", x, y);
+  e->filePath = path;
+  e->counterSuffix = sheet;
+  e->counterValue = column;
+  e->counterDigits = first;
+  e->counterMax = last;
+  return e;
+}
+
+// Puts `e` on the document as the editor places an element: a copy on the print list, the element
+// itself on the display list.
+inline void addElement(CMarquillDoc& doc, Renderer& r, std::unique_ptr<CText> e) {
+  doc.printList.push_back(CText::clone(*e, r));
+  doc.displayList.push_back(std::move(e));
 }
 
 // A caption "LOT" + counter part, and its barcode (Code 128) drawn from it.

@@ -39,13 +39,7 @@ class Prepare : public ::testing::Test {
   Renderer& r() { return app->renderer(); }
 
   CText& external(const std::string& path, const char* sheet, int32_t column, int32_t first, int32_t last) {
-    auto e = test::textElement(r(), kKindExternal, "x", 100, 100);
-    e->filePath = path;
-    e->counterSuffix = sheet;
-    e->counterValue = column;
-    e->counterDigits = first;
-    e->counterMax = last;
-    list.push_back(std::move(e));
+    list.push_back(test::externalElement(r(), path, sheet, column, first, last, 100, 100));
     return *list.back();
   }
   std::vector<std::string> messages() const {

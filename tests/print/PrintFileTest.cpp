@@ -34,10 +34,7 @@ class PrintFileTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   CMarquillDoc& doc() { return app->document(); }
-  void add(std::unique_ptr<CText> e) {
-    doc().printList.push_back(CText::clone(*e, app->renderer()));
-    doc().displayList.push_back(std::move(e));
-  }
+  void add(std::unique_ptr<CText> e) { test::addElement(doc(), app->renderer(), std::move(e)); }
   std::string write(std::string* why = nullptr) {
     PrintFile f(*job, doc(), ui);
     const std::string path = (dir / "out.hdx").string();

@@ -183,13 +183,8 @@ TEST_F(JobTest, LettersOnlyInTheirState) {
 }
 
 TEST_F(JobTest, EndRowTenFromStartRowEightMakesThreePrints) {
-  auto e = test::textElement(r(), kKindExternal, "x", test::kAreaOrigin + 4, test::kAreaOrigin + 10);
-  e->filePath = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
-  e->counterSuffix = "Sheet1";
-  e->counterValue = 1;
-  e->counterDigits = 8;
-  e->counterMax = 10;
-  add(std::move(e));
+  const std::string rows = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
+  add(test::externalElement(r(), rows, "Sheet1", 1, 8, 10, test::kAreaOrigin + 4, test::kAreaOrigin + 10));
   makeJob(1);
   job->start();
   bringUp(0);

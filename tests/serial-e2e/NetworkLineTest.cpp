@@ -97,10 +97,7 @@ class NetworkRun : public ::testing::Test {
     ElementList l;
     l.push_back(test::textElement(r, kKindText, "NET", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
     l.push_back(test::counterElement(r, 1, 1, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 60));
-    for (auto& e : l) {
-      doc.printList.push_back(CText::clone(*e, r));
-      doc.displayList.push_back(std::move(e));
-    }
+    for (auto& e : l) test::addElement(doc, r, std::move(e));
     doc.options.headCount = static_cast<int32_t>(ports.size());
     for (std::size_t k = 0; k < ports.size(); ++k) doc.heads[k].port = ports[k];
     const std::string path = dir.file("label.hd");

@@ -79,10 +79,7 @@ struct PrintRig {
   PrintJob& job() { return commands->job(); }
   PrintJobWindow& window() { return commands->jobWindow(); }
 
-  void add(std::unique_ptr<CText> e) {
-    doc().printList.push_back(CText::clone(*e, r()));
-    doc().displayList.push_back(std::move(e));
-  }
+  void add(std::unique_ptr<CText> e) { addElement(doc(), r(), std::move(e)); }
   // One head on `port`; the label a text and a counter unless the test made its own.
   void oneHead(int32_t port) {
     doc().options.headCount = 1;
