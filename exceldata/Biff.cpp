@@ -62,24 +62,6 @@ double rkValue(uint32_t rk) {
   return (rk & 1) ? d / 100 : d;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // UTF-16 code units to UTF-8, pairing surrogates; a lone surrogate becomes U+FFFD.
 class Utf16 {
  public:
@@ -87,17 +69,17 @@ class Utf16 {
   ~Utf16() { finish(); }
   void unit(uint16_t u) {
     if (u >= 0xDC00 && u <= 0xDFFF && high_) {
-      appendUtf8(out_, 0x10000 + ((uint32_t(high_) - 0xD800) << 10) + (u - 0xDC00));
+      cells::appendUtf8(out_, 0x10000 + ((uint32_t(high_) - 0xD800) << 10) + (u - 0xDC00));
       high_ = 0;
       return;
     }
     finish();
     if (u >= 0xD800 && u <= 0xDBFF) high_ = u;
-    else if (u >= 0xDC00 && u <= 0xDFFF) appendUtf8(out_, 0xFFFD);
-    else appendUtf8(out_, u);
+    else if (u >= 0xDC00 && u <= 0xDFFF) cells::appendUtf8(out_, 0xFFFD);
+    else cells::appendUtf8(out_, u);
   }
   void finish() {
-    if (high_) appendUtf8(out_, 0xFFFD);
+    if (high_) cells::appendUtf8(out_, 0xFFFD);
     high_ = 0;
   }
 
@@ -132,7 +114,7 @@ class Codepage {
       return;
     }
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {  // no converter at all: Latin-1
-      for (char c : in) appendUtf8(out, static_cast<unsigned char>(c));
+      for (char c : in) cells::appendUtf8(out, static_cast<unsigned char>(c));
       return;
     }
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -146,7 +128,7 @@ class Codepage {
       out.append(buf, static_cast<size_t>(dst - buf));
       if (r == static_cast<size_t>(-1) && errno != E2BIG) {
         // A byte the code page does not define, or a lead byte without its trail.
-        appendUtf8(out, 0xFFFD);
+        cells::appendUtf8(out, 0xFFFD);
         ++src;
         --left;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -265,7 +247,7 @@ class Pieces {
         for (size_t i = 0; i < n; ++i) {
           const auto c = static_cast<unsigned char>(p[pos_ + i]);
           if (c < 0x80) out.push_back(static_cast<char>(c));
-          else appendUtf8(out, c);
+          else cells::appendUtf8(out, c);
         }
         pos_ += n;
         cch -= n;

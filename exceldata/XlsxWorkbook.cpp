@@ -43,19 +43,6 @@ bool parseNumber(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Workbook strings escape characters that XML cannot hold as "_xHHHH_".
 std::string unescapeOoxml(std::string_view s) {
   if (s.find("_x") == std::string_view::npos) return std::string(s);
@@ -66,7 +53,7 @@ std::string unescapeOoxml(std::string_view s) {
       uint32_t cp = 0;
       auto r = std::from_chars(s.data() + i + 2, s.data() + i + 6, cp, 16);
       if (r.ec == std::errc() && r.ptr == s.data() + i + 6) {
-        appendUtf8(out, cp);
+        cells::appendUtf8(out, cp);
         i += 6;
         continue;
       }
