@@ -53,12 +53,7 @@ const std::vector<std::string>& PrintOptionsDialog::headConfigEntries() {
 PrintOptionsDialog::PrintOptionsDialog(const PrintOptions& o, const std::array<HeadSetting, 8>& heads, Ui& ui)
     : ui_(ui), values_(o), heads_(heads) {
   editWidthText = std::to_string(o.editWidthMm);
-  delayText = std::to_string(o.delayMm);
-  speedText = std::to_string(o.speed);
-  spitText = std::to_string(o.spitCount);
-  idleCleanText = std::to_string(o.idleCleanMm);
-  continuousText = std::to_string(o.continuousMm);
-  accelText = std::to_string(o.accelPercent);
+  showNumbers();
   continuousOn = o.continuousOn != 0;
   encoder = o.encoder != 0;
   autoUpdate = o.autoUpdate != 0;
@@ -67,8 +62,17 @@ PrintOptionsDialog::PrintOptionsDialog(const PrintOptions& o, const std::array<H
   for (std::size_t k = 0; k < 8; ++k) {
     rows[k].upsideDown = heads[k].upsideDown != 0;
     rows[k].mirror = heads[k].mirror != 0;
-    rows[k].offsetText = std::to_string(heads[k].offsetMm);
   }
+}
+
+void PrintOptionsDialog::showNumbers() {
+  delayText = std::to_string(values_.delayMm);
+  idleCleanText = std::to_string(values_.idleCleanMm);
+  spitText = std::to_string(values_.spitCount);
+  speedText = std::to_string(values_.speed);
+  continuousText = std::to_string(values_.continuousMm);
+  accelText = std::to_string(values_.accelPercent);
+  for (std::size_t k = 0; k < 8; ++k) rows[k].offsetText = std::to_string(heads_[k].offsetMm);
 }
 
 std::vector<int32_t> PrintOptionsDialog::portsToList(const PortMap& map) {
@@ -166,13 +170,7 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
   values_.continuousMm = std::min(values_.continuousMm, 10000);
   if (values_.accelPercent >= 1000) values_.accelPercent = 999;
   // 5. The checks; the limited values are shown either way.
-  delayText = std::to_string(values_.delayMm);
-  idleCleanText = std::to_string(values_.idleCleanMm);
-  spitText = std::to_string(values_.spitCount);
-  speedText = std::to_string(values_.speed);
-  continuousText = std::to_string(values_.continuousMm);
-  accelText = std::to_string(values_.accelPercent);
-  for (std::size_t k = 0; k < 8; ++k) rows[k].offsetText = std::to_string(heads_[k].offsetMm);
+  showNumbers();
   if (values_.editWidthMm <= 0) {
     ui_.messageBox(gbk("编辑区不能为零或者不能小于零"), gbk("提醒"));
     return false;

@@ -73,6 +73,8 @@ class PrintOptionsDialog {
 
  private:
   void applyHeadConfig();
+  // The number fields and the heads' offsets as the values stand; the edit width shows what was typed.
+  void showNumbers();
 
   Ui& ui_;
   PrintOptions values_;
