@@ -5,6 +5,7 @@
 
 #include "editor/Canvas.h"
 #include "editor/PropertyDialogs.h"
+#include "editor/dialogs/GbkEntry.h"
 #include "exceldata/ColumnTexts.h"
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
@@ -16,11 +17,6 @@
 
 namespace mq {
 namespace {
-
-std::string rtrimSpaces(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool pictureFileExists(const CText& e) { return !e.filePath.empty() && fileExists(picturePathOnDisk(e.filePath)); }
 
@@ -217,7 +213,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   copySegments(*barcode, *caption);
   caption->recreateFont();
   doc_.renderer().renderText(*caption, x, y + barcode->barcodeHeight);
-  barcode->text = rtrimSpaces(data);
+  barcode->text = withoutTrailingSpaces(data);
   barcode->filePath = kBarcodeFileName;
   doc_.renderer().renderBarcode(*barcode, x, y);
   const bool updates = segmentsNeedUpdates(*barcode);
@@ -292,7 +288,7 @@ void Canvas::edit(CText* target) {
     case kKindBarcode: {
       const std::string data = work.text.str();
       work.barcodeHeight += 6 * std::max(0, work.frameWidth);
-      work.text = rtrimSpaces(data);
+      work.text = withoutTrailingSpaces(data);
       captionWork.text = data + " ";
       captionWork.rotation = work.rotation;
       captionWork.mirror = work.mirror;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/dialogs/GbkEntry.h"
 #include "editor/dialogs/Preview.h"
 #include "model/CText.h"
 #include "platform/Bmp.h"
@@ -12,14 +13,6 @@
 #include "render/Picture.h"
 
 namespace mq {
-namespace {
-
-std::string withoutTrailingSpaces(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-}  // namespace
 
 void ElementDialog::openCommon(const CText& e, DialogUse use) {
   controls.load(e);

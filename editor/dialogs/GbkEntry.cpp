@@ -88,4 +88,9 @@ std::string fromModelLines(std::string_view utf8) {
 
 std::string shownText(std::string_view gbkText) { return gbkToUtf8Lossy(gbkText); }
 
+std::string withoutTrailingSpaces(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 }  // namespace mq

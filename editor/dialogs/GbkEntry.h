@@ -25,6 +25,10 @@ std::string fromModelLines(std::string_view utf8);
 // U+FFFD (the dialog keeps the original bytes until the user edits the field).
 std::string shownText(std::string_view gbkText);
 
+// Model text without the blanks at its end: the flows store a fixed text, and a barcode's data in
+// its caption, with a space after it.
+std::string withoutTrailingSpaces(std::string s);
+
 // Room of the element fields that dialogs fill, in GBK bytes: a buffer's capacity less its
 // terminator, and less the space that the flows append to a fixed text.
 inline constexpr std::size_t kFixedTextRoom = 16384 - 1 - 1;

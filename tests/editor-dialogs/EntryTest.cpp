@@ -48,6 +48,16 @@ TEST(GbkEntry, LinesBetweenFieldAndModel) {
   EXPECT_EQ(fromModelLines(toModelLines("x\ny")), "x\ny");
 }
 
+TEST(GbkEntry, TrailingSpacesOnlyComeOff) {
+  struct Case {
+    std::string model, shown;
+  } cases[] = {
+      {"", ""}, {"   ", ""}, {"LOT ", "LOT"}, {"a b  ", "a b"}, {"  lead", "  lead"}, {"tab\t", "tab\t"},
+      {"line\r\n ", "line\r\n"}, {gbk("批号 "), gbk("批号")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutTrailingSpaces(c.model), c.shown) << c.model;
+}
+
 TEST(FontChoice, UnchangedValuesKeepTheDescription) {
   LogFont lf;
   lf.faceName = gbk("宋体");
