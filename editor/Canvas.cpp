@@ -393,20 +393,28 @@ void Canvas::post(uint32_t message) {
   });
 }
 
+bool Canvas::takeOpeningZoom() {
+  if (!doc_.loading) return false;
+  zoom_ = 2;
+  doc_.loading = 0;
+  return true;
+}
+
+// A document's own width sets how far the canvas scrolls, so a wide label can be seen whole.
+void Canvas::scrollPast(int32_t editWidthMm) {
+  scrollWidthMm_ = editWidthMm + 200;
+  if (host_) host_->scrollSizesChanged();
+}
+
 void Canvas::listChanged() {
-  if (doc_.loading) {
-    zoom_ = 2;
-    doc_.loading = 0;
-  }
+  takeOpeningZoom();
   quick_.disable();
   quick_.reset();
   clipboard_ = CText();
   clipboardCaption_ = CText();
   selected_ = -1;
   grabFrame_ = -1;
-  // A document's own width sets how far the canvas scrolls, so a wide label can be seen whole.
-  scrollWidthMm_ = doc_.options.editWidthMm + 200;
-  if (host_) host_->scrollSizesChanged();
+  scrollPast(doc_.options.editWidthMm);
   applyZoom();
   notifyState();
 }
@@ -418,21 +426,15 @@ void Canvas::documentReplaced() {
 }
 
 void Canvas::docLoaded() {
-  if (doc_.loading) {
-    zoom_ = 2;
-    doc_.loading = 0;
-    applyZoom();
-  }
-  scrollWidthMm_ = doc_.options.editWidthMm + 200;
-  if (host_) host_->scrollSizesChanged();
+  if (takeOpeningZoom()) applyZoom();
+  scrollPast(doc_.options.editWidthMm);
   quick_.reset();
   notifyState();
 }
 
 void Canvas::setEditWidth(int32_t widthMm) {
   doc_.options.editWidthMm = widthMm;
-  scrollWidthMm_ = widthMm + 200;
-  if (host_) host_->scrollSizesChanged();
+  scrollPast(widthMm);
   invalidateAll();
 }
 

@@ -211,6 +211,10 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void restoreStretch(std::size_t i, double fx, double fy);
   void rebuildReference(std::size_t i);
   std::size_t indexOf(const CText* e) const;
+  // A document being opened shows at zoom 2: true when one was, and the zoom is set.
+  bool takeOpeningZoom();
+  // The canvas scrolls 200 mm past the edit width.
+  void scrollPast(int32_t editWidthMm);
 
   CMarquillDoc& doc_;
   Ui& ui_;
