@@ -177,10 +177,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   Rect editArea() const;
 
  private:
-  friend class CanvasTest;
   void setIdleAll();
-  void grabAt(int32_t x, int32_t y);
-  void selectAfterRelease();
   void storeQuick(const CText& e);
   void endTool();
   void notifyState() {

@@ -23,7 +23,6 @@ PrintPreparer::PrintPreparer(Renderer& renderer, const Clock& clock, Ui& ui)
 void PrintPreparer::closeSource() {
   if (sourceOpen_) reader_.Close();
   sourceOpen_ = false;
-  sourceRow_ = 0;
   rowList_.clear();
 }
 
@@ -52,7 +51,6 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e) {
   for (int64_t row = 1; row < e.counterDigits; ++row)
     if (!reader_.MoveNext()) return leftOut(nullptr);  // the sheet ended first; the next print ends the job
   reader_.ReadRow(rowList_);
-  sourceRow_ = reader_.currentRow();
   return Source::Ready;
 }
 
@@ -71,7 +69,6 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       return result;
     }
     reader_.ReadRow(rowList_);
-    sourceRow_ = reader_.currentRow();
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {
     CText& e = *elements[i];

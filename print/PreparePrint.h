@@ -56,8 +56,6 @@ class PrintPreparer {
   bool sourceOpen() const { return sourceOpen_; }
   void closeSource();
   const std::vector<std::string>& rowList() const { return rowList_; }
-  // The sheet row the last print took its cells from (1-based), 0 when none.
-  int32_t sourceRow() const { return sourceRow_; }
 
   // Without workbooks external-data elements are left out of every print (for fuzzing documents).
   void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
@@ -72,7 +70,6 @@ class PrintPreparer {
   ExcelReader reader_;
   bool sourceOpen_ = false;
   bool workbooksAllowed_ = true;
-  int32_t sourceRow_ = 0;
   std::vector<std::string> rowList_;
   std::vector<uint8_t> leftOut_;
 };
