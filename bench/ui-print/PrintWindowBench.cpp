@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "bench/ui/Ratios.h"
+#include "bench/ui/WindowBench.h"
 #include "editor/PrintEntryPoints.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
@@ -101,18 +101,11 @@ BENCHMARK(BM_PerPrintUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace mq
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  mq::Scene s;
-  mq::scene = &s;
-  mq::bench::Times t;
-  benchmark::RunSpecifiedBenchmarks(&t);
-  mq::bench::ratio(t, "preview repaint, first size", "BM_PreviewRepaint/0", 4e6, "4 ms", 1.0);
-  mq::bench::ratio(t, "preview repaint, 1900 x 1000 window", "BM_PreviewRepaint/1", 4e6, "4 ms", 1.0);
-  mq::bench::ratio(t, "per-print update, first size", "BM_PerPrintUpdate/0", 4e6, "4 ms", 1.0);
-  mq::bench::ratio(t, "per-print update, 1900 x 1000 window", "BM_PerPrintUpdate/1", 4e6, "4 ms", 1.0);
-  benchmark::Shutdown();
-  return 0;
+  return mq::bench::runOffscreen(argc, argv, mq::scene, [](const mq::bench::Times& t) {
+    using mq::bench::ratio;
+    ratio(t, "preview repaint, first size", "BM_PreviewRepaint/0", 4e6, "4 ms", 1.0);
+    ratio(t, "preview repaint, 1900 x 1000 window", "BM_PreviewRepaint/1", 4e6, "4 ms", 1.0);
+    ratio(t, "per-print update, first size", "BM_PerPrintUpdate/0", 4e6, "4 ms", 1.0);
+    ratio(t, "per-print update, 1900 x 1000 window", "BM_PerPrintUpdate/1", 4e6, "4 ms", 1.0);
+  });
 }

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/ui/Ratios.h"
+#include "bench/ui/WindowBench.h"
 #include "editor/Editor.h"
 #include "editor/PropertyDialogs.h"
 #include "model/ComConfig.h"
@@ -164,19 +164,12 @@ BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMicrosecond);
 }  // namespace mq
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  mq::Scene s;
-  mq::scene = &s;
-  mq::bench::Times t;
-  benchmark::RunSpecifiedBenchmarks(&t);
-  mq::bench::ratio(t, "full repaint, zoom 2", "BM_FullRepaint/2", 4e6, "4 ms", 1.0);
-  mq::bench::ratio(t, "full repaint, zoom 8", "BM_FullRepaint/8", 4e6, "4 ms", 1.0);
-  mq::bench::ratio(t, "drag step", "BM_DragStep", 2e6, "2 ms", 1.0);
-  auto full = t.ns.find("BM_DragStepFullRepaint");
-  if (full != t.ns.end()) mq::bench::ratio(t, "drag step against a full repaint per move", "BM_DragStep", full->second, "BM_DragStepFullRepaint", 1.0);
-  benchmark::Shutdown();
-  return 0;
+  return mq::bench::runOffscreen(argc, argv, mq::scene, [](const mq::bench::Times& t) {
+    using mq::bench::ratio;
+    ratio(t, "full repaint, zoom 2", "BM_FullRepaint/2", 4e6, "4 ms", 1.0);
+    ratio(t, "full repaint, zoom 8", "BM_FullRepaint/8", 4e6, "4 ms", 1.0);
+    ratio(t, "drag step", "BM_DragStep", 2e6, "2 ms", 1.0);
+    auto full = t.ns.find("BM_DragStepFullRepaint");
+    if (full != t.ns.end()) ratio(t, "drag step against a full repaint per move", "BM_DragStep", full->second, "BM_DragStepFullRepaint", 1.0);
+  });
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The benchmarks' times as they are reported, and one of them printed as a ratio to a budget or to
-// another benchmark: "ratio WHAT: NAME / PEER = R (goal <= G: met)".
+// What the window benchmarks share: their main() on Qt's offscreen platform, the times as they are
+// reported, and one of them printed as a ratio to a budget or to another benchmark:
+// "ratio WHAT: NAME / PEER = R (goal <= G: met)".
+#include <QApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +37,23 @@ inline void ratio(const Times& t, const char* what, const char* name, double aga
   if (it == t.ns.end() || againstNs <= 0) return;
   const double r = it->second / againstNs;
   std::printf("ratio %s: %s / %s = %.3f (goal <= %.2f: %s)\n", what, name, peer, r, goal, r <= goal ? "met" : "NOT met");
+}
+
+// main(): the application, then a `Scene` made for the benchmarks and published in `scene`, the
+// benchmarks run, and `report` given their times.
+template <class Scene, class Report>
+int runOffscreen(int argc, char** argv, Scene*& scene, Report report) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Scene s;
+  scene = &s;
+  Times t;
+  benchmark::RunSpecifiedBenchmarks(&t);
+  report(t);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace mq::bench
