@@ -12,6 +12,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
+#include "tests/cli-print/CliFixture.h"
 #include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/sim/SimProcess.h"
@@ -47,21 +48,8 @@ struct Printed {
   }
 };
 
-class PrintCli : public ::testing::Test {
+class PrintCli : public test::CliFixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("mq_print_" + std::to_string(::getpid()));
-  SilentUi ui;
-  std::unique_ptr<Application> app;
-  void SetUp() override {
-    fs::create_directories(dir);
-    ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
-    app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
-    app->initInstance({});
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string p(const std::string& name) const { return (dir / name).string(); }
-  Renderer& r() { return app->renderer(); }
-
   // A label on the simulator's machines: a text and a counter from `start`, plus `more`.
   std::string label(const SimProcess& sim, int machines, int32_t start = 7, ElementList more = {}) {
     CMarquillDoc& doc = app->document();

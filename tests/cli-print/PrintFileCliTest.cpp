@@ -11,6 +11,7 @@
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
+#include "tests/cli-print/CliFixture.h"
 #include "tests/cli/CliRun.h"
 #include "tests/picture/Decode.h"
 #include "tests/print/Labels.h"
@@ -20,19 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PrintFileCli : public ::testing::Test {
+class PrintFileCli : public test::CliFixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("mq_clip_" + std::to_string(::getpid()));
-  SilentUi ui;
-  std::unique_ptr<Application> app;
-  void SetUp() override {
-    fs::create_directories(dir);
-    ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
-    app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
-    app->initInstance({});
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string p(const std::string& name) const { return (dir / name).string(); }
   // Saves the document with `elements` and the options changed by `edit`.
   std::string save(const std::string& name, ElementList elements, void (*edit)(PrintOptions&) = nullptr) {
     CMarquillDoc& doc = app->document();
