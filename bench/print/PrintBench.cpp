@@ -115,18 +115,32 @@ Print makePrint(bool wide) {
   return p;
 }
 
-void BM_Prepare(benchmark::State& state) {
-  Print p = makePrint(state.range(0));
-  PrintPreparer preparer(fixture().r(), fixture().clock, fixture().ui);
+// Runs `step` once an iteration; what it allocates, on average, is reported as allocs_per_print.
+template <class Step>
+void countAllocations(benchmark::State& state, Step step) {
   int64_t allocations = 0;
   for (auto _ : state) {
     const int64_t before = gAllocations.load();
-    auto r = preparer.prepare(p.list);
+    step();
     allocations += gAllocations.load() - before;
-    benchmark::DoNotOptimize(r);
   }
-  state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
   state.counters["allocs_per_print"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The same for a step of every print, with its time against the data frame's time on the line.
+template <class Step>
+void perPrint(benchmark::State& state, const Print& p, Step step) {
+  countAllocations(state, step);
+  state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
+}
+
+void BM_Prepare(benchmark::State& state) {
+  Print p = makePrint(state.range(0));
+  PrintPreparer preparer(fixture().r(), fixture().clock, fixture().ui);
+  perPrint(state, p, [&] {
+    auto r = preparer.prepare(p.list);
+    benchmark::DoNotOptimize(r);
+  });
 }
 
 void BM_ComposeAndCapture(benchmark::State& state) {
@@ -134,14 +148,7 @@ void BM_ComposeAndCapture(benchmark::State& state) {
   static DotBuffer dots;
   PrintComposer composer;
   composer.compose(p.list, p.options, p.g, p.geometry, dots);  // the surfaces exist from the first print on
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    const int64_t before = gAllocations.load();
-    composer.compose(p.list, p.options, p.g, p.geometry, dots);
-    allocations += gAllocations.load() - before;
-  }
-  state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
-  state.counters["allocs_per_print"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  perPrint(state, p, [&] { composer.compose(p.list, p.options, p.g, p.geometry, dots); });
 }
 
 void BM_PackAllMachines(benchmark::State& state) {
@@ -149,17 +156,12 @@ void BM_PackAllMachines(benchmark::State& state) {
   static DotBuffer dots;
   PrintComposer composer;
   composer.compose(p.list, p.options, p.g, p.geometry, dots);
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    const int64_t before = gAllocations.load();
+  perPrint(state, p, [&] {
     for (int k = 0; k < p.geometry.heads; ++k) {
       auto frame = DataFrame(dots, p.options, p.heads, p.geometry, k);  // one allocation: the frame
       benchmark::DoNotOptimize(frame.data());
     }
-    allocations += gAllocations.load() - before;
-  }
-  state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
-  state.counters["allocs_per_print"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  });
 }
 
 void BM_WholePrint(benchmark::State& state) {
@@ -266,13 +268,7 @@ void BM_PrepareAllocationsByKind(benchmark::State& state) {
   }
   PrintPreparer preparer(f.r(), f.clock, f.ui);
   preparer.prepare(l);
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    const int64_t before = gAllocations.load();
-    preparer.prepare(l);
-    allocations += gAllocations.load() - before;
-  }
-  state.counters["allocs_per_print"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  countAllocations(state, [&] { preparer.prepare(l); });
 }
 BENCHMARK(BM_PrepareAllocationsByKind)->DenseRange(0, 3)->ArgName("date_counter_barcode_text");
 }  // namespace
