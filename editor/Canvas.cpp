@@ -314,13 +314,17 @@ void Canvas::removeAt(std::size_t i) {
   else if (selected_ > static_cast<int32_t>(i)) --selected_;
 }
 
+std::optional<std::size_t> Canvas::keyboardTarget() const {
+  const CText* d = selectedElement();
+  if (!d || d->locked || dragging()) return std::nullopt;
+  return static_cast<std::size_t>(selected_);
+}
+
 void Canvas::nudge(int32_t dx, int32_t dy) {
-  const std::size_t n = doc_.displayList.size();
-  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= n || dragging()) return;
-  const std::size_t i = static_cast<std::size_t>(selected_);
-  CText& d = *doc_.displayList[i];
-  CText& r = *doc_.printList[i];
-  if (d.locked) return;
+  const auto i = keyboardTarget();
+  if (!i) return;
+  CText& d = *doc_.displayList[*i];
+  CText& r = *doc_.printList[*i];
   Rect moved{r.rect.left + dx, r.rect.top + dy, r.rect.right + dx, r.rect.bottom + dy};
   const Rect shown = displayedFromReference(moved, zoom_, scale_);
   // The same floor as a drag: nothing goes within 1 mm of the canvas's corner.
@@ -334,12 +338,10 @@ void Canvas::nudge(int32_t dx, int32_t dy) {
 }
 
 void Canvas::stretchSelected(int32_t dw, int32_t dh) {
-  const std::size_t n = doc_.displayList.size();
-  if (selected_ < 0 || static_cast<std::size_t>(selected_) >= n || dragging()) return;
-  const std::size_t i = static_cast<std::size_t>(selected_);
-  CText& d = *doc_.displayList[i];
-  CText& r = *doc_.printList[i];
-  if (d.locked) return;
+  const auto i = keyboardTarget();
+  if (!i) return;
+  CText& d = *doc_.displayList[*i];
+  CText& r = *doc_.printList[*i];
   Rect next = r.rect;
   next.right = std::max(next.left + 1, next.right + dw);
   next.bottom = std::max(next.top + 1, next.bottom + dh);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,8 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void restoreStretch(std::size_t i, double fx, double fy);
   void rebuildReference(std::size_t i);
   std::size_t indexOf(const CText* e) const;
+  // The selection's index when the keys may move or stretch it: not locked, and no drag going on.
+  std::optional<std::size_t> keyboardTarget() const;
   // A document being opened shows at zoom 2: true when one was, and the zoom is set.
   bool takeOpeningZoom();
   // The canvas scrolls 200 mm past the edit width.
