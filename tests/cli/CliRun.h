@@ -34,9 +34,9 @@ inline CliRun cli(const std::string& args, const std::string& env = "") {
   return runCommandLine(env + " " + std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>&1");
 }
 
-// marquill-cli with `args`: its standard output alone.
-inline CliRun cliStdout(const std::string& args) {
-  return runCommandLine(std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>/dev/null");
+// marquill-cli with `args`: its standard output alone; `env` as for cli().
+inline CliRun cliStdout(const std::string& args, const std::string& env = "") {
+  return runCommandLine(env + " " + std::string(MARQUILL_BIN_DIR) + "/marquill-cli " + args + " 2>/dev/null");
 }
 
 inline std::string readAll(const std::string& path) {

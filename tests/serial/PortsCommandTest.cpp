@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Serial/cnComm.h"
-#include "tests/serial/PortHarness.h"
+#include "tests/cli/CliRun.h"
 #include "tests/serial/Pty.h"
 #include "tests/serial/TcpServer.h"
 
@@ -33,8 +33,8 @@ TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   ASSERT_TRUE(server.accept());
   const std::string self = "  open in test_serial (pid " + std::to_string(::getpid()) + ")";
 
-  const std::string env = "MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "' '" + cli + "'";
-  std::string out = test::runCommand(env + " ports 2>&1");
+  const std::string env = "MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='" + list + "'";
+  std::string out = test::cli("ports", env).out;
   char line[256];
   std::snprintf(line, sizeof line, "%-5d %-40s %s\n", 1, free.path().c_str(), "free");
   EXPECT_NE(out.find(line), std::string::npos) << out;
@@ -51,7 +51,7 @@ TEST(PortsCommand, ListsWhatTheEnvironmentMapsAndWhoHoldsIt) {
   EXPECT_FALSE(server.accept(0));  // the listing connected to nothing more
   EXPECT_NE(out.find("mapping: MARQUILL_PORTS (pattern none)"), std::string::npos) << out;
 
-  out = test::runCommand(env + " ports --json");
+  out = test::cliStdout("ports --json", env).out;
   EXPECT_NE(out.find("\"device\": \"" + held.path() + "\",\n      \"state\": \"in use\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"state\": \"tcp line\",\n      \"host\": \"::1\",\n      \"tcpPort\": " +
                      std::to_string(server.port())),

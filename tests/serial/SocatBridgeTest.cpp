@@ -7,6 +7,7 @@
 
 #include "Serial/Ports.h"
 #include "Serial/cnComm.h"
+#include "tests/cli/CliRun.h"
 #include "tests/serial/PortHarness.h"
 #include "tests/serial/SocatBridge.h"
 #include "tests/serial/TcpServer.h"
@@ -37,9 +38,8 @@ struct BridgeTest : test::PortHarness {
   }
   // `marquill-cli ports` as another program sees the port.
   std::string listedByAnotherProgram() {
-    const std::string cli = std::string(MARQUILL_BIN_DIR) + "/marquill-cli";
-    return test::runCommand("MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='pattern=,7=" +
-                            bridge->link() + "' '" + cli + "' ports 2>&1");
+    const std::string env = "MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='pattern=,7=" + bridge->link() + "'";
+    return test::cli("ports", env).out;
   }
 };
 
