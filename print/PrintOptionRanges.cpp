@@ -1,0 +1,54 @@
+#include "print/PrintOptionRanges.h"
+
+#include "platform/Gbk.h"
+
+namespace mq {
+namespace {
+
+constexpr std::array<PrintOptionRange, 8> kRanges = {{
+    {PrintOptionField::EditWidth, "编辑区宽度", 1, 1040, "毫米"},
+    {PrintOptionField::Delay, "喷印延迟", 0, 2000, "毫米"},
+    {PrintOptionField::Speed, "喷印速度", 2, 1000, "毫米/秒"},
+    {PrintOptionField::SpitCount, "吐墨次数", 0, 50, "次"},
+    {PrintOptionField::IdleClean, "待机清喷头", 0, 8159, "毫米"},
+    {PrintOptionField::Continuous, "连续喷印", 0, 8159, "毫米"},
+    {PrintOptionField::Accel, "加速喷印率", 0, 999, "%"},
+    {PrintOptionField::HeadOffset, "喷印偏移", 0, 6159, "毫米"},
+}};
+
+}  // namespace
+
+std::span<const PrintOptionRange> printOptionRanges() { return kRanges; }
+
+const PrintOptionRange& printOptionRange(PrintOptionField field) {
+  for (const PrintOptionRange& r : kRanges)
+    if (r.field == field) return r;
+  return kRanges.front();  // every field has its row
+}
+
+std::string rangeMessage(const PrintOptionRange& r) {
+  return gbk(std::string(r.caption) + "：" + std::to_string(r.min) + " 到 " + std::to_string(r.max) + " " +
+             std::string(r.unit));
+}
+
+std::optional<std::string> checkOptionValue(PrintOptionField field, int32_t value) {
+  const PrintOptionRange& r = printOptionRange(field);
+  if (value >= r.min && value <= r.max) return std::nullopt;
+  return rangeMessage(r);
+}
+
+std::optional<std::string> checkPrintOptions(const PrintOptions& o, const std::array<HeadSetting, 8>& heads) {
+  const std::pair<PrintOptionField, int32_t> values[] = {
+      {PrintOptionField::EditWidth, o.editWidthMm}, {PrintOptionField::Delay, o.delayMm},
+      {PrintOptionField::Speed, o.speed},           {PrintOptionField::SpitCount, o.spitCount},
+      {PrintOptionField::IdleClean, o.idleCleanMm}, {PrintOptionField::Continuous, o.continuousMm},
+      {PrintOptionField::Accel, o.accelPercent}};
+  for (const auto& [field, value] : values)
+    if (auto m = checkOptionValue(field, value)) return m;
+  const std::size_t count = o.headCount >= 1 && o.headCount <= 8 ? static_cast<std::size_t>(o.headCount) : 8;
+  for (std::size_t k = 0; k < count; ++k)
+    if (auto m = checkOptionValue(PrintOptionField::HeadOffset, heads[k].offsetMm)) return m;
+  return std::nullopt;
+}
+
+}  // namespace mq
