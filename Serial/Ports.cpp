@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +47,27 @@ std::string baseName(const std::string& p) {
   return p.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
+constexpr const char* kStaleLockCleared = "stale lock cleared: exclusive mode left by a program that has ended";
+constexpr const char* kExclusiveLeftBehind =
+    "exclusive mode left by a program that has ended; it clears when the other end of the line "
+    "reopens, or an administrator's program opens the line once";
+
+// A file of /proc, which says it has no size: read up to its end, at most maxBytes.
+std::string readProcFile(const char* path, std::size_t maxBytes) {
+  std::string out;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[8192];
+  while (out.size() < maxBytes) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 // ---- lock files of the serial tools: "LCK..ttyUSB0" holding the holder's process id ----------
@@ -61,13 +83,26 @@ std::vector<std::string> lockFileNames(const std::string& device, const std::str
   return names;
 }
 
+// The process id a lock file names: 0 when it names none, -1 when the name is taken by something
+// that is no lock file (a link, a FIFO, a folder): nothing a serial tool would write, so nothing
+// that holds the port. Never follows a link and never waits on a FIFO.
 long lockFilePid(const std::string& path) {
-  auto text = readFile(path, 64);
-  if (!text || text->empty()) return 0;
-  if (text->find_first_of("0123456789") != std::string::npos) return std::strtol(text->c_str(), nullptr, 10);
-  if (text->size() == 4) {  // the old binary form
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  char text[64];
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  if (std::strpbrk(text, "0123456789")) return std::strtol(text, nullptr, 10);
+  if (got == 4) {  // the old binary form
     int32_t binary;
-    std::memcpy(&binary, text->data(), 4);
+    std::memcpy(&binary, text, 4);
     return binary;
   }
   return 0;
@@ -83,20 +118,28 @@ bool lockedByLockFile(const std::vector<std::string>& names) {
 }
 
 // Writes our lock file the way that cannot race another program doing the same: a file of our
-// own first, then a hard link under the lock's name, which fails when that name exists. A lock
-// left by a process that is gone is replaced. Returns the path taken, "" when another live
-// process holds it, or when no lock folder can be written (then no lock file is kept: the
-// descriptor's own locks still hold).
+// own first, then a hard link under the lock's name, which fails when that name exists. The file
+// of our own is made new (O_EXCL, never through a link): in the world-writable lock folder a
+// file another user made in advance under that name would otherwise become the lock, theirs to
+// keep for ever. A lock whose owner is not a live process, or that is no regular file, is
+// replaced where we may remove it. Returns the path taken, "" when another live process holds
+// it, or when no lock folder can be written (then no lock file is kept: the descriptor's own
+// lock still holds).
 std::string takeLockFile(const std::string& name, bool* busy) {
   *busy = false;
+  static std::atomic<unsigned> serial{0};
   for (const char* dir : kLockDirs) {
     if (::access(dir, W_OK) != 0) continue;
     const std::string lock = std::string(dir) + "LCK.." + name;
-    static std::atomic<unsigned> serial{0};
-    const std::string temp =
-        std::string(dir) + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+      temp = std::string(dir) + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1));
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) continue;
+    ::fchmod(fd, 0644);  // readable by every serial tool, whatever the umask
     char text[16];
     int len = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
     bool written = ::write(fd, text, static_cast<std::size_t>(len)) == len;
@@ -110,7 +153,7 @@ std::string takeLockFile(const std::string& name, bool* busy) {
       if (errno != EEXIST) break;
       long pid = lockFilePid(lock);
       if (pid == ::getpid() || !processAlive(pid)) {
-        ::unlink(lock.c_str());  // stale
+        if (::unlink(lock.c_str()) != 0) break;  // stale, but another user's: it holds nothing
         continue;
       }
       *busy = true;
@@ -129,6 +172,39 @@ void releaseLockFile(const std::string& path) {
 // The lock files this process took, by the descriptor of their device.
 std::mutex gLockFilesMutex;
 std::map<int, std::string> gLockFiles;
+
+// The majors of the pseudo-terminals' slave side.
+bool isPseudoTerminal(const struct stat& st) {
+  const unsigned m = major(st.st_rdev);
+  return S_ISCHR(st.st_mode) && m >= 136 && m <= 143;
+}
+
+// Whether a live process holds an advisory lock (flock) on the file with this identity: the
+// kernel's list of locks names them all, also those of programs we could not ask otherwise.
+bool flockHeld(const struct stat& st) {
+  auto text = readProcFile("/proc/locks", 1 << 20);
+  char id[64];
+  std::snprintf(id, sizeof id, " %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    if (line.find("FLOCK") != std::string_view::npos && line.find(id) != std::string_view::npos &&
+        line.find("->") == std::string_view::npos)
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Whether a live program holds `device` by a lock: its advisory lock or a lock file.
+bool liveHolder(const std::string& device) {
+  struct stat st {};
+  if (::stat(device.c_str(), &st) != 0) return true;  // we cannot tell: assume the worst
+  if (flockHeld(st)) return true;
+  return lockedByLockFile(lockFileNames(device, realPath(device)));
+}
 
 // ---- who else has a device open -----------------------------------------------------------
 
@@ -170,51 +246,6 @@ std::vector<std::string> processesWithOpen(const std::string& real) {
 }
 
 // ---- TCP lines -----------------------------------------------------------------------------
-
-// The lock that keeps two programs of this machine off one TCP line. Its name is the host as
-// the map has it (names in lower case, IPv6 addresses in their shortest form) and the port.
-std::string tcpLockPath(const TcpLine& line) {
-  std::string host = line.host;
-  in6_addr a6{};
-  std::string address = host.substr(0, host.find('%'));
-  char text[INET6_ADDRSTRLEN];
-  if (::inet_pton(AF_INET6, address.c_str(), &a6) == 1 && ::inet_ntop(AF_INET6, &a6, text, sizeof text))
-    host = text + host.substr(address.size());
-  for (char& c : host) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_')) c = '_';
-  }
-  std::string dir;
-  for (const char* d : kLockDirs)
-    if (::access(d, W_OK) == 0) {
-      dir = d;
-      break;
-    }
-  if (dir.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/";
-  }
-  return dir + "marquill-tcp-" + host + "-" + std::to_string(line.port) + ".lock";
-}
-
-// The lock file's descriptor, opened without following links and, where it exists, without
-// creating (a file of another user in a sticky folder may only be opened so).
-int openTcpLock(const std::string& path, bool create) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  }
-  return fd;
-}
-
-bool tcpLineHeldElsewhere(const TcpLine& line) {
-  int fd = openTcpLock(tcpLockPath(line), false);
-  if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return held;
-}
 
 struct AddrInfoFree {
   void operator()(addrinfo* a) const {
@@ -354,33 +385,172 @@ int connectTo(const addrinfo& a, Clock::time_point deadline, int* err) {
   }
 }
 
+// The lock that keeps two programs of this machine off one TCP line. It is named by the address
+// connected to and the port, never by the host as the map spells it: "127.1", "localhost",
+// "[::ffff:127.0.0.1]" and "0x7f000001" all reach 127.0.0.1 and share its lock. An IPv4 address
+// mapped into IPv6 is the IPv4 address it maps.
+std::string addressKey(const sockaddr* sa) {
+  char text[INET6_ADDRSTRLEN + 16] = "?";
+  if (sa->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+    return text;
+  }
+  const auto* a6 = reinterpret_cast<const sockaddr_in6*>(sa);
+  if (IN6_IS_ADDR_V4MAPPED(&a6->sin6_addr)) {
+    ::inet_ntop(AF_INET, &a6->sin6_addr.s6_addr[12], text, sizeof text);
+    return text;
+  }
+  ::inet_ntop(AF_INET6, &a6->sin6_addr, text, sizeof text);
+  std::string key = text;
+  if (a6->sin6_scope_id) key += "%" + std::to_string(a6->sin6_scope_id);
+  return key;
+}
+
+// The lock folder of TCP lines: the serial tools' one where it may be written, else the
+// temporary folder. "" with *why when there is none to write in.
+std::string tcpLockFolder(int* err, std::string* why) {
+  for (const char* d : kLockDirs)
+    if (::access(d, W_OK) == 0) return d;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/";
+  if (::access(dir.c_str(), W_OK) == 0) return dir;
+  *err = errno ? errno : EACCES;
+  *why = "no lock folder can be written (/run/lock, /var/lock, " + dir + ")";
+  return {};
+}
+
+std::string tcpLockName(const addrinfo& a, uint16_t port) {
+  return "marquill-tcp-" + addressKey(a.ai_addr) + "-" + std::to_string(port) + ".lock";
+}
+
+// The lock file's descriptor, opened without following links or waiting on a FIFO and, where it
+// exists, without creating (a file of another user in a sticky folder may only be opened so).
+// Anything but a regular file under that name is refused: it is no lock of ours.
+int openTcpLock(const std::string& path, bool create, int* err) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) ::fchmod(fd, 0644);
+    else if (errno == EEXIST) fd = ::open(path.c_str(), flags);
+  }
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *err = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// Takes the lock of one address. -1 with *err EBUSY when another program holds it, or another
+// errno and *why when no lock can be had: then the line is not opened at all.
+int takeTcpLock(const std::string& path, int* err, std::string* why) {
+  // The holder removes the lock file when it is done; a lock taken on a file that was removed
+  // (or replaced) meanwhile is no lock, so it is taken again on the file the name has now.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int e = 0;
+    int fd = openTcpLock(path, true, &e);
+    if (fd < 0) {
+      *err = e;
+      *why = "cannot make the lock file " + path + ": " +
+             (e == EINVAL ? std::string("it is not a regular file") : std::strerror(e));
+      return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      e = errno;
+      ::close(fd);
+      *err = e == EWOULDBLOCK ? EBUSY : e;
+      *why = e == EWOULDBLOCK ? "in use by another program" : "cannot lock " + path + ": " + std::strerror(e);
+      return -1;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  *err = EAGAIN;
+  *why = "the lock file " + path + " keeps changing";
+  return -1;
+}
+
+void releaseTcpLock(int& fd, std::string& path) {
+  if (fd < 0) return;
+  // Removed while still locked, so nobody can take the lock on the old file and think it holds
+  // the line (see takeTcpLock). Another user's file in the lock folder stays where it is.
+  ::unlink(path.c_str());
+  ::close(fd);
+  fd = -1;
+  path.clear();
+}
+
+bool tcpLineHeldElsewhere(const TcpLine& line) {
+  Addresses addresses;
+  int err = 0;
+  std::string why;
+  if (resolve(line, Clock::now() + std::chrono::milliseconds(500), &addresses, &err, &why) != 0) return false;
+  const std::string dir = tcpLockFolder(&err, &why);
+  if (dir.empty()) return false;
+  for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
+    int fd = openTcpLock(dir + tcpLockName(*a, line.port), false, &err);
+    if (fd < 0) continue;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int openSerialDevice(const std::string& device, int* error) {
+int openSerialDevice(const std::string& device, int* error, std::string* note) {
   auto failWith = [&](int fd, int err) {
     if (fd >= 0) ::close(fd);
     if (error) *error = err;
     return -1;
   };
+  if (note) note->clear();
   if (device.empty()) return failWith(-1, ENOENT);
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failWith(-1, errno == ENODEV || errno == EIO ? ENXIO : errno);
+  if (fd < 0) {
+    const int err = errno == ENODEV || errno == EIO ? ENXIO : errno;
+    // A pseudo-terminal left in exclusive mode by a program that has ended refuses everybody
+    // but an administrator until its other end closes. Say so, rather than name a holder that
+    // is not there.
+    if (err == EBUSY && note && !liveHolder(device)) *note = kExclusiveLeftBehind;
+    return failWith(-1, err);
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) return failWith(fd, ENOTTY);
   // A port node without a UART opens, but every line operation then fails with EIO.
   int bits = 0;
   if (::ioctl(fd, TIOCMGET, &bits) != 0 && errno == EIO) return failWith(fd, ENXIO);
-  // Exclusive mode keeps other programs out, but not one with administrator rights: look first.
-  int exclusive = 0;
-  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return failWith(fd, EBUSY);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return failWith(fd, errno == EWOULDBLOCK ? EBUSY : errno);
   const std::string real = realPath(device);
   const auto names = lockFileNames(device, real);
   if (lockedByLockFile(names)) return failWith(fd, EBUSY);
+  // Exclusive mode keeps other programs out, but not one with administrator rights: look first.
+  // On a serial port the mode ends with the last program that has the port open, so it always
+  // means a live holder. A pseudo-terminal keeps it as long as its other end is open (the
+  // simulator's, a bridge's), also after the program that set it was killed: there only a live
+  // lock says the line is held, and a mode with none behind it is cleared.
+  const bool pty = isPseudoTerminal(st);
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    if (!pty) return failWith(fd, EBUSY);
+    ::ioctl(fd, TIOCNXCL);
+    if (note) *note = kStaleLockCleared;
+  }
   bool busy = false;
   std::string lockFile = takeLockFile(names.front(), &busy);
   if (busy) return failWith(fd, EBUSY);
-  if (::ioctl(fd, TIOCEXCL) != 0) {
+  // Not on a pseudo-terminal, for the reason above: a crash would leave the line locked.
+  if (!pty && ::ioctl(fd, TIOCEXCL) != 0) {
     int err = errno;
     releaseLockFile(lockFile);
     return failWith(fd, err);
@@ -418,33 +588,22 @@ TcpConnection openTcpLine(const TcpLine& line, std::chrono::milliseconds timeout
     if (reason) *reason = std::move(text);
     return TcpConnection{};
   };
-  // The holder removes the lock file when it is done; a lock taken on a file that was removed
-  // (or replaced) meanwhile is no lock, so it is taken again on the file the name has now.
-  const std::string lockPath = tcpLockPath(line);
-  for (int attempt = 0; attempt < 4 && c.lock < 0; ++attempt) {
-    int fd = openTcpLock(lockPath, true);
-    if (fd < 0) break;  // a lock that cannot be had at all does not stop us
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int e = errno;
-      ::close(fd);
-      if (e == EWOULDBLOCK) return fail(EBUSY, "in use by another program");
-      break;
-    }
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      c.lock = fd;
-      c.lockPath = lockPath;
-    } else {
-      ::close(fd);
-    }
-  }
   Addresses addresses;
   if (resolve(line, deadline, &addresses, &err, &why) != 0) return fail(err, why);
+  const std::string dir = tcpLockFolder(&err, &why);
+  if (dir.empty()) return fail(err, why);
+  // Each address is locked before it is connected to, so a device server's session is never
+  // disturbed by a second program of this machine; no lock, no connection.
   err = EHOSTUNREACH;
   for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
+    const std::string path = dir + tcpLockName(*a, line.port);
+    int lockErr = 0;
+    c.lock = takeTcpLock(path, &lockErr, &why);
+    if (c.lock < 0) return fail(lockErr, why);
+    c.lockPath = path;
     c.fd = connectTo(*a, deadline, &err);
     if (c.fd >= 0) break;
+    releaseTcpLock(c.lock, c.lockPath);
     if (err == ETIMEDOUT) break;  // the time is spent
   }
   if (c.fd < 0) {
@@ -460,12 +619,7 @@ TcpConnection openTcpLine(const TcpLine& line, std::chrono::milliseconds timeout
 
 void closeTcpLine(TcpConnection& c) {
   if (c.fd >= 0) ::close(c.fd);
-  if (c.lock >= 0) {
-    // Removed while still locked, so nobody can take the lock on the old file and think it holds
-    // the line (see openTcpLine). Another user's file in the lock folder stays where it is.
-    ::unlink(c.lockPath.c_str());
-    ::close(c.lock);
-  }
+  releaseTcpLock(c.lock, c.lockPath);
   c = {};
 }
 

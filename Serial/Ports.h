@@ -11,14 +11,19 @@
 namespace mq {
 
 // Opens `device` for reading and writing, non-blocking, as no controlling terminal, and takes it
-// for this process alone: it fails with EBUSY when another program holds it (exclusive mode, an
-// advisory lock, or a lock file of a live process under /run/lock), with ENOTTY when the path is
-// not a terminal device, and with ENXIO when it is a port node without hardware behind it. A
-// process that merely has the device open (a bridge serving a pseudo-terminal, a sniffer) is no
-// reason to refuse it. Afterwards nobody else can open it: exclusive mode, the lock, and a lock
-// file of our own where the lock folder can be written.
+// for this process alone: it fails with EBUSY when another program holds it (exclusive mode on a
+// serial port, an advisory lock, or a lock file of a live process under /run/lock), with ENOTTY
+// when the path is not a terminal device, and with ENXIO when it is a port node without
+// hardware behind it. A process that merely has the device open (a bridge serving a
+// pseudo-terminal, a sniffer) is no reason to refuse it, and neither is the exclusive mode a
+// killed program left on a pseudo-terminal with no live lock behind it: that is cleared, and
+// *note says so ("stale lock cleared: ..."). Where such a mode cannot be cleared (it refuses
+// everybody but an administrator), the open fails with EBUSY and *note says why.
+// Afterwards nobody else can open it: the lock, a lock file of our own where the lock folder can
+// be written, and on a serial port exclusive mode (not on a pseudo-terminal, where the mode
+// would outlive us if we were killed).
 // Returns the descriptor, or -1 with *error set to the errno value.
-int openSerialDevice(const std::string& device, int* error);
+int openSerialDevice(const std::string& device, int* error, std::string* note = nullptr);
 // Gives the device up again: removes our lock file, leaves exclusive mode (the terminal keeps it
 // past close while its other side is open, as a pseudo-terminal's is) and closes the descriptor.
 void closeSerialDevice(int fd);
@@ -32,8 +37,11 @@ struct TcpConnection {
 };
 
 // Connects to a TCP line within `timeout`, name look-up included, as a non-blocking socket with
-// Nagle off and keep-alive on. Fails with EBUSY when another program on this machine holds the
-// line (checked before connecting, so a device server's session is never disturbed),
+// Nagle off and keep-alive on. The lock is taken on the address and port the host resolves to,
+// however the map spells the host, before connecting, so a device server's session is never
+// disturbed. Fails with EBUSY when another program on this machine holds the line, with the
+// reason when no lock can be had (no lock folder to write, a lock name taken by something that
+// is not a regular file): never a connection without a lock;
 // ECONNREFUSED, ETIMEDOUT when no address answered in time, ENXIO when the host name is not
 // found, or another errno; *reason then says it in words.
 TcpConnection openTcpLine(const TcpLine& line, std::chrono::milliseconds timeout, int* error, std::string* reason);

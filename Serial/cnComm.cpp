@@ -172,6 +172,7 @@ void cnComm::failOpen(int error, const std::string& reason) {
 
 bool cnComm::openDevice() {
   tcp_ = false;
+  openNote_.clear();
   if (auto line = parseTcpLine(name_)) {
     int err = 0;
     std::string why;
@@ -187,10 +188,14 @@ bool cnComm::openDevice() {
     return true;
   }
   int err = 0;
-  fd_ = openSerialDevice(name_, &err);
-  if (fd_ >= 0) return true;
+  std::string note;
+  fd_ = openSerialDevice(name_, &err, &note);
+  if (fd_ >= 0) {
+    openNote_ = std::move(note);
+    return true;
+  }
   failOpen(err, name_.empty() ? "port " + std::to_string(port_.load()) + " is mapped to no device"
-                              : openErrorText(name_, err));
+                              : openErrorText(name_, err) + (note.empty() ? "" : " (" + note + ")"));
   return false;
 }
 

@@ -158,6 +158,9 @@ class cnComm {
   // The same in words, naming the device ("tcp:10.0.0.5:4001: connection refused"); "" after a
   // successful Open.
   const std::string& LastOpenErrorText() const { return openErrorText_; }
+  // What the last successful Open found worth a line in the log ("stale lock cleared: ..."), or
+  // "".
+  const std::string& LastOpenNote() const { return openNote_; }
 
  private:
   struct Session;
@@ -187,6 +190,7 @@ class cnComm {
   int epollFd_ = -1;
   int openError_ = 0;
   std::string openErrorText_;
+  std::string openNote_;
   bool tcp_ = false;
   TcpConnection tcpLine_;  // its lock keeps other programs of this machine off the line
   LineSettings tcpSettings_;

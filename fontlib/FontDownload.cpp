@@ -77,6 +77,9 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
         why = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(port.LastOpenErrorText());
       else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
         why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
+      else if (!port.LastOpenNote().empty())
+        observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + gbk("串口") + std::to_string(n) +
+                         gbk("：") + utf8ToGbkLossy(port.LastOpenNote()));
     }
     if (!why.empty()) {
       closePorts();

@@ -91,7 +91,7 @@ TEST_F(TcpLineTest, ARefusedConnectionFailsAtOnceAndLeavesNoThread) {
 
 TEST(TcpLine, AHostThatDoesNotAnswerFailsWithinTheConnectTimeout) {
   // A listener whose queue is full drops every further handshake, as a host that is down does.
-  test::TcpServer silent("127.0.0.1", 0);
+  test::TcpServer silent("0.0.0.0", 0);
   cnComm filler;
   PortMap map;
   map.set(1, "tcp:127.0.0.1:" + std::to_string(silent.port()));
@@ -100,13 +100,13 @@ TEST(TcpLine, AHostThatDoesNotAnswerFailsWithinTheConnectTimeout) {
   ASSERT_TRUE(filler.Open());  // the one connection the queue takes, never accepted
 
   // The second program on this machine is refused by the line's lock, without connecting;
-  // another line on the same silent host waits its time-out.
+  // another address of the same silent host waits its time-out.
   cnComm second;
   second.SetPort(1, map);
   EXPECT_FALSE(second.Open());
   EXPECT_EQ(second.LastOpenErrorText(), map.device(1).value() + ": in use by another program");
 
-  map.set(2, "tcp:localhost:" + std::to_string(silent.port()));  // the same host by name
+  map.set(2, "tcp:127.0.0.2:" + std::to_string(silent.port()));  // the same host, another address
   for (auto timeout : {150ms, 400ms}) {
     cnComm port;
     port.SetPort(2, map);

@@ -251,10 +251,14 @@ TEST_F(PortTest, ThePortIsHeldAgainstEveryoneElse) {
   EXPECT_EQ(second.LastOpenError(), EBUSY);
   EXPECT_EQ(second.LastOpenErrorText(), pty.path() + ": in use by another program");
   EXPECT_FALSE(second.HasMonitor());
-  // Nobody else gets in either, not even with administrator rights past the exclusive mode.
+  // Nobody else gets in either, not even with administrator rights: the lock holds. The
+  // pseudo-terminal is not put in exclusive mode, which would outlive us if we were killed.
   int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd >= 0) {
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    int exclusive = 1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
     ::close(fd);
   } else {
     EXPECT_EQ(errno, EBUSY);
@@ -271,12 +275,14 @@ TEST_F(PortTest, ThePortIsHeldAgainstEveryoneElse) {
 
 TEST_F(PortTest, OnlyAProgramThatTakesThePortKeepsUsOut) {
   // Merely having the device open, as a bridge serving a pseudo-terminal or a sniffer does, is
-  // not holding it: the port opens, and the listing names who else has it open.
+  // not holding it: the port opens, and the listing names who else has it open. Nor is the
+  // exclusive mode of a pseudo-terminal alone, which outlives the program that set it as long
+  // as the other end is open: only a lock says the line is held.
   enum Hold { Plain, Exclusive, Locked, LockFile };
   const struct Case {
     Hold hold;
     bool opens;
-  } cases[] = {{Plain, true}, {Exclusive, false}, {Locked, false}, {LockFile, false}};
+  } cases[] = {{Plain, true}, {Exclusive, true}, {Locked, false}, {LockFile, false}};
   const std::string lockFile = lockFileOf(pty);
   for (const auto& c : cases) {
     if (c.hold == LockFile && lockFile.empty()) continue;
