@@ -42,31 +42,58 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
   return data;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+namespace {
+
+bool setError(std::string* error, int err) {
+  if (error) *error = std::strerror(err);
+  return false;
+}
+
+bool writeAll(int fd, std::string_view data, int* err) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      *err = w < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Writes into what is there: a device, a FIFO, a terminal, standard output. Such a target is
+// never replaced: a rename over /dev/null would leave a plain file where the device was.
+bool writeInPlace(const std::string& path, std::string_view data, std::string* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return setError(error, errno);
+  int err = 0;
+  if (!writeAll(fd, data, &err)) {
+    ::close(fd);
+    return setError(error, err);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return setError(error, errno);
+  return true;
+}
+
+// The whole file or nothing: a temporary file beside `path`, flushed, renamed over it.
+bool replaceFile(const std::string& path, std::string_view data, std::string* error) {
   auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "" : path.substr(0, slash);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string tmpl = dir + "/." + base + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return setError(error, errno);
   auto fail = [&](int err) {
-    if (error) *error = std::strerror(err);
     ::close(fd);
     ::unlink(name.data());
-    return false;
+    return setError(error, err);
   };
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return fail(w < 0 ? errno : ENOSPC);
-    done += static_cast<size_t>(w);
-  }
+  int err = 0;
+  if (!writeAll(fd, data, &err)) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
   // Keep the mode of a file being replaced; a new file gets the usual 0644 less the umask.
   struct stat st {};
@@ -80,18 +107,52 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
   }
   ::fchmod(fd, mode);
   if (::close(fd) != 0) {
-    int err = errno;
+    err = errno;
     ::unlink(name.data());
-    if (error) *error = std::strerror(err);
-    return false;
+    return setError(error, err);
   }
   if (::rename(name.data(), path.c_str()) != 0) {
-    int err = errno;
+    err = errno;
     ::unlink(name.data());
-    if (error) *error = std::strerror(err);
-    return false;
+    return setError(error, err);
   }
   return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+  if (path == "-") {
+    int err = 0;
+    return writeAll(STDOUT_FILENO, data, &err) || setError(error, err);
+  }
+  // Where the bytes go: a link is followed to the file it names, which is replaced there (the
+  // temporary file beside it, so a link into a shared folder stays a link); a link that names
+  // nothing yet makes that file.
+  std::string target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return replaceFile(target, data, error);
+      return setError(error, errno);
+    }
+    if (S_ISREG(st.st_mode)) return replaceFile(target, data, error);
+    if (S_ISDIR(st.st_mode)) return setError(error, EISDIR);
+    if (!S_ISLNK(st.st_mode)) return writeInPlace(target, data, error);
+    // The links of /proc (/dev/stdout, /proc/self/fd/N) name open files, not paths: the stream
+    // itself is written, wherever it goes.
+    if (target.rfind("/proc/", 0) == 0 || target.rfind("/dev/fd/", 0) == 0) return writeInPlace(target, data, error);
+    if (hops >= 40) return setError(error, ELOOP);
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return setError(error, n < 0 ? errno : ENOENT);
+    std::string next(buf, static_cast<size_t>(n));
+    if (next.front() != '/') {
+      auto slash = target.rfind('/');
+      next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+    }
+    target = std::move(next);
+  }
 }
 
 std::string executableDir() {

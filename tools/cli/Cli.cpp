@@ -19,6 +19,8 @@ CMarquillDoc& openDocument(Application& application, const std::string& file) {
   return application.document();
 }
 
+std::FILE* summaryStream(const std::string& output) { return output == "-" ? stderr : stdout; }
+
 const char* kindName(int32_t kind) {
   switch (kind) {
     case kKindNone: return "none";

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,10 @@ void addDpiOption(CLI::App* sub, double& dpi);
 // Starts `application` on `file` as the program starts on it; fails ("cannot read ...") when the
 // document does not open.
 CMarquillDoc& openDocument(Application& application, const std::string& file);
+
+// Where a command says what it wrote: standard error when the output itself goes to standard
+// output ("-o -"), else standard output.
+std::FILE* summaryStream(const std::string& output);
 
 // An element's kind as the command line names it: "text", "date", ... ("none", "unknown").
 const char* kindName(int32_t kind);

@@ -115,7 +115,7 @@ Registrar reg([](CLI::App& app) {
     buildExample(doc, app.renderer());
     std::string error;
     if (!doc.saveFile(*out, &error)) fail("cannot write " + error);
-    std::printf("wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());
+    std::fprintf(summaryStream(*out), "wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());
   });
 });
 

@@ -36,7 +36,7 @@ Registrar fontlib([](CLI::App& app) {
     std::string error;
     if (!SaveFontLibrary(*libs, o->type(), *out, ui, &progress, &error)) throw CLI::RuntimeError("", 1);
     const LibraryLayout& layout = layoutOf(libraryOf(o->type()));
-    std::printf("%s: %s library, %d records, %zu bytes\n", out->c_str(), libraryName(o->type()), kLibraryRecords,
+    std::fprintf(summaryStream(*out), "%s: %s library, %d records, %zu bytes\n", out->c_str(), libraryName(o->type()), kLibraryRecords,
                 layout.bytes() + 2);
   });
 });
@@ -63,7 +63,7 @@ Registrar preview([](CLI::App& app) {
     ColorBitmap sheet = previewSheet(libs->of(layout.kind), s, -1, *scale);
     std::string error;
     if (!writePng(*out, sheet, &error)) fail("cannot write " + *out + ": " + error);
-    std::printf("%s: %d x %d pixels, %d glyphs of %d x %d dots\n", out->c_str(), sheet.width(), sheet.height(),
+    std::fprintf(summaryStream(*out), "%s: %d x %d pixels, %d glyphs of %d x %d dots\n", out->c_str(), sheet.width(), sheet.height(),
                 layout.usedRecords, layout.widthOf(*size), *size);
   });
 });

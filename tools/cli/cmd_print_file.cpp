@@ -36,7 +36,7 @@ Registrar reg([](CLI::App& app) {
     for (const auto& line : doc.statusLines) std::fprintf(stderr, "%s\n", gbkToUtf8Lossy(line).c_str());
     if (!ok) fail("no print file written: " + error);
     const auto& p = *job.currentPrint();
-    std::printf("%s: %d bytes, %d columns, %d heads\n", out->c_str(), p.bandBytes() * p.heads, p.columns, p.heads);
+    std::fprintf(summaryStream(*out), "%s: %d bytes, %d columns, %d heads\n", out->c_str(), p.bandBytes() * p.heads, p.columns, p.heads);
   });
 });
 

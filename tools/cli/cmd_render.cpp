@@ -26,7 +26,7 @@ Registrar reg([](CLI::App& app) {
     std::string error;
     ColorBitmap area = composeEditArea(doc.printList, doc.options, g);
     if (!writePng(*out, area, &error)) fail("cannot write " + *out + ": " + error);
-    std::printf("%s: %d x %d pixels, %zu elements\n", out->c_str(), area.width(), area.height(), doc.printList.size());
+    std::fprintf(summaryStream(*out), "%s: %d x %d pixels, %zu elements\n", out->c_str(), area.width(), area.height(), doc.printList.size());
   });
 });
 
