@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -65,6 +66,45 @@ bool usableIpv6(std::string_view h) {
   return true;
 }
 
+// A text from a file or the environment, fit to be shown on a terminal: control characters
+// (NUL, ESC and the others), a backslash and bytes that are not UTF-8 are written as escapes, so a
+// hostile entry can neither hide nor move the cursor, change colours or retitle the window.
+std::string shown(std::string_view s) {
+  std::string out;
+  char hex[8];
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '\\') out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 character beyond ASCII (a path in Chinese) stays itself, but for the
+    // C1 controls U+0080..U+009F, which terminals obey too.
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) ok = false;
+    if (ok) {
+      out.append(s.substr(i, n));
+      i += n;
+      continue;
+    }
+    switch (c) {
+      case '\0': out += "\\0"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+    ++i;
+  }
+  return out;
+}
+
 void replaceAll(std::string& s, std::string_view what, const std::string& with) {
   for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
     s.replace(at, what.size(), with);
@@ -115,13 +155,13 @@ bool PortMap::addEntry(std::string_view key, std::string_view value, const std::
       pattern_ = std::string(value);
       return true;
     }
-    problems_.push_back(origin + ": pattern \"" + std::string(value) +
+    problems_.push_back(shown(origin) + ": pattern \"" + shown(value) +
                         "\" is not an absolute path with {n} or {n-1}; ignored");
     return false;
   }
   auto n = portNumber(key);
   if (!n) {
-    problems_.push_back(origin + ": \"" + std::string(key) + "\" is neither \"pattern\" nor a port number 1.." +
+    problems_.push_back(shown(origin) + ": \"" + shown(key) + "\" is neither \"pattern\" nor a port number 1.." +
                         std::to_string(kLastPort) + "; ignored");
     return false;
   }
@@ -130,12 +170,12 @@ bool PortMap::addEntry(std::string_view key, std::string_view value, const std::
       ports_[*n] = line->text();
       return true;
     }
-    problems_.push_back(origin + ": port " + std::to_string(*n) + " TCP line \"" + std::string(value) +
+    problems_.push_back(shown(origin) + ": port " + std::to_string(*n) + " TCP line \"" + shown(value) +
                         "\" is not tcp:HOST:PORT (a port 1..65535, an IPv6 address in brackets); ignored");
     return false;
   }
   if (!usablePath(value)) {
-    problems_.push_back(origin + ": port " + std::to_string(*n) + " device \"" + std::string(value) +
+    problems_.push_back(shown(origin) + ": port " + std::to_string(*n) + " device \"" + shown(value) +
                         "\" is neither an absolute path nor tcp:HOST:PORT; ignored");
     return false;
   }
@@ -160,7 +200,7 @@ void PortMap::addList(std::string_view list, const std::string& origin) {
     if (item.empty()) continue;
     std::size_t eq = item.find('=');
     if (eq == std::string_view::npos) {
-      problems_.push_back(origin + ": \"" + std::string(item) + "\" has no '='; ignored");
+      problems_.push_back(shown(origin) + ": \"" + shown(item) + "\" has no '='; ignored");
       continue;
     }
     addEntry(item.substr(0, eq), item.substr(eq + 1), origin);
@@ -211,7 +251,7 @@ PortMap PortMap::standard() {
   if (std::string file = portMapFile(); !file.empty()) {
     std::string error;
     if (auto text = readFile(file, kMaxProfile, &error)) map.addProfile(*text, file);
-    else map.problems_.push_back(file + ": " + error);
+    else map.problems_.push_back(shown(file) + ": " + error);
   }
   if (const char* env = std::getenv("MARQUILL_PORTS"); env && *env) map.addList(env, "MARQUILL_PORTS");
   return map;

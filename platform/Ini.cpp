@@ -42,7 +42,31 @@ std::optional<KeyLine> keyLine(std::string_view line) {
   return KeyLine{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
 }
 
+std::string indexKey(std::string_view section, std::string_view key) {
+  std::string k;
+  k.reserve(section.size() + key.size() + 1);
+  for (char c : section) k.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  k.push_back('\n');  // in neither a section name nor a key
+  for (char c : key) k.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return k;
+}
+
 }  // namespace
+
+void IniFile::reindex() {
+  index_.clear();
+  std::string_view section;
+  bool inSection = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (auto s = sectionName(lines_[i])) {
+      section = *s;
+      inSection = true;
+      continue;
+    }
+    if (!inSection) continue;
+    if (auto kv = keyLine(lines_[i])) index_.try_emplace(indexKey(section, kv->key), i);
+  }
+}
 
 IniFile IniFile::load(const std::string& path) {
   auto content = readFile(path, 1 << 20);
@@ -61,25 +85,17 @@ IniFile IniFile::parse(std::string_view content) {
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
+  f.reindex();
   return f;
 }
 
 std::optional<std::string> IniFile::get(std::string_view section, std::string_view key) const {
-  bool in = false;
-  for (const auto& line : lines_) {
-    if (auto s = sectionName(line)) {
-      in = equalNoCase(*s, section);
-      continue;
-    }
-    if (!in) continue;
-    if (auto kv = keyLine(line); kv && equalNoCase(kv->key, key)) {
-      std::string_view v = kv->value;
-      // A value in matching quotes reads without them.
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-      return std::string(v);
-    }
-  }
-  return std::nullopt;
+  auto it = index_.find(indexKey(section, key));
+  if (it == index_.end()) return std::nullopt;
+  std::string_view v = keyLine(lines_[it->second])->value;
+  // A value in matching quotes reads without them.
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
 }
 
 int32_t IniFile::getInt(std::string_view section, std::string_view key, int32_t defaultValue) const {
@@ -116,6 +132,7 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     if (auto kv = keyLine(lines_[i])) {
       if (equalNoCase(kv->key, key)) {
         lines_[i] = entry;
+        reindex();
         return;
       }
       sectionEnd = i + 1;
@@ -123,11 +140,12 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
   }
   if (sectionEnd) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
-    return;
+  } else {
+    if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(entry);
   }
-  if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
-  lines_.push_back("[" + std::string(section) + "]");
-  lines_.push_back(entry);
+  reindex();
 }
 
 std::string IniFile::serialize() const {

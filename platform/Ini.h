@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mq {
@@ -31,7 +32,12 @@ class IniFile {
   bool save(const std::string& path, std::string* error = nullptr) const;
 
  private:
+  void reindex();
+
   std::vector<std::string> lines_;  // the file as it was, line by line, without line ends
+  // The line of each key's first entry, by section and key in lower case: a look-up costs the
+  // same in a file of a thousand lines as in one of three.
+  std::unordered_map<std::string, std::size_t> index_;
   bool crlf_ = false;
 };
 

@@ -162,6 +162,23 @@ BENCHMARK(BM_BareWakeUp)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMi
 }  // namespace
 }  // namespace mq
 
+// Reading the port map from a "SerialPorts.ini" at its 1 MiB limit made of blank lines, as the
+// program does at every start, against reading one of three lines: the file is indexed once, so
+// the 1024 port look-ups do not each scan it again.
+std::string blankProfile(std::size_t bytes) {
+  return "[Ports]\n" + std::string(bytes - 32, '\n') + "1=/dev/ttyUSB4\n";
+}
+void BM_PortMapProfile(benchmark::State& state) {
+  const std::string text = state.range(0) ? blankProfile(1 << 20) : "[Ports]\n1=/dev/ttyUSB4\n";
+  for (auto _ : state) {
+    mq::PortMap m;
+    m.addProfile(text, "SerialPorts.ini");
+    benchmark::DoNotOptimize(m.device(1));
+  }
+  state.SetLabel(state.range(0) ? "1 MiB of blank lines" : "three lines");
+}
+BENCHMARK(BM_PortMapProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -9,6 +9,43 @@
 namespace mq {
 namespace {
 
+TEST(PortMap, HostileEntriesAreReportedEscaped) {
+  // Whatever a file or the environment holds, the report shows it without letting a terminal
+  // act on it: no NUL, no escape sequence, no bytes that are not text.
+  const struct Case {
+    std::string entry;
+    std::string shown;
+  } cases[] = {
+      {std::string("1=dev\0null", 10), "\"dev\\0null\""},
+      {"1=\x1b]0;owned\x07\x1b[2J", "\"\\x1b]0;owned\\x07\\x1b[2J\""},
+      {"pattern=\x1b[31m{n}", "\"\\x1b[31m{n}\""},
+      {"1=tty\xff\xfe", "\"tty\\xff\\xfe\""},
+      {"1=tty\xc2\x9b" "31m", "\"tty\\xc2\\x9b31m\""},  // the one-character CSI of C1
+      {"1=a\\b\tc", "\"a\\\\b\\tc\""},
+      {"1=串口", "\"串口\""},  // text that is text stays itself
+  };
+  for (const auto& c : cases) {
+    PortMap m;
+    m.addProfile("[Ports]\n" + c.entry + "\n", "SerialPorts.ini");
+    ASSERT_EQ(m.problems().size(), 1u) << c.shown;
+    const std::string& p = m.problems()[0];
+    EXPECT_NE(p.find(c.shown), std::string::npos) << p;
+    for (char ch : p) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << p;
+  }
+}
+
+TEST(PortMap, AProfileAtItsSizeLimitIsReadWhole) {
+  // 1 MiB of blank lines, the entries at its end: they are found (the time it takes is measured
+  // by bench_serial).
+  std::string text = "[Ports]\n" + std::string((1 << 20) - 64, '\n') + "pattern=\n1=/dev/ttyUSB4\n1024=/dev/ttyACM9\n";
+  PortMap m;
+  m.addProfile(text, "SerialPorts.ini");
+  EXPECT_TRUE(m.problems().empty());
+  EXPECT_EQ(m.device(1), "/dev/ttyUSB4");
+  EXPECT_EQ(m.device(1024), "/dev/ttyACM9");
+  EXPECT_EQ(m.device(2), std::nullopt);
+}
+
 TEST(PortMap, DefaultNamesTheStandardSerialDevices) {
   PortMap m;
   struct Case {
