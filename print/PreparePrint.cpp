@@ -1,5 +1,6 @@
 #include "print/PreparePrint.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/Clock.h"
@@ -15,6 +16,12 @@ namespace mq {
 
 bool counterPastLimit(int32_t value, int32_t min, int32_t max, int32_t down) {
   return down ? value < min : value > max;
+}
+
+std::string poolOf(const CText& e) {
+  if (e.kind != kKindExternal) return {};
+  const std::string& path = e.filePath;
+  return path.rfind("pool:", 0) == 0 ? path.substr(5) : std::string();
 }
 
 PrintPreparer::PrintPreparer(Renderer& renderer, const Clock& clock, Ui& ui)
@@ -56,7 +63,10 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e) {
 
 PrepareResult PrintPreparer::prepare(ElementList& elements) {
   PrepareResult result;
+  bool tookCodes = false;
   auto end = [&](PrintEnd why, std::size_t i) {
+    // Codes taken for this print stay in their pool: the print is not made.
+    if (tookCodes && codes_) codes_->giveBack();
     result.end = why;
     result.element = static_cast<int32_t>(i);
     return result;
@@ -82,6 +92,24 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
         break;
       }
       case kKindExternal: {
+        if (const std::string pool = poolOf(e); !pool.empty()) {
+          if (!codes_) {
+            leftOut_[i] = 1;
+            break;
+          }
+          CodeSource::Code code = codes_->take(pool);
+          if (!code.ok) {
+            result.reason = code.text;
+            return end(PrintEnd::RecordFailed, i);
+          }
+          if (code.none) return end(PrintEnd::DataExhausted, i);
+          tookCodes = true;
+          // The code stands where a cell of the element's column would.
+          std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.counterValue, 1, 256)));
+          row.back() = code.text;
+          applyExternalRow(e, row, ui_);
+          break;
+        }
         if (!sourceOpen_) {
           const Source s = openSource(e);
           if (s == Source::Unreadable) return end(PrintEnd::WorkbookUnreadable, i);
@@ -138,6 +166,7 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
   switch (r.end) {
     case PrintEnd::None: return "print made";
     case PrintEnd::DataExhausted:
+      if (e && !poolOf(*e).empty()) return which + ": the pool " + gbkToUtf8Lossy(poolOf(*e)) + " has no free code left";
       if (e) return which + ": row " + std::to_string(e->counterDigits) + " is past the end row " +
                     std::to_string(e->counterMax);
       return "the sheet has no more rows";
@@ -148,6 +177,7 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::CounterExhausted: return which + ": the counter cannot step further without leaving the 32-bit range";
     case PrintEnd::CaptionPastLimit: return which + ": a counter of the barcode caption is past its limit";
     case PrintEnd::WorkbookUnreadable: return which + ": the workbook cannot be read";
+    case PrintEnd::RecordFailed: return "the job store failed: " + r.reason;
     case PrintEnd::Unprintable: return "the print options cannot give a correct print";
   }
   return "";

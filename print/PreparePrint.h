@@ -24,6 +24,7 @@ enum class PrintEnd {
   CounterExhausted,    // a counter cannot step further without leaving the 32-bit range
   CaptionPastLimit,    // a counter part of a barcode caption is past its limit
   WorkbookUnreadable,  // the workbook cannot be read as one: no print, and the job ends at once
+  RecordFailed,        // the job store could not hand out a code or record the print: no print, the job ends
   Unprintable,         // the print options cannot give a correct print (the user was told why)
 };
 
@@ -34,9 +35,29 @@ struct PrepareResult {
   bool made() const { return end == PrintEnd::None; }
   // True when the job's closing steps follow ("喷印完毕"): the data or a counter came to its end.
   bool finishes() const {
-    return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable && end != PrintEnd::Unprintable;
+    return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable && end != PrintEnd::Unprintable &&
+           end != PrintEnd::RecordFailed;
   }
+  std::string reason;  // RecordFailed: why (UTF-8)
 };
+
+// Hands out the codes of a code pool: an external-data element whose file is "pool:NAME" takes
+// the next free code of pool NAME for every print instead of a spreadsheet row.
+class CodeSource {
+ public:
+  virtual ~CodeSource() = default;
+  struct Code {
+    bool ok = false;     // false: the source failed, `text` says why
+    bool none = false;   // the pool has no free code left: the data is exhausted
+    std::string text;    // the code (GBK), or the reason
+  };
+  virtual Code take(const std::string& pool) = 0;
+  // The print the last codes were taken for was not made: they go back to their pools.
+  virtual void giveBack() = 0;
+};
+
+// The pool an external-data element takes its codes from ("pool:NAME"), or empty.
+std::string poolOf(const CText& e);
 
 // Why a print was not made, in words for the command line and logs (UTF-8).
 std::string describeEnd(const PrepareResult& r, const ElementList& list);
@@ -57,6 +78,9 @@ class PrintPreparer {
   void closeSource();
   const std::vector<std::string>& rowList() const { return rowList_; }
 
+  // Where "pool:" elements take their codes; without one they are left out of every print.
+  void setCodeSource(CodeSource* source) { codes_ = source; }
+
   // Without workbooks external-data elements are left out of every print (for fuzzing documents).
   void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
 
@@ -67,6 +91,7 @@ class PrintPreparer {
   Renderer& renderer_;
   const Clock& clock_;
   Ui& ui_;
+  CodeSource* codes_ = nullptr;
   ExcelReader reader_;
   bool sourceOpen_ = false;
   bool workbooksAllowed_ = true;

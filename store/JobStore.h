@@ -1,0 +1,120 @@
+#pragma once
+// The job store: every print recorded before it goes to the line (sent) and again when every
+// machine has made it (printed), where each document's last run left its counters and rows, and
+// the code pools that hand out each code once. One SQLite file for a station, or one PostgreSQL
+// database that several stations share. Every call is one transaction; a failure returns false
+// (or nullopt) with the reason in error().
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mq {
+
+// Where a store lives: "sqlite:PATH" or a libpq URI "postgresql://..." ("postgres://" too).
+struct StoreUrl {
+  enum class Kind { Sqlite, Postgresql } kind = Kind::Sqlite;
+  std::string target;  // the SQLite file, or the URI as given
+  static std::optional<StoreUrl> parse(const std::string& url, std::string* error);
+};
+
+// A print's state in the record.
+inline constexpr const char* kSent = "sent";
+inline constexpr const char* kPrinted = "printed";
+inline constexpr const char* kUncertain = "uncertain";
+
+struct RunStart {
+  int64_t run = 0;
+  // The advancing values the document continues from (a JSON text of JobState), or empty when it
+  // starts from its own: its first run on this store, or a new start.
+  std::string resume;
+  // The document's advancing values were edited since its last run: the record starts again here.
+  bool newStart = false;
+  // Prints of earlier runs of this document that were sent and never confirmed.
+  int64_t uncertainBefore = 0;
+};
+
+struct TakenCode {
+  int64_t id = 0;
+  std::string code;
+};
+
+struct PoolStatus {
+  int64_t free = 0, sent = 0, printed = 0, uncertain = 0;
+  int64_t total() const { return free + sent + printed + uncertain; }
+};
+
+struct ImportResult {
+  int64_t imported = 0, refused = 0;
+};
+
+struct ReportFilter {
+  std::string document;  // exact document key, or empty for all
+  std::string pool;      // prints that took a code of this pool, or empty for all
+  std::string since;     // "YYYY-MM-DD HH:MM:SS" (a prefix works: "2026-03-01"), or empty
+  int64_t run = 0;       // one run only, or 0 for all
+  std::string state;     // one state only, or empty for all
+};
+
+struct ReportRow {
+  int64_t id = 0, run = 0;
+  std::string time, station, document;
+  int32_t number = 0;
+  std::string state;
+  int32_t machines = 0;
+  std::string texts;  // JSON array of the texts the print changed
+  std::vector<std::string> codes;
+};
+
+class JobStore {
+ public:
+  // Opens (creating when needed) the store at `url` and brings its schema up to `upTo` (the
+  // newest by default). Null with *error set when it cannot.
+  static std::unique_ptr<JobStore> open(const std::string& url, std::string* error, int upTo = 0);
+  static int latestSchema();
+
+  virtual ~JobStore() = default;
+  virtual StoreUrl::Kind kind() const = 0;
+  virtual int schemaVersion() = 0;
+  const std::string& error() const { return error_; }
+
+  // A run of `document` on `station` begins. `state` is the document's own advancing values as
+  // it was opened (JobState). Runs of the same document and station that never ended (the
+  // program was killed, the power went) end here: their sent prints become uncertain.
+  virtual std::optional<RunStart> beginRun(const std::string& station, const std::string& document,
+                                           const std::string& state, const std::string& time) = 0;
+  // The run ended; its prints that were sent and never confirmed become uncertain.
+  virtual bool endRun(int64_t run, const std::string& how, const std::string& time) = 0;
+
+  // Print `number` of the run goes out: its record (sent), the codes it took and the document's
+  // advancing values after it, in one transaction.
+  virtual bool commitSent(int64_t run, int32_t number, const std::string& time, const std::string& texts,
+                          const std::string& stateAfter, const std::vector<int64_t>& codes) = 0;
+  // Every machine has made the prints up to `number`.
+  virtual bool commitPrinted(int64_t run, int32_t number, int32_t machines) = 0;
+
+  // Code pools.
+  virtual std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) = 0;
+  // The next free code, marked sent for the run; nullopt with an empty error() when none is left.
+  virtual std::optional<TakenCode> takeCode(const std::string& pool, int64_t run, const std::string& time) = 0;
+  // A code taken for a print that was never made goes back to the pool.
+  virtual bool releaseCode(int64_t id) = 0;
+  virtual std::optional<PoolStatus> poolStatus(const std::string& pool) = 0;
+  virtual std::optional<std::vector<std::string>> pools() = 0;
+
+  virtual std::optional<std::vector<ReportRow>> report(const ReportFilter& filter) = 0;
+  // The advancing values the store holds for the document, or empty when it has none.
+  virtual std::optional<std::string> documentState(const std::string& document) = 0;
+
+ protected:
+  std::string error_;
+};
+
+// The store this program uses: --store (when given), else MARQUILL_STORE, else the "Store" key
+// "Url" of the program's settings file, else sqlite:$XDG_STATE_HOME/marquill/marquill.db.
+std::string chooseStoreUrl(const std::string& given, const std::string& settingsFile);
+// This station's name: --station, else the settings' "Store" key "Station", else the host name.
+std::string chooseStation(const std::string& given, const std::string& settingsFile);
+
+}  // namespace mq

@@ -1,0 +1,40 @@
+#include "store/Migrations.h"
+
+namespace mq {
+
+std::vector<Migration> migrations(StoreUrl::Kind kind) {
+  const std::string id = kind == StoreUrl::Kind::Sqlite ? "id INTEGER PRIMARY KEY" : "id BIGSERIAL PRIMARY KEY";
+  return {
+      // 1: runs, their prints, where each document stands, and the code pools.
+      {1,
+       {
+           "CREATE TABLE runs (" + id +
+               ", station TEXT NOT NULL, document TEXT NOT NULL, started TEXT NOT NULL,"
+               " ended TEXT, ending TEXT, new_start INTEGER NOT NULL DEFAULT 0)",
+           "CREATE INDEX runs_open ON runs (station, document, ended)",
+           "CREATE TABLE prints (" + id +
+               ", run_id BIGINT NOT NULL REFERENCES runs (id), station TEXT NOT NULL, document TEXT NOT NULL,"
+               " number INTEGER NOT NULL, sent_at TEXT NOT NULL, state TEXT NOT NULL,"
+               " machines INTEGER NOT NULL DEFAULT 0, texts TEXT NOT NULL, UNIQUE (run_id, number))",
+           // origin: the document's own values when its record (re)started; state: after the last print sent.
+           "CREATE TABLE documents (document TEXT PRIMARY KEY, origin TEXT NOT NULL, state TEXT NOT NULL,"
+           " updated TEXT NOT NULL)",
+           "CREATE TABLE codes (" + id +
+               ", pool TEXT NOT NULL, code TEXT NOT NULL, state TEXT NOT NULL DEFAULT 'free', print_id BIGINT,"
+               " UNIQUE (pool, code))",
+           "CREATE INDEX codes_free ON codes (pool, state, id)",
+       }},
+      // 2: which run took a code and when, so a code taken for a print that never got its record
+      // (the program died in between) is still known as uncertain; lookups by print and document.
+      {2,
+       {
+           "ALTER TABLE codes ADD COLUMN run_id BIGINT",
+           "ALTER TABLE codes ADD COLUMN taken_at TEXT",
+           "CREATE INDEX codes_print ON codes (print_id)",
+           "CREATE INDEX codes_run ON codes (run_id, state)",
+           "CREATE INDEX prints_document ON prints (document, sent_at)",
+       }},
+  };
+}
+
+}  // namespace mq

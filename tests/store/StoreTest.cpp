@@ -1,0 +1,316 @@
+// The job store on both back ends: the write-ahead record, resuming and new starts, runs that
+// never ended, code pools, the report, and a store of the first schema opened by this build.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "store/JobStore.h"
+#include "tests/store/PrivatePostgres.h"
+
+namespace mq {
+namespace {
+
+enum class Backend { Sqlite, Postgresql };
+
+class StoreTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  static inline test::PrivatePostgres* server = nullptr;
+  static inline int databases = 0;
+  static void SetUpTestSuite() {
+    if (!server) server = new test::PrivatePostgres;
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_store_" + std::to_string(::getpid()));
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    if (GetParam() == Backend::Postgresql) {
+      if (!test::PrivatePostgres::missing().empty()) GTEST_SKIP() << test::PrivatePostgres::missing();
+      ASSERT_TRUE(server->ok()) << "the private PostgreSQL did not start; see " << server->log();
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // A new, empty store.
+  std::string newUrl() {
+    const std::string name = "t" + std::to_string(++databases);
+    if (GetParam() == Backend::Postgresql) return server->newDatabase(name);
+    return "sqlite:" + (dir / (name + ".db")).string();
+  }
+  std::unique_ptr<JobStore> open(const std::string& url, int upTo = 0) {
+    std::string error;
+    auto s = JobStore::open(url, &error, upTo);
+    EXPECT_TRUE(s) << error;
+    return s;
+  }
+  static std::vector<std::string> states(JobStore& s, int64_t run = 0) {
+    ReportFilter f;
+    f.run = run;
+    std::vector<std::string> out;
+    const auto rows = s.report(f);
+    EXPECT_TRUE(rows) << s.error();
+    if (rows)
+      for (const auto& r : *rows) out.push_back(std::to_string(r.number) + ":" + r.state);
+    return out;
+  }
+};
+
+TEST_P(StoreTest, PrintsAreSentThenPrintedAndTheUnconfirmedBecomeUncertainWhenTheRunEnds) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  auto run = s->beginRun("line1", "/labels/a.hd", "[v1]", "2026-03-01 08:00:00");
+  ASSERT_TRUE(run) << s->error();
+  EXPECT_TRUE(run->resume.empty());
+  EXPECT_FALSE(run->newStart);
+  for (int n = 1; n <= 3; ++n)
+    ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:0" + std::to_string(n), R"([{"text":"LOT)" + std::to_string(n) + R"("}])",
+                              "[v" + std::to_string(n + 1) + "]", {}))
+        << s->error();
+  ASSERT_TRUE(s->commitPrinted(run->run, 2, 2));
+  EXPECT_EQ(states(*s), (std::vector<std::string>{"1:printed", "2:printed", "3:sent"}));
+  ASSERT_TRUE(s->endRun(run->run, "stopped", "2026-03-01 08:01:00"));
+  EXPECT_EQ(states(*s), (std::vector<std::string>{"1:printed", "2:printed", "3:uncertain"}));
+  // A confirmation that comes after the end changes nothing: the run's word on print 3 is given.
+  ASSERT_TRUE(s->commitPrinted(run->run, 3, 2));
+  EXPECT_EQ(states(*s).back(), "3:uncertain");
+
+  ReportFilter f;
+  f.since = "2026-03-01 08:00:02";
+  auto rows = s->report(f);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].station, "line1");
+  EXPECT_EQ((*rows)[0].document, "/labels/a.hd");
+  EXPECT_EQ((*rows)[0].machines, 2);
+  EXPECT_EQ((*rows)[1].texts, R"([{"text":"LOT3"}])");
+  f = {};
+  f.document = "/labels/other.hd";
+  EXPECT_TRUE(s->report(f)->empty());
+}
+
+TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEditedSince) {
+  const std::string url = newUrl();
+  auto s = open(url);
+  ASSERT_TRUE(s);
+  auto first = s->beginRun("line1", "/a.hd", "[own]", "2026-03-01 08:00:00");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(s->commitSent(first->run, 1, "2026-03-01 08:00:01", "[]", "[after1]", {}));
+  // The program dies here: the run never ends.
+  s.reset();
+
+  struct Case {
+    const char* docState;  // what the document holds when the next run begins
+    bool newStart;
+    const char* resume;
+  };
+  const Case cases[] = {
+      {"[own]", false, "[after1]"},     // the document as it was: it goes on from the store
+      {"[after1]", false, ""},          // written back (--save-back): it already holds the store's values
+      {"[set back]", true, ""},         // counters set back on purpose: a new start from its own values
+      {"[set back]", false, ""},        // ... which is now its origin
+  };
+  s = open(url);
+  for (const auto& c : cases) {
+    auto r = s->beginRun("line1", "/a.hd", c.docState, "2026-03-01 09:00:00");
+    ASSERT_TRUE(r) << s->error();
+    EXPECT_EQ(r->newStart, c.newStart) << c.docState;
+    EXPECT_EQ(r->resume, c.resume) << c.docState;
+    ASSERT_TRUE(s->endRun(r->run, "completed", "2026-03-01 09:00:01"));
+  }
+  // The killed run was closed by the next one: its print is uncertain, and said so.
+  EXPECT_EQ(states(*s, first->run), (std::vector<std::string>{"1:uncertain"}));
+  auto again = s->beginRun("line1", "/a.hd", "[set back]", "2026-03-01 10:00:00");
+  EXPECT_EQ(again->uncertainBefore, 1);
+  // Another station's open run of the same document is its own business.
+  auto other = s->beginRun("line2", "/a.hd", "[set back]", "2026-03-01 10:00:00");
+  ASSERT_TRUE(s->commitSent(other->run, 1, "2026-03-01 10:00:01", "[]", "[x]", {}));
+  ASSERT_TRUE(s->beginRun("line1", "/a.hd", "[x]", "2026-03-01 10:00:02"));
+  EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:sent"}));
+}
+
+TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  auto imported = s->importCodes("gtin", {"C1", "C2", "C1", "C3"});
+  ASSERT_TRUE(imported) << s->error();
+  EXPECT_EQ(imported->imported, 3);
+  EXPECT_EQ(imported->refused, 1);
+  imported = s->importCodes("gtin", {"C3", "C4"});
+  EXPECT_EQ(imported->imported, 1);
+  EXPECT_EQ(imported->refused, 1);
+  ASSERT_TRUE(s->importCodes("other", {"C1"}));  // pools are apart: the same code is another pool's own
+  EXPECT_EQ(*s->pools(), (std::vector<std::string>{"gtin", "other"}));
+
+  auto run = s->beginRun("line1", "/a.hd", "[]", "2026-03-01 08:00:00");
+  auto c1 = s->takeCode("gtin", run->run, "2026-03-01 08:00:01");
+  auto c2 = s->takeCode("gtin", run->run, "2026-03-01 08:00:02");
+  ASSERT_TRUE(c1 && c2) << s->error();
+  EXPECT_EQ(c1->code, "C1");
+  EXPECT_EQ(c2->code, "C2");
+  ASSERT_TRUE(s->releaseCode(c2->id));  // its print was not made
+  auto again = s->takeCode("gtin", run->run, "2026-03-01 08:00:03");
+  EXPECT_EQ(again->code, "C2");
+  ASSERT_TRUE(s->commitSent(run->run, 1, "2026-03-01 08:00:03", "[]", "[]", {c1->id}));
+  ASSERT_TRUE(s->commitSent(run->run, 2, "2026-03-01 08:00:04", "[]", "[]", {again->id}));
+  ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
+  auto c3 = s->takeCode("gtin", run->run, "2026-03-01 08:00:05");  // taken, then the program died
+  ASSERT_TRUE(c3);
+  PoolStatus st = *s->poolStatus("gtin");
+  EXPECT_EQ(st.free, 1);
+  EXPECT_EQ(st.sent, 2);
+  EXPECT_EQ(st.printed, 1);
+  ASSERT_TRUE(s->endRun(run->run, "lost", "2026-03-01 08:01:00"));
+  st = *s->poolStatus("gtin");
+  EXPECT_EQ(st.uncertain, 2);
+  EXPECT_EQ(st.free, 1);
+  EXPECT_EQ(st.total(), 4);
+
+  ReportFilter f;
+  f.pool = "gtin";
+  auto rows = *s->report(f);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].codes, (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(rows[1].state, "uncertain");
+
+  auto run2 = s->beginRun("line1", "/a.hd", "[]", "2026-03-01 09:00:00");
+  EXPECT_EQ(s->takeCode("gtin", run2->run, "t")->code, "C4");
+  EXPECT_FALSE(s->takeCode("gtin", run2->run, "t"));
+  EXPECT_EQ(s->error(), "") << "an empty pool is no failure";
+  EXPECT_EQ(s->poolStatus("nothing")->total(), 0);
+}
+
+TEST_P(StoreTest, StationsTakingFromOnePoolAtOnceNeverGetTheSameCode) {
+  const std::string url = newUrl();
+  {
+    auto s = open(url);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 400; ++i) codes.push_back("K" + std::to_string(i));
+    ASSERT_TRUE(s->importCodes("p", codes));
+  }
+  constexpr int kStations = 4;
+  std::vector<std::vector<std::string>> got(kStations);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kStations; ++k)
+    threads.emplace_back([&, k] {
+      std::string error;
+      auto s = JobStore::open(url, &error);
+      auto failed = [&](const std::string& why) {
+        ++failures;
+        ADD_FAILURE() << why;
+      };
+      if (!s) return failed(error);
+      auto run = s->beginRun("st" + std::to_string(k), "/a.hd", "[]", "t");
+      if (!run) return failed(s->error());
+      while (auto c = s->takeCode("p", run->run, "t")) got[static_cast<std::size_t>(k)].push_back(c->code);
+      if (!s->error().empty()) failed(s->error());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::set<std::string> all;
+  std::size_t total = 0;
+  for (const auto& g : got) {
+    total += g.size();
+    all.insert(g.begin(), g.end());
+  }
+  EXPECT_EQ(total, 400u);
+  EXPECT_EQ(all.size(), 400u);
+}
+
+TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
+  const std::string url = newUrl();
+  int64_t oldRun = 0;
+  {
+    auto s = open(url, 1);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->schemaVersion(), 1);
+    // What the first schema holds: runs, prints, documents and pools.
+    auto run = s->beginRun("line1", "/a.hd", "[own]", "2026-03-01 08:00:00");
+    ASSERT_TRUE(run) << s->error();
+    oldRun = run->run;
+    ASSERT_TRUE(s->commitSent(run->run, 1, "2026-03-01 08:00:01", R"([{"text":"A"}])", "[after1]", {}));
+    ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
+    ASSERT_TRUE(s->importCodes("p", {"X1", "X2"}));
+  }
+  auto s = open(url);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->schemaVersion(), JobStore::latestSchema());
+  EXPECT_EQ(states(*s, oldRun), (std::vector<std::string>{"1:printed"}));
+  auto run = s->beginRun("line1", "/a.hd", "[own]", "2026-03-02 08:00:00");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->resume, "[after1]");
+  auto code = s->takeCode("p", run->run, "2026-03-02 08:00:01");
+  ASSERT_TRUE(code) << s->error();
+  EXPECT_EQ(code->code, "X1");
+  EXPECT_EQ(s->poolStatus("p")->free, 1);
+  s.reset();
+  EXPECT_TRUE(open(url)) << "opening again takes no step twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgresql"; });
+
+TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
+  struct Case {
+    const char* url;
+    bool ok;
+    StoreUrl::Kind kind;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"sqlite:/var/lib/m.db", true, StoreUrl::Kind::Sqlite, "/var/lib/m.db"},
+      {"sqlite:///var/lib/m.db", true, StoreUrl::Kind::Sqlite, "/var/lib/m.db"},
+      {"sqlite:rel.db", true, StoreUrl::Kind::Sqlite, "rel.db"},
+      {"postgresql://plant@db1/marquill", true, StoreUrl::Kind::Postgresql, "postgresql://plant@db1/marquill"},
+      {"postgres:///m?host=/run/pg", true, StoreUrl::Kind::Postgresql, "postgres:///m?host=/run/pg"},
+      {"sqlite:", false, {}, ""},
+      {"mysql://x", false, {}, ""},
+      {"/tmp/m.db", false, {}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto u = StoreUrl::parse(c.url, &error);
+    EXPECT_EQ(u.has_value(), c.ok) << c.url;
+    if (!u) {
+      EXPECT_FALSE(error.empty()) << c.url;
+      continue;
+    }
+    EXPECT_EQ(u->kind, c.kind) << c.url;
+    EXPECT_EQ(u->target, c.target) << c.url;
+  }
+}
+
+TEST(StoreUrlTest, TheOptionTheEnvironmentTheSettingThenTheDefault) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mq_store_url_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string ini = (dir / "ComConfig.ini").string();
+  {
+    FILE* f = std::fopen(ini.c_str(), "w");
+    std::fputs("[Store]\nUrl=sqlite:/from/setting.db\nStation=press-3\n", f);
+    std::fclose(f);
+  }
+  ::unsetenv("MARQUILL_STORE");
+  ::setenv("XDG_STATE_HOME", "/state", 1);
+  EXPECT_EQ(chooseStoreUrl("", ini), "sqlite:/from/setting.db");
+  EXPECT_EQ(chooseStoreUrl("", (dir / "none.ini").string()), "sqlite:/state/marquill/marquill.db");
+  ::setenv("MARQUILL_STORE", "postgresql:///env", 1);
+  EXPECT_EQ(chooseStoreUrl("", ini), "postgresql:///env");
+  EXPECT_EQ(chooseStoreUrl("sqlite:/given.db", ini), "sqlite:/given.db");
+  ::unsetenv("MARQUILL_STORE");
+  EXPECT_EQ(chooseStation("", ini), "press-3");
+  EXPECT_EQ(chooseStation("given", ini), "given");
+  EXPECT_FALSE(chooseStation("", (dir / "none.ini").string()).empty());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mq

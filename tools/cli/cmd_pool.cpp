@@ -1,0 +1,133 @@
+// marquill-cli pool import POOL FILE [--column N] [--sheet NAME] | pool status POOL [--json] |
+// pool list: the code pools of the job store, each code handed out for one print only.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "exceldata/ExcelReader.h"
+#include "platform/Files.h"
+#include "platform/Gbk.h"
+#include "tools/cli/Cli.h"
+#include "tools/cli/StoreOptions.h"
+
+namespace mq::cli {
+namespace {
+
+constexpr std::size_t kMaxCodeFile = 512u << 20;
+
+std::string trimmed(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool isSheet(const std::string& file) {
+  auto lower = file;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* end : {".xls", ".xlsx", ".csv"}) {
+    const std::string e = end;
+    if (lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
+
+// The codes of a text file (one a line, UTF-8) or of one column of a sheet; blank ones are passed over.
+std::vector<std::string> readCodes(const std::string& file, int column, const std::string& sheetName, bool sheetGiven) {
+  std::vector<std::string> codes;
+  if (!isSheet(file)) {
+    if (sheetGiven || column != 1) fail(file + ": --column and --sheet are for spreadsheets (.xls, .xlsx, .csv)");
+    std::string error;
+    auto text = readFile(file, kMaxCodeFile, &error);
+    if (!text) fail(error);
+    std::size_t at = 0;
+    while (at <= text->size()) {
+      std::size_t nl = text->find('\n', at);
+      if (nl == std::string::npos) nl = text->size();
+      if (auto code = trimmed(std::string_view(*text).substr(at, nl - at)); !code.empty()) codes.push_back(code);
+      at = nl + 1;
+    }
+    return codes;
+  }
+  ExcelReader reader;
+  std::string sheet;
+  if (sheetGiven) {
+    auto g = utf8ToGbk(sheetName);
+    if (!g) fail("the sheet name holds a character that GBK cannot hold");
+    sheet = *g;
+  } else {
+    if (!reader.OpenPath(file, "")) fail(reader.reason());
+    auto names = reader.sheetNames();
+    if (names.empty()) fail(file + ": the workbook has no sheets");
+    sheet = names.front();
+    reader.Close();
+  }
+  std::vector<std::string> row;
+  if (!reader.OpenPath(file, sheet) || !reader.OpenSheet(row)) fail(reader.reason());
+  do {
+    if (!reader.ReadRow(row)) fail(reader.reason());
+    if (static_cast<std::size_t>(column) <= row.size())
+      if (auto code = trimmed(gbkToUtf8Lossy(row[static_cast<std::size_t>(column) - 1])); !code.empty())
+        codes.push_back(code);
+  } while (reader.MoveNext());
+  return codes;
+}
+
+Registrar reg([](CLI::App& app) {
+  auto* pool = app.add_subcommand("pool", "The code pools of the job store: import codes, see what is left");
+  pool->require_subcommand(1);
+  auto store = std::make_shared<StoreOptions>();
+
+  auto* import = pool->add_subcommand("import", "Add the codes of a file to a pool; codes already in it are refused");
+  auto name = std::make_shared<std::string>();
+  auto file = std::make_shared<std::string>();
+  auto column = std::make_shared<int>(1);
+  auto sheet = std::make_shared<std::string>();
+  import->add_option("POOL", *name, "the pool")->required();
+  import->add_option("FILE", *file, "a text file with one code a line, or a spreadsheet (.xls, .xlsx, .csv)")->required();
+  import->add_option("--column", *column, "the spreadsheet column that holds the codes, from 1 (default 1)")
+      ->check(CLI::Range(1, 256));
+  auto* sheetOpt = import->add_option("--sheet", *sheet, "the sheet (default: the first)");
+  store->add(import);
+  import->callback([=] {
+    if (name->empty()) fail("a pool needs a name");
+    const auto codes = readCodes(*file, *column, *sheet, sheetOpt->count() > 0);
+    auto s = store->open();
+    auto r = s->importCodes(*name, codes);
+    if (!r) fail("the import failed, nothing was imported: " + s->error());
+    std::printf("imported %lld, refused %lld as duplicates\n", static_cast<long long>(r->imported),
+                static_cast<long long>(r->refused));
+  });
+
+  auto* status = pool->add_subcommand("status", "How many codes of a pool are free, sent, printed and uncertain");
+  auto statusName = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  status->add_option("POOL", *statusName, "the pool")->required();
+  status->add_flag("--json", *json, "one JSON object");
+  store->add(status);
+  status->callback([=] {
+    auto s = store->open();
+    auto st = s->poolStatus(*statusName);
+    if (!st) fail(s->error());
+    if (*json) {
+      nlohmann::ordered_json j{{"pool", *statusName}, {"free", st->free},         {"sent", st->sent},
+                               {"printed", st->printed}, {"uncertain", st->uncertain}, {"total", st->total()}};
+      std::printf("%s\n", j.dump().c_str());
+    } else {
+      std::printf("%s: %lld free, %lld sent, %lld printed, %lld uncertain\n", statusName->c_str(),
+                  static_cast<long long>(st->free), static_cast<long long>(st->sent),
+                  static_cast<long long>(st->printed), static_cast<long long>(st->uncertain));
+    }
+  });
+
+  auto* list = pool->add_subcommand("list", "The pools of the store, one a line");
+  store->add(list);
+  list->callback([=] {
+    auto s = store->open();
+    auto names = s->pools();
+    if (!names) fail(s->error());
+    for (const auto& n : *names) std::printf("%s\n", n.c_str());
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli

@@ -1,0 +1,73 @@
+// marquill-cli report [--document FILE] [--pool POOL] [--since TIME] [--json|--csv]: the print
+// record, one row per print sent: time, station, document, print number, state, machines, texts.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "store/JobRecorder.h"
+#include "tools/cli/Cli.h"
+#include "tools/cli/StoreOptions.h"
+
+namespace mq::cli {
+namespace {
+
+std::string csvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// "000124-A | item9": the texts of a print for people.
+std::string textLine(const std::string& texts) {
+  std::string out;
+  const auto j = nlohmann::json::parse(texts, nullptr, false);
+  if (!j.is_array()) return out;
+  for (const auto& t : j)
+    if (t.is_object() && t.contains("text") && t["text"].is_string()) out += (out.empty() ? "" : " | ") + t["text"].get<std::string>();
+  return out;
+}
+
+Registrar reg([](CLI::App& app) {
+  auto* sub = app.add_subcommand("report", "The print record of the job store: every print sent, and its state");
+  auto store = std::make_shared<StoreOptions>();
+  auto document = std::make_shared<std::string>();
+  auto filter = std::make_shared<ReportFilter>();
+  auto json = std::make_shared<bool>(false);
+  auto csv = std::make_shared<bool>(false);
+  sub->add_option("--document", *document, "only the prints of this document");
+  sub->add_option("--pool", filter->pool, "only the prints that took a code of this pool");
+  sub->add_option("--since", filter->since, "only prints sent at or after TIME (\"2026-03-01\" or \"2026-03-01 08:30\")");
+  sub->add_option("--state", filter->state, "only prints in this state")->check(CLI::IsMember({"sent", "printed", "uncertain"}));
+  auto* j = sub->add_flag("--json", *json, "one JSON object a line");
+  sub->add_flag("--csv", *csv, "comma-separated values with a header line")->excludes(j);
+  store->add(sub);
+  sub->callback([=] {
+    ReportFilter f = *filter;
+    if (!document->empty()) f.document = documentKey(*document);
+    auto s = store->open();
+    auto rows = s->report(f);
+    if (!rows) fail(s->error());
+    if (*csv) std::printf("time,station,document,print,state,machines,codes,texts\n");
+    for (const auto& r : *rows) {
+      std::string codes;
+      for (const auto& c : r.codes) codes += (codes.empty() ? "" : " ") + c;
+      if (*json) {
+        nlohmann::ordered_json o{{"time", r.time},         {"station", r.station}, {"document", r.document},
+                                 {"print", r.number},      {"state", r.state},     {"machines", r.machines},
+                                 {"run", r.run},           {"codes", r.codes},
+                                 {"texts", nlohmann::json::parse(r.texts, nullptr, false)}};
+        std::printf("%s\n", o.dump().c_str());
+      } else if (*csv) {
+        std::printf("%s,%s,%s,%d,%s,%d,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
+                    csvField(r.document).c_str(), r.number, r.state.c_str(), r.machines, csvField(codes).c_str(),
+                    csvField(textLine(r.texts)).c_str());
+      } else {
+        std::printf("%s  %s  %s  #%d  %s  machines %d  %s\n", r.time.c_str(), r.station.c_str(), r.document.c_str(),
+                    r.number, r.state.c_str(), r.machines, textLine(r.texts).c_str());
+      }
+    }
+  });
+});
+
+}  // namespace
+}  // namespace mq::cli
