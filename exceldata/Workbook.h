@@ -33,7 +33,8 @@ class Workbook {
 
 // Each returns null with *error (UTF-8, for people) when the file is not a readable workbook.
 std::unique_ptr<Workbook> openXls(const std::string& path, std::string* error);
-// .xls is read by the marquill-xlsread process beside the executable; openXlsWith names the
+// .xls is read by the marquill-xlsread process, beside the executable or in the installed
+// program's private folder (xlsReaderPath); openXlsWith names the
 // reader and how long it may take (the tests use stand-ins that misbehave).
 std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::string& path, int timeoutMs, std::string* error);
 std::string xlsReaderPath();

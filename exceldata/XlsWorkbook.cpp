@@ -147,7 +147,7 @@ std::string statusText(int status) {
 
 }  // namespace
 
-std::string xlsReaderPath() { return executableDir() + "marquill-xlsread"; }
+std::string xlsReaderPath() { return privateFile("marquill-xlsread"); }
 
 std::unique_ptr<Workbook> openXlsWith(const std::string& reader, const std::string& path, int timeoutMs, std::string* error) {
   // Opened here and handed over as the reader's stdin, so the reader never resolves a path and

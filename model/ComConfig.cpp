@@ -28,13 +28,7 @@ ComConfig ComConfig::standard() {
     return c;
   }
   c.primary_ = executableDir() + kFileName;
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".config";
-  }
-  if (!base.empty()) c.user_ = (base / "marquill" / kFileName).string();
+  if (std::string dir = userConfigDir(); !dir.empty()) c.user_ = dir + "/" + kFileName;
   return c;
 }
 

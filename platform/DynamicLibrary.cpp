@@ -36,7 +36,8 @@ bool DynamicLibrary::loadPath(const std::string& path) {
 }
 
 bool DynamicLibrary::load(const std::string& fileName) {
-  std::string beside = executableDir() + fileName;
+  // Ours first: beside the executable (the build tree) or in the installed program's own folder.
+  std::string beside = privateFile(fileName);
   if (fileExists(beside) && loadPath(beside)) return true;
   std::string firstError = error_;
   // A bare name goes through the loader's own search path (LD_LIBRARY_PATH, the cache, /usr/lib).

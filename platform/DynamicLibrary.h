@@ -14,7 +14,8 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // Loads `fileName` (a bare file name such as "libBarvel.so") from the folder of the running
-  // executable first, then through the loader's search path. False and error() on failure.
+  // executable first, then from the installed program's private folder (privateFile), then
+  // through the loader's search path. False and error() on failure.
   bool load(const std::string& fileName);
   // Loads exactly the given path.
   bool loadPath(const std::string& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits.h>
 
@@ -162,6 +163,27 @@ std::string executableDir() {
   std::string p(buf, static_cast<size_t>(n));
   auto slash = p.rfind('/');
   return slash == std::string::npos ? "./" : p.substr(0, slash + 1);
+}
+
+std::string privateDir() {
+#ifdef MARQUILL_PRIVATE_FROM_BIN
+  return executableDir() + MARQUILL_PRIVATE_FROM_BIN "/";
+#else
+  return executableDir();
+#endif
+}
+
+std::string privateFile(const std::string& name) {
+  const std::string beside = executableDir() + name;
+  if (fileExists(beside)) return beside;
+  const std::string installed = privateDir() + name;
+  return fileExists(installed) ? installed : beside;
+}
+
+std::string userConfigDir() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/marquill";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/marquill";
+  return {};
 }
 
 bool fileExists(const std::string& path) {

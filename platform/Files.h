@@ -21,6 +21,19 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
 // Folder of the running executable, with a trailing '/'.
 std::string executableDir();
 
+// The folder, with a trailing '/', where an installed program keeps the helper programs and
+// libraries that are its own (lib/<multiarch>/marquill beside the bin folder it runs from).
+std::string privateDir();
+
+// Where the private helper or library `name` is: beside the executable when it is there (the
+// build tree), else in privateDir() when it is there (an installed program); else the path
+// beside the executable, so that a message names a place.
+std::string privateFile(const std::string& name);
+
+// The user's configuration folder for the program, with no trailing '/':
+// $XDG_CONFIG_HOME/marquill, else ~/.config/marquill; empty when neither variable is set.
+std::string userConfigDir();
+
 bool fileExists(const std::string& path);
 
 }  // namespace mq

@@ -15,8 +15,9 @@ class BarvelBinding {
  public:
   static constexpr const char* kLibraryName = "libBarvel.so";
 
-  // Loads the library (next to the executable first, then the loader's search path) and resolves
-  // Make. False when either fails; error() then says why.
+  // Loads the library (next to the executable first, then the installed program's private
+  // folder, then the loader's search path) and resolves Make. False when either fails; error()
+  // then says why.
   bool bind(const std::string& fileName = kLibraryName);
   bool available() const { return make_ != nullptr; }
   BarvelMakeFn make() const { return make_; }

@@ -27,11 +27,6 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marquill"));
   QApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
-  // The program speaks Chinese: so do the toolkit's own file boxes and buttons, where the
-  // translation is installed.
-  QTranslator qtChinese;
-  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtChinese);
   QCommandLineParser args;
   args.setApplicationDescription(QStringLiteral("Marquill label editor"));
   args.addHelpOption();
@@ -40,6 +35,12 @@ int main(int argc, char** argv) {
   args.addOption(shot);
   args.addPositionalArgument(QStringLiteral("FILE.hd"), QStringLiteral("The document to open."), QStringLiteral("[FILE.hd]"));
   args.process(qapp);
+  // The program speaks Chinese: so do the toolkit's own file boxes and buttons, where the
+  // translation is installed. Only after the command line, whose help and errors stay in the
+  // one language of the options' own texts (and of the manual page made from them).
+  QTranslator qtChinese;
+  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtChinese);
 
   mq::installAccessibleNames();
   mq::installCanvasAccessibility();

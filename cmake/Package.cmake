@@ -1,0 +1,33 @@
+# The Debian package: `cpack` on a build (./marquill.sh package) writes
+# build/package/marquill_<version>_<arch>.deb from the install rules. Its dependencies come from
+# dpkg-shlibdeps over the installed programs; only what no program links (the fonts labels are
+# composed with) is named here. The version is the project's.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME marquill)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Marquill developers")
+set(CPACK_PACKAGE_CONTACT "Marquill developers <developers@marquill.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "label editor and print driver for inkjet coding printers")
+# CPack puts the summary first and indents every line of this by one space.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Marquill designs the labels that industrial inkjet coding printers print on
+passing products (texts, dates with offsets, counters, rows of a spreadsheet,
+pictures, barcodes, readings of measuring instruments) and prints them on one
+to eight machines over serial lines. It also writes print files and builds and
+downloads the machines' dot-matrix font libraries.
+.
+The package holds the editor marquill, marquill-cli (the same engine without
+a window), marquill-sim (printing machines in software, on pseudo-terminals)
+and barvel (one barcode into a BMP file).")
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/build/package)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The private folder holds no library of a shared name: nothing to search for there.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${MARQUILL_INSTALL_PRIVATEDIR})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
