@@ -8,6 +8,8 @@
 #                                render of the example label)
 #   ./marquill.sh screenshot     set up, build and redraw docs/editor.png, the editor on the example
 #   ./marquill.sh bench          set up, build and run the benchmarks
+#   ./marquill.sh package        set up, build and write the Debian package
+#                                build/package/marquill_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -67,5 +69,11 @@ case "$cmd" in
     build default
     for b in "$root"/build/default/bin/bench_*; do [[ -x "$b" ]] && "$b" "$@"; done
     ;;
-  *) sed -n '2,11p' "$0"; exit 2 ;;
+  package)
+    setup
+    build default
+    cpack --config "$root/build/default/CPackConfig.cmake" -B "$root/build/package"
+    ls "$root"/build/package/marquill_*.deb
+    ;;
+  *) sed -n '2,12p' "$0"; exit 2 ;;
 esac
