@@ -180,10 +180,15 @@ std::string privateFile(const std::string& name) {
   return fileExists(installed) ? installed : beside;
 }
 
-std::string userConfigDir() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/marquill";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/marquill";
+std::string userConfigHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
   return {};
+}
+
+std::string userConfigDir() {
+  std::string home = userConfigHome();
+  return home.empty() ? home : home + "/marquill";
 }
 
 bool fileExists(const std::string& path) {

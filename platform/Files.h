@@ -30,8 +30,10 @@ std::string privateDir();
 // beside the executable, so that a message names a place.
 std::string privateFile(const std::string& name);
 
-// The user's configuration folder for the program, with no trailing '/':
-// $XDG_CONFIG_HOME/marquill, else ~/.config/marquill; empty when neither variable is set.
+// The user's configuration folder, with no trailing '/': $XDG_CONFIG_HOME, else ~/.config;
+// empty when neither variable is set.
+std::string userConfigHome();
+// The program's folder in it (userConfigHome() + "/marquill"); empty when that is.
 std::string userConfigDir();
 
 bool fileExists(const std::string& path);

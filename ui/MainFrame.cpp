@@ -30,6 +30,7 @@
 #include "ui/LockKeys.h"
 #include "ui/OutputView.h"
 #include "ui/PrintWindows.h"
+#include "ui/Profile.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtUi.h"
 #include "ui/dialogs/DialogKit.h"
@@ -40,10 +41,6 @@ namespace mq {
 namespace {
 
 constexpr int kRecentFiles = 4;
-
-QSettings profile() {
-  return QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Marquill"));
-}
 
 // Keeps the right-hand rows at two thirds and one third of their height whenever it changes.
 class RowKeeper final : public QObject {
@@ -513,7 +510,7 @@ bool MainFrame::fileSaveAs() {
 }
 
 void MainFrame::addRecent(const std::string& path) {
-  QSettings s = profile();
+  QSettings s = openProfile();
   QStringList files;
   for (int i = 1; i <= kRecentFiles; ++i) {
     const QString f = s.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
@@ -528,7 +525,7 @@ void MainFrame::addRecent(const std::string& path) {
 }
 
 void MainFrame::refreshRecent() {
-  QSettings s = profile();
+  QSettings s = openProfile();
   int shown = 0;
   for (int i = 0; i < kRecentFiles; ++i) {
     const QString f = s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString();

@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--screenshot") qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marquill"));
-  QApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  QApplication::setOrganizationName(QStringLiteral("marquill"));
+  // The desktop entry that describes the program (its icon and name in a Wayland session).
+  QGuiApplication::setDesktopFileName(QStringLiteral("marquill"));
   QCommandLineParser args;
   args.setApplicationDescription(QStringLiteral("Marquill label editor"));
   args.addHelpOption();
