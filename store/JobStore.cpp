@@ -168,6 +168,10 @@ class SociStore final : public JobStore {
           const ll r = run;
           ll id = 0;
           std::string code;
+          // The take need not reach the disk on its own: the print's record, committed in full before
+          // anything goes to the line, follows it in the same write-ahead log, so a take that a crash
+          // loses belongs to a print that was never sent, and its code is rightly free again.
+          if (isPostgres()) sql_ << "SET LOCAL synchronous_commit TO OFF";
           // On PostgreSQL a code another station is taking this moment is skipped, not waited for.
           sql_ << "UPDATE codes SET state = 'sent', run_id = :r, taken_at = :t WHERE id ="
                   " (SELECT id FROM codes WHERE pool = :p AND state = 'free' ORDER BY id LIMIT 1" +
