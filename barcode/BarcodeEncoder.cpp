@@ -18,23 +18,26 @@ using namespace tables;
 
 namespace {
 
+// A character as a refusal names it: printable ASCII in quotes, anything else by its byte.
 std::string describe(unsigned char c) {
   char buf[32];
-  if (c > 32 && c < 127)
+  if (c == ' ')
+    std::snprintf(buf, sizeof buf, "空格");
+  else if (c > 32 && c < 127)
     std::snprintf(buf, sizeof buf, "'%c'", c);
   else
-    std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+    std::snprintf(buf, sizeof buf, "0x%02X", c);
   return buf;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 int digit(char c) { return c - '0'; }
 
-// Set B of Code 128 holds ASCII 32..126 as values 0..94, set A ASCII 32..95 as
-// values 0..63; anything else is encoded as value 0 (space).
-int code128SetB(unsigned char c) { return c >= 32 && c <= 126 ? c - 32 : 0; }
-int code128SetA(unsigned char c) { return c >= 32 && c <= 95 ? c - 32 : 0; }
-int code128Pair(char a, char b) { return isDigit(a) && isDigit(b) ? digit(a) * 10 + digit(b) : 0; }
+// Code 128 values: set A holds ASCII 32..95 as values 0..63 and the control characters 0..31 as
+// 64..95; set B holds ASCII 32..127 as values 0..95; -1 for a character the set does not have.
+int code128SetA(unsigned char c) { return c >= 32 && c <= 95 ? c - 32 : c < 32 ? c + 64 : -1; }
+int code128SetB(unsigned char c) { return c >= 32 && c <= 127 ? c - 32 : -1; }
+int code128Pair(char a, char b) { return digit(a) * 10 + digit(b); }
 
 // The Code 128 symbols in the pattern alphabet, converted from their widths
 // when the library is compiled: values 0..102, then start A, B and C.
@@ -121,25 +124,30 @@ void BarcodeEncoder::computeModuleWidths() {
 }
 
 std::string BarcodeEncoder::encode() {
+  textOffset = 0;
   if (symbology >= 0 && symbology < kSymbologyCount && SymbologyTable[symbology].numericOnly) {
     size_t b = 0, e = text.size();
     while (b < e && static_cast<signed char>(text[b]) <= 32) ++b;
     while (e > b && static_cast<signed char>(text[e - 1]) <= 32) --e;
     text = text.substr(b, e - b);
+    textOffset = b;
   }
   return encodePattern();
 }
 
 std::string BarcodeEncoder::encodePattern() {
   refusal.clear();
+  if (symbology < 0 || symbology >= kSymbologyCount)
+    return refuse("没有第" + std::to_string(symbology) + "种条码（条码类型是0到23）");
+  if (text.empty()) return refuse(std::string(name()) + " 没有数据可编码");
   switch (symbology) {
     case 0: return interleaved2of5();
     case 1: return industrial2of5();
     case 2: return matrix2of5();
-    case 3: return code39(text);
+    case 3: return code39Plain();
     case 4: return code39FullAscii();
     case 5: case 6: case 7: case 20: case 21: case 22: return code128Fixed();
-    case 8: return code93(text);
+    case 8: return code93Plain();
     case 9: return code93FullAscii();
     case 10: return msi();
     case 11: return postnet();
@@ -151,9 +159,12 @@ std::string BarcodeEncoder::encodePattern() {
     case 17: return upcE(true);
     case 18: return supplement2();
     case 19: return supplement5();
-    case 23: return code128Auto();
-    default: return refuse("symbology " + std::to_string(symbology) + " does not exist (0 to 23)");
+    default: return code128Auto();
   }
+}
+
+const char* BarcodeEncoder::name() const {
+  return symbology >= 0 && symbology < kSymbologyCount ? SymbologyTable[symbology].name : "?";
 }
 
 std::string BarcodeEncoder::refuse(std::string why) {
@@ -161,11 +172,15 @@ std::string BarcodeEncoder::refuse(std::string why) {
   return {};
 }
 
+std::string BarcodeEncoder::refuseAt(size_t i, const char* holds) {
+  return refuse(std::string(name()) + " 只能编码" + holds + "：第" + std::to_string(textOffset + i + 1) + "个字符 " +
+                describe(static_cast<unsigned char>(text[i])));
+}
+
 bool BarcodeEncoder::requireDigits() {
-  for (char c : text) {
-    if (!isDigit(c)) {
-      refusal = describe(static_cast<unsigned char>(c)) + " is not a digit; " +
-                SymbologyTable[symbology].name + " takes digits only";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!isDigit(text[i])) {
+      refuseAt(i, "数字");
       return false;
     }
   }
@@ -217,10 +232,12 @@ void BarcodeEncoder::appendWidths(std::string& pattern, const char* widths) {
 
 std::string BarcodeEncoder::interleaved2of5() {
   if (!requireDigits()) return {};
+  // Digits go in pairs: an odd count gets a leading zero, as is the standard practice.
+  const std::string d = text.size() % 2 ? "0" + text : text;
   std::string p = "5050";
-  for (size_t k = 0; 2 * k + 1 < text.size(); ++k) {
-    const char* bars = kTwoOfFive[digit(text[2 * k])];
-    const char* spaces = kTwoOfFive[digit(text[2 * k + 1])];
+  for (size_t k = 0; 2 * k + 1 < d.size(); ++k) {
+    const char* bars = kTwoOfFive[digit(d[2 * k])];
+    const char* spaces = kTwoOfFive[digit(d[2 * k + 1])];
     for (int j = 0; j < 5; ++j) {
       p += bars[j] == '1' ? '6' : '5';
       p += spaces[j] == '1' ? '1' : '0';
@@ -258,19 +275,33 @@ std::string BarcodeEncoder::matrix2of5() {
 
 // ---- Code 39 ------------------------------------------------------------
 
+namespace {
+
+const Code39Row* code39Row(char c) {
+  for (const Code39Row& r : kCode39)
+    if (r.ch == c) return &r;
+  return nullptr;
+}
+
+constexpr const char* kCode39Holds = "大写字母、数字和 - . 空格 $ / + %";
+
+}  // namespace
+
+std::string BarcodeEncoder::code39Plain() {
+  // '*' is the start and stop character: inside the data a scanner would end the symbol there.
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '*' || !code39Row(text[i])) return refuseAt(i, kCode39Holds);
+  return code39(text);
+}
+
 std::string BarcodeEncoder::code39(std::string_view data) {
-  auto find = [](char c) -> const Code39Row* {
-    for (const Code39Row& r : kCode39)
-      if (r.ch == c) return &r;
-    return nullptr;
-  };
-  const char* star = find('*')->pattern;
+  const char* star = code39Row('*')->pattern;
   std::string p = star;
   p += '0';
   unsigned sum = 0;
   for (char c : data) {
-    const Code39Row* r = find(c);
-    if (!r) continue;  // characters outside the table are left out
+    const Code39Row* r = code39Row(c);
+    if (!r) continue;  // the callers hand over table characters only
     p += r->pattern;
     p += '0';
     sum += r->check;
@@ -290,9 +321,9 @@ std::string BarcodeEncoder::code39(std::string_view data) {
 
 std::string BarcodeEncoder::code39FullAscii() {
   std::string expanded;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 39 full ASCII stops at 127");
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u > 127) return refuseAt(i, "ASCII字符（0到127）");
     expanded += kCode39FullAscii[u];
   }
   return code39(expanded);
@@ -300,16 +331,30 @@ std::string BarcodeEncoder::code39FullAscii() {
 
 // ---- Code 93 ------------------------------------------------------------
 
+namespace {
+
+int code93Value(char c) {
+  for (int i = 0; i < 47; ++i)
+    if (kCode93[i].ch == c) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::string BarcodeEncoder::code93Plain() {
+  // '[' ']' '{' '}' are the table's names of the four shift characters, not data.
+  for (size_t i = 0; i < text.size(); ++i)
+    if (code93Value(text[i]) < 0 || code93Value(text[i]) > 42) return refuseAt(i, "大写字母、数字和 - . 空格 $ / + %");
+  return code93(text);
+}
+
 std::string BarcodeEncoder::code93(std::string_view data) {
   std::string p = widthsToPattern(kCode93StartWidths);
   std::vector<int> values;
   values.reserve(data.size());
   for (char c : data) {
-    int v = -1;
-    for (int i = 0; i < 47; ++i)
-      if (kCode93[i].ch == c) v = i;
-    if (v < 0)
-      return refuse("Code 93 has no character " + describe(static_cast<unsigned char>(c)));
+    const int v = code93Value(c);
+    if (v < 0) return refuse(std::string(name()) + " 的码表没有 " + describe(static_cast<unsigned char>(c)));
     values.push_back(v);
     appendWidths(p, kCode93[v].widths);
   }
@@ -329,9 +374,9 @@ std::string BarcodeEncoder::code93(std::string_view data) {
 
 std::string BarcodeEncoder::code93FullAscii() {
   std::string expanded;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 93 full ASCII stops at 127");
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u > 127) return refuseAt(i, "ASCII字符（0到127）");
     expanded += kCode93FullAscii[u];
   }
   return code93(expanded);
@@ -373,9 +418,11 @@ std::string BarcodeEncoder::codabar() {
   };
   std::string p = find('A');
   p += '0';
-  for (char c : text) {
-    const char* pat = find(c);
-    if (!pat) return refuse("Codabar has no character " + describe(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // A to D are start and stop characters: inside the data a scanner would end the symbol there.
+    const char* pat = c >= 'A' && c <= 'D' ? nullptr : find(c);
+    if (!pat) return refuseAt(i, "数字和 - $ : / . +");
     p += pat;
     p += '0';
   }
@@ -392,12 +439,17 @@ std::string BarcodeEncoder::code128Fixed() {
   Code128Values values(text.size() + 2);
   if (symbology == 20) values.push_back(102);  // FNC1
   if (start == 105) {
+    if (!requireDigits()) return {};
     const std::string d = text.size() % 2 ? "0" + text : text;
     for (size_t i = 0; i + 1 < d.size(); i += 2) values.push_back(code128Pair(d[i], d[i + 1]));
   } else {
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      values.push_back(symbology == 5 ? code128SetA(u) : code128SetB(u));
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto u = static_cast<unsigned char>(text[i]);
+      const int v = start == 103 ? code128SetA(u) : code128SetB(u);
+      if (v < 0)
+        return refuseAt(i, start == 103 ? "大写字母、数字、符号和控制字符（ASCII 0到95）"
+                                        : "可打印的ASCII字符（32到127）");
+      values.push_back(v);
     }
   }
   return code128Symbol(start, values);
@@ -405,10 +457,8 @@ std::string BarcodeEncoder::code128Fixed() {
 
 std::string BarcodeEncoder::code128Auto() {
   const size_t n = text.size();
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > 127) return refuse(describe(u) + " is not ASCII; Code 128 holds codes 0 to 127");
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(text[i]) > 127) return refuseAt(i, "ASCII字符（0到127）");
   enum : uint8_t { kA = 1, kB = 2, kC = 4 };
   ShortList<uint8_t, 256> f(n);
   for (size_t i = 0; i < n; ++i) {
@@ -449,7 +499,7 @@ std::string BarcodeEncoder::code128Auto() {
     while (p + r < n && (f[p + r] & set)) ++r;
     return r;
   };
-  int start = 104;  // an empty text opens in set B
+  int start = 104;
   uint8_t current = 0;
   Code128Values values(2 * n + 2);  // one value per character, at most one switch per segment
   for (size_t p = 0; p < n;) {
@@ -457,7 +507,7 @@ std::string BarcodeEncoder::code128Auto() {
     const uint8_t set = runC > runA && runC > runB ? kC : runB > runA ? kB : kA;
     const size_t len = set == kC ? runC : set == kB ? runB : runA;
     if (len == 0)  // cannot happen for ASCII, but never loop without advancing
-      return refuse(describe(static_cast<unsigned char>(text[p])) + " belongs to no Code 128 set");
+      return refuseAt(p, "ASCII字符（0到127）");
     if (current == 0)
       start = set == kA ? 103 : set == kB ? 104 : 105;
     else if (set != current)
@@ -468,8 +518,12 @@ std::string BarcodeEncoder::code128Auto() {
       if (len % 2) values.push_back(digit(text[i++]));  // a '0' on the left
       for (; i < p + len; i += 2) values.push_back(code128Pair(text[i], text[i + 1]));
     } else {
-      for (size_t i = p; i < p + len; ++i)
-        values.push_back(code128SetB(static_cast<unsigned char>(text[i])));
+      // Both sets give printable characters the same values; only set A has the control
+      // characters and only set B the lower case.
+      for (size_t i = p; i < p + len; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        values.push_back(set == kA ? code128SetA(u) : code128SetB(u));
+      }
     }
     p += len;
   }
@@ -478,10 +532,23 @@ std::string BarcodeEncoder::code128Auto() {
 
 // ---- EAN / UPC ----------------------------------------------------------
 
-std::string BarcodeEncoder::ean8() {
+std::string BarcodeEncoder::checkedDigits(size_t length) {
   if (!requireDigits()) return {};
-  std::string d = checksum ? checkDigitStep(padLeftZeros(7)) : padLeftZeros(8);
-  if (d.size() != 8) return refuse("EAN-8 takes at most " + std::to_string(checksum ? 7 : 8) + " digits");
+  if (text.size() > length)
+    return refuse(std::string(name()) + " 要" + std::to_string(length - 1) + "位数字（自动加校验位）或" +
+                  std::to_string(length) + "位数字（含校验位）：现在有" + std::to_string(text.size()) + "位");
+  // One digit short (leading zeros make it so): the check digit is appended; full length: it is verified.
+  if (text.size() < length) return mod10CheckDigit(padLeftZeros(length - 1));
+  const std::string want = mod10CheckDigit(std::string_view(text).substr(0, length - 1));
+  if (want.back() != text.back())
+    return refuse(std::string(name()) + " 的校验位不对：第" + std::to_string(textOffset + length) + "位是 " +
+                  text.back() + "，应为 " + want.back());
+  return text;
+}
+
+std::string BarcodeEncoder::ean8() {
+  const std::string d = checkedDigits(8);
+  if (d.empty()) return {};
   std::string p = kGuardNormal;
   for (int i = 0; i < 4; ++i) p += kEanSetA[digit(d[i])];
   p += kGuardCentre;
@@ -491,9 +558,8 @@ std::string BarcodeEncoder::ean8() {
 }
 
 std::string BarcodeEncoder::ean13() {
-  if (!requireDigits()) return {};
-  std::string d = checksum ? checkDigitStep(padLeftZeros(12)) : padLeftZeros(13);
-  if (d.size() != 13) return refuse("EAN-13 takes at most " + std::to_string(checksum ? 12 : 13) + " digits");
+  const std::string d = checkedDigits(13);
+  if (d.empty()) return {};
   const char* parity = kEan13Parity[digit(d[0])];
   std::string p = kGuardNormal;
   for (int i = 1; i < 7; ++i) p += (parity[i - 1] == 'A' ? kEanSetA : kEanSetB)[digit(d[i])];
@@ -504,9 +570,8 @@ std::string BarcodeEncoder::ean13() {
 }
 
 std::string BarcodeEncoder::upcA() {
-  if (!requireDigits()) return {};
-  std::string d = checksum ? checkDigitStep(padLeftZeros(11).substr(0, 11)) : padLeftZeros(12);
-  if (d.size() < 12) return refuse("no check digit method " + std::to_string(checksumMethod));
+  const std::string d = checkedDigits(12);
+  if (d.empty()) return {};
   std::string p = kGuardNormal;
   for (int i = 0; i < 6; ++i) p += kEanSetA[digit(d[i])];
   p += kGuardCentre;
@@ -517,10 +582,18 @@ std::string BarcodeEncoder::upcA() {
 
 std::string BarcodeEncoder::upcE(bool numberSystem1) {
   if (!requireDigits()) return {};
-  const std::string d = padLeftZeros(7);
-  // The parity carries the check digit of the UPC-A number that the six digits
-  // stand for, which is what a scanner verifies.
+  // Six digits (the symbology's number system), seven (number system first) or eight (number
+  // system first, check digit last); fewer are padded with leading zeros to six.
   const char ns = numberSystem1 ? '1' : '0';
+  const size_t n = text.size();
+  if (n > 8)
+    return refuse(std::string(name()) + " 要6位数字，或加上数字系统的7位，或再加校验位的8位：现在有" +
+                  std::to_string(n) + "位");
+  if (n >= 7 && text[0] != ns)
+    return refuse(std::string(name()) + " 的数字系统是 " + ns + "：第" + std::to_string(textOffset + 1) + "位是 " +
+                  text[0]);
+  const std::string d = n >= 7 ? text.substr(1, 6) : padLeftZeros(6);
+  // The check digit, and with it the parity, is that of the UPC-A number the six digits stand for.
   std::string upca;
   switch (d[5]) {
     case '0': case '1': case '2': upca = {ns, d[0], d[1], d[5], '0', '0', '0', '0', d[2], d[3], d[4]}; break;
@@ -528,8 +601,10 @@ std::string BarcodeEncoder::upcE(bool numberSystem1) {
     case '4': upca = {ns, d[0], d[1], d[2], d[3], '0', '0', '0', '0', '0', d[4]}; break;
     default: upca = {ns, d[0], d[1], d[2], d[3], d[4], '0', '0', '0', '0', d[5]}; break;
   }
-  const std::string checked = checkDigitStep(upca);
-  if (checked.size() != 12) return refuse("no check digit method " + std::to_string(checksumMethod));
+  const std::string checked = mod10CheckDigit(upca);
+  if (n == 8 && text[7] != checked[11])
+    return refuse(std::string(name()) + " 的校验位不对：第" + std::to_string(textOffset + 8) + "位是 " + text[7] +
+                  "，应为 " + checked[11]);
   const char* parity = kUpcEParity[digit(checked[11])];
   std::string p = kGuardNormal;
   for (int i = 0; i < 6; ++i) {
@@ -542,6 +617,7 @@ std::string BarcodeEncoder::upcE(bool numberSystem1) {
 
 std::string BarcodeEncoder::supplement2() {
   if (!requireDigits()) return {};
+  if (text.size() > 2) return refuse(std::string(name()) + " 最多2位数字：现在有" + std::to_string(text.size()) + "位");
   const std::string d = padLeftZeros(2);
   const int v = (digit(d[0]) * 10 + digit(d[1])) % 4;
   std::string p = kAddOnStart;
@@ -553,6 +629,7 @@ std::string BarcodeEncoder::supplement2() {
 
 std::string BarcodeEncoder::supplement5() {
   if (!requireDigits()) return {};
+  if (text.size() > 5) return refuse(std::string(name()) + " 最多5位数字：现在有" + std::to_string(text.size()) + "位");
   const std::string d = padLeftZeros(5);
   const int check =
       (3 * (digit(d[0]) + digit(d[2]) + digit(d[4])) + 9 * (digit(d[1]) + digit(d[3]))) % 10;
@@ -570,7 +647,6 @@ std::string BarcodeEncoder::supplement5() {
 int32_t BarcodeEncoder::drawPattern(std::string_view pattern, BarBitmap& canvas) const {
   if (pattern.empty()) return -1;
   int32_t xPos = left;
-  int32_t lastEdge = 0;
   for (char ch : pattern) {
     int cls;
     bool bar = true, half = false;
@@ -586,13 +662,13 @@ int32_t BarcodeEncoder::drawPattern(std::string_view pattern, BarBitmap& canvas)
       return -1;
     }
     canvas.paintFlag = bar ? 1 : 0;
-    const int32_t h = half ? (2 * height) / 5 : height;
+    // A half-height bar stands on the baseline, as POSTNET's short bars do.
+    const int32_t y0 = half ? top + height - 1 - (2 * height) / 5 : top;
     const int32_t w = moduleWidths[cls];
-    if (w > 0) canvas.fillRect(xPos, top, xPos + w - 1, top + h);
+    if (w > 0) canvas.fillRect(xPos, y0, xPos + w - 1, top + height);
     if (xPos < (1 << 30)) xPos += w;
-    lastEdge = h;
   }
-  return lastEdge + top;
+  return height + top;
 }
 
 namespace {
@@ -641,8 +717,8 @@ int32_t BarcodeEncoder::drawPatternRows(std::string_view pattern, uint8_t* upper
       const auto u = static_cast<unsigned char>(chars[i]);
       const int kind = kElements.kind[u];
       if (kind < 0) return -1;
-      const uint32_t up = kind == 0 ? 0xFFFFFFFFu : 0u;
-      const uint32_t low = kind == 1 ? 0u : 0xFFFFFFFFu;
+      const uint32_t up = kind == 1 ? 0u : 0xFFFFFFFFu;
+      const uint32_t low = kind == 0 ? 0xFFFFFFFFu : 0u;
       std::memcpy(upper + xPos, &up, 4);
       std::memcpy(lower + xPos, &low, 4);
       xPos += static_cast<int32_t>((packed >> (8 * kElements.cls[u])) & 0xFFu);
@@ -661,14 +737,13 @@ int32_t BarcodeEncoder::drawPatternRows(std::string_view pattern, uint8_t* upper
       const int32_t x0 = std::clamp(xPos, 0, width - 1);
       const int32_t x1 = std::clamp(xPos + w - 1, 0, width - 1);
       const size_t n = static_cast<size_t>(x1 - x0 + 1);
-      std::memset(upper + x0, 0, n);
-      if (kind == 1) std::memset(lower + x0, 0, n);
+      std::memset(lower + x0, 0, n);
+      if (kind == 1) std::memset(upper + x0, 0, n);
     }
     if (xPos < (1 << 30)) xPos += w;
   }
   if (extent) *extent = std::clamp(xPos, 1, width);  // nothing is painted at or beyond it
-  const int lastKind = kElements.kind[static_cast<unsigned char>(pattern.back())];
-  return (lastKind == 2 ? (2 * height) / 5 : height) + top;
+  return height + top;
 }
 
 }  // namespace mq::barvel

@@ -26,8 +26,11 @@ class BarcodeEncoder {
   int32_t checksumMethod = 1;  // 0 none, 1 modulo 10
   uint8_t moduleWidths[4] = {0, 0, 0, 0};
 
-  // Why the last encodePattern gave no usable pattern (empty when it did).
+  // Why the last encodePattern gave no usable pattern (empty when it did), in words for the
+  // user (UTF-8), naming the character and its position where one character is the cause.
   std::string refusal;
+  // How many bytes encode() trimmed off the front: positions in refusals count in the text given.
+  size_t textOffset = 0;
 
   // Clamps `ratio` for the symbology and derives the four element widths.
   void computeModuleWidths();
@@ -36,12 +39,15 @@ class BarcodeEncoder {
   // The bar pattern of `text` in `symbology`; empty (with `refusal` set) when
   // the text cannot be encoded or the index is out of range.
   std::string encodePattern();
+  // The symbology's name as the table has it.
+  const char* name() const;
   // Paints `pattern` into `canvas` from x = 0; -1 for an empty pattern or an
-  // invalid character, else the lower edge of the last element.
+  // invalid character, else the lower edge of the last element (every element
+  // reaches the baseline: half-height bars stand on it).
   int32_t drawPattern(std::string_view pattern, BarBitmap& canvas) const;
   // The same painting, done once per kind of row: with `top` 0 every row of the
-  // canvas is either reached by half-height bars (rows 0 .. 2·height/5) and
-  // equals `upper`, or is not and equals `lower`. Both rows are `width` bytes.
+  // canvas is either reached by half-height bars (the lowest 2·height/5 + 1 rows)
+  // and equals `lower`, or is not and equals `upper`. Both rows are `width` bytes.
   // `extent`, when given, receives the column from which on nothing is painted.
   int32_t drawPatternRows(std::string_view pattern, uint8_t* upper, uint8_t* lower,
                           int32_t width, int32_t* extent = nullptr) const;
@@ -59,12 +65,19 @@ class BarcodeEncoder {
  private:
   bool requireDigits();
   std::string refuse(std::string why);
+  // Refuses the character at text[i]: "<name> 只能编码<holds>：第<n>个字符 <c>".
+  std::string refuseAt(size_t i, const char* holds);
+  // The EAN/UPC digits with their check digit: `length` - 1 digits or fewer get it appended (after
+  // leading zeros), `length` digits have it verified; empty (refused) otherwise.
+  std::string checkedDigits(size_t length);
 
   std::string interleaved2of5();
   std::string industrial2of5();
   std::string matrix2of5();
+  std::string code39Plain();
   std::string code39(std::string_view data);
   std::string code39FullAscii();
+  std::string code93Plain();
   std::string code93(std::string_view data);
   std::string code93FullAscii();
   std::string msi();

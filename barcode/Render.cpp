@@ -24,14 +24,14 @@ bool fillRequest(BarcodeRequest& req, const char* text, int32_t symbology, int32
   req.symbology = symbology;
   const size_t textLen = strnlen(text, sizeof req.text);
   if (textLen >= sizeof req.text) {
-    say(why, "the text is longer than 255 bytes");
+    say(why, "条码数据太长：最多255个字节");
     return false;
   }
   std::memcpy(req.text, text, textLen);
   if (path) {
     const size_t pathLen = strnlen(path, sizeof req.outputPath);
     if (pathLen >= sizeof req.outputPath) {
-      say(why, "the output path is longer than 255 bytes");
+      say(why, "输出文件的路径太长：最多255个字节");
       return false;
     }
     std::memcpy(req.outputPath, path, pathLen);
@@ -41,45 +41,69 @@ bool fillRequest(BarcodeRequest& req, const char* text, int32_t symbology, int32
 
 namespace {
 
-// The 1200-column canvas has only two kinds of rows (see drawPatternRows); they
-// are painted once each, and the picture width is found on the scanned row.
+// The canvas has only two kinds of rows (see drawPatternRows); they are painted
+// once each, as wide as the pattern, and the picture ends with its last bar.
 struct PaintedRows {
-  uint8_t upper[kCanvasWidth];
-  uint8_t lower[kCanvasWidth];
+  uint8_t upper[kMaxWidth];
+  uint8_t lower[kMaxWidth];
   int32_t upperRows = 0;  // rows 0 .. upperRows-1 are `upper`, the rest `lower`
   int32_t width = 0;
   const uint8_t* row(int32_t y) const { return y < upperRows ? upper : lower; }
 };
 
+// The pattern's width in pixels, -1 when it holds a character outside the alphabet.
+int64_t patternWidth(const BarcodeEncoder& enc, std::string_view pattern) {
+  int64_t w = 0;
+  for (char ch : pattern) {
+    if (ch >= '0' && ch <= '3') w += enc.moduleWidths[ch - '0'];
+    else if (ch >= '5' && ch <= '8') w += enc.moduleWidths[ch - '5'];
+    else if (ch >= 'A' && ch <= 'D') w += enc.moduleWidths[ch - 'A'];
+    else return -1;
+  }
+  return w;
+}
+
 int32_t paintRows(const BarcodeEncoder& enc, std::string_view pattern, PaintedRows& rows,
                   std::string* why) {
   const int32_t height = enc.height;
   if (height < 1) {
-    say(why, "the picture has no rows");
+    say(why, "条码高度要大于0");
     return -1;
   }
-  int32_t extent = kCanvasWidth;
-  const int32_t result =
-      enc.drawPatternRows(pattern, rows.upper, rows.lower, kCanvasWidth, &extent);
+  const int64_t total = pattern.empty() ? -1 : patternWidth(enc, pattern);
+  if (total < 0) {
+    say(why, pattern.empty() ? "数据编不出条码" : "数据编出的条码图案无效");
+    return -1;
+  }
+  // A symbol is never cut: as wide as it needs, up to the widest print row.
+  if (total > kMaxWidth) {
+    say(why, "条码太宽：要" + std::to_string(total) + "列，最多" + std::to_string(kMaxWidth) + "列");
+    return -1;
+  }
+  const int32_t span = static_cast<int32_t>(std::max<int64_t>(total, 1));
+  const int32_t result = enc.drawPatternRows(pattern, rows.upper, rows.lower, span, nullptr);
   if (result < 0) {
-    say(why, pattern.empty() ? "the text gives no bars" : "the text gives an invalid bar pattern");
+    say(why, "数据编出的条码图案无效");
     return -1;
   }
-  rows.upperRows = std::min((2 * height) / 5, height - 1) + 1;
+  rows.upperRows = height - std::min((2 * height) / 5 + 1, height);
 
-  // The picture ends with its last bar on the scanned row.
-  const int32_t scanRow = height > 21 ? 20 : height - 1;
-  const uint8_t* scan = rows.row(scanRow);
+  // Every bar reaches the lowest row, so the picture ends with the last bar there.
   rows.width = 0;
-  // (Columns from `extent` on are white: the scan from column 1199 starts there.)
-  for (int32_t x = extent - 1; x >= 0; --x) {
-    if (scan[x] == 0) {
+  for (int32_t x = span - 1; x >= 0; --x) {
+    if (rows.lower[x] == 0) {
       rows.width = x + 1;
       break;
     }
   }
   if (rows.width == 0) {
-    say(why, "the bar pattern has no bar on row " + std::to_string(scanRow));
+    say(why, "条码图案里没有条");
+    return -1;
+  }
+  // The BMP header's 32-bit size field must hold the file.
+  const uint64_t stride = static_cast<uint64_t>(BarBitmap::strideFor(rows.width));
+  if (stride * static_cast<uint64_t>(height) > 0xFFFFFFFFu - 1078u) {
+    say(why, "条码高度要在1到" + std::to_string((0xFFFFFFFFu - 1078u) / stride) + "像素之间");
     return -1;
   }
   return result;
@@ -88,8 +112,8 @@ int32_t paintRows(const BarcodeEncoder& enc, std::string_view pattern, PaintedRo
 // Validates the request and encodes its text.
 bool encodeRequest(const BarcodeRequest& req, int32_t height, BarcodeEncoder& enc,
                    std::string& pattern, std::string* why) {
-  if (height < 1 || height > kMaxHeight) {
-    say(why, "the height must be 1 to " + std::to_string(kMaxHeight) + " pixels");
+  if (height < 1) {
+    say(why, "条码高度要大于0");
     return false;
   }
   enc.height = height;
@@ -217,6 +241,14 @@ int32_t renderRequest(const BarcodeRequest& req, std::string* why) {
   return result;
 }
 
+int32_t explainRequest(const BarcodeRequest& req, std::string* why) {
+  BarcodeEncoder enc;
+  std::string pattern;
+  if (!encodeRequest(req, req.height, enc, pattern, why)) return -1;
+  PaintedRows rows;
+  return paintRows(enc, pattern, rows, why);
+}
+
 int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width, std::string* why) {
   BarcodeEncoder enc;
   std::string pattern;
@@ -228,13 +260,14 @@ int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width, s
   if (flags) {
     // Pixels are 0 or 255, so the low bit is the flag; eight columns at a time.
     int32_t x = 0;
+    const uint8_t* row0 = rows.row(0);
     for (; x + 8 <= rows.width; x += 8) {
       uint64_t word;
-      std::memcpy(&word, rows.upper + x, 8);
+      std::memcpy(&word, row0 + x, 8);
       word &= 0x0101010101010101u;
       std::memcpy(flags + x, &word, 8);
     }
-    for (; x < rows.width; ++x) flags[x] = rows.upper[x] & 1;
+    for (; x < rows.width; ++x) flags[x] = row0[x] & 1;
   }
   return result;
 }

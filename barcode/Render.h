@@ -11,9 +11,8 @@ namespace mq::barvel {
 
 class BarBitmap;
 
-inline constexpr int32_t kCanvasWidth = 1200;
-// Tallest picture whose file size still fits the BMP header's 32-bit field.
-inline constexpr int32_t kMaxHeight = (0xFFFFFFFFu - 1078u) / kCanvasWidth;
+// The widest picture: the widest row of print data. A wider symbol is refused, never cut.
+inline constexpr int32_t kMaxWidth = 8192;
 
 // Fills a zeroed request from the exports' arguments; false (and `why`) when a
 // string does not fit its field. `path` may be null for flag requests.
@@ -22,8 +21,8 @@ bool fillRequest(BarcodeRequest& req, const char* text, int32_t symbology, int32
 
 class BarcodeEncoder;
 
-// Paints `pattern` into a fresh 1200-pixel canvas enc.height rows high and crops
-// it after its last bar on the scanned row. Returns the painter's result, or -1.
+// Paints `pattern` into a canvas as wide as the pattern and enc.height rows high,
+// ending with its last bar. Returns the painter's result, or -1 (with `why`).
 int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBitmap& picture,
                      std::string* why);
 
@@ -39,6 +38,9 @@ int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, 
 
 // Make's worker: writes req.outputPath whole, or leaves it as it was and returns -1.
 int32_t renderRequest(const BarcodeRequest& req, std::string* why = nullptr);
+
+// Explain's worker: what Make would return for the request, short of writing the file.
+int32_t explainRequest(const BarcodeRequest& req, std::string* why);
 
 // FlagMake's worker: one row, one byte per column (1 space, 0 bar).
 int32_t renderFlags(const BarcodeRequest& req, uint8_t* flags, int32_t* width,

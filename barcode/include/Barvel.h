@@ -18,8 +18,9 @@
 #define BARVEL_MAX_TEXT 255
 /* Longest output path accepted, in bytes (without the terminating NUL). */
 #define BARVEL_MAX_PATH 255
-/* No picture is wider than this many pixels. */
-#define BARVEL_MAX_WIDTH 1200
+/* No picture is wider than this many pixels (the widest print row); a wider
+ * symbol is refused, never cut. */
+#define BARVEL_MAX_WIDTH 8192
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,6 +39,13 @@ BARVEL_API int32_t Make(const char* text, int32_t symbology, int32_t height, con
  * is written through the pointers on failure. */
 BARVEL_API int32_t FlagMake(const char* text, int32_t symbology, int32_t unused, uint8_t* flags,
                             int32_t* width);
+
+/* Says why Make would refuse the same request: writes the reason (UTF-8 text,
+ * cut at a character boundary to fit `size` bytes with its NUL) to `reason`
+ * and returns -1; returns 0 and writes "" when Make would draw the barcode
+ * (a file that cannot be written is not foreseen). `reason` may be null. */
+BARVEL_API int32_t Explain(const char* text, int32_t symbology, int32_t height, char* reason,
+                           int32_t size);
 
 #ifdef __cplusplus
 }

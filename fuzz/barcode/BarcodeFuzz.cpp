@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (sym >= BARVEL_SYMBOLOGY_COUNT || textLen > BARVEL_MAX_TEXT) fail("accepted an invalid request", sym);
-    if (r != height && r != (2 * height) / 5) fail("unexpected result", sym);
+    if (r != height) fail("unexpected result", sym);
     if (!exists || file.size() < 1078) fail("no well-formed file", sym);
     const uint32_t w = le32(file, 18), h = le32(file, 22), s = (w + 3) / 4 * 4;
     if (file[0] != 'B' || file[1] != 'M' || le32(file, 2) != file.size() || le32(file, 10) != 1078 ||
@@ -90,9 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t width2 = 0;
     if (FlagMake(text.c_str(), sym, 0, flags.data(), &width2) < 0 || width2 != int32_t(w))
       fail("FlagMake with a buffer differs", sym);
-    const uint8_t* top = file.data() + 1078 + size_t(h - 1) * s;  // row 0 is stored last
+    // Every bar, half-height ones too, reaches the bottom row (stored first), as in a one-row picture.
+    const uint8_t* bottom = file.data() + 1078;
     for (uint32_t x = 0; x < w; ++x)
-      if (flags[x] != (top[x] == 0 ? 0 : 1)) fail("flags differ from row 0", sym);
+      if (flags[x] != (bottom[x] == 0 ? 0 : 1)) fail("flags differ from the bottom row", sym);
     for (int i = 0; i < 4; ++i)
       if (flags[w + i] != 0xEE) fail("FlagMake wrote past the width", sym);
   }

@@ -1,8 +1,11 @@
-// A real decoder as the client: zxing-cpp reads the pictures that Make writes.
+// A real decoder as the client: zxing-cpp reads the pictures that Make writes. Every symbology,
+// awkward data included, either scans as exactly the data given (with the standard's check digit
+// or leading zero) or is refused with a reason; none scans as other data.
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BarcodeTestSupport.h"
@@ -35,11 +38,35 @@ std::vector<uint8_t> scaled(const std::vector<Picture>& parts, int gap, int& w, 
   return lum;
 }
 
+// Run widths of a picture row, bar first ("2111..."), as the standards publish them.
+std::string runWidths(const Picture& p, int y) {
+  std::string out;
+  int run = 0;
+  bool bar = true;
+  for (int x = 0; x < p.width; ++x) {
+    const bool black = p.at(x, y) == 0;
+    if (black == bar) {
+      ++run;
+    } else {
+      out += static_cast<char>('0' + run);
+      bar = black;
+      run = 1;
+    }
+  }
+  out += static_cast<char>('0' + run);
+  return out;
+}
+
 class BarcodeDecode : public ScratchDir {
  protected:
+  // Make's picture, or an empty one (width 0) when Make refuses; a refusal must leave no file.
   Picture make(const std::string& text, int symbology, int height = 60) {
     const std::string out = file("d.bmp");
-    EXPECT_GE(Library::get().make(text.c_str(), symbology, height, out.c_str()), 0) << text;
+    std::filesystem::remove(out);
+    if (Library::get().make(text.c_str(), symbology, height, out.c_str()) < 0) {
+      EXPECT_FALSE(std::filesystem::exists(out)) << text;
+      return {};
+    }
     return parseBmp(readFile(out));
   }
   ZXing::Result read(const std::vector<Picture>& parts, ZXing::BarcodeFormat format,
@@ -51,48 +78,98 @@ class BarcodeDecode : public ScratchDir {
   }
 };
 
-struct DecodeCase {
+constexpr const char* kRefused = "\x01refused";
+
+struct Row {
   int symbology;
   std::string text;
-  ZXing::BarcodeFormat format;
-  std::string decoded;  // what a scanner reports
+  std::string scans;  // what a scanner reads, or kRefused
 };
 
-TEST_F(BarcodeDecode, DecoderReadsBackEverySymbologyItSupports) {
+std::string digits(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>('0' + (i * 7 + 3) % 10);
+  return s;
+}
+
+TEST_F(BarcodeDecode, EverySymbologyScansAsItsDataOrRefuses) {
   using F = ZXing::BarcodeFormat;
-  const std::vector<DecodeCase> cases = {
-      {0, "1234567890", F::ITF, "1234567890"},
-      {0, "  00123456  ", F::ITF, "00123456"},
-      {3, "CODE-39 $/+%.", F::Code39, "CODE-39 $/+%."},
-      {5, "HELLO 123 !\"#_", F::Code128, "HELLO 123 !\"#_"},
-      {6, "Hello, World ~{|}", F::Code128, "Hello, World ~{|}"},
-      {7, "1234567890", F::Code128, "1234567890"},
-      {7, "123", F::Code128, "0123"},
-      {8, "CODE 93-$/+%.", F::Code93, "CODE 93-$/+%."},
-      {9, "Code 93: a~{}@`", F::Code93, "Code 93: a~{}@`"},
-      {12, "0123456789-$:/.+", F::Codabar, "0123456789-$:/.+"},
-      {13, "96385074", F::EAN8, "96385074"},
-      {14, "5901234123457", F::EAN13, "5901234123457"},
-      {14, "036000291452", F::EAN13, "0036000291452"},
-      {15, "036000291452", F::UPCA, "036000291452"},
-      {16, "1234565", F::UPCE, "01234565"},
-      {16, "4567802", F::UPCE, "04567802"},
-      {16, "0000000", F::UPCE, "00000000"},
-      {20, "0112345678901231", F::Code128, "0112345678901231"},
-      {21, "Hello", F::Code128, "Hello"},
-      {22, "0112345678901231", F::Code128, "0112345678901231"},
-      {23, "AB1234CD", F::Code128, "AB1234CD"},
-      {23, "AB123", F::Code128, "AB123"},
-      {23, "12345", F::Code128, "012345"},
-      {23, "Lot 2024-05-17 #42 ok", F::Code128, "Lot 2024-05-17 #42 ok"},
-      {23, "abc123456789xyz", F::Code128, "abc123456789xyz"},
+  const F formats[24] = {F::ITF,     F::None,    F::None,    F::Code39,  F::Code39,  F::Code128,
+                         F::Code128, F::Code128, F::Code93,  F::Code93,  F::None,    F::None,
+                         F::Codabar, F::EAN8,    F::EAN13,   F::UPCA,    F::UPCE,    F::UPCE,
+                         F::EAN13,   F::EAN13,   F::Code128, F::Code128, F::Code128, F::Code128};
+  const std::string gbkText = "\xcc\xf5\xc2\xeb";  // two Chinese characters in GBK
+  const std::string longest(255, 'W'), tooLong(256, 'W');
+  const std::vector<Row> rows = {
+      // Interleaved 2 of 5: digits in pairs, an odd count with a leading zero.
+      {0, "1234567890", "1234567890"}, {0, "12345", "012345"}, {0, digits(255), "0" + digits(255)},
+      {0, "  00123456  ", "00123456"}, {0, "12a456", kRefused}, {0, "", kRefused}, {0, digits(256), kRefused},
+      // Code 39: its 43 characters; a star, lower case or anything else is refused.
+      {3, "CODE-39 $/+%.", "CODE-39 $/+%."}, {3, "A", "A"}, {3, longest, longest},
+      {3, "AB*C", kRefused}, {3, "Lot", kRefused}, {3, "", kRefused}, {3, tooLong, kRefused},
+      {3, gbkText, kRefused},
+      {4, "Hello, World! a~{|}@`\t*", "Hello, World! a~{|}@`\t*"}, {4, std::string(255, 'z'), std::string(255, 'z')},
+      {4, "caf\xE9", kRefused}, {4, gbkText, kRefused},
+      // Code 128 in one set: what the set cannot hold is refused, never replaced.
+      {5, "HELLO 123 !\"#_", "HELLO 123 !\"#_"}, {5, "TAB\tEND", "TAB\tEND"}, {5, "Lot a1", kRefused},
+      {6, "Hello, World ~{|}\x7F", "Hello, World ~{|}\x7F"}, {6, std::string(255, 'w'), std::string(255, 'w')},
+      {6, "\xE9", kRefused}, {6, "a\tb", kRefused}, {6, gbkText, kRefused},
+      {7, "1234567890", "1234567890"}, {7, "123", "0123"}, {7, "7", "07"}, {7, "12a4", kRefused},
+      // Code 93 and its full-ASCII form.
+      {8, "CODE 93-$/+%.", "CODE 93-$/+%."}, {8, "abc", kRefused}, {8, "A[B", kRefused},
+      {9, "Code 93: a~{}@`", "Code 93: a~{}@`"}, {9, "\xE9", kRefused},
+      // Codabar: A to D start and stop the symbol, so they are refused inside the data.
+      {12, "0123456789-$:/.+", "0123456789-$:/.+"}, {12, "12B4", kRefused}, {12, "1x", kRefused},
+      // EAN and UPC: one digit short gets its check digit, full length has it verified.
+      {13, "96385074", "96385074"}, {13, "9638507", "96385074"}, {13, "1", "00000017"},
+      {13, "96385070", kRefused}, {13, "123456789", kRefused}, {13, "9638507x", kRefused},
+      {14, "5901234123457", "5901234123457"}, {14, "590123412345", "5901234123457"},
+      {14, "036000291452", "0360002914522"}, {14, "5901234123450", kRefused}, {14, "59012341234570", kRefused},
+      {15, "036000291452", "036000291452"}, {15, "03600029145", "036000291452"},
+      {15, "036000291453", kRefused}, {15, "0360002914520", kRefused},
+      // UPC-E: six digits, or the number system first, or that and the check digit.
+      {16, "123456", "01234565"}, {16, "0123456", "01234565"}, {16, "01234565", "01234565"},
+      {16, "456780", "04567802"}, {16, "001234", "00012344"}, {16, "000000", "00000000"},
+      {16, "01234566", kRefused}, {16, "1234565", kRefused}, {16, "012345650", kRefused},
+      {17, "123456", "11234562"}, {17, "11234562", "11234562"}, {17, "01234565", kRefused},
+      // GS1-128 and automatic Code 128.
+      {20, "0112345678901231", "0112345678901231"}, {20, "10ABC", "10ABC"}, {20, "lot", kRefused},
+      {21, "Hello", "Hello"}, {21, "\xE9", kRefused},
+      {22, "0112345678901231", "0112345678901231"}, {22, "12a4", kRefused},
+      {23, "AB1234CD", "AB1234CD"}, {23, "AB123", "AB123"}, {23, "12345", "012345"},
+      {23, "Lot 2024-05-17 #42 ok", "Lot 2024-05-17 #42 ok"}, {23, "a\x01" "b", "a\x01" "b"},
+      {23, "abc123456789xyz", "abc123456789xyz"}, {23, std::string(255, '~'), std::string(255, '~')},
+      {23, "caf\xE9", kRefused}, {23, gbkText, kRefused}, {23, "", kRefused},
   };
-  for (const DecodeCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.symbology) + " " + c.text);
-    const ZXing::Result r = read({make(c.text, c.symbology)}, c.format);
-    ASSERT_TRUE(r.isValid());
-    EXPECT_EQ(r.text(), c.decoded);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.symbology) + " \"" + r.text.substr(0, 40) + "\"");
+    const Picture p = make(r.text, r.symbology);
+    if (r.scans == kRefused) {
+      EXPECT_EQ(p.width, 0);
+      continue;
+    }
+    ASSERT_GT(p.width, 0);
+    ZXing::DecodeHints hints;
+    hints.setTryCode39ExtendedMode(r.symbology == 4);
+    const ZXing::Result got = read({p}, formats[r.symbology], hints);
+    ASSERT_TRUE(got.isValid());
+    EXPECT_EQ(got.text(), r.scans);
   }
+}
+
+TEST_F(BarcodeDecode, AddOnsScanAfterAnEan13) {
+  ZXing::DecodeHints hints;
+  hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
+  for (const auto& [sym, addOn, scans] : std::vector<std::tuple<int, std::string, std::string>>{
+           {18, "12", "12"}, {18, "7", "07"}, {19, "51234", "51234"}, {19, "90000", "90000"}, {19, "5", "00005"}}) {
+    SCOPED_TRACE(addOn);
+    const ZXing::Result r =
+        read({make("5901234123457", 14), make(addOn, sym)}, ZXing::BarcodeFormat::EAN13, hints, 9);
+    ASSERT_TRUE(r.isValid());
+    EXPECT_EQ(r.text(), "5901234123457 " + scans);
+  }
+  EXPECT_EQ(make("123", 18).width, 0);
+  EXPECT_EQ(make("123456", 19).width, 0);
 }
 
 TEST_F(BarcodeDecode, Gs1StartIsReadAsFnc1) {
@@ -104,32 +181,36 @@ TEST_F(BarcodeDecode, Gs1StartIsReadAsFnc1) {
   EXPECT_EQ(b.symbologyIdentifier(), "]C0");
 }
 
-TEST_F(BarcodeDecode, Code39FullAsciiInExtendedMode) {
-  ZXing::DecodeHints hints;
-  hints.setTryCode39ExtendedMode(true);
-  const std::string text = "Hello, World! a~{|}@`\t";
-  const ZXing::Result r = read({make(text, 4)}, ZXing::BarcodeFormat::Code39, hints);
-  ASSERT_TRUE(r.isValid());
-  EXPECT_EQ(r.text(), text);
-}
-
-TEST_F(BarcodeDecode, UpcENumberSystemOne) {
-  const ZXing::Result r = read({make("1234562", 17)}, ZXing::BarcodeFormat::UPCE);
-  ASSERT_TRUE(r.isValid());
-  EXPECT_EQ(r.text(), "11234562");
-}
-
-TEST_F(BarcodeDecode, AddOnsAfterAnEan13) {
-  ZXing::DecodeHints hints;
-  hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
-  for (const auto& [sym, addOn] : std::vector<std::pair<int, std::string>>{
-           {18, "12"}, {18, "07"}, {19, "51234"}, {19, "90000"}}) {
-    SCOPED_TRACE(addOn);
-    const ZXing::Result r =
-        read({make("5901234123457", 14), make(addOn, sym)}, ZXing::BarcodeFormat::EAN13, hints, 9);
-    ASSERT_TRUE(r.isValid());
-    EXPECT_EQ(r.text(), "5901234123457 " + addOn);
+// The symbologies the decoder does not read, against their standards' bar widths.
+TEST_F(BarcodeDecode, UnreadSymbologiesMatchTheirStandardsWidths) {
+  const std::vector<std::tuple<int, std::string, std::string>> cases = {
+      // Industrial 2 of 5: start, '1' (wide narrow narrow narrow wide bars), stop.
+      {1, "1", "212111" "2111111121" "21112"},
+      // MSI: start, the bits of 1 and of its check digit 8, stop.
+      {10, "1", "21" "12121221" "21121212" "121"},
+  };
+  for (const auto& [sym, text, widths] : cases) {
+    const Picture p = make(text, sym, 20);
+    ASSERT_GT(p.width, 0) << sym;
+    for (int y : {0, 19}) EXPECT_EQ(runWidths(p, y), widths) << sym << " row " << y;
   }
+  EXPECT_EQ(make("1a", 1).width, 0);
+  EXPECT_EQ(make("x", 2).width, 0);
+  EXPECT_EQ(make("12-3", 10).width, 0);
+}
+
+TEST_F(BarcodeDecode, PostnetHalfBarsStandOnTheBaseline) {
+  // Frame bar, the digit 1 (half half half full full), frame bar; half bars 2/5 of 40 rows high
+  // and the baseline row, at the bottom.
+  const Picture p = make("1", 11, 40);
+  const std::string kinds = "X..h..h..h..X..X..X";  // X full bar, h half bar, . space
+  ASSERT_EQ(p.width, static_cast<int>(kinds.size()));
+  for (int x = 0; x < p.width; ++x)
+    for (int y = 0; y < 40; ++y) {
+      const bool black = kinds[x] == 'X' || (kinds[x] == 'h' && y >= 23);
+      EXPECT_EQ(p.at(x, y), black ? 0 : 255) << x << "," << y;
+    }
+  EXPECT_EQ(make("1.2", 11).width, 0);
 }
 
 }  // namespace

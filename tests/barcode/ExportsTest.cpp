@@ -23,7 +23,7 @@ namespace {
 const char* const kSamples[24] = {
     "1234567890", "1234", "1234", "CODE 39", "Code 39", "CODE 128", "Code 128", "123456",
     "CODE 93", "Code 93", "1234567", "12345", "1234-5678", "96385074", "5901234123457",
-    "036000291452", "1234565", "1234562", "12", "51234", "0112345678901231", "(01)123", "0112",
+    "036000291452", "123456", "123456", "12", "51234", "0112345678901231", "(01)123", "0112",
     "AB1234CD"};
 
 class BarvelExports : public ScratchDir {
@@ -37,7 +37,7 @@ class BarvelExports : public ScratchDir {
   Library* lib = nullptr;
 };
 
-TEST_F(BarvelExports, LibraryExportsExactlyMakeAndFlagMake) {
+TEST_F(BarvelExports, LibraryExportsExactlyMakeFlagMakeAndExplain) {
   const std::string cmd = "nm -D --defined-only " + libraryPath();
   std::FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -50,7 +50,7 @@ TEST_F(BarvelExports, LibraryExportsExactlyMakeAndFlagMake) {
     names.insert(sp == std::string::npos ? s : s.substr(sp + 1));
   }
   ASSERT_EQ(pclose(p), 0);
-  EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake", "Explain"}));
 }
 
 TEST_F(BarvelExports, NamesInThePublicHeaderMatchTheLibraryTable) {
@@ -63,10 +63,10 @@ TEST_F(BarvelExports, Ean8LengthsAndTheFileOfASuccess) {
   const Picture p8 = parseBmp(readFile(out));
   EXPECT_EQ(p8.width, 67);
   EXPECT_EQ(p8.height, 30);
-  EXPECT_EQ(lib->make("1234567", 13, 30, file("seven.bmp").c_str()), 30);
+  EXPECT_EQ(lib->make("1234567", 13, 30, file("seven.bmp").c_str()), 30);  // its check digit appended
   EXPECT_EQ(readFile(file("seven.bmp")), [&] {
-    lib->make("01234567", 13, 30, file("padded.bmp").c_str());
-    return readFile(file("padded.bmp"));
+    lib->make("12345670", 13, 30, file("checked.bmp").c_str());
+    return readFile(file("checked.bmp"));
   }());
   EXPECT_EQ(lib->make("123456789", 13, 30, file("nine.bmp").c_str()), -1);
   EXPECT_FALSE(std::filesystem::exists(file("nine.bmp")));
@@ -148,26 +148,27 @@ TEST_F(BarvelExports, ReplacingAFileGivesExactlyTheNewPicture) {
   EXPECT_EQ(readFile(pipe), want);
 }
 
-TEST_F(BarvelExports, MakeWritesCode39StartAndStopByteForByte) {
+TEST_F(BarvelExports, MakeWritesCode39ByteForByte) {
   const std::string out = file("c39.bmp");
-  ASSERT_EQ(lib->make("", 3, 2, out.c_str()), 2);
-  // '*' is bar, wide space, bar, space, wide bar, space, wide bar, space, bar.
-  const std::string star = "X..X.XX.XX.X";
-  const std::string row = star + "." + star;  // 25 pixels, stride 28
+  ASSERT_EQ(lib->make("-", 3, 2, out.c_str()), 2);
+  // '*' is bar, wide space, bar, space, wide bar, space, wide bar, space, bar; '-' bar, wide
+  // space, bar, space, bar, space, wide bar, space, wide bar.
+  const std::string star = "X..X.XX.XX.X", dash = "X..X.X.XX.XX";
+  const std::string row = star + "." + dash + "." + star;  // 38 pixels, stride 40
   std::vector<uint8_t> want;
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   want = {'B', 'M'};
-  u32(1134);  // 1078 + 28 × 2
+  u32(1158);  // 1078 + 40 × 2
   u32(0);
   u32(1078);
   u32(40);
-  u32(25);
+  u32(38);
   u32(2);
   want.insert(want.end(), {1, 0, 8, 0});
   u32(0);
-  u32(56);
+  u32(80);
   u32(0);
   u32(0);
   u32(256);
@@ -175,21 +176,48 @@ TEST_F(BarvelExports, MakeWritesCode39StartAndStopByteForByte) {
   for (int i = 0; i < 256; ++i) want.insert(want.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
   for (int y = 0; y < 2; ++y) {
     for (char c : row) want.push_back(c == 'X' ? 0 : 255);
-    want.insert(want.end(), 3, 0);
+    want.insert(want.end(), 2, 0);
   }
   EXPECT_EQ(readFile(out), want);
 }
 
-TEST_F(BarvelExports, WideBarcodesAreCutAt1200Columns) {
-  const std::string text(255, 'W');  // 255 × 11 modules
+TEST_F(BarvelExports, WideBarcodesAreDrawnWhole) {
+  const std::string text(255, 'W');  // start, 255 symbols, check: 11 modules each, stop 13
   const std::string out = file("wide.bmp");
   ASSERT_EQ(lib->make(text.c_str(), 6, 25, out.c_str()), 25);
   const Picture p = parseBmp(readFile(out));
-  ASSERT_EQ(p.width, 1200);
-  for (int y = 0; y < 25; ++y) EXPECT_EQ(p.at(1199, y), 0);
+  ASSERT_EQ(p.width, 11 * 257 + 13);
   int32_t width = 0;
   EXPECT_EQ(lib->flagMake(text.c_str(), 6, 0, nullptr, &width), 1);
-  EXPECT_EQ(width, 1200);
+  EXPECT_EQ(width, p.width);
+  EXPECT_LE(width, BARVEL_MAX_WIDTH);
+}
+
+TEST_F(BarvelExports, ExplainSaysWhyMakeRefuses) {
+  auto explainFn = reinterpret_cast<int32_t (*)(const char*, int32_t, int32_t, char*, int32_t)>(
+      dlsym(lib->handle, "Explain"));
+  ASSERT_NE(explainFn, nullptr);
+  char why[256];
+  EXPECT_EQ(explainFn("12a4", 7, 40, why, sizeof why), -1);
+  EXPECT_STREQ(why, "Code128C 只能编码数字：第3个字符 'a'");
+  EXPECT_EQ(explainFn("5901234123457", 14, 40, why, sizeof why), 0);
+  EXPECT_STREQ(why, "");
+  EXPECT_EQ(explainFn("12", 0, 0, why, sizeof why), -1);
+  EXPECT_STREQ(why, "条码高度要大于0");
+  EXPECT_EQ(explainFn(std::string(256, '1').c_str(), 0, 40, why, sizeof why), -1);
+  EXPECT_STREQ(why, "条码数据太长：最多255个字节");
+  // A short buffer gets whole characters only; a null one nothing.
+  EXPECT_EQ(explainFn("12a4", 7, 40, why, 12), -1);
+  EXPECT_STREQ(why, "Code128C ");  // the first Chinese character needs three more bytes
+  EXPECT_EQ(explainFn("12a4", 7, 40, nullptr, 0), -1);
+  // Whatever Explain accepts, Make draws, and the other way round.
+  for (int sym = 0; sym < 24; ++sym) {
+    for (const char* text : {kSamples[sym], "1", "A", "a", "12345678", "", "1234567890123"}) {
+      const int32_t e = explainFn(text, sym, 30, why, sizeof why);
+      const int32_t m = lib->make(text, sym, 30, file("e.bmp").c_str());
+      EXPECT_EQ(e == 0, m >= 0) << sym << " " << text << " " << why;
+    }
+  }
 }
 
 TEST_F(BarvelExports, FlagMakeEqualsRowZeroOfMakeForEverySymbology) {

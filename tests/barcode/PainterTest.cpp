@@ -72,15 +72,18 @@ TEST(BarcodePainter, BarSpaceBarGivesAThreePixelPictureByteForByte) {
   EXPECT_EQ(barvel_test::le32(p.file, 2), p.file.size());
 }
 
-TEST(BarcodePainter, HalfHeightBarCoversTheUpperTwoFifths) {
+TEST(BarcodePainter, HalfHeightBarStandsOnTheBaseline) {
   const Painted p = paint("A5", 40);
   EXPECT_EQ(p.result, 40);
   ASSERT_EQ(p.picture.width, 2);
   for (int y = 0; y < 40; ++y) {
-    EXPECT_EQ(p.picture.at(0, y), y <= 16 ? 0 : 255) << y;
+    EXPECT_EQ(p.picture.at(0, y), y >= 23 ? 0 : 255) << y;  // the lowest 2/5 of 40 rows and one
     EXPECT_EQ(p.picture.at(1, y), 0) << y;
   }
-  EXPECT_EQ(paint("5A", 40).result, 16);  // the lower edge of a last half bar
+  EXPECT_EQ(paint("5A", 40).result, 40);  // every element ends on the baseline
+  const Painted one = paint("A", 1);     // a one-row picture: the half bar is that row
+  ASSERT_EQ(one.picture.width, 1);
+  EXPECT_EQ(one.picture.at(0, 0), 0);
 }
 
 TEST(BarcodePainter, ElementWidthsAndRowPadding) {
@@ -97,30 +100,35 @@ TEST(BarcodePainter, InvalidPatternsFail) {
   for (const char* pat : {"", "4", "9", "505E", "5-5", "5 5", "E"}) EXPECT_EQ(paint(pat, 10).result, -1) << pat;
 }
 
-TEST(BarcodePainter, PatternsWiderThanTheCanvasAreCutAt1200Columns) {
+TEST(BarcodePainter, SymbolsAreDrawnWholeUpToTheWidestPrintRowAndRefusedBeyond) {
   std::string pat;
   for (int i = 0; i < 650; ++i) pat += "50";  // 1300 modules, ending in a space
   const Painted p = paint(pat, 5);
-  ASSERT_EQ(p.picture.width, 1200);
-  for (int y = 0; y < 5; ++y) {
-    EXPECT_EQ(p.picture.at(1199, y), 0);  // the elements beyond all land on the last column
-    EXPECT_EQ(p.picture.at(1198, y), 0);
-    EXPECT_EQ(p.picture.at(1197, y), 255);
-  }
+  ASSERT_EQ(p.picture.width, 1299);
+  for (int x = 0; x < 1299; ++x) ASSERT_EQ(p.picture.at(x, 4), x % 2 ? 255 : 0) << x;
+
+  EXPECT_EQ(paint(std::string(8192, '5'), 3).picture.width, 8192);
+  std::string why;
+  BarcodeEncoder enc;
+  enc.height = 3;
+  enc.symbology = 6;
+  enc.computeModuleWidths();
+  BarBitmap pic;
+  EXPECT_EQ(paintPicture(enc, std::string(8191, '5') + "6", pic, &why), -1);
+  EXPECT_EQ(why, "条码太宽：要8193列，最多8192列");
 }
 
-TEST(BarcodePainter, ScanRowDecidesTheWidthAndABarlessRowIsRefused) {
-  // Row 20 is scanned for tall pictures: a trailing half bar below it is cut off.
-  const Painted p = paint("505A", 30);  // half bars cover rows 0..12
-  EXPECT_EQ(p.picture.width, 3);
-  EXPECT_EQ(paint("505A", 60).picture.width, 4);  // rows 0..24 reach row 20
-  EXPECT_EQ(paint("5", 30).picture.width, 1);      // a bar in column 0 alone still counts
-  EXPECT_EQ(paint("A0", 40).result, -1);           // no bar on the scanned row at all
-  EXPECT_EQ(paint("0", 1).result, -1);
+TEST(BarcodePainter, PictureEndsWithItsLastBarOfAnyHeight) {
+  EXPECT_EQ(paint("505A", 30).picture.width, 4);
+  EXPECT_EQ(paint("5050", 30).picture.width, 3);  // trailing spaces are not part of it
+  EXPECT_EQ(paint("5", 30).picture.width, 1);
+  EXPECT_EQ(paint("A0", 40).picture.width, 1);
+  EXPECT_EQ(paint("0", 1).result, -1);  // no bar at all
+  EXPECT_EQ(paint("0123", 10).result, -1);
 }
 
 TEST(BarcodePainter, PaintingByRowKindsEqualsPaintingTheWholeCanvas) {
-  // The canvas painted element by element, scanned and cropped as it stands.
+  // The canvas painted element by element, cropped after its last bar.
   auto setUp = [](BarcodeEncoder& enc, int32_t height, double ratio) {
     enc.height = height;
     enc.symbology = 0;
@@ -131,14 +139,13 @@ TEST(BarcodePainter, PaintingByRowKindsEqualsPaintingTheWholeCanvas) {
     BarcodeEncoder enc;
     setUp(enc, height, ratio);
     BarBitmap canvas;
-    canvas.create(1200, height);
+    canvas.create(8192, height);
     canvas.fill(255);
     const int32_t result = enc.drawPattern(pat, canvas);
     if (result < 0) return result;
-    const int32_t scan = height > 21 ? 20 : height - 1;
-    int32_t w = 0;
-    for (int32_t x = 1199; x >= 0 && !w; --x)
-      if (canvas.pixel(x, scan) == 0) w = x + 1;
+    int32_t w = 0;  // every bar reaches the last row
+    for (int32_t x = 8191; x >= 0 && !w; --x)
+      if (canvas.pixel(x, height - 1) == 0) w = x + 1;
     if (!w) return -1;
     canvas.cropTo(w, picture);
     return result;

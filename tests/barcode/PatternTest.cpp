@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BarcodeTestSupport.h"
@@ -23,7 +24,7 @@ TEST(BarcodePattern, SymbologiesWithoutADecoderMatchPublishedWidths) {
   const std::vector<Case> cases = {
       // Interleaved 2 of 5: pairs 12 and 34 between start 5050 and stop 605.
       {0, "1234", "5050" "6051505061" "6060515051" "605"},
-      {0, "12345", "5050" "6051505061" "6060515051" "605"},  // an odd last digit is dropped
+      {0, "234", "5050" "5051606051" "6060515051" "605"},  // an odd count gets a leading zero: 02 34
       // Industrial 2 of 5: every element a bar, wide or narrow, with a narrow space.
       {1, "1", "606050" "6050505060" "605060"},
       {1, "0", "606050" "5050606050" "605060"},
@@ -32,7 +33,7 @@ TEST(BarcodePattern, SymbologiesWithoutADecoderMatchPublishedWidths) {
       {2, "0", "705050" "506150" "70505"},
       // MSI: 4 bits per digit, modulo-10 check digit 4 for 1234.
       {10, "1234", "60" "51515160" "51516051" "51516060" "51605151" "51605151" "515"},
-      // POSTNET: frame bars around 5 bars per digit, 0 digits as half bars.
+      // POSTNET: frame bars around 5 bars per digit, 0 digits as half bars (on the baseline).
       {11, "1", "51" "A1A1A15151" "5"},
       {11, "09", "51" "5151A1A1A1" "51A151A1A1" "5"},
   };
@@ -53,13 +54,11 @@ TEST(BarcodePattern, EanAndUpcMatchPublishedSets) {
   const std::vector<Case> cases = {
       // EAN-13 with first digit 0: all six left digits in set A.
       {14, "0123456789012", "50516151516080505260625050805050525151527051715061606061505"},
-      // Twelve digits are padded with a leading zero.
-      {14, "123456789012", "50516151516080505260625050805050525151527051715061606061505"},
       // UPC-E 123456: the UPC-A number 0 12345 00006 has check digit 5 → parity EooEEo;
       // the end guard alternates space and bar.
-      {16, "1234565", "505061615160805170507150508050505"},
+      {16, "123456", "505061615160805170507150508050505"},
       // Number system 1: 1 12345 00006 checks to 2, parities swapped.
-      {17, "1234562", "505161515160535170506253505050505"},
+      {17, "123456", "505161515160535170506253505050505"},
       // Add-ons: 12 mod 4 = 0 → A A; 51234 checks to 9 → A A B A B.
       {18, "12", "5061615051516"},
       {19, "51234", "5060625051615051606050805051705"},
@@ -67,11 +66,53 @@ TEST(BarcodePattern, EanAndUpcMatchPublishedSets) {
   for (const Case& c : cases)
     EXPECT_EQ(pattern(c.symbology, c.text), c.expected) << c.symbology << " " << c.text;
 
-  EXPECT_EQ(pattern(15, "0123456789012"), pattern(15, "012345678901"));  // UPC-A: first twelve
-  EXPECT_EQ(pattern(13, "1234567"), pattern(13, "01234567"));            // EAN-8: padded
-  EXPECT_FALSE(pattern(13, "12345678").empty());
-  EXPECT_EQ(pattern(16, "123456"), pattern(16, "0123456"));  // UPC-E takes the first six of seven
-  EXPECT_EQ(pattern(18, "1"), pattern(18, "01"));
+  // One digit short: the check digit is appended (after leading zeros up to that length);
+  // full length: it is verified. Each text encodes as the full one beside it.
+  const std::vector<Case> same = {
+      {14, "012345678901", "0123456789012"}, {14, "590123412345", "5901234123457"},
+      {14, "12", "0000000000123"},           {13, "1234567", "12345670"},
+      {13, "12345", "00123457"},             {15, "03600029145", "036000291452"},
+      {16, "0123456", "123456"},             {16, "01234565", "123456"},
+      {17, "11234562", "123456"},            {16, "123", "000123"},
+      {18, "1", "01"},                       {19, "7", "00007"},
+  };
+  for (const Case& c : same)
+    EXPECT_EQ(pattern(c.symbology, c.text), pattern(c.symbology, c.expected)) << c.symbology << " " << c.text;
+}
+
+TEST(BarcodePattern, RefusalsNameTheCharacterAndItsPosition) {
+  const std::vector<std::tuple<int, std::string, std::string>> cases = {
+      {7, "12a4", "Code128C 只能编码数字：第3个字符 'a'"},
+      {22, "12a4", "EAN128C 只能编码数字：第3个字符 'a'"},
+      {0, "  12x", "2_5_interleaved 只能编码数字：第5个字符 'x'"},  // positions count in the text given
+      {5, "Lot a1", "Code128A 只能编码大写字母、数字、符号和控制字符（ASCII 0到95）：第2个字符 'o'"},
+      {20, "L a", "EAN128A 只能编码大写字母、数字、符号和控制字符（ASCII 0到95）：第3个字符 'a'"},
+      {6, "A\x01", "Code128B 只能编码可打印的ASCII字符（32到127）：第2个字符 0x01"},
+      {3, "AB*C", "Code39 只能编码大写字母、数字和 - . 空格 $ / + %：第3个字符 '*'"},
+      {3, "Ab", "Code39 只能编码大写字母、数字和 - . 空格 $ / + %：第2个字符 'b'"},
+      {8, "A[", "Code93 只能编码大写字母、数字和 - . 空格 $ / + %：第2个字符 '['"},
+      {12, "12B4", "Codebar 只能编码数字和 - $ : / . +：第3个字符 'B'"},
+      {4, "caf\xE9", "Code39 Extended 只能编码ASCII字符（0到127）：第4个字符 0xE9"},
+      {23, "x\x80", "Code128Auto 只能编码ASCII字符（0到127）：第2个字符 0x80"},
+      {14, "5901234123450", "EAN13 的校验位不对：第13位是 0，应为 7"},
+      {14, "59012341234570", "EAN13 要12位数字（自动加校验位）或13位数字（含校验位）：现在有14位"},
+      {13, "96385070", "EAN8 的校验位不对：第8位是 0，应为 4"},
+      {15, "0360002914520", "UPC_A 要11位数字（自动加校验位）或12位数字（含校验位）：现在有13位"},
+      {16, "1234565", "UPC_E0 的数字系统是 0：第1位是 1"},
+      {17, "01234562", "UPC_E1 的数字系统是 1：第1位是 0"},
+      {16, "01234567", "UPC_E0 的校验位不对：第8位是 7，应为 5"},
+      {16, "012345650", "UPC_E0 要6位数字，或加上数字系统的7位，或再加校验位的8位：现在有9位"},
+      {18, "123", "UPC Supp2 最多2位数字：现在有3位"},
+      {19, "123456", "UPC Supp5 最多5位数字：现在有6位"},
+      {24, "1", "没有第24种条码（条码类型是0到23）"},
+      {3, "", "Code39 没有数据可编码"},
+      {14, "   ", "EAN13 没有数据可编码"},
+  };
+  for (const auto& [sym, text, why] : cases) {
+    std::string got;
+    EXPECT_EQ(pattern(sym, text, &got), "") << sym << " " << text;
+    EXPECT_EQ(got, why) << sym << " " << text;
+  }
 }
 
 TEST(BarcodePattern, RefusedTextsGiveNoPatternAndAReason) {
@@ -81,15 +122,14 @@ TEST(BarcodePattern, RefusedTextsGiveNoPatternAndAReason) {
       {15, "12345678901a"}, {16, "12a4567"},      {18, "1x"},   {19, "1234y"},
       {8, "abc"},           {12, "12x"},          {12, "a"},    {4, "caf\xE9"},
       {9, "caf\xE9"},       {23, "caf\xE9"},      {24, "1"},    {-1, "1"},
+      {5, "a"},             {20, "a"},            {6, "\xE9"},  {21, "\x7F\x01"},
+      {7, "1A"},            {3, "abc"},           {3, "*"},     {12, "A"},
   };
   for (const auto& [sym, text] : cases) {
     std::string why;
     EXPECT_EQ(pattern(sym, text, &why), "") << sym << " " << text;
     EXPECT_FALSE(why.empty()) << sym << " " << text;
   }
-  std::string why;
-  pattern(8, "abc", &why);
-  EXPECT_NE(why.find("'a'"), std::string::npos) << why;
 }
 
 TEST(BarcodePattern, DigitSymbologiesTrimBlanksAndHighBytesAtBothEnds) {
@@ -100,18 +140,18 @@ TEST(BarcodePattern, DigitSymbologiesTrimBlanksAndHighBytesAtBothEnds) {
   EXPECT_NE(pattern(3, " A "), pattern(3, "A"));
 }
 
-TEST(BarcodePattern, Code39SkipsCharactersOutsideItsTable) {
+TEST(BarcodePattern, Code39FramesItsDataWithStars) {
   const std::string star = "515060605";
-  EXPECT_EQ(pattern(3, "abc"), star + "0" + star);
-  EXPECT_EQ(pattern(3, ""), star + "0" + star);
-  EXPECT_EQ(pattern(3, "A!b~B"), pattern(3, "AB"));
-  EXPECT_EQ(pattern(3, "*"), star + "0" + star + "0" + star);
+  EXPECT_EQ(pattern(3, "-"), star + "0" + "515050606" + "0" + star);
+  EXPECT_EQ(pattern(4, "*"), pattern(3, "/J"));  // full ASCII spells the star out
 }
 
 TEST(BarcodePattern, FullAsciiVariantsEncodeThroughTheirShiftPairs) {
   EXPECT_EQ(pattern(8, "a"), "");
-  EXPECT_EQ(pattern(9, "a"), pattern(8, "}A"));
-  EXPECT_EQ(pattern(9, "$/"), pattern(8, "{D{O"));
+  // After the start: the shift (+) then 'A' for 'a'; the shift (/) then 'D' and 'O' for '$' and '/'.
+  const auto w = [](const char* widths) { return BarcodeEncoder::widthsToPattern(widths); };
+  EXPECT_EQ(pattern(9, "a").substr(6, 12), w("122211") + w("211113"));
+  EXPECT_EQ(pattern(9, "$/").substr(6, 24), w("311121") + w("221112") + w("311121") + w("121122"));
   EXPECT_EQ(pattern(4, "a$\x7F"), pattern(3, "+A/D%T"));
   EXPECT_EQ(pattern(4, "\x01 -.9@"), pattern(3, "$A -.9%V"));
 }
@@ -144,12 +184,10 @@ TEST(BarcodePattern, Code128SetsAndCheckCharacter) {
   const std::vector<C128> cases = {
       {7, "123", {105, 1, 23}},
       {22, "123", {105, 1, 23}},
-      {7, "1A", {105, 0}},  // a pair that is not two digits is encoded as 00
       {5, "AB", {103, 33, 34}},
-      {5, "a", {103, 0}},   // set A has no lower case: a space
+      {5, "A\x01\x1F", {103, 33, 65, 95}},  // set A's control characters
       {20, "AB", {103, 102, 33, 34}},
-      {6, "a~", {104, 65, 94}},
-      {6, "\x01\xE9", {104, 0, 0}},
+      {6, "a~\x7F", {104, 65, 94, 95}},
       // Automatic: A, then C for the four digits, then A again (ties go to A).
       {23, "AB1234CD", {103, 33, 34, 99, 12, 34, 101, 35, 36}},
       {23, "AB123", {103, 33, 34, 17, 99, 23}},
@@ -158,8 +196,7 @@ TEST(BarcodePattern, Code128SetsAndCheckCharacter) {
       {23, "a12b", {104, 65, 17, 18, 66}},
       {23, "A1234567", {103, 33, 17, 99, 23, 45, 67}},
       {23, "ab1234cd", {104, 65, 66, 99, 12, 34, 100, 67, 68}},
-      {23, "a\x01", {104, 65, 101, 0}},
-      {23, "", {104}},
+      {23, "a\x01", {104, 65, 101, 65}},
   };
   for (const C128& c : cases) {
     std::vector<int> got = code128Values(pattern(c.symbology, c.text));

@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> bytes;
   if (renderFileBytes(req, bytes, &why) < 0) {
-    std::cerr << "barvel: " << barvelSymbologyNames[index] << " cannot encode \"" << text
-              << "\": " << why << "\n";
+    std::cerr << "barvel: " << why << "\n";
     return 1;
   }
   if (output == "-") {
