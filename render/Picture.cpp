@@ -23,7 +23,9 @@ namespace mq {
 namespace {
 
 constexpr uint32_t kFrameRed = 0xFF0000;
-// The library's pictures are never wider than this.
+// The height a barcode is asked for at most is the loader's limit for a picture this wide; the
+// library draws wider ones (up to the widest print row), and one too large to load is refused when
+// it is read.
 constexpr int64_t kBarcodeMaxWidth = 1200;
 // Longest scratch path the library takes.
 constexpr std::size_t kMaxScratchPath = 255;
