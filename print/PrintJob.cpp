@@ -97,7 +97,7 @@ PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBu
 PrintJob::~PrintJob() {
   *alive_ = false;
   killAllTimers();
-  if (finishTimer_) loop_.killTimer(finishTimer_);
+  if (endTimer_) loop_.killTimer(endTimer_);
   if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
   owner_.reset();  // no notification reaches a job that is going
   for (auto& m : machines_) m.Close();
@@ -195,8 +195,6 @@ void PrintJob::killAllTimers() {
 void PrintJob::abandon() {
   killAllTimers();
   waits_.clear();
-  firstPending_.fill(false);
-  ++generation_;
 }
 
 void PrintJob::sendCommand(int k) {
@@ -210,13 +208,39 @@ void PrintJob::sendStop(int k) {
   sendCommand(k);
 }
 
-void PrintJob::sendData(int k) {
-  if (!printed_) return;
-  // The frame buffer is the one allocation of a print: it is handed to the line as it is.
-  const std::vector<uint8_t> frame = DataFrame(dots_, doc_.options, doc_.heads, *printed_, k);
-  machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
-  stopRequest_[static_cast<std::size_t>(k)] = false;
+void PrintJob::stopMachine(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  killTimer(k);
+  asking_[i] = Ask::None;
+  stopRequest_[i] = false;
+  state_[i] = MachineState::Stopping;
+  sendStop(k);
+}
+
+void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, bool withStart) {
+  const auto i = static_cast<std::size_t>(k);
+  const std::vector<uint8_t>& frame = print->frames[i];
+  machines_[i].Write(frame.data(), static_cast<uint32_t>(frame.size()));
+  stopRequest_[i] = false;
+  asking_[i] = Ask::None;
+  sent_[i] = print->number;
+  last_[i] = print;
   each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
+  if (withStart) {
+    StartFrame(commands_[i], doc_.options);
+    sendCommand(k);
+    status(gbk("等待电子眼感应。。。"));
+  } else {
+    status(gbk("等待电眼感应"));
+  }
+  // A print every machine has been sent leaves the queue; "Z" resends from the machine's own copy.
+  while (!queue_.empty()) {
+    const int32_t n = queue_.front()->number;
+    bool everyone = true;
+    for (int m = 0; m < machinesInJob_; ++m) everyone = everyone && sent_[static_cast<std::size_t>(m)] >= n;
+    if (!everyone) break;
+    queue_.pop_front();
+  }
 }
 
 void PrintJob::post(Step step, int machine) {
@@ -298,10 +322,10 @@ bool PrintJob::openInstruments() {
 
 ColorBitmap PrintJob::previewImage() const { return mq::previewImage(elements_, doc_.options, geometry_); }
 
-// --- Start, Stop, finishing ---
+// --- Start, Stop, ending ---
 
 void PrintJob::start() {
-  if (!idle_ || finishing_) {
+  if (!idle_ || ending_) {
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
@@ -322,19 +346,28 @@ void PrintJob::start() {
     return;
   }
   setIdle(false);
+  machinesInJob_ = std::clamp(doc_.options.headCount, 1, kMachines);
   state_.fill(MachineState::Idle);
   ticks_.fill(0);
   stopRequest_.fill(false);
   counted_.fill(0);
+  asking_.fill(Ask::None);
+  sent_.fill(0);
+  last_.fill(nullptr);
+  stopAnswered_.fill(false);
+  queue_.clear();
   prepared_ = 0;
+  confirmed_ = 0;
+  lastPrint_ = INT32_MAX;
   printed_.reset();
   abandon();
+  ++generation_;  // steps posted by an earlier run are dropped
   each([](auto& o) { o.jobStarted(); });
   startMachine(0);
 }
 
 void PrintJob::startMachine(int k) {
-  if (k >= std::clamp(doc_.options.headCount, 1, kMachines)) return;
+  if (k >= machinesInJob_ || ending_) return;
   if (!openMachine(k)) {
     // Which machine and why, before the texts the operator knows: a line on a device server can
     // fail for reasons a local port never has (refused, no answer, held by another program).
@@ -349,9 +382,7 @@ void PrintJob::startMachine(int k) {
     ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
     each([](auto& o) { o.visibilityRequested(false); });
     // The machines greeted before this one do not go on printing alone.
-    abandon();
-    closeAllMachines();
-    each([](auto& o) { o.jobEnded(JobEnd::PortNotOpened); });
+    beginEnding(JobEnd::PortNotOpened, false);
     return;
   }
   const auto i = static_cast<std::size_t>(k);
@@ -368,70 +399,90 @@ void PrintJob::startMachine(int k) {
 void PrintJob::stop() {
   for (int k = 0; k < kMachines; ++k)
     if (portOpen(k)) stopRequest_[static_cast<std::size_t>(k)] = true;
-  preparer_.closeSource();
-  closeInstruments();
-  for (int k = 0; k < kMachines; ++k)
-    if (portOpen(k)) sendStop(k);
-  closeAllMachines();
-  // Nothing may open a line again or greet the next machine after Stop.
-  abandon();
-  const bool wasFinishing = finishing_;
-  finishing_ = false;
-  if (finishTimer_) loop_.killTimer(finishTimer_);
-  finishTimer_ = 0;
-  if (!idle_) {
-    setIdle(true);
+  if (!idle_ && !ending_) {
     clearStatusList();
     status(gbk("喷印停止"));
-    each([](auto& o) { o.jobEnded(JobEnd::Stopped); });
-  } else if (wasFinishing) {
-    each([](auto& o) { o.jobEnded(JobEnd::Completed); });
+    beginEnding(JobEnd::Stopped, false);
+  } else if (ending_ && plannedEnding_) {
+    // Stop while a planned ending waits for machines still printing: they stop now.
+    beginEnding(endingHow_, false);
+  } else if (ending_) {
+    // Stop again while the machines were told to stop: the job does not wait for them any longer.
+    completeEnding();
+  } else if (idle_) {
+    preparer_.closeSource();
+    closeInstruments();
+    closeAllMachines();
   }
   each([](auto& o) { o.visibilityRequested(false); });
 }
 
 void PrintJob::finish(std::chrono::milliseconds timeout) {
-  if (finishing_) return;
-  finishing_ = true;
-  // A printing machine ends its cycle: its next "N" is answered with "$S0!" (as after a stop
-  // request) and its "S" awaited. One that has not started printing is told to stop now.
-  for (int k = 0; k < kMachines; ++k) {
+  setStopWait(timeout);
+  if (!idle_) beginEnding(JobEnd::Completed, true);
+}
+
+void PrintJob::beginEnding(JobEnd how, bool planned) {
+  if (ending_) {
+    // A fault while a planned ending runs stops the machines still printing at once; the reason
+    // first given stays the job's.
+    if (!planned && plannedEnding_) {
+      plannedEnding_ = false;
+      for (int k = 0; k < machinesInJob_; ++k)
+        if (portOpen(k) && state_[static_cast<std::size_t>(k)] != MachineState::Stopping) stopMachine(k);
+    }
+    checkEnding();
+    return;
+  }
+  ending_ = true;
+  plannedEnding_ = planned;
+  endingHow_ = how;
+  abandon();  // no retry opens a line again, no further machine is greeted
+  lastPrint_ = prepared_;
+  each([&](auto& o) { o.jobEnding(how); });
+  for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (!portOpen(k)) continue;
-    stopRequest_[i] = true;
-    if (state_[i] != MachineState::Printing && state_[i] != MachineState::Stopping) {
-      sendStop(k);
-      state_[i] = MachineState::Stopping;
-    }
+    // In a planned ending a machine that prints, or waits for its first band, is sent the bands it
+    // still lacks and "$S0!" when it asks past the last print.
+    const bool finishesItsPrints =
+        planned && (state_[i] == MachineState::Printing || state_[i] == MachineState::Starting);
+    if (!finishesItsPrints) stopMachine(k);
   }
-  abandon();
+  serveWaiting();
   auto alive = alive_;
-  finishTimer_ = loop_.startTimer(std::max(timeout, std::chrono::milliseconds(1)), [this, alive] {
-    if (*alive) completeFinish();
+  endTimer_ = loop_.startTimer(stopWait_, [this, alive] {
+    if (*alive) dispatch([this] { completeEnding(); });
   });
-  checkFinishing();
+  checkEnding();
 }
 
-void PrintJob::checkFinishing() {
-  if (!finishing_) return;
-  for (int k = 0; k < kMachines; ++k) {
+void PrintJob::checkEnding() {
+  if (!ending_) return;
+  for (int k = 0; k < machinesInJob_; ++k) {
     const MachineState s = state_[static_cast<std::size_t>(k)];
-    if (portOpen(k) && (s == MachineState::Stopping || s == MachineState::Printing)) return;
+    if (portOpen(k) && (s == MachineState::Stopping || s == MachineState::Printing || s == MachineState::Starting))
+      return;
   }
-  completeFinish();
+  completeEnding();
 }
 
-void PrintJob::completeFinish() {
-  if (!finishing_) return;
-  finishing_ = false;
-  if (finishTimer_) loop_.killTimer(finishTimer_);
-  finishTimer_ = 0;
+void PrintJob::completeEnding() {
+  if (!ending_) return;
+  ending_ = false;
+  plannedEnding_ = false;
+  if (endTimer_) loop_.killTimer(endTimer_);
+  endTimer_ = 0;
+  abandon();
+  asking_.fill(Ask::None);
+  queue_.clear();
+  last_.fill(nullptr);
   preparer_.closeSource();
   closeInstruments();
   closeAllMachines();
-  abandon();
-  if (!idle_) setIdle(true);
-  each([](auto& o) { o.jobEnded(JobEnd::Completed); });
+  setIdle(true);
+  const JobEnd how = endingHow_;
+  each([how](auto& o) { o.jobEnded(how); });
 }
 
 void PrintJob::shutdown(std::function<void()> done) {
@@ -514,7 +565,8 @@ void PrintJob::onReply(int k) {
     case ReplyMeaning::Stopped:
       killTimer(k);
       state_[i] = MachineState::Hello;
-      checkFinishing();
+      stopAnswered_[i] = true;
+      checkEnding();
       break;
     case ReplyMeaning::Nothing: break;  // only logged
   }
@@ -522,12 +574,49 @@ void PrintJob::onReply(int k) {
 
 void PrintJob::nextRequested(int k) {
   const auto i = static_cast<std::size_t>(k);
-  if (!stopRequest_[i] && !finishing_) {
-    post(Step::Next, k);
-  } else {
-    stopRequest_[i] = false;
-    state_[i] = MachineState::Stopping;
-    sendStop(k);
+  if (stopRequest_[i]) {
+    stopMachine(k);
+    checkEnding();
+    return;
+  }
+  // Noted at once: an ending that comes before the posted step still knows the machine asks.
+  asking_[i] = Ask::Next;
+  post(Step::Next, k);
+}
+
+bool PrintJob::serve(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  const Ask ask = asking_[i];
+  if (ask == Ask::None || idle_ || !portOpen(k)) return false;
+  const int32_t want = sent_[i] + 1;
+  if (want > lastPrint_) {
+    // Past the last print of the run: this machine is done.
+    stopMachine(k);
+    checkEnding();
+    return true;
+  }
+  std::shared_ptr<const QueuedPrint> print;
+  for (const auto& q : queue_)
+    if (q->number == want) print = q;
+  if (!print) {
+    // Only the first machine's request makes a new print, and not while a machine lags a queue behind.
+    if (k != 0 || ending_ || static_cast<int32_t>(queue_.size()) >= machinesInJob_) return false;
+    if (prepared_ >= printLimit_) {
+      beginEnding(JobEnd::Completed, true);
+      return true;
+    }
+    print = preparePrint();
+    if (!print) return true;
+  }
+  sendBand(k, print, ask == Ask::First);
+  return true;
+}
+
+void PrintJob::serveWaiting() {
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int m = 0; m < machinesInJob_; ++m)
+      if (asking_[static_cast<std::size_t>(m)] != Ask::None && serve(m)) progress = true;
   }
 }
 
@@ -561,14 +650,8 @@ void PrintJob::onRemoved(int32_t port) {
     killTimer(k);
     status(gbk("串口已经拔出，停止喷印"));
     ui_.messageBox(gbk("设备断开连接，停止喷印"), reminder());
-    if (!idle_) {
-      // The other machines stop as well: without this line the run cannot go on as planned.
-      abandon();
-      for (int j = 0; j < kMachines; ++j)
-        if (portOpen(j)) sendStop(j);
-      closeAllMachines();
-      each([](auto& o) { o.jobEnded(JobEnd::PortRemoved); });
-    }
+    // The other machines stop as well: without this line the run cannot go on as planned.
+    if (!idle_) beginEnding(JobEnd::PortRemoved, false);
     return;
   }
 }
@@ -582,21 +665,24 @@ void PrintJob::onTick(int k) {
   }
   killTimer(k);
   status(gbk("通讯中断，请检查机器"), gbk("通讯中断，请检查机器!"));
-  // Every line is given up: no timer may open one again, no further machine is greeted.
-  abandon();
-  closeAllMachines();
-  each([](auto& o) { o.jobEnded(JobEnd::CommunicationLost); });
+  // Every line is given up: no timer may open one again, no further machine is greeted; the
+  // machines that still listen are stopped.
+  beginEnding(JobEnd::CommunicationLost, false);
 }
 
 // --- the posted steps ---
 
 void PrintJob::runStep(Step step, int k) {
+  if (idle_ && step != Step::Count) return;
   switch (step) {
-    case Step::Params: onParams(k); break;
+    case Step::Params:
+      if (!ending_) onParams(k);
+      break;
     case Step::First: onFirst(k); break;
     case Step::Next: onNext(k); break;
     case Step::Count:
       ++counted_[static_cast<std::size_t>(k)];
+      countConfirmed();
       // Every machine prints its band of the same product: the count is the products printed, so
       // machine 0's "X" counts them and the others' are only noted.
       if (k == 0) {
@@ -609,8 +695,13 @@ void PrintJob::runStep(Step step, int k) {
       }
       break;
     case Step::Resend:
-      sendData(k);
-      status(gbk("等待电眼感应"));
+      // The band this machine was last sent, never a newer one.
+      if (last_[static_cast<std::size_t>(k)] && state_[static_cast<std::size_t>(k)] == MachineState::Printing) {
+        const auto& frame = last_[static_cast<std::size_t>(k)]->frames[static_cast<std::size_t>(k)];
+        machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
+        each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
+        status(gbk("等待电眼感应"));
+      }
       break;
   }
 }
@@ -647,72 +738,52 @@ PrepareResult PrintJob::prepareOne() {
   return r;
 }
 
-bool PrintJob::preparePrint() {
-  const PrepareResult r = prepareOne();
-  if (r.made()) return true;
-  endFromPreparing(r);
-  return false;
+void PrintJob::countConfirmed() {
+  int32_t made = INT32_MAX;
+  for (int m = 0; m < machinesInJob_; ++m) made = std::min(made, counted_[static_cast<std::size_t>(m)]);
+  made = std::min(made, prepared_);
+  while (confirmed_ < made) {
+    ++confirmed_;
+    const int32_t n = confirmed_;
+    each([n](auto& o) { o.printConfirmed(n); });
+  }
 }
 
-void PrintJob::endFromPreparing(const PrepareResult& r) {
-  // "$S0!" to every machine: they answer "S", and no later "N" prepares another print.
-  for (int k = 0; k < kMachines; ++k)
-    if (portOpen(k)) {
-      sendStop(k);
-      state_[static_cast<std::size_t>(k)] = MachineState::Stopping;
+std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
+  const PrepareResult r = prepareOne();
+  if (!r.made()) {
+    if (r.finishes()) {
+      status(gbk("喷印完毕"));
+      beginEnding(JobEnd::Finished, true);
+    } else {
+      // The workbook cannot be read: no print, and every machine stops now.
+      beginEnding(JobEnd::WorkbookUnreadable, false);
     }
-  firstPending_.fill(false);
-  if (r.finishes()) {
-    preparer_.closeSource();
-    status(gbk("喷印完毕"));
-    setIdle(true);
-    each([](auto& o) { o.jobEnded(JobEnd::Finished); });
-  } else {
-    each([](auto& o) { o.jobEnded(JobEnd::WorkbookUnreadable); });
+    return nullptr;
   }
+  auto print = std::make_shared<QueuedPrint>();
+  print->number = prepared_;
+  print->frames.reserve(static_cast<std::size_t>(machinesInJob_));
+  for (int m = 0; m < machinesInJob_; ++m)
+    print->frames.push_back(DataFrame(dots_, doc_.options, doc_.heads, *printed_, m));
+  if (print->number == 1) printCount_ = 1;
+  if (doc_.options.autoUpdate) {
+    clearStatusList();
+    setCount(gbk("喷印计数：") + std::to_string(printCount_));
+  }
+  queue_.push_back(print);
+  return print;
 }
 
 void PrintJob::onFirst(int k) {
   status(gbk("开始解析数据"));
-  if (k == 0) {
-    if (!preparePrint()) return;
-    printCount_ = 1;
-    if (doc_.options.autoUpdate) {
-      clearStatusList();
-      setCount(gbk("喷印计数：") + std::to_string(printCount_));
-    }
-  } else if (!printed_) {
-    // No print of this job exists yet: this machine starts with the first one machine 0 makes.
-    firstPending_[static_cast<std::size_t>(k)] = true;
-    return;
-  }
-  auto begin = [this](int m) {
-    sendData(m);
-    StartFrame(commands_[static_cast<std::size_t>(m)], doc_.options);
-    sendCommand(m);
-    status(gbk("等待电子眼感应。。。"));
-  };
-  begin(k);
-  if (k == 0)
-    for (int m = 1; m < kMachines; ++m)
-      if (firstPending_[static_cast<std::size_t>(m)]) {
-        firstPending_[static_cast<std::size_t>(m)] = false;
-        begin(m);
-      }
+  asking_[static_cast<std::size_t>(k)] = Ask::First;
+  serveWaiting();
 }
 
 void PrintJob::onNext(int k) {
   status(gbk("开始解析数据"));
-  if (k == 0) {
-    if (!preparePrint()) return;
-    // printCount_ already stands at the number of this print: the "X" of the last one moved it on.
-    if (doc_.options.autoUpdate) {
-      clearStatusList();
-      setCount(gbk("喷印计数：") + std::to_string(printCount_));
-    }
-  }
-  sendData(k);
-  status(gbk("等待电眼感应"));
+  serveWaiting();
 }
 
 }  // namespace mq

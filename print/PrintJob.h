@@ -1,13 +1,33 @@
 #pragma once
 // The print job of the print-job window, without its widgets: walks one to eight machines through
-// the exchange, prepares a print for every "N" of the first machine, counts "X", resends on "Z",
-// retries silent lines, reads instruments, and stops on request, at the end of the data, on a dead
-// line or an unplugged port. Everything runs on one EventLoop; a window (or the command line)
-// watches it through PrintJobObserver.
+// the exchange, prepares the prints, counts "X", resends on "Z", retries silent lines, reads
+// instruments, and ends on request, at the end of the data, at a planned count, on a dead line or
+// an unplugged port. Everything runs on one EventLoop; a window (or the command line) watches it
+// through PrintJobObserver.
 //
-// The waits. The job never runs a nested loop; where the print job once pumped messages until a
-// condition held, it now keeps an explicit stack of waits, checked after every event it handles
-// (a reply, a timer tick, one of its own posted steps), top first, exactly as nested loops unwind:
+// One product, one print. Every head of the line prints its band of the same product, so the n-th
+// data frame any machine of the job receives carries that machine's band of print n:
+//   - Prints are prepared once, in order, by the first machine's requests (its first one after its
+//     parameters, then each "N"), and each print's frames (one per machine) are kept in a short
+//     queue until every machine of the job has been sent its band.
+//   - A machine that asks for print n before it exists waits: it is sent nothing, not even "$S0!",
+//     until the first machine's request prepares print n. Its start frame goes out with its first
+//     band.
+//   - The first machine waits too while the queue holds as many prints as the job has machines:
+//     a machine that far behind is not let fall further behind.
+//   - "Z" resends the band that machine was last sent, never a newer one.
+//
+// Every ending stops every machine. The job ends in one place: every machine whose port is open
+// is sent "$S0!" and its "S" awaited for at most the stop wait; then the ports and instruments are
+// closed, the data source too, and the job is idle again (jobEnded follows). A fault, Stop or an
+// unreadable workbook sends "$S0!" at once; a planned ending (the data ends, the planned number of
+// prints is prepared, finish()) lets each machine finish the prints it has been promised: it is
+// sent the bands it still lacks and "$S0!" at its first request past the last print.
+//
+// The waits of the greeting. The job never runs a nested loop; where the print job once pumped
+// messages until a condition held, it now keeps an explicit stack of waits, checked after every
+// event it handles (a reply, a timer tick, one of its own posted steps), top first, exactly as
+// nested loops unwind:
 //   - Start, machine k: after "$H!" the wait "machine k left Hello, or 40 ticks passed"; when it
 //     holds, machine k + 1 is opened and greeted (so the next hello goes out right after the "H"
 //     of machine k is handled, before machine k's parameters).
@@ -17,6 +37,8 @@
 // The posted steps (MSG_JOB_PARAMS .. MSG_JOB_RESEND) are tasks on the loop, in posting order.
 #include <array>
 #include <chrono>
+#include <climits>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,7 +84,7 @@ enum class JobEnd {
   WorkbookUnreadable,  // the spreadsheet could not be read: no print, "$S0!" to every machine
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   Stopped,             // Stop ("喷印停止")
-  Completed,           // finish(): every machine stopped (or the wait ran out) and the ports closed
+  Completed,           // the planned number of prints was made, or finish()
 };
 const char* jobEndName(JobEnd end);
 
@@ -87,6 +109,10 @@ class PrintJobObserver {
   virtual void printPrepared(int32_t number, const ElementList& elements) {}
   // count: machine 0's is the print count shown; the others' is the machine's own count.
   virtual void printCounted(int machine, int32_t count) {}
+  // Print `number` was confirmed ("X") by every machine of the job: a product was made.
+  virtual void printConfirmed(int32_t number) {}
+  // The job began to end: the machines are being stopped (jobEnded follows when they have).
+  virtual void jobEnding(JobEnd how) {}
 };
 
 // Carries where a job left its copies back into the document, so that the next run goes on
@@ -126,10 +152,15 @@ class PrintJob {
   void start();
   // "停止".
   void stop();
-  // Ends a run by plan: every printing machine's next "N" is answered with "$S0!", the others get
-  // it at once; their "S" is awaited for at most `timeout`, then every port is closed and
-  // jobEnded(Completed) follows.
+  // Ends a run by plan: no print is prepared any more; each machine gets the bands it still lacks
+  // and "$S0!" at its next request, one that is not printing gets it at once; their "S" is awaited
+  // for at most `timeout`, then every port is closed and jobEnded(Completed) follows.
   void finish(std::chrono::milliseconds timeout);
+  // At most `prints` prints (0: no limit) are prepared in a run; then the run ends by plan, as
+  // Completed.
+  void setPrintLimit(int32_t prints) { printLimit_ = prints > 0 ? prints : INT32_MAX; }
+  // How long every ending waits for the machines' "S" (3 s unless set).
+  void setStopWait(std::chrono::milliseconds wait) { stopWait_ = std::max(wait, std::chrono::milliseconds(1)); }
   // The window goes away: with autoUpdate, up to 20 s (once) for a stop request, then "$S0!" to
   // every open machine and every port closed; `done` runs on the loop afterwards.
   void shutdown(std::function<void()> done);
@@ -144,6 +175,16 @@ class PrintJob {
   int32_t countedBy(int machine) const { return counted_[static_cast<std::size_t>(machine)]; }
   // Prints prepared in this job.
   int32_t preparedCount() const { return prepared_; }
+  // The machines of the running (or last) job.
+  int32_t machinesInJob() const { return machinesInJob_; }
+  // The number of the last print whose band machine k was sent (0: none yet).
+  int32_t sentTo(int machine) const { return sent_[static_cast<std::size_t>(machine)]; }
+  // Whether machine k answered the "$S0!" of the last ending with "S".
+  bool stopAnswered(int machine) const { return stopAnswered_[static_cast<std::size_t>(machine)]; }
+  // The products every machine of the job confirmed.
+  int32_t printsMade() const { return confirmed_; }
+  // The job is stopping its machines: not idle yet, nothing new starts.
+  bool ending() const { return ending_; }
   MachineState machineState(int machine) const { return state_[static_cast<std::size_t>(machine)]; }
   bool portOpen(int machine) const { return machines_[static_cast<std::size_t>(machine)].IsOpen(); }
   bool instrumentOpen(int32_t port) const;
@@ -169,6 +210,12 @@ class PrintJob {
     int machine;
   };
   enum class Step { Params, Next, First, Count, Resend };
+  enum class Ask { None, First, Next };  // what a machine waits for
+  // One prepared print: its number and each machine's data frame.
+  struct QueuedPrint {
+    int32_t number = 0;
+    std::vector<std::vector<uint8_t>> frames;
+  };
 
   template <class F>
   void each(F f) {
@@ -194,21 +241,27 @@ class PrintJob {
   void abandon();  // every timer, wait, deferred start and posted step dropped
   void sendCommand(int k);
   void sendStop(int k);
-  void sendData(int k);
+  void stopMachine(int k);  // "$S0!", and the machine is awaited in Stopping
+  void sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, bool withStart);
 
   void startMachine(int k);
   void onReply(int k);
-  void nextRequested(int k);  // an "N": the next print, or "$S0!" after Stop
+  void nextRequested(int k);  // an "N": the next print, or "$S0!" past the last one
+  bool serve(int k);          // sends machine k what it asks for if it can; true when it did something
+  void serveWaiting();
   void onInstrument(int32_t port);
   void onRemoved(int32_t port);
   void onTick(int k);
   void onParams(int k);
   void onFirst(int k);
   void onNext(int k);
-  bool preparePrint();  // machine 0: false when the job ended instead
-  void endFromPreparing(const PrepareResult& r);
-  void checkFinishing();
-  void completeFinish();
+  // The three points a job's record hangs on: a print prepared (and queued), a print confirmed by
+  // every machine, the job ended.
+  std::shared_ptr<const QueuedPrint> preparePrint();  // nothing when the job began to end instead
+  void countConfirmed();
+  void beginEnding(JobEnd how, bool planned);
+  void checkEnding();
+  void completeEnding();
 
   EventLoop& loop_;
   CMarquillDoc& doc_;
@@ -228,8 +281,12 @@ class PrintJob {
   std::array<bool, kMachines> stopRequest_{};
   std::array<TimerId, kMachines> timers_{};
   std::array<CommandBuffer, kMachines> commands_{};
-  std::array<bool, kMachines> firstPending_{};
   std::array<int32_t, kMachines> counted_{};
+  std::array<Ask, kMachines> asking_{};
+  std::array<int32_t, kMachines> sent_{};
+  std::array<std::shared_ptr<const QueuedPrint>, kMachines> last_{};
+  std::array<bool, kMachines> stopAnswered_{};
+  std::deque<std::shared_ptr<const QueuedPrint>> queue_;
   std::vector<Wait> waits_;
   uint64_t generation_ = 0;  // steps posted before the last abandon() are dropped
 
@@ -237,6 +294,11 @@ class PrintJob {
   bool idle_ = true;
   int32_t printCount_ = 0;
   int32_t prepared_ = 0;
+  int32_t confirmed_ = 0;
+  int32_t machinesInJob_ = 1;
+  int32_t printLimit_ = INT32_MAX;
+  int32_t lastPrint_ = INT32_MAX;  // no print past this one is made in this run
+  std::chrono::milliseconds stopWait_{3000};
   std::string statusLine_, countText_;
 
   ElementList elements_;
@@ -244,8 +306,10 @@ class PrintJob {
   PrintComposer composer_;
   std::optional<PrintGeometry> printed_;
 
-  bool finishing_ = false;
-  TimerId finishTimer_ = 0;
+  bool ending_ = false;
+  bool plannedEnding_ = false;
+  JobEnd endingHow_ = JobEnd::Completed;
+  TimerId endTimer_ = 0;
   TimerId shutdownTimer_ = 0;
 
   std::vector<PrintJobObserver*> observers_;

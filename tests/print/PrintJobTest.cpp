@@ -42,6 +42,8 @@ TEST_F(JobTest, OneMachineThroughThreePrints) {
   EXPECT_EQ(record.lines.front(), "正在初始化设备。。。");
   job->stop();
   EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_FALSE(job->idle());  // until the machine has stopped
+  reply(0, "S");
   EXPECT_TRUE(job->idle());
   EXPECT_FALSE(job->portOpen(0));
   EXPECT_EQ(record.lines.back(), "喷印停止");
@@ -122,9 +124,12 @@ TEST_F(JobTest, SilentMachineGetsFortyOneResendsThenTheLineIsGivenUp) {
   EXPECT_TRUE(job->portOpen(0));  // re-opened for every resend
   EXPECT_TRUE(record.ends.empty());
   loop.advance(std::chrono::milliseconds(100));
-  EXPECT_TRUE(quiet(0, 100));
+  EXPECT_EQ(received(0, 4), "$S0!");  // in case the machine hears but cannot answer
   EXPECT_EQ(record.lines.back(), "通讯中断，请检查机器!");
   EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "通讯中断，请检查机器");
+  loop.advance(std::chrono::milliseconds(3000));  // the stop wait runs out
+  EXPECT_FALSE(job->stopAnswered(0));
+  EXPECT_TRUE(job->idle());
   EXPECT_FALSE(job->portOpen(0));
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::CommunicationLost});
   EXPECT_EQ(loop.activeTimers(), 0u);
@@ -199,12 +204,12 @@ TEST_F(JobTest, EndRowTenFromStartRowEightMakesThreePrints) {
   EXPECT_EQ(received(0, 4), "$S0!");
   EXPECT_EQ(job->preparedCount(), 3);
   EXPECT_EQ(record.lines.back(), "喷印完毕");
-  EXPECT_TRUE(job->idle());
-  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Finished});
   reply(0, "N");  // after the end no further print is prepared
   EXPECT_EQ(job->preparedCount(), 3);
   reply(0, "S");
-  EXPECT_EQ(state(0), MachineState::Hello);
+  EXPECT_TRUE(job->idle());
+  EXPECT_FALSE(job->portOpen(0));
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Finished});
 }
 
 TEST_F(JobTest, FinishAnswersTheNextNWithStop) {
@@ -261,11 +266,13 @@ TEST_F(JobTest, VanishedLineStopsTheJob) {
   received(1, 0);
   bringUp(1);
   m(1).closeMaster();  // the adapter is pulled out
-  ASSERT_TRUE(pump([&] { return !record.ends.empty(); }));
-  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortRemoved});
+  ASSERT_TRUE(pump([&] { return job->ending(); }));
   EXPECT_EQ(messages(), std::vector<std::string>{"设备断开连接，停止喷印"});
   EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "串口已经拔出，停止喷印");
   EXPECT_EQ(received(0, 4), "$S0!");  // the other machine stops too
+  reply(0, "S");
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortRemoved});
+  EXPECT_TRUE(job->idle());
   EXPECT_FALSE(job->portOpen(0));
   EXPECT_FALSE(job->portOpen(1));
 }
@@ -277,10 +284,12 @@ TEST_F(JobTest, PortThatDoesNotOpen) {
   reply(0, "H");
   EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
   EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "不能打开喷印设备");
+  // Machine 1 got its hello, and then only "$S0!".
+  EXPECT_EQ(received(0, 7), "$H!$S0!");
+  reply(0, "S");
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
   EXPECT_FALSE(job->portOpen(0));
-  settle();
-  EXPECT_EQ(received(0, 3), "$H!");  // machine 1 got its hello, and nothing after
+  EXPECT_TRUE(job->idle());
 }
 
 TEST_F(JobTest, RefusedStarts) {
@@ -306,6 +315,7 @@ TEST_F(JobTest, PrintFileRefusedWhileAJobRuns) {
   EXPECT_FALSE(file.begin());
   EXPECT_EQ(messages(), std::vector<std::string>{"设备打印中，请终止设备打印！"});
   job->stop();
+  reply(0, "S");
   EXPECT_TRUE(file.begin());
 }
 

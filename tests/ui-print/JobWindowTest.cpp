@@ -83,7 +83,8 @@ TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
   press(control<QPushButton>(&rig.window(), q("停止")));
   EXPECT_FALSE(rig.window().isVisible());
   EXPECT_EQ(rig.status(), q("喷印停止"));
-  EXPECT_TRUE(rig.window().startButton()->isEnabled());
+  // Start comes back once the machine has answered "$S0!".
+  ASSERT_TRUE(runUntil([&] { return rig.window().startButton()->isEnabled(); }, 3000));
   EXPECT_FALSE(rig.window().lamp(0)->isOpen());
   EXPECT_EQ(stops, 1);
   EXPECT_TRUE(rig.messages().empty());
@@ -116,7 +117,9 @@ TEST_F(JobWindow, ASilentMachineEndsWithItsText) {
   start();
   ASSERT_TRUE(runUntil([&] { return rig.status() == q("通讯中断，请检查机器!"); }, 12000)) << rig.status().toStdString();
   EXPECT_EQ(rig.statusLines().back(), "通讯中断，请检查机器");
-  EXPECT_FALSE(rig.window().lamp(0)->isOpen());
+  // The machine is sent "$S0!" and given the stop wait to answer; then its port closes.
+  ASSERT_TRUE(runUntil([&] { return !rig.window().lamp(0)->isOpen(); }, 5000));
+  EXPECT_TRUE(rig.window().startButton()->isEnabled());
   // Nothing was prepared, so there is nothing to keep; Stop makes the window ready again.
   EXPECT_EQ(rig.window().keepOffer(), nullptr);
   rig.commands->print();

@@ -69,6 +69,7 @@ TEST(PrintToFile, RefusalsAndACancelledBox) {
   rig.commands->printToFile();
   EXPECT_EQ(rig.messages(), std::vector<std::string>{"设备打印中，请终止设备打印！"});
   rig.job().stop();
+  ASSERT_TRUE(runUntil([&] { return rig.job().idle(); }, 5000));  // the stop wait for a silent machine
 
   // Cancelled: no file, and the status list starts afresh.
   rig.ui.messages.clear();

@@ -40,11 +40,10 @@ int64_t printsPlanned(const ElementList& list) {
 
 class CliRun : public PrintJobObserver {
  public:
-  CliRun(PrintJob& job, PollEventLoop& loop, bool json, int64_t wanted, std::chrono::milliseconds stopWait)
-      : job_(job), loop_(loop), json_(json), wanted_(wanted), stopWait_(stopWait) {}
+  CliRun(PrintJob& job, PollEventLoop& loop, bool json, int64_t wanted)
+      : job_(job), loop_(loop), json_(json), wanted_(wanted) {}
 
-  int exitCode = 0;
-  std::string reason;
+  std::optional<JobEnd> how;
   int64_t planned = INT64_MAX;
 
   void statusLineChanged(std::string_view text) override {
@@ -76,9 +75,8 @@ class CliRun : public PrintJobObserver {
   void printPrepared(int32_t number, const ElementList&) override {
     if (json_) emit({{"event", "prepared"}, {"print", number}});
   }
-  void printCounted(int machine, int32_t) override {
-    if (machine != 0) return;  // one product, one print: the first machine's count is the run's
-    const int32_t made = job_.countedBy(0);
+  void printConfirmed(int32_t made) override {
+    // A product is made when every machine has printed its band of it.
     const int64_t of = std::min(wanted_, planned);
     if (json_) {
       emit({{"event", "printed"}, {"print", made}});
@@ -87,36 +85,39 @@ class CliRun : public PrintJobObserver {
     } else {
       std::fprintf(stderr, "prints made: %d of %lld\n", made, static_cast<long long>(of));
     }
-    if (made >= wanted_) finish();
   }
-  void jobEnded(JobEnd how) override {
-    if (json_) emit({{"event", "end"}, {"how", jobEndName(how)}});
-    switch (how) {
-      case JobEnd::Finished: finish(); break;  // the machines were told to stop: await their "S"
-      case JobEnd::Completed: done(); break;
-      case JobEnd::Stopped:
-        if (exitCode == 0) exitCode = 130, reason = "stopped";
-        done();
-        break;
-      default:  // the job has said why; the ports close with it
-        exitCode = 1;
-        reason = jobEndName(how);
-        done();
-        break;
-    }
+  void jobEnded(JobEnd end) override {
+    if (json_) emit({{"event", "end"}, {"how", jobEndName(end)}});
+    how = end;
+    loop_.quit();
   }
 
  private:
   void emit(const ordered_json& j) { std::printf("%s\n", j.dump().c_str()), std::fflush(stdout); }
-  void finish() { job_.finish(stopWait_); }
-  void done() { loop_.quit(); }
 
   PrintJob& job_;
   PollEventLoop& loop_;
   bool json_;
   int64_t wanted_;
-  std::chrono::milliseconds stopWait_;
 };
+
+// What the run's end says, machine by machine: each one's prints sent and confirmed, and whether it
+// answered "$S0!". Empty when every machine stopped and confirmed every print it was sent, all
+// alike; otherwise why the run did not end as planned.
+std::string runFaults(const PrintJob& job, JobEnd how) {
+  std::string faults;
+  auto add = [&](const std::string& why) { faults += (faults.empty() ? "" : "; ") + why; };
+  if (how != JobEnd::Finished && how != JobEnd::Completed) add(jobEndName(how));
+  for (int k = 0; k < job.machinesInJob(); ++k) {
+    const std::string m = "machine " + std::to_string(k + 1);
+    std::fprintf(stderr, "%s: sent %d, confirmed %d%s\n", m.c_str(), job.sentTo(k), job.countedBy(k),
+                 job.stopAnswered(k) ? "" : ", did not answer \"$S0!\"");
+    if (!job.stopAnswered(k)) add(m + " did not answer \"$S0!\"");
+    else if (job.countedBy(k) != job.sentTo(k) || job.sentTo(k) != job.preparedCount())
+      add(m + " confirmed " + std::to_string(job.countedBy(k)) + " of " + std::to_string(job.preparedCount()) + " prints");
+  }
+  return faults;
+}
 
 Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand("print", "Print a label on the machines its head ports map to");
@@ -158,8 +159,10 @@ Registrar reg([](CLI::App& app) {
       if (!trace.open(*journal, &error)) fail("cannot open the journal " + error);
       job.addObserver(&trace);
     }
-    CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX, std::chrono::milliseconds(*stopMs));
+    CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);
     job.addObserver(&run);
+    job.setPrintLimit(static_cast<int32_t>(*prints));
+    job.setStopWait(std::chrono::milliseconds(*stopMs));
     if (!job.printCommand()) fail("nothing printed");
     run.planned = printsPlanned(job.elements());
 
@@ -181,9 +184,13 @@ Registrar reg([](CLI::App& app) {
       else std::fprintf(stderr, "wrote %s back\n", file->c_str());
     }
     if (!trace.ok()) std::fprintf(stderr, "marquill-cli: the journal is incomplete: %s\n", trace.error().c_str());
-    std::fprintf(stderr, "%d prints made, %d prepared\n", job.countedBy(0), job.preparedCount());
-    if (run.exitCode == 130) throw CLI::RuntimeError("", 130);
-    if (run.exitCode != 0) fail("the run ended early: " + run.reason);
+    std::fprintf(stderr, "%d prints made, %d prepared\n", job.printsMade(), job.preparedCount());
+    const JobEnd how = run.how.value_or(JobEnd::Stopped);
+    const std::string faults = runFaults(job, how);
+    if (how == JobEnd::Stopped) throw CLI::RuntimeError("", 130);
+    if (!faults.empty())
+      fail(how == JobEnd::Finished || how == JobEnd::Completed ? "the run did not end as planned: " + faults
+                                                               : "the run ended early: " + faults);
   });
 });
 
