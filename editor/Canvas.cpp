@@ -112,7 +112,29 @@ void Canvas::applyZoom() {
 void Canvas::updateReference(std::size_t i) {
   CText& d = *doc_.displayList[i];
   CText& r = *doc_.printList[i];
-  r.rect = referenceFromDisplayed(d.rect, zoom_, scale_);
+  // Without a grab to go by (a drag begun before the lists changed), the drag starts here.
+  if (dragFrom_.index != static_cast<int32_t>(i)) dragFrom_ = {static_cast<int32_t>(i), d.rect, r.rect};
+  const Rect& from = dragFrom_.shown;
+  const Rect& base = dragFrom_.ref;
+  const Rect& now = d.rect;
+  // How far an edge went on the screen, in reference pixels.
+  auto along = [this](int32_t to, int32_t at) { return static_cast<int32_t>(((int64_t{to} - at) * 2) / zoom_); };
+  Rect next = base;
+  if (now.width() == from.width() && now.height() == from.height()) {
+    // A move: the reference keeps its size, whatever the zoom would make of it.
+    const int32_t dx = along(now.left, from.left), dy = along(now.top, from.top);
+    next = {base.left + dx, base.top + dy, base.right + dx, base.bottom + dy};
+  } else {
+    // A stretch: only the edges that were dragged move; the others stay where they were.
+    next.left += along(now.left, from.left);
+    next.top += along(now.top, from.top);
+    next.right += along(now.right, from.right);
+    next.bottom += along(now.bottom, from.bottom);
+    next.right = std::max(next.right, next.left + 1);
+    next.bottom = std::max(next.bottom, next.top + 1);
+  }
+  if (next == r.rect) return;
+  r.rect = next;
   r.scaleX = stretchFactor(r.rect.width(), r.naturalRect.width());
   r.scaleY = stretchFactor(r.rect.height(), r.naturalRect.height());
   doc_.changed = 1;
@@ -127,6 +149,7 @@ void Canvas::setIdleAll() {
   if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size())
     invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
   grabFrame_ = -1;
+  dragFrom_ = {};
 }
 
 void Canvas::checkpoint(const std::string& label, const std::string& mergeKey) {
@@ -154,7 +177,6 @@ void Canvas::mouseMove(int32_t cx, int32_t cy) {
     }
     cursor = cursorForZone(d.hitHandle);
     if (d.locked) continue;
-    doc_.changed = 1;
     const Rect before = d.rect;
     Rect& r = d.rect;
     switch (d.hitHandle) {
@@ -206,6 +228,7 @@ void Canvas::mouseDown(int32_t cx, int32_t cy) {
     d.beginMove(x, y);
     d.showRaster = 0;
     grabFrame_ = static_cast<int32_t>(i);
+    dragFrom_ = {static_cast<int32_t>(i), d.rect, doc_.printList[i]->rect};
     invalidateElement(d);
     if (host_) host_->setCursor(cursorForZone(zone));
     break;

@@ -171,7 +171,11 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   bool redo();
   // Displayed rectangles again from the reference ones at the current zoom.
   void applyZoom();
-  // The reference copy of element i from its displayed copy; sets `changed`.
+  // The reference copy of element i after a drag took its displayed copy to where it is now: each
+  // edge moves by how far it went on the screen since the grab, converted to the reference zoom.
+  // A move changes the reference's position only, a stretch only the edges that were dragged, and
+  // a drag back to where it began gives the reference it began with, at every zoom. Sets
+  // `changed` when the reference moved.
   void updateReference(std::size_t i);
 
   // The label area in canvas pixels at the current zoom.
@@ -204,10 +208,10 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void append(std::unique_ptr<CText> e, int32_t shift = 0);
   void edit(CText* target);
   void removeAt(std::size_t i);
-  // After an element was rendered anew at its top-left: its displayed size from the stretch the
-  // operator gave it (factors of the reference copy), the reference copy rebuilt from it.
-  void restoreStretch(std::size_t i, double fx, double fy);
-  void rebuildReference(std::size_t i);
+  // After the displayed copy of element i was rendered anew: the reference copy is rebuilt from
+  // it at the reference's own corner, its natural size stretched by (fx, fy) (the stretch the
+  // operator gave it), and the displayed rectangle follows from the reference.
+  void rerendered(std::size_t i, double fx, double fy);
   std::size_t indexOf(const CText* e) const;
   // The selection's index when the keys may move or stretch it: not locked, and no drag going on.
   std::optional<std::size_t> keyboardTarget() const;
@@ -234,6 +238,11 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   int32_t scrollWidthMm_ = 85;
   int32_t hscroll_ = 0, vscroll_ = 0;
   int32_t grabFrame_ = -1;
+  // The grabbed element as the drag found it: its displayed and reference rectangles.
+  struct DragStart {
+    int32_t index = -1;
+    Rect shown, ref;
+  } dragFrom_;
   bool grabbedThisPress_ = false;
   bool quickTimerDone_ = false;
   int32_t pasteCount_ = 0;

@@ -52,13 +52,6 @@ std::string dateText(const CText& e, const Clock& clock) {
   return formatDate({e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset}, clock, e.monthNames) + " ";
 }
 
-int32_t stretched(int32_t nearEdge, int32_t farEdge, double f, int32_t z) {
-  const double v = (double(farEdge) - nearEdge) * f * z * 0.5 + nearEdge;
-  if (!(v > INT32_MIN)) return INT32_MIN;  // also NaN
-  if (v >= INT32_MAX) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 void Canvas::endTool() {
@@ -88,16 +81,20 @@ void Canvas::create(int32_t x, int32_t y) {
 void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {
   e->showRaster = 1;
   e->hitHandle = -1;
-  e->scaleX = stretchFactor(e->rect.width(), e->naturalRect.width());
-  e->scaleY = stretchFactor(e->rect.height(), e->naturalRect.height());
-  auto ref = std::make_unique<CText>(*e);
-  Rect& r = e->rect;
-  r = {r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};
-  r.right = r.left + r.width() * zoom_ / 2;
-  r.bottom = r.top + r.height() * zoom_ / 2;
+  // The reference copy is the element at its natural size with its corner where the (shifted)
+  // click point lies at the reference zoom; the displayed copy is drawn from it at the zoom.
+  const Rect natural = e->naturalRect;
+  const Rect ref = referenceFromDisplayed(
+      {e->rect.left + shift, e->rect.top + shift, e->rect.left + shift, e->rect.top + shift}, zoom_, scale_);
+  auto r = std::make_unique<CText>(*e);
+  r->rect = {ref.left, ref.top, ref.left + natural.width(), ref.top + natural.height()};
+  r->naturalRect = r->rect;
+  r->scaleX = r->scaleY = 1.0;
+  e->scaleX = e->scaleY = 1.0;
+  e->rect = displayedFromReference(r->rect, zoom_, scale_);
   doc_.displayList.push_back(std::move(e));
-  doc_.printList.push_back(std::move(ref));
-  updateReference(doc_.displayList.size() - 1);
+  doc_.printList.push_back(std::move(r));
+  doc_.changed = 1;
   applyZoom();
 }
 
@@ -225,18 +222,20 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
 
 // --- double-click edit ---
 
-void Canvas::restoreStretch(std::size_t i, double fx, double fy) {
-  Rect& r = doc_.displayList[i]->rect;
-  r.right = stretched(r.left, r.right, fx, zoom_);
-  r.bottom = stretched(r.top, r.bottom, fy, zoom_);
-}
-
-void Canvas::rebuildReference(std::size_t i) {
-  auto ref = std::make_unique<CText>(*doc_.displayList[i]);
+void Canvas::rerendered(std::size_t i, double fx, double fy) {
+  CText& d = *doc_.displayList[i];
+  const CText& old = *doc_.printList[i];
+  const int32_t nw = d.naturalRect.width(), nh = d.naturalRect.height();
+  auto ref = std::make_unique<CText>(d);
   ref->showRaster = 1;
   ref->hitHandle = -1;
+  ref->rect = {old.rect.left, old.rect.top, old.rect.left + stretchedLength(nw, fx), old.rect.top + stretchedLength(nh, fy)};
+  ref->naturalRect = {old.naturalRect.left, old.naturalRect.top, old.naturalRect.left + nw, old.naturalRect.top + nh};
+  ref->scaleX = stretchFactor(ref->rect.width(), nw);
+  ref->scaleY = stretchFactor(ref->rect.height(), nh);
+  d.rect = displayedFromReference(ref->rect, zoom_, scale_);
   doc_.printList[i] = std::move(ref);
-  updateReference(i);
+  doc_.changed = 1;
 }
 
 void Canvas::edit(CText* target) {
@@ -313,8 +312,7 @@ void Canvas::edit(CText* target) {
     d.recreateFont();
     doc_.renderer().renderText(d, left, top);
   }
-  restoreStretch(i, fx, fy);
-  rebuildReference(i);
+  rerendered(i, fx, fy);
 
   if (kind == kKindBarcode && hasCaption) {
     CText& c = *doc_.displayList[i - 1];
@@ -328,8 +326,7 @@ void Canvas::edit(CText* target) {
     c.hitHandle = -1;
     c.recreateFont();
     doc_.renderer().renderText(c, cl, ct);
-    restoreStretch(i - 1, cx, cy);
-    rebuildReference(i - 1);
+    rerendered(i - 1, cx, cy);
   }
   if (kind == kKindBarcode && segmentsNeedUpdates(d)) doc_.options.autoUpdate = 1;
   applyZoom();
@@ -381,8 +378,7 @@ void Canvas::quickSet(QuickProperty property, int32_t value, const std::string& 
   doc_.renderer().renderText(d, d.rect.left, d.rect.top);
   d.dragDx = d.dragDy = 0;
   // The element keeps its stretch and its size at the zoom: a new font is not a new placement.
-  restoreStretch(i, fx, fy);
-  rebuildReference(i);
+  rerendered(i, fx, fy);
   applyZoom();
   static const char* keys[] = {"", "face", "height", "weight", "italic", "underline"};
   checkpoint(gbk("字体"), property == QuickProperty::Height ? std::string("quick-") + keys[2] : std::string());

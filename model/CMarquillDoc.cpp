@@ -81,6 +81,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
     for (int32_t i = 0; i < n; ++i) {
       auto e = std::make_unique<CText>();
       e->read(ar);
+      const Rect storedNatural = e->naturalRect;
       const int32_t x = e->rect.left, y = e->rect.top;
       if (e->kind == kKindPicture) {
         renderer_.renderPicture(*e, x, y);
@@ -94,6 +95,10 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
         if (e->kind == kKindMeasure) e->fillMeasureText();
         renderer_.renderText(*e, x, y);
       }
+      // A raster of the size the file gives keeps the file's natural rectangle, whose corner an
+      // editor may have left where the element was placed: saving again gives the same bytes.
+      if (e->naturalRect.width() == storedNatural.width() && e->naturalRect.height() == storedNatural.height())
+        e->naturalRect = storedNatural;
       e->applyStoredStretch();
       checkBudget();
       printList.push_back(CText::clone(*e, renderer_));
@@ -105,6 +110,8 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
     newDocument();
     return false;
   }
+  // What was just read is what the file holds: nothing to save, whatever was changed before.
+  changed = 0;
   post(MSG_DOC_LOADED);
   return true;
 }
@@ -147,6 +154,12 @@ OpenCheck checkOpenPath(const std::string& path) {
   if (!fileExists(path)) return OpenCheck::Missing;
   auto at = path.find(".hd");
   return at != std::string::npos && at > 0 ? OpenCheck::Open : OpenCheck::Unsupported;
+}
+
+std::string withDocumentSuffix(const std::string& path) {
+  static constexpr std::string_view suffix = ".hd";
+  const bool has = path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return has ? path : path + std::string(suffix);
 }
 
 std::string openCheckMessage(OpenCheck check) {

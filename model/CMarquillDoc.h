@@ -98,6 +98,9 @@ class CMarquillDoc {
 // The open command's decision for a chosen path.
 enum class OpenCheck { Missing, Unsupported, Open };
 OpenCheck checkOpenPath(const std::string& path);
+// The name a document is saved under: the path with ".hd" appended unless it ends in ".hd"
+// already ("label.v2" becomes "label.v2.hd", which the open command takes).
+std::string withDocumentSuffix(const std::string& path);
 // The message the open command shows for a refused path (GBK), with the caption "提醒".
 std::string openCheckMessage(OpenCheck check);
 std::string reminderCaption();

@@ -1,7 +1,9 @@
 #include "model/CText.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "model/Archive.h"
 #include "platform/Gbk.h"
@@ -109,7 +111,16 @@ void walkRecord(E& e, IO& io) {
   io.nums(e.partDayOffset);
   io.nums(e.partWeekOffset);
   io.num(e.frameWidth);
-  io.num(e.reserved);
+  // Counters keep their direction in the slot no other use of a counter takes.
+  if constexpr (std::is_const_v<E>) {
+    // A value read from a file that says the same direction is written back as it was.
+    const bool down = e.counterDown != 0;
+    const int32_t reserved = e.kind != kKindCounter || down == (e.reserved != 0) ? e.reserved : (down ? 1 : 0);
+    io.num(reserved);
+  } else {
+    io.num(e.reserved);
+    if (e.kind == kKindCounter) e.counterDown = e.reserved != 0 ? 1 : 0;
+  }
   io.nums(e.partDown);
   io.num(e.measurePort);
   io.str(e.measureUnit);
@@ -167,15 +178,31 @@ std::unique_ptr<CText> CText::clone(const CText& source, ElementRenderer& render
   return e;
 }
 
-namespace {
-// truncate((far - near) * scale + near), saturated: a scale read from a file may be anything, and a
-// conversion out of range must not be undefined.
-int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
-  double v = (static_cast<double>(farEdge) - nearEdge) * scale + nearEdge;
-  if (std::isnan(v)) return farEdge;
+int32_t stretchedLength(int32_t natural, double scale) {
+  const double v = static_cast<double>(natural) * scale;
+  if (std::isnan(v)) return natural;
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
+  // A factor stored as size / natural gives the size back a hair below it (106 / 71 x 71 is
+  // 105.999...): that is the size, not one pixel less.
+  const double nearest = std::round(v);
+  if (std::abs(v - nearest) < 1e-6) return static_cast<int32_t>(nearest);
   return static_cast<int32_t>(v);
+}
+
+namespace {
+// near + stretchedLength(far - near, scale), saturated: a scale read from a file may be anything,
+// and a conversion out of range must not be undefined.
+int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
+  const int64_t length = int64_t{farEdge} - nearEdge;
+  if (std::isnan(scale)) return farEdge;
+  const double v = static_cast<double>(length) * scale;
+  if (v >= 4294967296.0) return INT32_MAX;
+  if (v <= -4294967296.0) return INT32_MIN;
+  const int64_t edge = int64_t{nearEdge} + (length >= INT32_MIN && length <= INT32_MAX
+                                                ? stretchedLength(static_cast<int32_t>(length), scale)
+                                                : static_cast<int64_t>(v));
+  return static_cast<int32_t>(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
 }
 }  // namespace
 

@@ -86,7 +86,7 @@ class CText {
   int32_t counterMax = 0, counterMin = 0, counterRepeat = 0;
   int32_t counterRepeatCount = 0;
   int32_t counterStep = 0, counterLoop = 0;
-  int32_t counterDown = 0;  // not stored; counts up after a read
+  int32_t counterDown = 0;  // a counter's is stored in `reserved` (1: down), which counters have no other use for
   std::string filePath;
   int32_t barcodeHeight = 0, barcodeSymbology = 0;
   std::array<int32_t, 3> partKind{};
@@ -97,7 +97,7 @@ class CText {
   std::array<int32_t, 3> partDateFormat{}, partYearOffset{}, partMonthOffset{}, partDayOffset{}, partWeekOffset{};
   std::array<int32_t, 3> partDown{};
   int32_t frameWidth = 0;
-  int32_t reserved = 0;
+  int32_t reserved = 0;  // a counter's: its counterDown when written
   int32_t measurePort = 0;
   FixedString<kMeasureCapacity> measureUnit;
   FixedString<kMeasureCapacity> measureText;
@@ -123,7 +123,7 @@ class CText {
   int32_t hitTest(int32_t x, int32_t y);
 
   // rect.right and rect.bottom := the natural size stretched by scaleX and scaleY from the top-left
-  // (truncated; saturated to the int32 range, whatever a file holds).
+  // (stretchedLength; saturated to the int32 range, whatever a file holds).
   void applyStoredStretch();
 
   // Measure element: the text is the last value received.
@@ -137,6 +137,11 @@ class CText {
            kind == kKindCaption || kind == kKindMeasure;
   }
 };
+
+// natural x scale truncated, except that a product within a millionth of a whole number is that
+// number: a factor stored as size / natural stretches the natural size back to the same size.
+// Saturated to the int32 range.
+int32_t stretchedLength(int32_t natural, double scale);
 
 // Rendering by kind, supplied by the rendering layer (the model only decides when).
 class ElementRenderer {

@@ -499,8 +499,7 @@ bool MainFrame::fileSaveAs() {
     updateTitle();
     return false;
   }
-  std::string target = *path;
-  if (QFileInfo(QString::fromStdString(target)).suffix().isEmpty()) target += ".hd";
+  const std::string target = withDocumentSuffix(*path);
   std::string error;
   const bool ok = editor_->saveDocument(target, &error);
   if (ok) addRecent(target);

@@ -153,6 +153,76 @@ TEST(Canvas, StretchFollowsTheZoom) {
   EXPECT_DOUBLE_EQ(rig.ref(0).scaleY, 1.0);
 }
 
+// At zoom 1, 2 and 3 alike: the stored size is the operator's, never the zoom's. An element of
+// odd size (75 x 21) is placed, dragged away and back, moved, edited without a change, stretched
+// by one handle, and written and read again.
+TEST(Canvas, AtEveryZoomTheStoredSizeIsTheOperatorsOnly) {
+  for (int32_t zoom : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    Rig rig;
+    while (rig.canvas().zoom() > zoom) rig.canvas().zoomOut();
+    while (rig.canvas().zoom() < zoom) rig.canvas().zoomIn();
+    auto odd = [](CText& e, CText*) {
+      e.text = "ABCDEF";  // the dialog shows it without the trailing space
+      e.logFont.height = -21;
+      e.logFont.weight = 700;
+      return true;
+    };
+    rig.dialogs.then(odd);
+    rig.canvas().setTool(kToolText);
+    rig.click(201, 151);
+    ASSERT_EQ(rig.doc.printList.size(), 1u);
+    const Rect placed = rig.ref(0).rect;
+    EXPECT_EQ(placed.width(), 75);
+    EXPECT_EQ(placed.height(), 21);
+    EXPECT_EQ(rig.ref(0).naturalRect, placed);
+    EXPECT_EQ(rig.ref(0).scaleX, 1.0);
+    ASSERT_TRUE(rig.editor.saveDocument(testing::TempDir() + "zoom-sizes.hd", nullptr));
+    const std::string saved = rig.bytes();
+
+    // Away and back in one drag: nothing to save.
+    const Rect s = rig.shown(0).rect;
+    const int32_t x0 = s.left + s.width() / 2, y0 = s.top + s.height() / 2;
+    rig.down(x0, y0);
+    rig.move(x0 + 37, y0 + 23);
+    rig.move(x0 + 5, y0 - 3);
+    rig.move(x0, y0);
+    rig.up(x0, y0);
+    EXPECT_EQ(rig.bytes(), saved);
+    EXPECT_EQ(rig.doc.changed, 0);
+
+    // A move changes the position only.
+    rig.drag(x0, y0, x0 + 31, y0 + 17);
+    const Rect moved = rig.ref(0).rect;
+    EXPECT_NE(moved.left, placed.left);
+    EXPECT_EQ(moved.width(), 75);
+    EXPECT_EQ(moved.height(), 21);
+    EXPECT_EQ(rig.ref(0).scaleX, 1.0);
+    EXPECT_EQ(rig.ref(0).scaleY, 1.0);
+
+    // An edit that changes nothing keeps every byte.
+    const std::string afterMove = rig.bytes();
+    rig.dialogs.then(odd);
+    const Rect m = rig.shown(0).rect;
+    rig.canvas().doubleClick(m.left + m.width() / 2, m.top + m.height() / 2);
+    EXPECT_EQ(rig.bytes(), afterMove);
+
+    // A stretch by the right-middle handle moves the right edge only.
+    const Rect h = rig.shown(0).rect;
+    rig.drag(h.right, (h.top + h.bottom) / 2, h.right + 45, (h.top + h.bottom) / 2);
+    const Rect stretched = rig.ref(0).rect;
+    EXPECT_EQ(stretched.left, moved.left);
+    EXPECT_EQ(stretched.top, moved.top);
+    EXPECT_EQ(stretched.bottom, moved.bottom);
+    EXPECT_GT(stretched.right, moved.right);
+
+    // What is saved reads back to the same bytes.
+    CMarquillDoc again(rig.renderer, ComConfig::atPath("/nonexistent/ComConfig.ini"));
+    ASSERT_TRUE(again.read(rig.bytes()));
+    EXPECT_EQ(again.serialize(), rig.bytes());
+  }
+}
+
 TEST(Canvas, LockedElementShowsCursorsButDoesNotMove) {
   Rig rig;
   rig.placeText("AB", 200, 100);

@@ -145,7 +145,7 @@ TEST(Undo, WholeHistoryAndItsLimits) {
   const std::size_t steps = rig.editor.undo().steps();
   rig.down(105, 105);
   rig.move(105, 105);
-  EXPECT_EQ(rig.doc.changed, 1);  // a drag under way
+  EXPECT_EQ(rig.doc.changed, 0);  // a drag that has moved nothing has changed nothing
   rig.up(105, 105);
   EXPECT_EQ(rig.editor.undo().steps(), steps);
   EXPECT_EQ(rig.doc.changed, 0);

@@ -221,6 +221,16 @@ TEST_F(DocumentTest, HostileScaleSaturatesInsteadOfOverflowing) {
   EXPECT_EQ(doc.displayList[0]->rect.bottom, 20);  // NaN keeps the rendered edge
 }
 
+TEST_F(DocumentTest, ADocumentJustReadHasNothingToSave) {
+  CMarquillDoc doc(renderer, ComConfig::atPath(ini));
+  CText a = element(kKindText, {100, 100, 150, 120});
+  const std::string bytes = documentWith({&a});
+  doc.changed = 1;  // edits of the document before, thrown away
+  ASSERT_TRUE(doc.read(bytes));
+  EXPECT_EQ(doc.changed, 0);
+  EXPECT_EQ(doc.serialize(), bytes);
+}
+
 TEST_F(DocumentTest, SaveIsAtomicAndClearsChanged) {
   CMarquillDoc doc(renderer, ComConfig::atPath(ini));
   doc.newDocument();
@@ -251,6 +261,12 @@ TEST_F(DocumentTest, OpenCommandChecksThePath) {
   EXPECT_EQ(openCheckMessage(OpenCheck::Missing), gbk("你选择的文件不存在"));
   EXPECT_EQ(openCheckMessage(OpenCheck::Unsupported), gbk("本程序不支持选择的文件"));
   EXPECT_EQ(reminderCaption(), gbk("提醒"));
+  // Save As: ".hd" is appended unless the name ends in it, so the open command takes what was saved.
+  const std::pair<const char*, const char*> saved[] = {
+      {"label", "label.hd"},           {"label.hd", "label.hd"},          {"label.v2", "label.v2.hd"},
+      {"a.hd.bak", "a.hd.bak.hd"},     {"/x/y.hdx", "/x/y.hdx.hd"},       {"dir.hd/label", "dir.hd/label.hd"},
+  };
+  for (auto [given, want] : saved) EXPECT_EQ(withDocumentSuffix(given), want) << given;
   // A relative path that starts with ".hd" has it at the first character only.
   std::filesystem::current_path(dir);
   EXPECT_EQ(checkOpenPath(".hdrc"), OpenCheck::Unsupported);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "model/Archive.h"
@@ -91,7 +92,7 @@ TEST(Record, ReadsEveryFieldFromHandLaidBytes) {
   EXPECT_EQ(e.measurePort, 5);
   EXPECT_EQ(e.measureUnit, gbk("米 "));
   EXPECT_EQ(e.measureText, "12.5");
-  EXPECT_EQ(e.counterDown, 0);  // not stored: counts up after a read
+  EXPECT_EQ(e.counterDown, 1);  // a counter's reserved slot other than 0: it counts down
 
   ArchiveWriter w;
   e.write(w);
@@ -165,6 +166,40 @@ TEST(Record, LongStringsAreCutAtTheirBufferLess1) {
   EXPECT_EQ(unit.size(), 124u);
   FixedString<16> zero(std::string_view("ab\0cd", 5));
   EXPECT_EQ(zero, "ab");  // a zero byte ends the buffer's text
+}
+
+TEST(Record, ACounterKeepsItsDirectionInTheReservedSlot) {
+  // The slot just before partDown: a counter's direction goes there, other kinds keep what it holds.
+  struct Case {
+    int32_t kind, counterDown, reserved;
+    int32_t slot;      // what the record holds
+    int32_t downBack;  // counterDown after reading it
+  } cases[] = {
+      {kKindCounter, 1, 0, 1, 1},
+      {kKindCounter, 0, 5, 0, 0},
+      {kKindCounter, 1, 5, 5, 1},  // a file's value that already says "down" is written as it was
+      {kKindText, 1, 7, 7, 0},
+      {kKindBarcode, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CText e;
+    e.kind = c.kind;
+    e.counterDown = c.counterDown;
+    e.reserved = c.reserved;
+    ArchiveWriter w;
+    e.write(w);
+    const std::string& b = w.bytes();
+    // reserved, then partDown (3), measurePort and two empty strings close the record.
+    const std::size_t at = b.size() - 2 - 4 - 12 - 4;
+    int32_t slot = 0;
+    std::memcpy(&slot, b.data() + at, 4);
+    EXPECT_EQ(slot, c.slot) << "kind " << c.kind;
+    CText back;
+    ArchiveReader r(b);
+    back.read(r);
+    EXPECT_EQ(back.counterDown, c.downBack) << "kind " << c.kind;
+    EXPECT_TRUE(back.sameRecord(e)) << "kind " << c.kind;
+  }
 }
 
 TEST(Record, RoundTripIsBitForBit) {

@@ -159,9 +159,26 @@ TEST(Frame, SavePromptOnCloseNewAndOpen) {
   rig.frame->fileOpen();
   EXPECT_EQ(rig.doc().printList.size(), 1u);
   EXPECT_TRUE(rig.frame->windowTitle().startsWith(QStringLiteral("frame-prompt.hd - ")));
+  // An edit thrown away with "不保存": the document opened next is clean.
+  rig.frame->action("tool-text")->trigger();
+  answerFixedText(QStringLiteral("B"));
+  QTest::mouseClick(rig.surface(), Qt::LeftButton, {}, QPoint(260, 190));
+  ASSERT_EQ(rig.doc().changed, 1);
+  rig.files.answers.push_back(FrameDialogs::SaveAnswer::Discard);
+  rig.files.opens.push_back(path);
+  rig.frame->fileOpen();
+  EXPECT_EQ(rig.files.prompts, 4);
+  EXPECT_EQ(rig.doc().changed, 0);
+  EXPECT_EQ(rig.frame->windowTitle(), QStringLiteral("frame-prompt.hd - Marquill"));
+  // Save As a name with a suffix of its own: ".hd" follows, and the file opens again.
+  rig.files.saves.push_back(tempPath("frame-label.v2"));
+  ASSERT_TRUE(rig.frame->fileSaveAs());
+  EXPECT_EQ(rig.frame->editor().path(), tempPath("frame-label.v2.hd"));
+  EXPECT_EQ(readFile(tempPath("frame-label.v2.hd"), 1 << 20), readFile(path, 1 << 20));
+  EXPECT_TRUE(rig.frame->openPath(tempPath("frame-label.v2.hd")));
   // Nothing changed since: closing asks nothing.
   EXPECT_TRUE(rig.frame->close());
-  EXPECT_EQ(rig.files.prompts, 3);
+  EXPECT_EQ(rig.files.prompts, 4);
 }
 
 TEST(Frame, EveryControlHasItsCaptionAsItsName) {

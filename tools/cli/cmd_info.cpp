@@ -60,6 +60,7 @@ ordered_json elementJson(const CText& e) {
   j["counterRepeatCount"] = e.counterRepeatCount;
   j["counterStep"] = e.counterStep;
   j["counterLoop"] = e.counterLoop;
+  j["counterDown"] = e.counterDown;
   j["filePath"] = u8(e.filePath);
   j["barcodeHeight"] = e.barcodeHeight;
   j["barcodeSymbology"] = e.barcodeSymbology;
@@ -159,9 +160,9 @@ void printText(const CMarquillDoc& doc) {
                     e.monthOffset, e.weekOffset, e.dayOffset);
         break;
       case kKindCounter:
-        std::printf("    counter value %d digits %d step %d min %d max %d repeat %d (%d so far) loop %d suffix %s\n",
+        std::printf("    counter value %d digits %d step %d min %d max %d repeat %d (%d so far) loop %d %s suffix %s\n",
                     e.counterValue, e.counterDigits, e.counterStep, e.counterMin, e.counterMax, e.counterRepeat,
-                    e.counterRepeatCount, e.counterLoop, quotedText(e.counterSuffix).c_str());
+                    e.counterRepeatCount, e.counterLoop, e.counterDown ? "down" : "up", quotedText(e.counterSuffix).c_str());
         break;
       case kKindPicture:
         std::printf("    file %s frameWidth %d\n", quotedText(e.filePath).c_str(), e.frameWidth);
