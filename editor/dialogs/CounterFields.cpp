@@ -87,6 +87,12 @@ void CounterFields::spinDigits(bool up) {
   for (std::string* t : {&current, &minimum, &maximum}) *t = counterNumberText(parse(*t), digits);
 }
 
+void CounterFields::setDigits(int32_t n) {
+  if (!kDigitsRange.contains(n)) return;
+  while (digits < n) spinDigits(true);
+  while (digits > n) spinDigits(false);
+}
+
 void CounterFields::spinStep(bool up) {
   if (up) step = saturate(int64_t{step} + 1);
   else if (step > 1) --step;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/dialogs/Numbers.h"
+
 namespace mq {
 
 struct CounterValues {
@@ -44,6 +46,13 @@ class CounterFields {
   void spinDigits(bool up);
   void spinStep(bool up);
   void spinRepeat(bool up);
+  // A number typed into one of those fields, within its range: the digit count goes there as
+  // that many presses of its arrows would take it.
+  void setDigits(int32_t n);
+  void setStep(int32_t n) { step = n; }
+  void setRepeat(int32_t n) { repeat = n; }
+  static constexpr SpinRange kDigitsRange{1, 9}, kStepRange{1, std::numeric_limits<int32_t>::max()},
+      kRepeatRange{0, std::numeric_limits<int32_t>::max()};
 
   // "测试": clears the list and starts counting from the current value with the settings as they
   // are now. Each testStep adds the lines of one value (repeat + 1 of them, number then joining

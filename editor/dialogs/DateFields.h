@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/dialogs/Numbers.h"
 #include "render/Date.h"
 
 namespace mq {
@@ -22,6 +23,8 @@ struct DateFields {
 
   // The spin beside the amount: one up or down, without bounds (short of the 32-bit range).
   void spin(int steps);
+  // The amount as typed: any 32-bit number.
+  static constexpr SpinRange kAmountRange{};
 
   // The format: the selection, or `previous` when nothing is selected.
   int32_t format(int32_t previous) const;

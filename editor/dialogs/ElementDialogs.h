@@ -10,6 +10,7 @@
 #include "editor/dialogs/CounterFields.h"
 #include "editor/dialogs/DateFields.h"
 #include "editor/dialogs/ElementControls.h"
+#include "editor/dialogs/Numbers.h"
 #include "platform/Font.h"
 #include "platform/Raster.h"
 
@@ -97,14 +98,18 @@ class MeasureDialog : public ElementDialog {
   // unit + " ", measureText and text := that many spaces; rotation, mirror, lock, font.
   void store(CText& e) const;
 
-  // "测量数据位数": 1 to 8.
+  // "测量数据位数": 1 to 8, by the arrows or typed.
   void spinDigits(bool up);
+  void setDigits(int32_t n) {
+    if (kDigitsRange.contains(n)) digits = n;
+  }
 
   int port = 0;           // "串口选择:" list index, "1" .. "10"; -1 with nothing selected
   int32_t digits = 6;
   std::string unit;       // "度量衡类型:", not shown; GBK
   static constexpr int kPortCount = 10;
   static constexpr int32_t kMaxDigits = 8;
+  static constexpr SpinRange kDigitsRange{1, kMaxDigits};
 };
 
 }  // namespace mq

@@ -181,6 +181,50 @@ TEST(CounterFields, DigitSpinPadsAndCuts) {
   EXPECT_EQ(one.maximum, "0");
 }
 
+// A number typed into a field with spin arrows: whole within the range, the start of one, or
+// refused at the keystroke that can lead nowhere.
+TEST(SpinFields, TypedNumbersWithinTheirRange) {
+  const SpinRange digits = CounterFields::kDigitsRange, step = CounterFields::kStepRange,
+                  amount = DateFields::kAmountRange;
+  struct Case {
+    const char* text;
+    SpinRange range;
+    TypedNumber want;
+    int32_t value;
+  } cases[] = {
+      {"180", amount, TypedNumber::Whole, 180},       {"-30", amount, TypedNumber::Whole, -30},
+      {"-", amount, TypedNumber::Partial, 0},         {"", digits, TypedNumber::Partial, 0},
+      {"7", digits, TypedNumber::Whole, 7},           {"0", digits, TypedNumber::Partial, 0},
+      {"12", digits, TypedNumber::Refused, 0},        {"-", digits, TypedNumber::Refused, 0},
+      {"-1", step, TypedNumber::Refused, 0},          {"2147483647", step, TypedNumber::Whole, INT32_MAX},
+      {"2147483648", amount, TypedNumber::Refused, 0}, {"1x", amount, TypedNumber::Refused, 0},
+      {"0", {10, 20}, TypedNumber::Partial, 0},       {"1", {10, 20}, TypedNumber::Partial, 0},
+      {"21", {10, 20}, TypedNumber::Refused, 0},      {"-1", {-20, -10}, TypedNumber::Partial, 0},
+      {"-21", {-20, -10}, TypedNumber::Refused, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t v = 0;
+    EXPECT_EQ(checkTyped(c.text, c.range, &v), c.want) << '"' << c.text << '"';
+    if (c.want == TypedNumber::Whole) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  // A digit count typed is what as many arrow presses give; one outside 1..9 changes nothing.
+  CounterFields typed, spun;
+  typed.setDigits(8);
+  spun.spinDigits(true);
+  spun.spinDigits(true);
+  EXPECT_EQ(typed.values().digits, 8);
+  EXPECT_EQ(typed.current, spun.current);
+  EXPECT_EQ(typed.maximum, spun.maximum);
+  typed.setDigits(2);
+  for (int i = 0; i < 6; ++i) spun.spinDigits(false);
+  EXPECT_EQ(typed.current, spun.current);
+  EXPECT_EQ(typed.maximum, spun.maximum);
+  typed.setDigits(12);
+  EXPECT_EQ(typed.digits, 2);
+}
+
 TEST(CounterFields, TypingAndSpins) {
   CounterFields c;
   EXPECT_TRUE(c.typed(CounterFields::Field::Current, "1234567"));

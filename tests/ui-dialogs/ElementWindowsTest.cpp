@@ -2,7 +2,10 @@
 // the test list, the picture box; then what OK stores.
 #include "ui/dialogs/ElementWindows.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +170,76 @@ TEST_F(ElementWindows, DateOffsetFromTheControls) {
   EXPECT_EQ(e.dateFormat, formats->currentRow());
   EXPECT_EQ(e.weekOffset, 2);
   EXPECT_EQ(e.yearOffset + e.monthOffset + e.dayOffset, 0);
+}
+
+// The fields with spin arrows take typed numbers within their range, beside the arrows, and tell
+// assistive tools the value and the range.
+TEST_F(ElementWindows, SpinFieldsTakeTypedNumbers) {
+  CText date;
+  date.kind = kKindDate;
+  DateTimeDialog d;
+  d.open(date, DialogUse::Create);
+  DateTimeWindow w(services, d);
+  w.show();
+  QTest::mouseClick(control<QCheckBox>(&w, "有效日期"), Qt::LeftButton);
+  test::choose(control<QComboBox>(&w, "有效日期单位"), 3);
+  auto* amount = control<QAbstractSpinBox>(&w, "有效日期数量");
+  amount->setFocus();
+  amount->selectAll();
+  QTest::keyClicks(amount, "18x0");  // the letter goes nowhere
+  EXPECT_EQ(amount->text(), "180");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(amount);
+  ASSERT_TRUE(a && a->valueInterface());
+  EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 180);
+  EXPECT_EQ(a->valueInterface()->minimumValue().toInt(), INT32_MIN);
+  EXPECT_EQ(a->valueInterface()->maximumValue().toInt(), INT32_MAX);
+  EXPECT_EQ(a->text(QAccessible::Name), "有效日期数量");
+  QTest::keyClick(amount, Qt::Key_Up);
+  EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 181);
+  a->valueInterface()->setCurrentValue(180);  // as an assistive tool sets it
+  EXPECT_EQ(amount->text(), "180");
+  // Left with an unfinished text, the field shows the value it holds.
+  amount->selectAll();
+  QTest::keyClick(amount, Qt::Key_Minus);
+  EXPECT_EQ(amount->text(), "-");
+  QTest::keyClick(amount, Qt::Key_Return);
+  EXPECT_EQ(amount->text(), "180");
+  QTest::mouseClick(control<QPushButton>(&w, "确定"), Qt::LeftButton);
+  d.store(date);
+  EXPECT_EQ(date.dayOffset, 180);
+
+  CText counter;
+  counter.kind = kKindCounter;
+  CounterDialog c;
+  c.open(counter, DialogUse::Create);
+  CounterWindow cw(services, c);
+  cw.show();
+  auto* digits = control<QAbstractSpinBox>(&cw, "字元长度");
+  QAccessibleInterface* da = QAccessible::queryAccessibleInterface(digits);
+  ASSERT_TRUE(da && da->valueInterface());
+  EXPECT_EQ(da->valueInterface()->currentValue().toInt(), 6);
+  EXPECT_EQ(da->valueInterface()->minimumValue().toInt(), 1);
+  EXPECT_EQ(da->valueInterface()->maximumValue().toInt(), 9);
+  digits->setFocus();
+  digits->selectAll();
+  QTest::keyClicks(digits, "8");
+  EXPECT_EQ(control<QLineEdit>(&cw, "目前数值")->text(), "00000001");  // padded as the arrows pad
+  QTest::keyClicks(digits, "2");  // 82 digits: refused
+  EXPECT_EQ(digits->text(), "8");
+  auto* step = control<QAbstractSpinBox>(&cw, "间隔数值");
+  step->setFocus();
+  step->selectAll();
+  QTest::keyClicks(step, "25");
+  auto* repeat = control<QAbstractSpinBox>(&cw, "重复次数");
+  repeat->setFocus();
+  repeat->selectAll();
+  QTest::keyClicks(repeat, "-3");  // below 0: the minus is refused
+  QTest::keyClick(repeat, Qt::Key_Up);
+  QTest::mouseClick(control<QPushButton>(&cw, "确定"), Qt::LeftButton);
+  c.store(counter);
+  EXPECT_EQ(counter.counterDigits, 8);
+  EXPECT_EQ(counter.counterStep, 25);
+  EXPECT_EQ(counter.counterRepeat, 4);
 }
 
 TEST_F(ElementWindows, PictureChosenPreviewedAndCleared) {

@@ -78,11 +78,18 @@ void checkGbkLines(QPlainTextEdit* field, std::size_t room, Ui& ui, std::functio
   });
 }
 
-StepField::StepField(std::function<void(bool)> onStep, std::function<QString()> shown, QWidget* parent)
-    : QAbstractSpinBox(parent), onStep_(std::move(onStep)), shown_(std::move(shown)) {
-  lineEdit()->setReadOnly(true);
+StepField::StepField(SpinRange range, std::function<int32_t()> value, std::function<void(bool)> onStep,
+                     std::function<void(int32_t)> onTyped, QWidget* parent)
+    : QAbstractSpinBox(parent),
+      range_(range),
+      value_(std::move(value)),
+      onStep_(std::move(onStep)),
+      onTyped_(std::move(onTyped)) {
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setFocusPolicy(Qt::StrongFocus);
+  // Every text the field comes to hold, typed or set by an assistive tool, goes through the range.
+  connect(lineEdit(), &QLineEdit::textChanged, this, &StepField::typed);
+  connect(this, &QAbstractSpinBox::editingFinished, this, &StepField::refresh);
   refresh();
 }
 
@@ -92,7 +99,36 @@ void StepField::stepBy(int steps) {
   refresh();
 }
 
-void StepField::refresh() { lineEdit()->setText(shown_()); }
+QValidator::State StepField::validate(QString& input, int&) const {
+  switch (checkTyped(input.toStdString(), range_)) {
+    case TypedNumber::Whole: return QValidator::Acceptable;
+    case TypedNumber::Partial: return QValidator::Intermediate;
+    case TypedNumber::Refused: break;
+  }
+  return QValidator::Invalid;
+}
+
+void StepField::fixup(QString& input) const { input = QString::number(value_()); }
+
+void StepField::typed(const QString& text) {
+  if (refreshing_) return;
+  int32_t v = 0;
+  if (checkTyped(text.toStdString(), range_, &v) != TypedNumber::Whole || v == value_()) return;
+  onTyped_(v);
+}
+
+void StepField::setValue(int v) {
+  if (range_.contains(v) && v != value_()) onTyped_(v);
+  refresh();
+}
+
+void StepField::refresh() {
+  const QString shown = QString::number(value_());
+  if (lineEdit()->text() == shown) return;
+  refreshing_ = true;
+  lineEdit()->setText(shown);
+  refreshing_ = false;
+}
 
 ElementControlsBox::ElementControlsBox(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);

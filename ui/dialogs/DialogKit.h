@@ -1,7 +1,6 @@
 #pragma once
 // The pieces every dialog window is built from: the dialog font, GBK at the edge of each field,
-// number fields that only their spin arrows change, the rotation/mirror/lock block and the
-// preview areas.
+// number fields with spin arrows, the rotation/mirror/lock block and the preview areas.
 #include <QAbstractSpinBox>
 #include <QDialog>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "editor/dialogs/ElementControls.h"
+#include "editor/dialogs/Numbers.h"
 #include "platform/Raster.h"
 
 class QBoxLayout;
@@ -53,21 +53,42 @@ void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(con
 // The same for a multi-line field; the model's lines are separated by CR LF.
 void checkGbkLines(QPlainTextEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store);
 
-// A number that only the arrows (buttons, keys, wheel) change: each press is handed to `onStep`
-// (true for up), which moves the dialog's value; the field then shows what `shown` returns.
+// A number field with spin arrows over a value the dialog's logic keeps. Each press of an arrow
+// (buttons, keys, wheel) is handed to `onStep` (true for up); a number typed within `range` is
+// handed to `onTyped` as soon as it is whole, and a keystroke that cannot lead to one is refused.
+// The field shows `value`, again when it is left with an unfinished text. Assistive tools read
+// the value and the range, and may set the value.
 class StepField : public QAbstractSpinBox {
   Q_OBJECT
+  Q_PROPERTY(int value READ value WRITE setValue)
+  Q_PROPERTY(int minimum READ minimum)
+  Q_PROPERTY(int maximum READ maximum)
+  Q_PROPERTY(int stepSize READ stepSize)
  public:
-  StepField(std::function<void(bool up)> onStep, std::function<QString()> shown, QWidget* parent = nullptr);
+  StepField(SpinRange range, std::function<int32_t()> value, std::function<void(bool up)> onStep,
+            std::function<void(int32_t)> onTyped, QWidget* parent = nullptr);
   void stepBy(int steps) override;
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
   void refresh();
+
+  int value() const { return value_(); }
+  void setValue(int v);
+  int minimum() const { return range_.min; }
+  int maximum() const { return range_.max; }
+  int stepSize() const { return 1; }
 
  protected:
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
  private:
+  void typed(const QString& text);
+
+  SpinRange range_;
+  std::function<int32_t()> value_;
   std::function<void(bool)> onStep_;
-  std::function<QString()> shown_;
+  std::function<void(int32_t)> onTyped_;
+  bool refreshing_ = false;
 };
 
 // "旋转" with "0度" .. "270度", "镜像" with "垂直" and "水平", and "锁定".

@@ -118,7 +118,8 @@ MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* paren
   port->setCurrentIndex(d.port);
   connect(port, &QComboBox::currentIndexChanged, this, [&d](int i) { d.port = i; });
   addLabelled(grid, r, QStringLiteral("测量数据位数"),
-              new StepField([&d](bool up) { d.spinDigits(up); }, [&d] { return QString::number(d.digits); }, this));
+              new StepField(MeasureDialog::kDigitsRange, [&d] { return d.digits; }, [&d](bool up) { d.spinDigits(up); },
+                            [&d](int32_t n) { d.setDigits(n); }, this));
   finish();
 }
 

@@ -32,8 +32,9 @@ DatePanel::DatePanel(DateFields& fields, QWidget* parent) : QWidget(parent), fie
   expiry_ = named(new QCheckBox(QStringLiteral("有效日期"), this), QStringLiteral("有效日期"));
   expiry_->setChecked(fields_.expiry);
   connect(expiry_, &QCheckBox::toggled, this, [this](bool on) { fields_.expiry = on; });
-  amount_ = named(new StepField([this](bool up) { fields_.spin(up ? 1 : -1); },
-                                [this] { return QString::number(fields_.amount); }, this),
+  amount_ = named(new StepField(DateFields::kAmountRange, [this] { return fields_.amount; },
+                                [this](bool up) { fields_.spin(up ? 1 : -1); },
+                                [this](int32_t v) { fields_.amount = v; }, this),
                   QStringLiteral("有效日期数量"));
   amount_->setMinimumWidth(70);
   unit_ = named(new QComboBox(this), QStringLiteral("有效日期单位"));
@@ -65,11 +66,16 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
   int r = 0;
   auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
   digits_ = named(new StepField(
+                      CounterFields::kDigitsRange, [this] { return fields_.digits; },
                       [this](bool up) {
                         fields_.spinDigits(up);
                         refreshValues();
                       },
-                      [this] { return QString::number(fields_.digits); }, this),
+                      [this](int32_t n) {
+                        fields_.setDigits(n);
+                        refreshValues();
+                      },
+                      this),
                   QStringLiteral("字元长度"));
   add(QStringLiteral("字元长度"), digits_);
   current_ = digitField(QStringLiteral("目前数值"), this);
@@ -78,11 +84,13 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
   add(QStringLiteral("最小数值"), minimum_);
   maximum_ = digitField(QStringLiteral("最大数值"), this);
   add(QStringLiteral("最大数值"), maximum_);
-  step_ = named(new StepField([this](bool up) { fields_.spinStep(up); }, [this] { return QString::number(fields_.step); }, this),
+  step_ = named(new StepField(CounterFields::kStepRange, [this] { return fields_.step; },
+                              [this](bool up) { fields_.spinStep(up); }, [this](int32_t n) { fields_.setStep(n); }, this),
                 QStringLiteral("间隔数值"));
   add(QStringLiteral("间隔数值"), step_);
-  repeat_ = named(new StepField([this](bool up) { fields_.spinRepeat(up); },
-                                [this] { return QString::number(fields_.repeat); }, this),
+  repeat_ = named(new StepField(CounterFields::kRepeatRange, [this] { return fields_.repeat; },
+                                [this](bool up) { fields_.spinRepeat(up); }, [this](int32_t n) { fields_.setRepeat(n); },
+                                this),
                   QStringLiteral("重复次数"));
   add(QStringLiteral("重复次数"), repeat_);
   suffix_ = named(new QLineEdit(fromGbk(fields_.suffix), this), QStringLiteral("连接字元"));
