@@ -10,6 +10,7 @@
 #include "model/ComConfig.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/PrintOptionRanges.h"
 
 namespace mq {
 namespace {
@@ -96,10 +97,12 @@ void PrintOptionsDialog::editWidthChanged() {
   // While the text is not a number yet (the user is typing) there is nothing to limit.
   auto w = integerField(editWidthText);
   if (!w) return;
-  int32_t v = *w;
-  if (autoUpdate) v = std::min(v, 520);
-  v = std::min(v, 1040);
-  if (v != *w) editWidthText = std::to_string(v);
+  const int32_t limit = autoUpdate ? 520 : printOptionRange(PrintOptionField::EditWidth).max;
+  if (*w <= limit) return;
+  editWidthText = std::to_string(limit);
+  // The field shows the limit; the note says why.
+  limitNote = gbk(std::string(autoUpdate ? "自动更新喷印内容时" : "") + "编辑区宽度至多 " + std::to_string(limit) +
+                  " 毫米，" + std::to_string(*w) + " 已改为 " + std::to_string(limit));
 }
 
 void PrintOptionsDialog::autoUpdateClicked(bool checked) {
@@ -108,15 +111,14 @@ void PrintOptionsDialog::autoUpdateClicked(bool checked) {
 }
 
 void PrintOptionsDialog::applyHeadConfig() {
+  // Rows past the configuration's head count are hidden; what they hold stays, so a change of
+  // configuration loses nothing typed.
+  std::size_t count = 8;
+  if (auto c = headCountOfConfig(headConfigIndex)) count = static_cast<std::size_t>(*c);
   for (std::size_t k = 0; k < 8; ++k) {
     rows[k].enabled = true;
-    rows[k].visible = true;
-    rows[k].upsideDown = heads_[k].upsideDown != 0;
-    rows[k].mirror = heads_[k].mirror != 0;
-    rows[k].offsetText = std::to_string(heads_[k].offsetMm);
+    rows[k].visible = k < count;
   }
-  if (auto count = headCountOfConfig(headConfigIndex))
-    for (std::size_t k = static_cast<std::size_t>(*count); k < 8; ++k) rows[k].visible = false;
 }
 
 void PrintOptionsDialog::headConfigChanged(int32_t index) {
@@ -124,14 +126,33 @@ void PrintOptionsDialog::headConfigChanged(int32_t index) {
   applyHeadConfig();
 }
 
+std::string PrintOptionsDialog::headCaption(std::size_t k) { return "喷印头" + std::to_string(k + 1) + " "; }
+
+void PrintOptionsDialog::refuse(PrintOptionField field, int head, const std::string& message) {
+  refused = {field, head};
+  ui_.messageBox(message, gbk("提醒"));
+}
+
 bool PrintOptionsDialog::ok(const ComConfig& config) {
+  refused.reset();
   // 1. The head configuration.
   values_.headConfig = headConfigIndex;
-  // 2. The head rows; an empty offset keeps the stored one.
+  // 2. The head rows; an empty offset keeps the stored one. An offset is taken only when it is
+  // an integer within its range; the first that is not is refused after the ports are stored.
+  // A hidden row's offset that was never changed is kept as it is.
+  const PrintOptionRange& offsetRange = printOptionRange(PrintOptionField::HeadOffset);
+  std::optional<std::pair<int, std::string>> badOffset;
   for (std::size_t k = 0; k < 8; ++k) {
     heads_[k].upsideDown = rows[k].upsideDown ? 1 : 0;
     heads_[k].mirror = rows[k].mirror ? 1 : 0;
-    if (!rows[k].offsetText.empty()) heads_[k].offsetMm = std::min(leadingInteger(rows[k].offsetText), 10000);
+    const std::string& t = rows[k].offsetText;
+    if (t.empty() || (!rows[k].visible && t == std::to_string(heads_[k].offsetMm))) continue;
+    const auto v = integerField(t);
+    if (v && offsetRange.min <= *v && *v <= offsetRange.max) {
+      heads_[k].offsetMm = *v;
+    } else if (!badOffset) {
+      badOffset = {static_cast<int>(k), fieldMessage(offsetRange, headCaption(k), v.has_value())};
+    }
   }
   // 3. The ports, written to the configuration at once.
   std::array<int32_t, 8> ports{};
@@ -143,43 +164,47 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
     ports[k] = heads_[k].port;
   }
   config.writeHeadPorts(ports);
-  // 4. The other fields, each an integer, then their limits.
+  // 4. The other fields, each an integer within its range, else the field and its range are
+  // named and the dialog stays open with what was typed. Nothing is changed to fit.
+  PrintOptions next = values_;
   struct Field {
     const std::string* text;
     int32_t* value;
-  } fields[] = {{&editWidthText, &values_.editWidthMm}, {&delayText, &values_.delayMm},
-                {&speedText, &values_.speed},           {&spitText, &values_.spitCount},
-                {&idleCleanText, &values_.idleCleanMm}, {&continuousText, &values_.continuousMm},
-                {&accelText, &values_.accelPercent}};
+    PrintOptionField field;
+    const char* notPositive;  // the message for zero or less, before the range
+  } fields[] = {{&editWidthText, &next.editWidthMm, PrintOptionField::EditWidth, "编辑区不能为零或者不能小于零"},
+                {&delayText, &next.delayMm, PrintOptionField::Delay, nullptr},
+                {&speedText, &next.speed, PrintOptionField::Speed, "喷印速度不能为零或者不能小于零"},
+                {&spitText, &next.spitCount, PrintOptionField::SpitCount, nullptr},
+                {&idleCleanText, &next.idleCleanMm, PrintOptionField::IdleClean, nullptr},
+                {&continuousText, &next.continuousMm, PrintOptionField::Continuous, nullptr},
+                {&accelText, &next.accelPercent, PrintOptionField::Accel, nullptr}};
   for (const Field& f : fields) {
-    auto v = integerField(*f.text);
-    if (!v) {
-      ui_.messageBox(gbk("请输入一个整数。"), gbk("提醒"));
-      return false;
+    const PrintOptionRange& r = printOptionRange(f.field);
+    const auto v = integerField(*f.text);
+    if (v && r.min <= *v && *v <= r.max) {
+      *f.value = *v;
+      continue;
     }
-    *f.value = *v;
+    if (v && *v <= 0 && f.notPositive) refuse(f.field, -1, gbk(f.notPositive) + "\n" + rangeMessage(r));
+    else refuse(f.field, -1, fieldMessage(r, "", v.has_value()));
+    return false;
   }
-  values_.continuousOn = continuousOn ? 1 : 0;
-  values_.encoder = encoder ? 1 : 0;
-  values_.autoUpdate = autoUpdate ? 1 : 0;
-  values_.reverseHeadOrder = reverseHeadOrder ? 1 : 0;
-  values_.delayMm = std::min(values_.delayMm, 2000);
-  values_.idleCleanMm = std::min(values_.idleCleanMm, 20000);
-  values_.spitCount = std::min(values_.spitCount, 50);
-  values_.speed = std::min(values_.speed, 1000);
-  values_.continuousMm = std::min(values_.continuousMm, 10000);
-  if (values_.accelPercent >= 1000) values_.accelPercent = 999;
-  // 5. The checks; the limited values are shown either way.
+  if (badOffset) {
+    refuse(PrintOptionField::HeadOffset, badOffset->first, badOffset->second);
+    return false;
+  }
+  next.continuousOn = continuousOn ? 1 : 0;
+  next.encoder = encoder ? 1 : 0;
+  next.autoUpdate = autoUpdate ? 1 : 0;
+  next.reverseHeadOrder = reverseHeadOrder ? 1 : 0;
+  values_ = next;
   showNumbers();
-  if (values_.editWidthMm <= 0) {
-    ui_.messageBox(gbk("编辑区不能为零或者不能小于零"), gbk("提醒"));
-    return false;
-  }
-  if (values_.speed <= 0) {
-    ui_.messageBox(gbk("喷印速度不能为零或者不能小于零"), gbk("提醒"));
-    return false;
-  }
   return true;
+}
+
+std::string PrintOptionsDialog::fieldMessage(const PrintOptionRange& r, const std::string& head, bool wasInteger) {
+  return gbk(wasInteger ? "数值超出范围。" : "请输入一个整数。") + "\n" + gbk(head) + rangeMessage(r);
 }
 
 void PrintOptionsDialog::apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const {

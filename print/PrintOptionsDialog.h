@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/CMarquillDoc.h"
+#include "print/PrintOptionRanges.h"
 
 namespace mq {
 
@@ -50,20 +51,29 @@ class PrintOptionsDialog {
   std::vector<std::string> portEntries;  // the texts every port combo lists
 
   // The edit width text changed, or "自动更新喷印内容" was clicked: a width above 520 (with
-  // autoUpdate) or 1040 is shown limited at once.
+  // autoUpdate) or 1040 is shown limited at once, and `limitNote` says so.
   void editWidthChanged();
   void autoUpdateClicked(bool checked);
   // "编码器" clicked: the speed field is usable only without an encoder.
   void encoderClicked(bool checked) { encoder = checked; }
   bool speedEnabled() const { return !encoder; }
-  // The head configuration combo changed: rows refilled from the stored head settings, rows past
-  // the configuration's head count hidden.
+  // The head configuration combo changed: rows past the configuration's head count hidden, every
+  // row keeping what it holds.
   void headConfigChanged(int32_t index);
 
   // OK, in its steps: head configuration, head rows, ports written to the configuration at once
-  // (kept even when OK is refused later), the other fields with their limits, then the two checks.
-  // True when the dialog closes; false after the message when it stays open.
+  // (kept even when OK is refused later), then the other fields. A value that is not an integer
+  // within its range is refused with a message that names the field and its range, and the
+  // dialog stays open with what was typed; nothing is changed to fit. True when the dialog closes.
   bool ok(const ComConfig& config);
+  // The field the last refused OK named (the head's index for an offset, else -1).
+  struct Refusal {
+    PrintOptionField field;
+    int head = -1;
+  };
+  std::optional<Refusal> refused;
+  // The last limit the edit width was shown at, and why (GBK); empty before any.
+  std::string limitNote;
 
   // After OK: the options and head settings the caller copies back (headCount derived).
   void apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const;
@@ -73,6 +83,10 @@ class PrintOptionsDialog {
 
  private:
   void applyHeadConfig();
+  void refuse(PrintOptionField field, int head, const std::string& message);
+  // "请输入一个整数。" or "数值超出范围。", then the field (after `head`, "喷印头2 ") and its range (GBK).
+  static std::string fieldMessage(const PrintOptionRange& r, const std::string& head, bool wasInteger);
+  static std::string headCaption(std::size_t k);
   // The number fields and the heads' offsets as the values stand; the edit width shows what was typed.
   void showNumbers();
 

@@ -27,7 +27,9 @@ class OptionsDialog : public ::testing::Test {
   }
 };
 
-TEST_F(OptionsDialog, OkLimitsAndRefusals) {
+// OK takes a value within its range as it is; anything else is refused with a message that names
+// the field and its range, the dialog keeps what was typed and no value is changed to fit.
+TEST_F(OptionsDialog, OkTakesValuesWithinTheirRangesAndNamesTheFieldOtherwise) {
   struct Case {
     const char* what;
     std::string PrintOptionsDialog::*field;
@@ -36,17 +38,30 @@ TEST_F(OptionsDialog, OkLimitsAndRefusals) {
     int32_t want;
     const char* message;  // "" when OK closes
   } cases[] = {
-      {"speed 5000", &PrintOptionsDialog::speedText, "5000", &PrintOptions::speed, 1000, ""},
-      {"accel 1000", &PrintOptionsDialog::accelText, "1000", &PrintOptions::accelPercent, 999, ""},
+      {"speed 1000", &PrintOptionsDialog::speedText, "1000", &PrintOptions::speed, 1000, ""},
       {"accel 999", &PrintOptionsDialog::accelText, "999", &PrintOptions::accelPercent, 999, ""},
-      {"delay 2500", &PrintOptionsDialog::delayText, "2500", &PrintOptions::delayMm, 2000, ""},
-      {"spit 60", &PrintOptionsDialog::spitText, "60", &PrintOptions::spitCount, 50, ""},
-      {"idle 30000", &PrintOptionsDialog::idleCleanText, "30000", &PrintOptions::idleCleanMm, 20000, ""},
-      {"continuous 12000", &PrintOptionsDialog::continuousText, "12000", &PrintOptions::continuousMm, 10000, ""},
-      {"width 0", &PrintOptionsDialog::editWidthText, "0", &PrintOptions::editWidthMm, 0, "编辑区不能为零或者不能小于零|提醒"},
-      {"width -3", &PrintOptionsDialog::editWidthText, "-3", &PrintOptions::editWidthMm, -3, "编辑区不能为零或者不能小于零|提醒"},
-      {"speed 0", &PrintOptionsDialog::speedText, "0", &PrintOptions::speed, 0, "喷印速度不能为零或者不能小于零|提醒"},
-      {"not a number", &PrintOptionsDialog::delayText, "12a", &PrintOptions::delayMm, 20, "请输入一个整数。|提醒"},
+      {"delay 2000", &PrintOptionsDialog::delayText, "2000", &PrintOptions::delayMm, 2000, ""},
+      {"delay 0", &PrintOptionsDialog::delayText, " 0 ", &PrintOptions::delayMm, 0, ""},
+      {"speed 5000", &PrintOptionsDialog::speedText, "5000", &PrintOptions::speed, 100,
+       "数值超出范围。\n喷印速度：2 到 1000 毫米/秒|提醒"},
+      {"speed 1", &PrintOptionsDialog::speedText, "1", &PrintOptions::speed, 100, "数值超出范围。\n喷印速度：2 到 1000 毫米/秒|提醒"},
+      {"accel 1000", &PrintOptionsDialog::accelText, "1000", &PrintOptions::accelPercent, 0,
+       "数值超出范围。\n加速喷印率：0 到 999 %|提醒"},
+      {"delay 2500", &PrintOptionsDialog::delayText, "2500", &PrintOptions::delayMm, 20, "数值超出范围。\n喷印延迟：0 到 2000 毫米|提醒"},
+      {"delay -1", &PrintOptionsDialog::delayText, "-1", &PrintOptions::delayMm, 20, "数值超出范围。\n喷印延迟：0 到 2000 毫米|提醒"},
+      {"spit 60", &PrintOptionsDialog::spitText, "60", &PrintOptions::spitCount, 1, "数值超出范围。\n吐墨次数：0 到 50 次|提醒"},
+      {"idle 30000", &PrintOptionsDialog::idleCleanText, "30000", &PrintOptions::idleCleanMm, 100,
+       "数值超出范围。\n待机清喷头：0 到 8159 毫米|提醒"},
+      {"continuous 12000", &PrintOptionsDialog::continuousText, "12000", &PrintOptions::continuousMm, 0,
+       "数值超出范围。\n连续喷印：0 到 8159 毫米|提醒"},
+      {"width 0", &PrintOptionsDialog::editWidthText, "0", &PrintOptions::editWidthMm, 65,
+       "编辑区不能为零或者不能小于零\n编辑区宽度：1 到 1040 毫米|提醒"},
+      {"width -3", &PrintOptionsDialog::editWidthText, "-3", &PrintOptions::editWidthMm, 65,
+       "编辑区不能为零或者不能小于零\n编辑区宽度：1 到 1040 毫米|提醒"},
+      {"speed 0", &PrintOptionsDialog::speedText, "0", &PrintOptions::speed, 100,
+       "喷印速度不能为零或者不能小于零\n喷印速度：2 到 1000 毫米/秒|提醒"},
+      {"not a number", &PrintOptionsDialog::delayText, "12a", &PrintOptions::delayMm, 20, "请输入一个整数。\n喷印延迟：0 到 2000 毫米|提醒"},
+      {"empty", &PrintOptionsDialog::spitText, "", &PrintOptions::spitCount, 1, "请输入一个整数。\n吐墨次数：0 到 50 次|提醒"},
   };
   for (const Case& c : cases) {
     ui.messages.clear();
@@ -56,7 +71,12 @@ TEST_F(OptionsDialog, OkLimitsAndRefusals) {
     const bool closed = d.ok(config());
     EXPECT_EQ(closed, std::string(c.message).empty()) << c.what;
     EXPECT_EQ(d.values().*c.value, c.want) << c.what;
-    if (*c.message) EXPECT_EQ(texts(), std::vector<std::string>{c.message}) << c.what;
+    if (*c.message) {
+      EXPECT_EQ(texts(), std::vector<std::string>{c.message}) << c.what;
+      EXPECT_EQ(d.*c.field, c.text) << c.what;  // what was typed stays to be put right
+      ASSERT_TRUE(d.refused) << c.what;
+      EXPECT_EQ(d.refused->head, -1);
+    }
   }
   // A zero width is refused whatever the speed, before the speed.
   ui.messages.clear();
@@ -64,20 +84,33 @@ TEST_F(OptionsDialog, OkLimitsAndRefusals) {
   d.editWidthText = "0";
   d.speedText = "0";
   EXPECT_FALSE(d.ok(config()));
-  EXPECT_EQ(texts(), std::vector<std::string>{"编辑区不能为零或者不能小于零|提醒"});
+  EXPECT_EQ(texts(), std::vector<std::string>{"编辑区不能为零或者不能小于零\n编辑区宽度：1 到 1040 毫米|提醒"});
+  EXPECT_EQ(d.refused->field, PrintOptionField::EditWidth);
+  // OK without a change gives the options back as they were.
+  PrintOptionsDialog same(options, heads, ui);
+  same.initDialog({});
+  ASSERT_TRUE(same.ok(config()));
+  PrintOptions back;
+  std::array<HeadSetting, 8> backHeads{};
+  same.apply(back, backHeads);
+  EXPECT_EQ(back, options);
+  EXPECT_EQ(backHeads, heads);
 }
 
-TEST_F(OptionsDialog, EditWidthIsLimitedAsItIsTyped) {
+TEST_F(OptionsDialog, EditWidthIsLimitedAsItIsTypedAndSaysSo) {
   PrintOptionsDialog d(options, heads, ui);
   d.editWidthText = "800";
   d.editWidthChanged();
   EXPECT_EQ(d.editWidthText, "800");
+  EXPECT_EQ(d.limitNote, "");
   d.autoUpdateClicked(true);
   EXPECT_EQ(d.editWidthText, "520");
+  EXPECT_EQ(gbkToUtf8Lossy(d.limitNote), "自动更新喷印内容时编辑区宽度至多 520 毫米，800 已改为 520");
   d.autoUpdateClicked(false);
   d.editWidthText = "1200";
   d.editWidthChanged();
   EXPECT_EQ(d.editWidthText, "1040");
+  EXPECT_EQ(gbkToUtf8Lossy(d.limitNote), "编辑区宽度至多 1040 毫米，1200 已改为 1040");
   d.editWidthText = "";  // half typed: left alone
   d.editWidthChanged();
   EXPECT_EQ(d.editWidthText, "");
@@ -88,23 +121,53 @@ TEST_F(OptionsDialog, EditWidthIsLimitedAsItIsTyped) {
 TEST_F(OptionsDialog, HeadRowsOffsetsAndConfiguration) {
   heads[0].offsetMm = 7;
   heads[1].offsetMm = 9;
+  heads[3].offsetMm = 9000;  // beyond the range, from an older file, on a head not in use
   PrintOptionsDialog d(options, heads, ui);
   d.initDialog({});
+  // Offsets typed before a change of configuration are still there after it, hidden or shown.
+  d.rows[0].offsetText = "5";
+  d.rows[2].offsetText = "12";
+  d.rows[2].upsideDown = true;
   d.headConfigChanged(1);
   EXPECT_TRUE(d.rows[0].visible && d.rows[1].visible);
   for (std::size_t k = 2; k < 8; ++k) EXPECT_FALSE(d.rows[k].visible) << k;
-  d.rows[0].offsetText = "5";
+  EXPECT_EQ(d.rows[0].offsetText, "5");
+  EXPECT_EQ(d.rows[2].offsetText, "12");
+  d.headConfigChanged(3);
+  EXPECT_TRUE(d.rows[2].visible);
+  EXPECT_EQ(d.rows[2].offsetText, "12");
+  EXPECT_TRUE(d.rows[2].upsideDown);
+  d.headConfigChanged(1);
   d.rows[1].offsetText = "";  // keeps 9
-  d.rows[2].offsetText = "12000";
   d.rows[1].mirror = true;
-  ASSERT_TRUE(d.ok(config()));
+  ASSERT_TRUE(d.ok(config())) << (ui.messages.empty() ? "" : gbkToUtf8Lossy(ui.messages[0].text));
   d.apply(options, heads);
   EXPECT_EQ(options.headConfig, 1);
   EXPECT_EQ(options.headCount, 2);
   EXPECT_EQ(heads[0].offsetMm, 5);
   EXPECT_EQ(heads[1].offsetMm, 9);
-  EXPECT_EQ(heads[2].offsetMm, 10000);
+  EXPECT_EQ(heads[2].offsetMm, 12);
+  EXPECT_EQ(heads[2].upsideDown, 1);
+  EXPECT_EQ(heads[3].offsetMm, 9000);
   EXPECT_EQ(heads[1].mirror, 1);
+
+  // An offset outside its range names the head and the range; the valid ones are taken, the
+  // ports stored, and the dialog stays open.
+  PrintOptionsDialog bad(options, heads, ui);
+  bad.initDialog({});
+  bad.rows[0].offsetText = "6";
+  bad.rows[1].offsetText = "12000";
+  bad.rows[3].offsetText = "x";  // hidden, but changed: refused as well, after the first
+  EXPECT_FALSE(bad.ok(config()));
+  EXPECT_EQ(texts().back(), "数值超出范围。\n喷印头2 喷印偏移：0 到 6159 毫米|提醒");
+  EXPECT_EQ(bad.refused->head, 1);
+  EXPECT_EQ(bad.heads()[0].offsetMm, 6);
+  EXPECT_EQ(bad.heads()[1].offsetMm, 9);
+  EXPECT_EQ(bad.rows[1].offsetText, "12000");
+  bad.rows[1].offsetText = "3";
+  EXPECT_FALSE(bad.ok(config()));
+  EXPECT_EQ(texts().back(), "请输入一个整数。\n喷印头4 喷印偏移：0 到 6159 毫米|提醒");
+
   // Configuration 13 is eight heads; above 13 the count stays.
   EXPECT_EQ(headCountOfConfig(13), 8);
   EXPECT_EQ(headCountOfConfig(9), 4);

@@ -1,8 +1,9 @@
 // "喷印选项" as the user works it: the ports listed and selected, the order of OK's steps (the
-// ports are written before a refusal), the limits, the head rows of a configuration, the width
-// limited as it is typed, and OK handed to the editor.
+// ports are written before a refusal), the refusals that name the field and its range, the head
+// rows of a configuration, the width limited as it is typed, and OK handed to the editor.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -62,7 +63,7 @@ TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   choose(port(w, 1), 1);  // "3"
   set(w, "喷印速度(mm)", q("0"));
   ok(w);
-  EXPECT_EQ(rig.messages(), std::vector<std::string>{"喷印速度不能为零或者不能小于零"});
+  EXPECT_EQ(rig.messages(), std::vector<std::string>{"喷印速度不能为零或者不能小于零\n喷印速度：2 到 1000 毫米/秒"});
   EXPECT_TRUE(w->isVisible());
   const auto written = rig.doc().config().headPorts();
   EXPECT_EQ(written[0], 3);
@@ -81,12 +82,15 @@ TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
 
 TEST_F(OptionsWindow, RefusalsKeepTheDialogOpen) {
   struct Case {
-    const char *width, *speed, *delay, *message;
+    const char *width, *speed, *delay, *message, *named;
   } cases[] = {
-      {"0", "0", "20", "编辑区不能为零或者不能小于零"},  // the width first, whatever the speed
-      {"-5", "100", "20", "编辑区不能为零或者不能小于零"},
-      {"65", "-1", "20", "喷印速度不能为零或者不能小于零"},
-      {"65", "100", "2x", "请输入一个整数。"},
+      // the width first, whatever the speed
+      {"0", "0", "20", "编辑区不能为零或者不能小于零\n编辑区宽度：1 到 1040 毫米", "编辑区宽度(mm)"},
+      {"-5", "100", "20", "编辑区不能为零或者不能小于零\n编辑区宽度：1 到 1040 毫米", "编辑区宽度(mm)"},
+      {"65", "-1", "20", "喷印速度不能为零或者不能小于零\n喷印速度：2 到 1000 毫米/秒", "喷印速度(mm)"},
+      {"65", "5000", "20", "数值超出范围。\n喷印速度：2 到 1000 毫米/秒", "喷印速度(mm)"},
+      {"65", "100", "2500", "数值超出范围。\n喷印延迟：0 到 2000 毫米", "喷印延迟(mm)"},
+      {"65", "100", "2x", "请输入一个整数。\n喷印延迟：0 到 2000 毫米", "喷印延迟(mm)"},
   };
   for (const Case& c : cases) {
     rig.ui.messages.clear();
@@ -98,6 +102,9 @@ TEST_F(OptionsWindow, RefusalsKeepTheDialogOpen) {
     ok(w);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{c.message}) << c.width << " " << c.speed << " " << c.delay;
     EXPECT_TRUE(w->isVisible());
+    // The field named has the focus and still holds what was typed.
+    EXPECT_EQ(w->focusWidget(), control<QLineEdit>(w, q(c.named))) << c.named;
+    EXPECT_EQ(field(w, "喷印速度(mm)"), q(c.speed));
     cancel(w);
     ASSERT_TRUE(closed());
   }
@@ -105,24 +112,30 @@ TEST_F(OptionsWindow, RefusalsKeepTheDialogOpen) {
   EXPECT_EQ(rig.optionsAccepted, 0);
 }
 
-TEST_F(OptionsWindow, LimitsAndHeadRowsGoToTheDocumentAndTheEditor) {
+TEST_F(OptionsWindow, ValuesAndHeadRowsGoToTheDocumentAndTheEditor) {
   rig.doc().heads[1].offsetMm = 7;
   PrintOptionsWindow* w = open();
   ASSERT_NE(w, nullptr);
   // One head: the rows of heads 2..8 are hidden.
   EXPECT_TRUE(control<QCheckBox>(w, q("喷印头1 上下颠倒"))->isVisible());
   EXPECT_FALSE(control<QCheckBox>(w, q("喷印头2 上下颠倒"))->isVisible());
+  set(w, "喷印头1 喷印偏移(mm)", q("12"));
   choose(control<QComboBox>(w, q("选择喷印头")), 1);  // "2x128"
   EXPECT_TRUE(control<QLineEdit>(w, q("喷印头2 喷印偏移(mm)"))->isVisible());
   EXPECT_FALSE(control<QLineEdit>(w, q("喷印头3 喷印偏移(mm)"))->isVisible());
-
-  set(w, "喷印速度(mm)", q("5000"));
-  set(w, "加速喷印率(%)", q("1000"));
-  set(w, "喷印延迟(mm)", q("2500"));
-  set(w, "吐墨次数", q("60"));
-  set(w, "喷印头1 喷印偏移(mm)", q("12000"));
-  set(w, "喷印头2 喷印偏移(mm)", QString());  // empty: the stored offset stays
+  // What was typed stays across changes of the configuration.
+  EXPECT_EQ(field(w, "喷印头1 喷印偏移(mm)"), q("12"));
+  set(w, "喷印头2 喷印偏移(mm)", q("30"));
   tick(w, "喷印头2 左右相反");
+  choose(control<QComboBox>(w, q("选择喷印头")), 0);
+  choose(control<QComboBox>(w, q("选择喷印头")), 1);
+  EXPECT_EQ(field(w, "喷印头2 喷印偏移(mm)"), q("30"));
+  EXPECT_TRUE(control<QCheckBox>(w, q("喷印头2 左右相反"))->isChecked());
+
+  set(w, "喷印速度(mm)", q("1000"));
+  set(w, "加速喷印率(%)", q("999"));
+  set(w, "喷印延迟(mm)", q("2000"));
+  set(w, "吐墨次数", q("50"));
   ok(w);
   ASSERT_TRUE(closed());
   EXPECT_TRUE(rig.messages().empty());
@@ -133,8 +146,8 @@ TEST_F(OptionsWindow, LimitsAndHeadRowsGoToTheDocumentAndTheEditor) {
   EXPECT_EQ(o.spitCount, 50);
   EXPECT_EQ(o.headConfig, 1);
   EXPECT_EQ(o.headCount, 2);
-  EXPECT_EQ(rig.doc().heads[0].offsetMm, 10000);
-  EXPECT_EQ(rig.doc().heads[1].offsetMm, 7);
+  EXPECT_EQ(rig.doc().heads[0].offsetMm, 12);
+  EXPECT_EQ(rig.doc().heads[1].offsetMm, 30);
   EXPECT_EQ(rig.doc().heads[1].mirror, 1);
   // The editor took the OK (the command given again answered true at once).
   EXPECT_EQ(rig.optionsAccepted, 1);
@@ -152,6 +165,11 @@ TEST_F(OptionsWindow, WidthIsLimitedAsItIsTypedAndTheEncoderTakesTheSpeed) {
   tick(w, "自动更新喷印内容");
   set(w, "编辑区宽度(mm)", q("1200"));
   EXPECT_EQ(field(w, "编辑区宽度(mm)"), q("1040"));
+  // Said beside the field, not done in silence.
+  auto* note = control<QLabel>(w, q("提示"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), q("编辑区宽度至多 1040 毫米，1200 已改为 1040"));
 
   auto* speed = control<QLineEdit>(w, q("喷印速度(mm)"));
   tick(w, "编码器");

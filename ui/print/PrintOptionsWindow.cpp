@@ -97,28 +97,39 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
     table->addWidget(row.offset, k + 1, 3);
     table->addWidget(row.port, k + 1, 4);
   }
+  note_ = named(new QLabel(this), QStringLiteral("提示"));
+  note_->setWordWrap(true);
+  note_->hide();
+  layout->addWidget(note_);
   FootButtons foot = addFootButtons(this, layout, QString(), QStringLiteral("取消"));
   connect(foot.ok, &QPushButton::clicked, this, &PrintOptionsWindow::accept);
   connect(foot.cancel, &QPushButton::clicked, this, &PrintOptionsWindow::reject);
 
   load();
 
-  // The width is limited as it is typed, and again when "自动更新喷印内容" changes.
-  connect(width_, &QLineEdit::textEdited, this, [this](const QString& t) {
+  // The width is limited as it is typed, and again when "自动更新喷印内容" changes; the note says so.
+  auto showNote = [this] {
+    note_->setText(fromGbk(logic_.limitNote));
+    note_->setVisible(!logic_.limitNote.empty());
+  };
+  connect(width_, &QLineEdit::textEdited, this, [this, showNote](const QString& t) {
     logic_.editWidthText = t.toStdString();
     logic_.editWidthChanged();
     if (text(logic_.editWidthText) != t) width_->setText(text(logic_.editWidthText));
+    showNote();
   });
-  connect(autoUpdate_, &QCheckBox::clicked, this, [this](bool on) {
+  connect(autoUpdate_, &QCheckBox::clicked, this, [this, showNote](bool on) {
     logic_.editWidthText = text(width_);
     logic_.autoUpdateClicked(on);
     width_->setText(text(logic_.editWidthText));
+    showNote();
   });
   connect(encoder_, &QCheckBox::clicked, this, [this](bool on) {
     logic_.encoderClicked(on);
     speed_->setEnabled(logic_.speedEnabled());
   });
   connect(heads_, &QComboBox::activated, this, [this](int index) {
+    readBack();  // what the rows hold goes with them
     logic_.headConfigChanged(index);
     showRows();
   });
@@ -182,18 +193,42 @@ void PrintOptionsWindow::accept() {
   readBack();
   if (!logic_.ok(doc_.config())) {
     refused_ = true;
-    // The limited values are shown; the dialog stays open.
+    // The dialog stays open on the field the message named, with what was typed.
     load();
+    if (logic_.refused) {
+      QLineEdit* f = logic_.refused->head >= 0 ? rows_[static_cast<std::size_t>(logic_.refused->head)].offset
+                                                : field(logic_.refused->field);
+      if (f) {
+        f->setFocus();
+        f->selectAll();
+      }
+    }
     return;
   }
+  const PrintOptions options = doc_.options;
+  const std::array<HeadSetting, 8> heads = doc_.heads;
   logic_.apply(doc_.options, doc_.heads);
-  doc_.changed = 1;
+  if (doc_.options != options || doc_.heads != heads) doc_.changed = 1;
   QDialog::accept();
+}
+
+QLineEdit* PrintOptionsWindow::field(PrintOptionField f) const {
+  switch (f) {
+    case PrintOptionField::EditWidth: return width_;
+    case PrintOptionField::Delay: return delay_;
+    case PrintOptionField::Speed: return speed_;
+    case PrintOptionField::SpitCount: return spits_;
+    case PrintOptionField::IdleClean: return idleClean_;
+    case PrintOptionField::Continuous: return continuous_;
+    case PrintOptionField::Accel: return accel_;
+    case PrintOptionField::HeadOffset: break;
+  }
+  return nullptr;
 }
 
 void PrintOptionsWindow::reject() {
   // A refused OK had already stored the head rows and their ports.
-  if (refused_) {
+  if (refused_ && doc_.heads != logic_.heads()) {
     doc_.heads = logic_.heads();
     doc_.changed = 1;
   }

@@ -47,6 +47,7 @@ class PrintOptionsWindow final : public QDialog {
   void load();      // the logic's fields into the controls
   void readBack();  // the controls into the logic's fields
   void showRows();
+  QLineEdit* field(PrintOptionField f) const;
 
   CMarquillDoc& doc_;
   PrintOptionsDialog logic_;
@@ -54,6 +55,7 @@ class PrintOptionsWindow final : public QDialog {
   QLineEdit *width_, *delay_, *speed_, *spits_, *idleClean_, *continuous_, *accel_;
   QCheckBox *continuousOn_, *encoder_, *autoUpdate_, *reverse_;
   QComboBox* heads_;
+  QLabel* note_;  // the limit the edit width was shown at
   std::array<Row, 8> rows_{};
 };
 
