@@ -102,6 +102,12 @@ Rect Canvas::editArea() const {
           scale_.py(zoom_ * heads * kHeadBandMm + kDeskMarginMm)};
 }
 
+Rect Canvas::printedArea() const { return labelArea(doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4}); }
+
+std::vector<OutsideElement> Canvas::elementsOutside() const { return mq::elementsOutside(doc_.printList, printedArea()); }
+
+std::string Canvas::outsideWarning() const { return mq::outsideWarning(doc_.printList, elementsOutside()); }
+
 void Canvas::applyZoom() {
   const std::size_t n = std::min(doc_.displayList.size(), doc_.printList.size());
   for (std::size_t i = 0; i < n; ++i)
@@ -160,6 +166,7 @@ void Canvas::checkpoint(const std::string& label, const std::string& mergeKey) {
 
 void Canvas::mouseMove(int32_t cx, int32_t cy) {
   const int32_t x = canvasX(cx), y = canvasY(cy);
+  pointer_ = std::pair{x, y};
   if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size()) {
     invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
     grabFrame_ = -1;
@@ -220,7 +227,9 @@ void Canvas::mouseDown(int32_t cx, int32_t cy) {
   setIdleAll();
   if (const CText* s = selectedElement()) invalidateElement(*s);
   selected_ = -1;
-  for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
+  // Elements later in the list are drawn over the earlier ones: the topmost under the pointer
+  // is the one taken.
+  for (std::size_t i = doc_.displayList.size(); i-- > 0;) {
     CText& d = *doc_.displayList[i];
     d.layoutHandles(2);
     const int32_t zone = d.hitTest(x, y);
@@ -513,16 +522,29 @@ void Canvas::cut() {
 void Canvas::paste() {
   if (!canPaste()) return;
   const int32_t k = ++pasteCount_;
-  const int32_t offset = 10 * k;
+  const bool withCaption = clipboard_.kind == kKindBarcode && clipboardCaption_.kind == kKindCaption;
+  // Where the copy goes, in reference coordinates: its top-left (with its caption's) at the
+  // pointer, else 2 mm right of and below the original for every paste so far.
+  Rect anchor = clipboard_.rect;
+  if (withCaption) anchor = united(anchor, clipboardCaption_.rect);
+  int32_t dx, dy;
+  if (pointer_) {
+    const Rect at = referenceFromDisplayed({pointer_->first, pointer_->second, pointer_->first, pointer_->second}, zoom_, scale_);
+    dx = at.left - anchor.left;
+    dy = at.top - anchor.top;
+  } else {
+    dx = k * static_cast<int32_t>(std::lround(2 * kReferenceZoom * scale_.kx));
+    dy = k * static_cast<int32_t>(std::lround(2 * kReferenceZoom * scale_.ky));
+  }
   auto placed = [&](const CText& source) {
     auto e = std::make_unique<CText>(source);
-    e->rect = {e->rect.left + offset, e->rect.top + offset, e->rect.right + offset, e->rect.bottom + offset};
+    e->rect = {e->rect.left + dx, e->rect.top + dy, e->rect.right + dx, e->rect.bottom + dy};
     e->showRaster = 1;
     e->hitHandle = -1;
     return e;
   };
   // A barcode's caption comes first and moves with it, so the pair stays together.
-  if (clipboard_.kind == kKindBarcode && clipboardCaption_.kind == kKindCaption) {
+  if (withCaption) {
     doc_.printList.push_back(placed(clipboardCaption_));
     doc_.displayList.push_back(placed(clipboardCaption_));
   }
@@ -530,6 +552,12 @@ void Canvas::paste() {
   doc_.displayList.push_back(placed(clipboard_));
   doc_.changed = 1;
   applyZoom();
+  setIdleAll();
+  selected_ = static_cast<int32_t>(doc_.displayList.size() - 1);
+  const CText& copy = *doc_.displayList.back();
+  storeQuick(copy);
+  quick_.load();
+  if (copy.kind == kKindPicture || copy.kind == kKindBarcode) quick_.disable();
   notifyState();
   checkpoint(gbk("粘贴"));
 }

@@ -15,6 +15,7 @@
 #include "editor/QuickPanel.h"
 #include "editor/UndoStack.h"
 #include "model/CMarquillDoc.h"
+#include "render/LabelBounds.h"
 
 namespace mq {
 
@@ -32,6 +33,7 @@ enum DrawTool : int32_t {
   kToolPicture = 4,
   kToolExternal = 5,
   kToolBarcode = 6,
+  kToolMeasure = 8,  // there is no tool 7: a barcode's caption comes with its barcode
 };
 
 // The five cursors: one for each pair of opposite handles and one for moving.
@@ -155,7 +157,11 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   bool canPaste() const { return clipboard_.kind != kKindNone; }
   void cut();
   void copy();
+  // The copy is placed with its top-left at the pointer, or 2 mm further off the original with
+  // every paste while the pointer is not over the canvas, and becomes the selection.
   void paste();
+  // The pointer's last place over the canvas (canvas coordinates), or none when it left.
+  void pointerLeft() { pointer_.reset(); }
   void toggleLock();
   int32_t pasteCount() const { return pasteCount_; }
   const CText& clipboard() const { return clipboard_; }
@@ -180,6 +186,11 @@ class Canvas final : public QuickPanelTarget, public DocListener {
 
   // The label area in canvas pixels at the current zoom.
   Rect editArea() const;
+  // The part that prints, in reference coordinates (the print list's), and the elements that
+  // reach past it, with the status bar's warning about them ("" when there are none; GBK).
+  Rect printedArea() const;
+  std::vector<OutsideElement> elementsOutside() const;
+  std::string outsideWarning() const;
 
  private:
   void setIdleAll();
@@ -203,6 +214,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   bool createPicture(int32_t x, int32_t y);
   bool createExternal(int32_t x, int32_t y);
   bool createBarcode(int32_t x, int32_t y);
+  bool createMeasure(int32_t x, int32_t y);
   // Appends a new element to both lists and scales its displayed copy to the zoom; `shift` moves
   // the displayed copy before the reference is taken from it.
   void append(std::unique_ptr<CText> e, int32_t shift = 0);
@@ -246,6 +258,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   bool grabbedThisPress_ = false;
   bool quickTimerDone_ = false;
   int32_t pasteCount_ = 0;
+  std::optional<std::pair<int32_t, int32_t>> pointer_;
   int32_t sheetRowCount_ = 0;
   CText clipboard_;
   CText clipboardCaption_;

@@ -39,6 +39,41 @@ struct Pen {
   }
 };
 
+// Dashes of 4 pixels, dark and light in turn, one pixel outside the rectangle.
+void drawOutline(const Pen& pen, const Rect& element) {
+  const Rect r = grown(element, 1);
+  auto colour = [](int32_t i) { return (i / 4) % 2 == 0 ? kOutlineDark : kOutlineLight; };
+  for (int32_t x = r.left; x < r.right; ++x) {
+    pen.fill({x, r.top, x + 1, r.top + 1}, colour(x));
+    pen.fill({x, r.bottom - 1, x + 1, r.bottom}, colour(x));
+  }
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    pen.fill({r.left, y, r.left + 1, y + 1}, colour(y));
+    pen.fill({r.right - 1, y, r.right, y + 1}, colour(y));
+  }
+}
+
+// Diagonal hatching over the part of the element outside the label area.
+void drawOutside(const Pen& pen, const Rect& element, const Rect& area) {
+  const Rect parts[4] = {
+      {element.left, element.top, element.right, std::min(element.bottom, area.top)},
+      {element.left, std::max(element.top, area.bottom), element.right, element.bottom},
+      {element.left, std::max(element.top, area.top), std::min(element.right, area.left), std::min(element.bottom, area.bottom)},
+      {std::max(element.left, area.right), std::max(element.top, area.top), element.right, std::min(element.bottom, area.bottom)},
+  };
+  ColorBitmap& t = pen.t;
+  for (const Rect& part : parts) {
+    const Rect p = intersected({part.left - pen.ox, part.top - pen.oy, part.right - pen.ox, part.bottom - pen.oy},
+                               {0, 0, t.width(), t.height()});
+    for (int32_t y = p.top; y < p.bottom; ++y) {
+      uint32_t* row = t.row(y);
+      const int32_t phase = y + pen.oy + pen.ox;
+      for (int32_t x = p.left; x < p.right; ++x)
+        if ((x + phase) % 6 < 2) row[x] = kOutside;
+    }
+  }
+}
+
 void drawHandles(const Pen& pen, const Rect& r) {
   const int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
   const int32_t cx[8] = {r.left, mx, r.right, r.right, r.right, mx, r.left, r.left};
@@ -80,6 +115,8 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     for (int32_t i = band; i <= (heads - 1) * s.ky * kHeadBandMm; i += band)
       pen.hline(static_cast<int32_t>(z * i + s.ky * 22), area.left, area.right, kSeparator);
 
+  // What prints, on the canvas: the label area of the print copies, shown at the zoom.
+  const Rect printed = displayedFromReference(canvas.printedArea(), z, s);
   const int32_t selected = canvas.selected(), grab = canvas.grabFrame();
   for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
     const CText& e = *doc.displayList[i];
@@ -93,6 +130,10 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
       pen.dashed(e.rect, kMeasureFrame);
     }
     blitTo(target, e, pen.ox, pen.oy);
+    if (!isEmpty(e.rect) && !(e.rect.left >= printed.left && e.rect.top >= printed.top && e.rect.right <= printed.right &&
+                              e.rect.bottom <= printed.bottom))
+      drawOutside(pen, e.rect, printed);
+    if (static_cast<int32_t>(i) == selected) drawOutline(pen, e.rect);
     if (static_cast<int32_t>(i) == grab) pen.frame(grown(e.rect, 1), 3, kGrabFrame);
   }
 

@@ -9,7 +9,14 @@ namespace mq {
 Editor::Editor(Canvas::Services s, CanvasScale scale)
     : doc_(s.doc), ui_(s.ui), undo_(s.doc), canvas_(s, undo_, scale) {}
 
+// What the output pane showed belonged to the document before.
+void Editor::clearStatus() {
+  doc_.statusLines.clear();
+  doc_.statusText.clear();
+}
+
 void Editor::newDocument() {
+  clearStatus();
   doc_.newDocument();
   path_.clear();
   undo_.reset();
@@ -23,6 +30,7 @@ bool Editor::openDocument(const std::string& path, std::string* error) {
     if (error) *error = path + ": " + why;
     return false;
   }
+  clearStatus();
   const bool ok = doc_.read(*bytes, &why);
   path_ = ok ? path : std::string();
   undo_.reset();

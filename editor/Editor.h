@@ -52,13 +52,10 @@ class Editor {
 
   // Rows of the right-hand splitter for a client height: two thirds and one third.
   static std::pair<int32_t, int32_t> splitRows(int32_t height) { return {2 * (height / 3), height / 3}; }
-  // Where the quick panel goes when the frame moves: its left edge 8 pixels right of the frame's,
-  // its bottom 30 pixels above the frame's bottom (screen coordinates).
-  static std::pair<int32_t, int32_t> quickPanelPosition(const Rect& frame, int32_t panelHeight) {
-    return {frame.left + 8, frame.bottom - 30 - panelHeight};
-  }
 
  private:
+  void clearStatus();
+
   CMarquillDoc& doc_;
   Ui& ui_;
   UndoStack undo_;

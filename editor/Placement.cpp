@@ -69,13 +69,11 @@ void Canvas::create(int32_t x, int32_t y) {
     case kToolPicture: made = createPicture(x, y); break;
     case kToolExternal: made = createExternal(x, y); break;
     case kToolBarcode: made = createBarcode(x, y); break;
+    case kToolMeasure: made = createMeasure(x, y); break;
     default: break;
   }
   endTool();
-  if (made) {
-    static const char* names[] = {"", "固定文本", "日期时间", "计数器", "图形图片", "外部数据", "条码"};
-    checkpoint(gbk("新建") + gbk(names[tool]));
-  }
+  if (made) checkpoint(gbk("新建") + elementKindName(tool));
 }
 
 void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {
@@ -217,6 +215,21 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   append(std::move(caption));
   append(std::move(barcode));
   if (updates) doc_.options.autoUpdate = 1;
+  return true;
+}
+
+bool Canvas::createMeasure(int32_t x, int32_t y) {
+  auto e = std::make_unique<CText>();
+  e->kind = kKindMeasure;
+  // The dialog gives the digit count, the unit and the value's blanks until one is received.
+  if (!dialogs_.measure(*e, DialogUse::Create)) return false;
+  doc_.changed = 1;
+  e->fillMeasureText();
+  e->recreateFont();
+  doc_.renderer().renderText(*e, x, y);
+  append(std::move(e));
+  // Each print shows the value measured for it.
+  doc_.options.autoUpdate = 1;
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace mq {
 
 class ArchiveEof : public std::runtime_error {
  public:
-  ArchiveEof() : std::runtime_error("unexpected end of file") {}
+  ArchiveEof() : std::runtime_error("文件意外结束") {}
 };
 
 class ArchiveWriter {

@@ -63,8 +63,8 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
   RasterBudget::Scope scope(budget);
   auto checkBudget = [&] {
     if (budget.exceeded())
-      throw std::runtime_error("the elements need more than " + std::to_string(budget.limit() >> 20) +
-                               " MiB of raster memory together, the most one document may use");
+      throw std::runtime_error("各元素的点阵共需超过 " + std::to_string(budget.limit() >> 20) +
+                               " MiB 内存，超出一个文档可用的上限");
   };
   try {
     ArchiveReader ar(bytes);
@@ -73,7 +73,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
     walkHeader([&](int32_t& v) { v = ar.i32(); }, o, h);
     const int32_t n = ar.i32();
     if (n < 0 || static_cast<uint64_t>(n) * minimumRecordSize() > ar.remaining())
-      throw std::runtime_error("the element count " + std::to_string(n) + " does not fit the file");
+      throw std::runtime_error("元素个数 " + std::to_string(n) + " 与文件长度不符");
     options = o;
     heads = h;
     displayList.reserve(static_cast<size_t>(n));

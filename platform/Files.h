@@ -36,6 +36,9 @@ std::string userConfigHome();
 // The program's folder in it (userConfigHome() + "/marquill"); empty when that is.
 std::string userConfigDir();
 
+// What went wrong with a file, in the program's language (errno value).
+std::string fileErrorText(int err);
+
 bool fileExists(const std::string& path);
 
 }  // namespace mq

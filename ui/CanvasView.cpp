@@ -132,6 +132,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void CanvasView::leaveEvent(QEvent* e) {
   lastPointer_ = {-1, -1};
+  canvas_.pointerLeft();
   QAbstractScrollArea::leaveEvent(e);
 }
 

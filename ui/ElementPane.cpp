@@ -1,6 +1,7 @@
 #include "ui/ElementPane.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 #include "editor/Canvas.h"
 #include "ui/Icons.h"
@@ -16,7 +17,8 @@ struct Entry {
 const Entry kEntries[] = {
     {"图形文件", "tool-picture", kToolPicture}, {"固定文本", "tool-text", kToolText},
     {"日期时间", "tool-date", kToolDate},       {"计数器", "tool-counter", kToolCounter},
-    {"外部数据", "tool-external", kToolExternal},
+    {"外部数据", "tool-external", kToolExternal}, {"条码", "tool-barcode", kToolBarcode},
+    {"测量", "tool-measure", kToolMeasure},
 };
 
 }  // namespace
@@ -34,9 +36,12 @@ ElementPane::ElementPane(QWidget* parent) : QTreeWidget(parent) {
   pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
   pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(pal);
-  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+  // One click takes the tool up; Enter and a double click do too.
+  auto take = [this](QTreeWidgetItem* item, int) {
     if (item) emit toolRequested(item->data(0, Qt::UserRole).toInt());
-  });
+  };
+  connect(this, &QTreeWidget::itemClicked, this, take);
+  connect(this, &QTreeWidget::itemActivated, this, take);
   resetItems();
 }
 
@@ -46,7 +51,20 @@ void ElementPane::resetItems() {
     auto* item = new QTreeWidgetItem(this, QStringList(QString::fromUtf8(e.caption)));
     item->setIcon(0, icons::icon(QString::fromLatin1(e.icon)));
     item->setData(0, Qt::UserRole, e.tool);
-    item->setToolTip(0, QStringLiteral("双击后在标签编辑区点击放置%1").arg(QString::fromUtf8(e.caption)));
+    item->setToolTip(0, QStringLiteral("单击后在标签编辑区点击放置%1").arg(QString::fromUtf8(e.caption)));
+  }
+}
+
+void ElementPane::showTool(int tool) {
+  QSignalBlocker b(this);
+  QTreeWidgetItem* current = nullptr;
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->data(0, Qt::UserRole).toInt() == tool) current = topLevelItem(i);
+  if (current) {
+    setCurrentItem(current);
+  } else {
+    clearSelection();
+    setCurrentItem(nullptr);
   }
 }
 

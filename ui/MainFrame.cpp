@@ -125,6 +125,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
   setCentralWidget(columns_);
 
   quickWindow_ = new QuickPanelWindow(canvas.quickPanel(), this);
+  addDockWidget(Qt::RightDockWidgetArea, quickWindow_);
   quickWindow_->hide();
 
   createActions();
@@ -157,9 +158,24 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
   setPrintWindows(makePrintWindows(*this));
   // The document was set up before the canvas listened: take it as a fresh list.
   canvas.documentReplaced();
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(1100, 760);
+  if (options_.restoreLayout) {
+    QSettings s = profile();
+    restoreGeometry(s.value(QStringLiteral("Settings/WindowGeometry")).toByteArray());
+    restoreState(s.value(QStringLiteral("Settings/WindowState")).toByteArray());
+    // The panel comes back where it was left, but only when the canvas opens it.
+    quickWindow_->hide();
+  }
   updateActions();
   updateTitle();
+}
+
+void MainFrame::saveLayout() {
+  if (!options_.restoreLayout) return;
+  QSettings s = profile();
+  s.setValue(QStringLiteral("Settings/WindowGeometry"), saveGeometry());
+  s.setValue(QStringLiteral("Settings/WindowState"), saveState());
 }
 
 MainFrame::~MainFrame() {
@@ -277,11 +293,13 @@ void MainFrame::createActions() {
                {"tool-date", "日期时间", "tool-date", kToolDate},    {"tool-counter", "计数器", "tool-counter", kToolCounter},
                {"tool-picture", "图形图片", "tool-picture", kToolPicture},
                {"tool-external", "外部数据", "tool-external", kToolExternal},
-               {"tool-barcode", "条码数据", "tool-barcode", kToolBarcode}};
+               {"tool-barcode", "条码数据", "tool-barcode", kToolBarcode},
+               {"tool-measure", "测量", "tool-measure", kToolMeasure}};
   for (const Tool& t : tools) {
     const QString caption = QString::fromUtf8(t.caption);
     QAction* a = makeAction(t.id, caption, caption, t.icon, nullptr);
     a->setCheckable(true);
+    a->setData(t.tool);
     tools_->addAction(a);
     const int tool = t.tool;
     connect(a, &QAction::toggled, this, [this, tool](bool on) {
@@ -345,7 +363,7 @@ void MainFrame::createMenus() {
   add(menu(QStringLiteral("编辑(&E)")), {"undo", "redo", "", "cut", "copy", "paste"});
   add(menu(QStringLiteral("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
   add(menu(QStringLiteral("画笔工具")),
-      {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode"});
+      {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure"});
   add(menu(QStringLiteral("查看(&V)")), {"toolbar", "statusbar"});
   add(menu(QStringLiteral("帮助(&H)")), {"about"});
   popup_ = new QMenu(this);
@@ -361,7 +379,7 @@ void MainFrame::createToolBar() {
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
   toolBar_->setIconSize(QSize(24, 24));
   for (const char* id : {"new", "open", "save", "", "cut", "copy", "paste", "", "tool-none", "tool-text", "tool-date",
-                         "tool-counter", "tool-picture", "tool-external", "tool-barcode", "", "zoomIn", "zoomOut",
+                         "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure", "", "zoomIn", "zoomOut",
                          "printOptions", "print", "printToFile", "", "fontLibrary"}) {
     if (!*id) toolBar_->addSeparator();
     else toolBar_->addAction(action(id));
@@ -378,7 +396,17 @@ void MainFrame::createStatusBar() {
   mouseLabel_ = new QLabel(QStringLiteral("鼠标坐标"), this);
   mouseLabel_->setAccessibleName(QStringLiteral("鼠标坐标"));
   mouseLabel_->setToolTip(QStringLiteral("鼠标坐标"));
-  mouseLabel_->setMinimumWidth(180);
+  // Wide enough for the widest coordinates, so they never run under the lock-key indicators.
+  mouseLabel_->setMinimumWidth(mouseLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X -8888.8 mm  Y -8888.8 mm")) + 12);
+  mouseLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Elements that reach past the label area: named here, in red, while they do.
+  outsideLabel_ = new QLabel(this);
+  outsideLabel_->setObjectName(QStringLiteral("outsideWarning"));
+  outsideLabel_->setAccessibleName(QStringLiteral("超出喷印区域"));
+  outsideLabel_->setStyleSheet(QStringLiteral("color: #c00000;"));
+  outsideLabel_->setMaximumWidth(520);
+  outsideLabel_->hide();
+  statusBar()->addPermanentWidget(outsideLabel_, 1);
   statusBar()->addPermanentWidget(mouseLabel_);
   new LockKeys(statusBar());
   statusBar()->showMessage(QStringLiteral("就绪"));
@@ -399,11 +427,13 @@ void MainFrame::updateActions() {
   check("lock", s && s->locked);
   check("grid", c.gridShown());
   check("quickTools", c.quickShown());
-  static const char* toolIds[] = {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external",
-                                  "tool-barcode"};
   // Not blocked: the group must see the change to clear the tool checked before.
-  const int tool = c.tool() >= 0 && c.tool() <= kToolBarcode ? c.tool() : 0;
-  action(toolIds[tool])->setChecked(true);
+  QAction* toolAction = tools_->checkedAction();
+  for (QAction* a : tools_->actions())
+    if (a->data().toInt() == c.tool()) toolAction = a;
+  if (toolAction && !toolAction->isChecked()) toolAction->setChecked(true);
+  elements_->showTool(c.tool());
+  showOutside();
   UndoStack& u = editor_->undo();
   action("undo")->setEnabled(u.canUndo());
   action("redo")->setEnabled(u.canRedo());
@@ -416,6 +446,16 @@ void MainFrame::updateActions() {
   action("printToFile")->setEnabled(p.available(C::PrintToFile));
   action("fontLibrary")->setEnabled(p.available(C::FontLibrary));
   if (quickWindow_ && quickWindow_->isVisible() != c.quickShown()) showQuickPanel(c.quickShown());
+}
+
+void MainFrame::showOutside() {
+  const QString warning = fromGbk(editor_->canvas().outsideWarning());
+  if (outsideLabel_->toolTip() == warning) return;
+  outsideLabel_->setToolTip(warning);
+  outsideLabel_->setAccessibleDescription(warning);
+  const QString shown = outsideLabel_->fontMetrics().elidedText(warning, Qt::ElideRight, outsideLabel_->maximumWidth());
+  outsideLabel_->setText(shown);
+  outsideLabel_->setVisible(!warning.isEmpty());
 }
 
 void MainFrame::updateTitle() {
@@ -446,6 +486,7 @@ void MainFrame::fileNew() {
   if (maybeSave()) {
     editor_->newDocument();
     elements_->resetItems();
+    output_->refresh();
   }
   updateTitle();
   updateActions();
@@ -473,6 +514,7 @@ bool MainFrame::openPath(const std::string& path, bool checked) {
   std::string error;
   const bool ok = editor_->openDocument(path, &error);
   elements_->resetItems();
+  output_->refresh();
   if (ok) {
     addRecent(path);
   } else {
@@ -568,24 +610,15 @@ void MainFrame::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  saveLayout();
   quickWindow_->hide();
   e->accept();
-}
-
-void MainFrame::placeQuickPanel() {
-  if (!quickWindow_) return;
-  const QRect f = frameGeometry();
-  auto [x, y] = Editor::quickPanelPosition({f.left(), f.top(), f.right() + 1, f.bottom() + 1},
-                                           quickWindow_->frameGeometry().height());
-  quickWindow_->move(x, y);
 }
 
 void MainFrame::showQuickPanel(bool shown) {
   if (shown) {
     quickWindow_->refillFaces();
     quickWindow_->refresh();
-    quickWindow_->adjustSize();
-    placeQuickPanel();
     quickWindow_->show();
     quickWindow_->raise();
   } else {
@@ -593,16 +626,6 @@ void MainFrame::showQuickPanel(bool shown) {
   }
   QSignalBlocker b(action("quickTools"));
   action("quickTools")->setChecked(shown);
-}
-
-void MainFrame::resizeEvent(QResizeEvent* e) {
-  QMainWindow::resizeEvent(e);
-  placeQuickPanel();
-}
-
-void MainFrame::moveEvent(QMoveEvent* e) {
-  QMainWindow::moveEvent(e);
-  placeQuickPanel();
 }
 
 void MainFrame::showEvent(QShowEvent* e) {

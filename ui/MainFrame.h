@@ -56,7 +56,11 @@ class MainFrame final : public QMainWindow, public StatusOutput {
     bool quickPanelTimer = true;       // open the quick panel once, a second after the canvas shows
     PropertyDialogs* dialogs = nullptr;  // the property dialogs (the Qt ones when null)
     FrameDialogs* frameDialogs = nullptr;  // file boxes and save prompt (the Qt ones when null)
+    bool restoreLayout = false;  // the window's place, size and docks as the last session left them
   };
+
+  // The smallest frame that keeps the menus, the toolbar and a part of the canvas usable.
+  static constexpr int kMinimumWidth = 640, kMinimumHeight = 480;
 
   MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock& clock, Options options);
   ~MainFrame() override;
@@ -66,6 +70,8 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   ElementPane* elementPane() const { return elements_; }
   OutputView* outputView() const { return output_; }
   QuickPanelWindow* quickPanelWindow() const { return quickWindow_; }
+  // The status bar's warning about elements outside the label area (hidden when there is none).
+  QLabel* outsideLabel() const { return outsideLabel_; }
   QAction* action(const char* id) const;  // by command name, for tests ("new", "tool-text", ...)
 
   // The print windows behind the printing commands (see PrintEntryPoints).
@@ -89,8 +95,6 @@ class MainFrame final : public QMainWindow, public StatusOutput {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -102,7 +106,8 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   void createToolBar();
   void createStatusBar();
   void updateActions();
-  void placeQuickPanel();
+  void showOutside();
+  void saveLayout();
   void showQuickPanel(bool shown);
   void addRecent(const std::string& path);
   void refreshRecent();
@@ -126,6 +131,7 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   QuickPanelWindow* quickWindow_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* mouseLabel_ = nullptr;
+  QLabel* outsideLabel_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* popup_ = nullptr;
   QActionGroup* tools_ = nullptr;

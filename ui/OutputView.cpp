@@ -1,8 +1,16 @@
 #include "ui/OutputView.h"
 
 #include <QAccessible>
-#include <QFontMetrics>
-#include <QPainter>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+
+#include <algorithm>
 
 #include "model/CMarquillDoc.h"
 #include "ui/QtUi.h"
@@ -13,11 +21,42 @@ namespace mq {
 OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setObjectName(QStringLiteral("output"));
   setAccessibleName(QStringLiteral("输出"));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setFocusPolicy(Qt::ClickFocus);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  model_ = new QStringListModel(this);
+  list_ = new QListView(this);
+  list_->setObjectName(QStringLiteral("outputLines"));
+  list_->setAccessibleName(QStringLiteral("输出"));
+  list_->setModel(model_);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setUniformItemSizes(true);  // long lists lay out in constant time a line
+  list_->setWordWrap(false);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* copy = new QAction(QStringLiteral("复制(&C)"), list_);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &OutputView::copySelected);
+  list_->addAction(copy);
+  layout->addWidget(list_, 1);
+
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("outputCount"));
+  // Read by its text ("喷印计数：12"), as the print-job window's count is.
+  QFont big = count_->font();
+  big.setPixelSize(40);
+  big.setBold(true);
+  count_->setFont(big);
+  count_->setAlignment(Qt::AlignCenter);
+  count_->setContentsMargins(16, 0, 16, 0);
+  count_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  count_->hide();
+  layout->addWidget(count_, 0);
+  setFocusProxy(list_);
 }
 
 QString OutputView::contents() const {
@@ -28,33 +67,56 @@ QString OutputView::contents() const {
 }
 
 void OutputView::refresh() {
-  setAccessibleDescription(contents());
-  QAccessibleEvent ev(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&ev);
-  update();
+  const auto& lines = doc_.statusLines;
+  const int n = static_cast<int>(shown_.size());
+  const int m = static_cast<int>(lines.size());
+  QScrollBar* bar = list_->verticalScrollBar();
+  const bool atEnd = bar->value() >= bar->maximum();
+  // The operations append, and the font library rewrites its last line in place; anything else
+  // (a cleared or a shorter list) is shown from scratch. Checking the first and the last lines
+  // but one keeps a long job's refresh constant in the lines it already has.
+  const bool continues = m >= n && (n == 0 || (fromGbk(lines[0]) == shown_[0] &&
+                                               (n < 2 || fromGbk(lines[static_cast<std::size_t>(n - 2)]) == shown_[n - 2])));
+  if (!continues) {
+    shown_.clear();
+    for (const auto& l : lines) shown_ << fromGbk(l);
+    model_->setStringList(shown_);
+  } else {
+    if (n > 0) {
+      const QString last = fromGbk(lines[static_cast<std::size_t>(n - 1)]);
+      if (last != shown_[n - 1]) {
+        shown_[n - 1] = last;
+        model_->setData(model_->index(n - 1), last);
+      }
+    }
+    if (m > n) {
+      model_->insertRows(n, m - n);
+      for (int i = n; i < m; ++i) {
+        const QString text = fromGbk(lines[static_cast<std::size_t>(i)]);
+        shown_ << text;
+        model_->setData(model_->index(i), text);
+      }
+    }
+  }
+  if (atEnd || !continues) list_->scrollToBottom();
+
+  const QString count = fromGbk(doc_.statusText);
+  if (count_->text() != count) count_->setText(count);
+  count_->setVisible(!count.isEmpty());
+  if (count_->accessibleDescription() != count) {
+    count_->setAccessibleDescription(count);
+    QAccessibleEvent ev(count_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&ev);
+  }
 }
 
-void OutputView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  QFont small(QStringLiteral("宋体"));
-  small.setPixelSize(12);
-  p.setFont(small);
-  p.setPen(Qt::black);
-  int y = 0;
-  for (const auto& line : doc_.statusLines) {
-    p.drawText(QRect(0, y, width(), 12), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fromGbk(line));
-    y += 12;
-    if (y > height()) break;
-  }
-  if (!doc_.statusText.empty()) {
-    // 50 pixels tall with characters 20 pixels wide on average.
-    QFont big(QStringLiteral("Arial"));
-    big.setPixelSize(50);
-    const int average = QFontMetrics(big).averageCharWidth();
-    if (average > 0) big.setStretch(std::clamp(20 * 100 / average, 1, 4000));
-    p.setFont(big);
-    p.drawText(QRect(0, 12, width(), 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fromGbk(doc_.statusText));
-  }
+void OutputView::copySelected() {
+  QModelIndexList rows = list_->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QStringList text;
+  for (const QModelIndex& i : rows) text << shown_.value(i.row());
+  if (rows.isEmpty()) text = shown_;
+  QApplication::clipboard()->setText(text.join(QLatin1Char('\n')));
 }
 
 }  // namespace mq

@@ -16,6 +16,7 @@
 #include "platform/Gbk.h"
 #include "ui/Icons.h"
 #include "ui/QtUi.h"
+#include "ui/dialogs/Accessibility.h"
 #include "ui/dialogs/DialogKit.h"
 
 namespace mq {
@@ -62,42 +63,49 @@ QLabel* iconLabel(const char* name, QWidget* parent) {
 }  // namespace
 
 QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), panel_(panel) {
+    : QDockWidget(QStringLiteral("快速设定"), parent), panel_(panel) {
   setObjectName(QStringLiteral("quickPanel"));
-  setWindowTitle(QStringLiteral("快速设定"));
   setAccessibleName(QStringLiteral("快速设定"));
   setWindowIcon(icons::icon(QStringLiteral("app")));
-  setModal(false);
+  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  setAllowedAreas(Qt::AllDockWidgetAreas);
+  auto* body = new QWidget(this);
+  body->setObjectName(QStringLiteral("quickPanelBody"));
+  setWidget(body);
+  QWidget* self = body;  // the controls' parent
 
-  auto* grid = new QGridLayout(this);
+  auto* grid = new QGridLayout(body);
   auto named = [](QWidget* w, const QString& name) {
     w->setAccessibleName(name);
     return w;
   };
-  auto* faceLabel = new QLabel(QStringLiteral("字体"), this);
-  face_ = new QComboBox(this);
+  auto* faceLabel = new QLabel(QStringLiteral("字体"), self);
+  face_ = new QComboBox(self);
   named(face_, QStringLiteral("字体"));
   faceLabel->setBuddy(face_);
   face_->setMinimumContentsLength(12);
-  auto* sizeLabel = new QLabel(QStringLiteral("字号"), this);
-  size_ = new QComboBox(this);
+  auto* sizeLabel = new QLabel(QStringLiteral("字号"), self);
+  size_ = new QComboBox(self);
   size_->setEditable(true);
   size_->setInsertPolicy(QComboBox::NoInsert);
   size_->lineEdit()->setValidator(new QIntValidator(1, 9999, size_));
   named(size_, QStringLiteral("字号"));
   sizeLabel->setBuddy(size_);
   for (int32_t s : QuickPanel::sizeList()) size_->addItem(QString::number(s));
-  bold_ = new QCheckBox(QStringLiteral("粗体"), this);
-  italic_ = new QCheckBox(QStringLiteral("斜体"), this);
-  underline_ = new QCheckBox(QStringLiteral("下划线"), this);
+  bold_ = new QCheckBox(QStringLiteral("粗体"), self);
+  italic_ = new QCheckBox(QStringLiteral("斜体"), self);
+  underline_ = new QCheckBox(QStringLiteral("下划线"), self);
   for (QCheckBox* c : {bold_, italic_, underline_}) c->setAccessibleName(c->text());
 
-  speed_ = new PanelSpin([this](int d) { panel_.speedSpin(d); }, [] { return 1000; }, this);
-  delay_ = new PanelSpin([this](int d) { panel_.delaySpin(d); }, [] { return 2000; }, this);
-  width_ = new PanelSpin([this](int d) { panel_.widthSpin(d); }, [this] { return panel_.widthLimit(); }, this);
+  speed_ = new PanelSpin([this](int d) { panel_.speedSpin(d); }, [] { return 1000; }, self);
+  delay_ = new PanelSpin([this](int d) { panel_.delaySpin(d); }, [] { return 2000; }, self);
+  width_ = new PanelSpin([this](int d) { panel_.widthSpin(d); }, [this] { return panel_.widthLimit(); }, self);
   named(speed_, QStringLiteral("喷印速度"));
   named(delay_, QStringLiteral("喷印延迟"));
   named(width_, QStringLiteral("编辑区宽度"));
+  // The text fields inside them are what a tool lands on when typing: they carry the name too.
+  named(size_->lineEdit(), QStringLiteral("字号"));
+  for (QSpinBox* box : {speed_, delay_, width_}) nameInnerEdit(box->findChild<QLineEdit*>());
 
   int row = 0;
   grid->addWidget(faceLabel, row, 0, 1, 2);
@@ -116,14 +124,16 @@ QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
     const char* unit;
   } fields[] = {{"speed", "喷印速度", speed_, ""}, {"delay", "喷印延迟", delay_, "mm"}, {"width", "编辑区宽度", width_, "mm"}};
   for (const Field& f : fields) {
-    auto* caption = new QLabel(QString::fromUtf8(f.caption), this);
+    auto* caption = new QLabel(QString::fromUtf8(f.caption), self);
     caption->setBuddy(f.box);
-    grid->addWidget(iconLabel(f.icon, this), row, 0);
+    grid->addWidget(iconLabel(f.icon, self), row, 0);
     grid->addWidget(caption, row, 1);
     grid->addWidget(f.box, row, 2);
-    if (*f.unit) grid->addWidget(new QLabel(QString::fromLatin1(f.unit), this), row, 3);
+    if (*f.unit) grid->addWidget(new QLabel(QString::fromLatin1(f.unit), self), row, 3);
     ++row;
   }
+  // Docked beside a tall canvas, the fields stay together at the top.
+  grid->setRowStretch(row, 1);
 
   connect(face_, &QComboBox::activated, this, [this](int i) {
     if (i >= 0 && static_cast<std::size_t>(i) < panel_.faces().size()) panel_.faceChosen(panel_.faces()[i]);
@@ -197,7 +207,7 @@ void QuickPanelWindow::keyPressEvent(QKeyEvent* e) {
     close();
     return;
   }
-  QDialog::keyPressEvent(e);
+  QDockWidget::keyPressEvent(e);
 }
 
 void QuickPanelWindow::closeEvent(QCloseEvent* e) {

@@ -1,7 +1,8 @@
 #pragma once
-// The quick-settings panel ("快速设定"): a tool window over the frame with the selected text
-// element's face, size, bold, italic and underline, and the print speed, delay and edit width.
-#include <QDialog>
+// The quick-settings panel ("快速设定"): a dock of the main window (docked by default, floatable
+// and closable) with the selected text element's face, size, bold, italic and underline, and
+// the print speed, delay and edit width.
+#include <QDockWidget>
 
 #include "editor/QuickPanel.h"
 
@@ -11,7 +12,7 @@ class QSpinBox;
 
 namespace mq {
 
-class QuickPanelWindow final : public QDialog, public QuickPanelView {
+class QuickPanelWindow final : public QDockWidget, public QuickPanelView {
   Q_OBJECT
  public:
   QuickPanelWindow(QuickPanel& panel, QWidget* parent = nullptr);

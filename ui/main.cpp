@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
@@ -19,6 +20,7 @@
 #include "ui/QtEventLoop.h"
 #include "ui/QtUi.h"
 #include "ui/dialogs/Accessibility.h"
+#include "ui/dialogs/DialogKit.h"
 
 int main(int argc, char** argv) {
   // A screenshot is taken without a display.
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("marquill"));
   // The desktop entry that describes the program (its icon and name in a Wayland session).
   QGuiApplication::setDesktopFileName(QStringLiteral("marquill"));
+  mq::useProgramFont();
   QCommandLineParser args;
   args.setApplicationDescription(QStringLiteral("Marquill label editor"));
   args.addHelpOption();
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
   QTranslator qtChinese;
   if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtChinese);
+  // Dates and numbers in Chinese too.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
   mq::installAccessibleNames();
   mq::installCanvasAccessibility();
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
 
   mq::MainFrame::Options options;
   options.quickPanelTimer = !args.isSet(shot);
+  options.restoreLayout = !args.isSet(shot);
   mq::MainFrame frame(app, loop, ui, clock, options);
   const QStringList files = args.positionalArguments();
   if (!files.isEmpty() && !frame.openPath(files.front().toStdString(), false)) return 1;

@@ -1,7 +1,9 @@
-// The canvas on screen, offscreen: a full repaint of a 20-element 65 mm label at zoom 2 and 8,
-// and one drag step (a mouse move and the repaint of what it damaged). Goals: a full repaint at
-// zoom 2 within 4 ms and a drag step within 2 ms, so dragging stays smooth on a 240 Hz screen.
-// Printed as ratios to those budgets, and the drag step against a full repaint per move.
+// The canvas on screen, offscreen: a full repaint of a 21-element 65 mm label at zoom 2 and 8
+// with a selection outlined and an element across the edit width hatched, and one drag step (a
+// mouse move and the repaint of what it damaged). Goals: a full repaint at zoom 2 within 4 ms
+// and a drag step within 2 ms, so dragging stays smooth on a 240 Hz screen. The output pane:
+// 10 000 status lines appended one by one, each shown, within 1 ms a line. Printed as ratios to
+// those budgets, and the drag step against a full repaint per move.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +25,7 @@
 #include "render/Parts.h"
 #include "render/Picture.h"
 #include "ui/CanvasView.h"
+#include "ui/OutputView.h"
 #include "ui/QtEventLoop.h"
 
 namespace mq {
@@ -89,6 +92,17 @@ struct Scene {
     for (auto* e : {caption.get(), barcode.get()}) doc.printList.push_back(CText::clone(*e, r));
     doc.displayList.push_back(std::move(caption));
     doc.displayList.push_back(std::move(barcode));
+    // One text across the edit width: its part past the label is hatched on every paint.
+    auto across = std::make_unique<CText>();
+    across->kind = kKindText;
+    across->text = gbk("超出 WIDE ");
+    across->logFont.height = -26;
+    across->logFont.charSet = kGb2312Charset;
+    across->logFont.faceName = gbk("黑体");
+    across->recreateFont();
+    r.renderText(*across, 540, 190);
+    doc.printList.push_back(CText::clone(*across, r));
+    doc.displayList.push_back(std::move(across));
     editor.undo().reset();
 
     auto* layout = new QVBoxLayout(&window);
@@ -108,9 +122,11 @@ struct Scene {
 };
 
 Scene* scene = nullptr;
+constexpr int kOutputLines = 10000;
 
 void BM_FullRepaint(benchmark::State& state) {
   scene->setZoom(static_cast<int>(state.range(0)));
+  scene->editor.canvas().select(4);  // drawn with its outline and handles
   QWidget* vp = scene->view->viewport();
   for (auto _ : state) vp->repaint();
   state.counters["px"] = double(vp->width()) * vp->height();
@@ -160,6 +176,30 @@ void BM_DragStepFullRepaint(benchmark::State& state) { dragStep<true>(state); }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMicrosecond);
 
+// 10 000 lines, each appended to the document and shown at once, as a long job gives them.
+void BM_OutputPaneAppend(benchmark::State& state) {
+  CMarquillDoc& doc = scene->app.document();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* pane = new OutputView(doc, &window);
+  layout->addWidget(pane);
+  window.resize(900, 240);
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    doc.statusLines.clear();
+    pane->refresh();
+    for (int i = 0; i < kOutputLines; ++i) {
+      doc.statusLines.push_back(gbk("正在发送第1台机器的喷印数据：") + std::to_string(i));
+      pane->refresh();
+    }
+    QApplication::processEvents();
+  }
+  doc.statusLines.clear();
+  state.counters["lines"] = kOutputLines;
+}
+BENCHMARK(BM_OutputPaneAppend)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace mq
 
@@ -169,6 +209,8 @@ int main(int argc, char** argv) {
     ratio(t, "full repaint, zoom 2", "BM_FullRepaint/2", 4e6, "4 ms", 1.0);
     ratio(t, "full repaint, zoom 8", "BM_FullRepaint/8", 4e6, "4 ms", 1.0);
     ratio(t, "drag step", "BM_DragStep", 2e6, "2 ms", 1.0);
+    ratio(t, "output pane, 10 000 lines appended (1 ms a line)", "BM_OutputPaneAppend", 1e6 * mq::kOutputLines,
+          "10 s", 1.0);
     auto full = t.ns.find("BM_DragStepFullRepaint");
     if (full != t.ns.end()) ratio(t, "drag step against a full repaint per move", "BM_DragStep", full->second, "BM_DragStepFullRepaint", 1.0);
   });

@@ -111,7 +111,7 @@ TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
   std::ofstream(cut, std::ios::binary) << std::string(100, '\0');
   struct Case {
     std::string path, reason;
-  } cases[] = {{cut, "end of file"}, {(dir / "none.hd").string(), "No such file"}};
+  } cases[] = {{cut, "文件意外结束"}, {(dir / "none.hd").string(), "文件或文件夹不存在"}};
   for (const auto& c : cases) {
     CliRun r = test::cli("info " + c.path);
     EXPECT_NE(r.status, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/CanvasPainter.h"
+#include "platform/Gbk.h"
 #include "editor/Geometry.h"
 #include "tests/editor/EditorRig.h"
 
@@ -245,13 +246,13 @@ TEST(Canvas, SelectionGrabAndRelease) {
   Rig rig;
   rig.placeText("AAAAA", 200, 100);  // 200..250
   rig.placeText("BBBBB", 230, 105);  // overlaps the first
-  // Button down grabs the lower index.
+  // Button down grabs the topmost: the one drawn last.
   rig.down(240, 110);
-  EXPECT_EQ(rig.shown(0).showRaster, 0);
-  EXPECT_EQ(rig.shown(1).showRaster, 1);
-  EXPECT_EQ(rig.canvas().grabFrame(), 0);
+  EXPECT_EQ(rig.shown(0).showRaster, 1);
+  EXPECT_EQ(rig.shown(1).showRaster, 0);
+  EXPECT_EQ(rig.canvas().grabFrame(), 1);
   rig.up(240, 110);
-  EXPECT_EQ(rig.canvas().selected(), 0);
+  EXPECT_EQ(rig.canvas().selected(), 1);
   EXPECT_TRUE(rig.canvas().quickPanel().fontsEnabled());
   // Dragged over the other element, the dragged one stays selected.
   rig.drag(210, 110, 290, 112);
@@ -391,6 +392,77 @@ TEST(Painter, GridOffAndDecorations) {
   paintCanvas(b, client, rig.canvas());
   EXPECT_EQ(b.at(50, 150), canvas_colors::kDesk);
   EXPECT_EQ(b.at(199 - 100, 98), canvas_colors::kHandle);
+}
+
+TEST(Painter, SelectionOutlineShowsOnWhiteAndOnBlack) {
+  Rig rig;
+  rig.placeText("ABCDE", 200, 100);
+  rig.click(210, 110);
+  const Rect r = rig.shown(0).rect;
+  const Rect client{0, 0, 400, 300};
+  ColorBitmap b(client.width(), client.height(), 0);
+  paintCanvas(b, client, rig.canvas());
+  // One pixel outside the element, dashes of both colours on every side.
+  std::size_t dark = 0, light = 0;
+  for (int32_t x = r.left; x < r.right; ++x) {
+    for (int32_t y : {r.top - 1, r.bottom}) {
+      dark += b.at(x, y) == canvas_colors::kOutlineDark;
+      light += b.at(x, y) == canvas_colors::kOutlineLight;
+    }
+  }
+  EXPECT_GT(dark, 4u);
+  EXPECT_GT(light, 4u);
+  // Not selected: no outline.
+  rig.click(600, 280);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_NE(b.at(r.left + 1, r.top - 1), canvas_colors::kOutlineDark);
+}
+
+// The label area at W = 65 and one head, in reference pixels: 83..574 by 83..216.
+TEST(Outside, ElementsPastTheLabelAreaAreFoundShadedAndNamed) {
+  struct Case {
+    const char* text;
+    int32_t x, y;
+    bool outside, wholly;
+  } cases[] = {
+      {"IN", 100, 100, false, false},     // inside
+      {"RIGHT", 560, 100, true, false},   // across the edit width
+      {"FAR", 600, 100, true, true},      // past it
+      {"LOW", 100, 210, true, false},     // across the heads' band
+      {"DESK", 30, 30, true, true},       // on the grey desk
+  };
+  Rig rig;
+  for (const Case& c : cases) rig.placeText(c.text, c.x, c.y);
+  EXPECT_EQ(rig.canvas().printedArea(), (Rect{83, 83, 574, 216}));
+  const auto outside = rig.canvas().elementsOutside();
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    const bool found = k < outside.size() && outside[k].index == i;
+    EXPECT_EQ(found, cases[i].outside);
+    if (!found) continue;
+    EXPECT_EQ(outside[k].wholly, cases[i].wholly);
+    ++k;
+  }
+  EXPECT_EQ(gbkToUtf8Lossy(rig.canvas().outsideWarning()),
+            "有 4 个元素超出喷印区域，超出的部分不会喷印：固定文本“RIGHT”、固定文本“FAR”、固定文本“LOW”、固定文本“DESK”");
+  // The part outside is hatched; the part inside is not.
+  const Rect client{0, 0, 700, 300};
+  ColorBitmap b(client.width(), client.height(), 0);
+  paintCanvas(b, client, rig.canvas());
+  auto hatched = [&](Rect r) {
+    std::size_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) n += b.at(x, y) == canvas_colors::kOutside;
+    return n;
+  };
+  const Rect right = rig.shown(1).rect;
+  EXPECT_GT(hatched({574, right.top, right.right, right.bottom}), 0u);
+  EXPECT_EQ(hatched({right.left, right.top, 574, right.bottom}), 0u);
+  EXPECT_EQ(hatched(rig.shown(0).rect), 0u);
+  // Moved inside, the warning goes.
+  for (std::size_t i = 1; i < std::size(cases); ++i) rig.doc.printList[i]->rect = rig.doc.printList[0]->rect;
+  EXPECT_TRUE(rig.canvas().outsideWarning().empty());
 }
 
 }  // namespace

@@ -298,23 +298,62 @@ TEST(Editing, DeleteRules) {
   EXPECT_EQ(rig.doc.printList.size(), 1u);
 }
 
-TEST(Clipboard, PastesLieTenPixelsFurtherEachTime) {
+TEST(Clipboard, PasteSelectsTheCopyAtThePointerOrTwoMillimetresFurtherEachTime) {
   Rig rig;
   rig.placeText("AB", 100, 100);
   rig.click(105, 105);
   rig.canvas().copy();
+  // The pointer has not been over the canvas: 2 mm (15 reference pixels) further each time.
   for (int i = 0; i < 3; ++i) rig.canvas().paste();
   ASSERT_EQ(rig.doc.printList.size(), 4u);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(rig.ref(k).rect, (Rect{100 + 10 * k, 100 + 10 * k, 130 + 10 * k, 120 + 10 * k}));
+    EXPECT_EQ(rig.ref(k).rect, (Rect{100 + 15 * k, 100 + 15 * k, 130 + 15 * k, 120 + 15 * k}));
     EXPECT_EQ(rig.shown(k).rect, rig.ref(k).rect);
   }
+  EXPECT_EQ(rig.canvas().selected(), 3);
   // At zoom 4 the reference offset is the same; the displayed one doubles.
   rig.canvas().zoomIn();
   rig.canvas().zoomIn();
   rig.canvas().paste();
-  EXPECT_EQ(rig.ref(4).rect.left, 140);
-  EXPECT_EQ(rig.shown(4).rect.left, 83 + (140 - 83) * 2);
+  EXPECT_EQ(rig.ref(4).rect.left, 160);
+  EXPECT_EQ(rig.shown(4).rect.left, 83 + (160 - 83) * 2);
+  // With the pointer over the canvas the copy's corner goes where it points, size unchanged.
+  rig.move(301, 201);
+  rig.canvas().paste();
+  EXPECT_EQ(rig.shown(5).rect.left, 301);
+  EXPECT_EQ(rig.shown(5).rect.top, 201);
+  EXPECT_EQ(rig.ref(5).rect, (Rect{83 + 109, 83 + 59, 83 + 109 + 30, 83 + 59 + 20}));
+  EXPECT_EQ(rig.canvas().selected(), 5);
+  // The pointer left: back to the offsets from the original.
+  rig.canvas().pointerLeft();
+  rig.canvas().paste();
+  EXPECT_EQ(rig.ref(6).rect.left, 100 + 15 * 6);
+  EXPECT_EQ(rig.canvas().selected(), 6);
+}
+
+TEST(Clipboard, TheTopmostOfOverlappingElementsIsTaken) {
+  Rig rig;
+  rig.placeText("AB", 100, 100);
+  rig.click(105, 105);
+  rig.canvas().copy();
+  rig.move(110, 104);
+  rig.canvas().paste();  // the copy lies over the original's right part
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  rig.canvas().pointerLeft();
+  rig.click(70, 70);  // the desk: nothing selected
+  EXPECT_EQ(rig.canvas().selected(), -1);
+  struct Case {
+    int32_t x, y, selected;
+  } cases[] = {{105, 105, 0}, {115, 110, 1}, {135, 110, 1}};
+  for (const Case& c : cases) {
+    rig.click(c.x, c.y);
+    EXPECT_EQ(rig.canvas().selected(), c.selected) << c.x << "," << c.y;
+  }
+  // A drag where both lie moves the copy, not the original.
+  const Rect original = rig.ref(0).rect;
+  rig.drag(120, 110, 140, 130);
+  EXPECT_EQ(rig.ref(0).rect, original);
+  EXPECT_EQ(rig.canvas().selected(), 1);
 }
 
 TEST(Clipboard, BarcodeTravelsWithItsCaptionAndCaptionsAloneDoNot) {
@@ -338,9 +377,9 @@ TEST(Clipboard, BarcodeTravelsWithItsCaptionAndCaptionsAloneDoNot) {
   EXPECT_EQ(rig.ref(0).kind, kKindCaption);
   EXPECT_EQ(rig.ref(1).kind, kKindBarcode);
   // The caption moves with its barcode.
-  EXPECT_EQ(rig.ref(0).rect.left, caption.rect.left + 10);
-  EXPECT_EQ(rig.ref(0).rect.top, caption.rect.top + 10);
-  EXPECT_EQ(rig.ref(1).rect.left, barcode.rect.left + 10);
+  EXPECT_EQ(rig.ref(0).rect.left, caption.rect.left + 15);
+  EXPECT_EQ(rig.ref(0).rect.top, caption.rect.top + 15);
+  EXPECT_EQ(rig.ref(1).rect.left, barcode.rect.left + 15);
   EXPECT_EQ(rig.ref(1).text.str(), "42");
 }
 

@@ -207,7 +207,6 @@ TEST(Frame, TitleAndLayout) {
   EXPECT_FALSE(rig.editor.needsSavePrompt());
   EXPECT_EQ(Editor::splitRows(600), (std::pair<int32_t, int32_t>{400, 200}));
   EXPECT_EQ(Editor::splitRows(601), (std::pair<int32_t, int32_t>{400, 200}));
-  EXPECT_EQ(Editor::quickPanelPosition({100, 50, 900, 650}, 200), (std::pair<int32_t, int32_t>{108, 420}));
 }
 
 TEST(Frame, OpenReadsTheDocumentAtZoomTwo) {

@@ -67,7 +67,7 @@ TEST(RasterBudget, HostileDocumentIsRefusedBeforeTheMemoryIsTaken) {
   EXPECT_EQ(doc.printList.size(), 10u);
   EXPECT_EQ(doc.printList[9]->raster.bytes(), 4096 * 4095);
   ASSERT_FALSE(doc.read(hugeTextDocument(300), &why));
-  EXPECT_EQ(why, "the elements need more than 512 MiB of raster memory together, the most one document may use");
+  EXPECT_EQ(why, "各元素的点阵共需超过 512 MiB 内存，超出一个文档可用的上限");
   EXPECT_TRUE(doc.printList.empty());
   EXPECT_TRUE(doc.displayList.empty());
   EXPECT_EQ(doc.options, PrintOptions{});

@@ -58,8 +58,11 @@ void checkWindow(QDialog* w, const QString& caption) {
   w->show();
   EXPECT_EQ(w->windowTitle(), caption);
   EXPECT_EQ(accessibleName(w), caption);
-  EXPECT_TRUE(w->font().families().contains(QStringLiteral("宋体")));
-  EXPECT_EQ(w->font().pointSize(), 9);
+  // One CJK face at the desktop's size; sized by its controls, without minimise or maximise.
+  EXPECT_EQ(w->font(), dialogFont());
+  EXPECT_TRUE(w->font().families().contains(QStringLiteral("Noto Sans CJK SC")));
+  EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
   QSet<QString> names;
   for (QWidget* c : w->findChildren<QWidget*>()) {
     if (!c->isVisibleTo(w)) continue;

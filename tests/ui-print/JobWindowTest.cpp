@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include <filesystem>
 #include <sstream>
@@ -246,6 +247,59 @@ TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
   EXPECT_TRUE(runUntil([&] { return !(rig.window().preview()->shown() == before); }, 1000));
   press(control<QPushButton>(&rig.window(), q("停止")));
   EXPECT_FALSE(rig.job().instrumentOpen(sim->instrument(1).port));
+}
+
+}  // namespace
+}  // namespace mq
+
+namespace mq {
+namespace {
+
+TEST(JobWindowPlace, OpensWithinTheScreenAndTheLogGetsRoomOfItsOwn) {
+  // A window that would hang over an edge of a 1600 x 1000 screen (a task bar at the bottom).
+  const QRect screen{0, 0, 1600, 960};
+  struct Case {
+    QRect frame, placed;
+  } cases[] = {
+      {{100, 100, 800, 500}, {100, 100, 800, 500}},   // inside: unchanged
+      {{900, 700, 800, 500}, {800, 460, 800, 500}},   // past the right and the bottom
+      {{-50, -20, 800, 500}, {0, 0, 800, 500}},       // past the left and the top
+      {{10, 10, 2000, 1200}, {0, 0, 1600, 960}},      // larger than the screen
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintJobWindow::placeWithin(c.frame, screen), c.placed) << c.frame.x();
+
+  test::PrintRig rig;
+  rig.oneHead(1);
+  rig.commands->print();
+  PrintJobWindow& w = rig.window();
+  ASSERT_TRUE(w.isVisible());
+  QTest::qWait(20);
+  EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry())) << w.geometry().height();
+  // 回复记录: the log opens below, and the preview keeps its size where the screen has room.
+  w.resize(w.width(), 360);
+  QTest::qWait(20);
+  const QSize preview = w.preview()->size();
+  QTest::mouseClick(control<QPushButton>(&w, test::q("回复记录")), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_TRUE(w.replyLog()->isVisible());
+  EXPECT_GE(w.replyLog()->height(), 90);
+  EXPECT_GE(w.preview()->height(), preview.height() - 4);
+  EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry()));
+  QTest::mouseClick(control<QPushButton>(&w, test::q("回复记录")), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_FALSE(w.replyLog()->isVisible());
+  EXPECT_GE(w.preview()->height(), preview.height() - 4);
+}
+
+TEST(JobWindowPlace, NamesTheElementsOutsideTheLabelBeforeStart) {
+  test::PrintRig rig;
+  rig.oneHead(1);
+  rig.add(test::textElement(rig.r(), kKindText, "WIDE", test::kAreaOrigin + 480, test::kAreaOrigin + 10, -40));
+  rig.commands->print();
+  PrintJobWindow& w = rig.window();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.outsideLabel()->isHidden());
+  EXPECT_EQ(w.outsideLabel()->text(), test::q("有 1 个元素超出喷印区域，超出的部分不会喷印：固定文本“WIDE”"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@ print-job window, "停止"."""
 import os
 import sys
 
+import pyatspi
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
 from atspi_drive import application, do, fail, find, press, top_level, wait_for, window  # noqa: E402
 
@@ -52,4 +54,22 @@ if int(count.name[len("喷印计数："):]) < 3:
     fail("count shows %s after three prints" % count.name)
 press(find(job, "停止", ("push button",)))
 wait_for("the window to go after stop", lambda: window(app, "喷印") is None and window(app, "打印预览") is None)
-print("ok: printed through the windows by name; %s" % count.name)
+
+# The output pane after the job: its lines in a list, the count in a label of its own.
+LISTS = ("list", "list box", "table", "tree table")
+out = wait_for("the output pane's list", lambda: find(frame, "输出", LISTS))
+lines = wait_for("the job's last line in the output pane", lambda: [c.name for c in out] if "喷印停止" in [c.name for c in out] else None)
+if any("%d" in line or "%s" in line for line in lines):
+    fail("a line with a placeholder: %s" % lines)
+pane_count = wait_for("the count beside the list", lambda: find(frame, "喷印计数：", ("label",), prefix=True))
+if pane_count.name != count.name:
+    fail("the output pane shows %s, the job window %s" % (pane_count.name, count.name))
+
+# 新建, without saving: the pane starts empty.
+press(find(frame, "新建", BUTTONS))
+prompt = wait_for("the save prompt", lambda: top_level(app, lambda w: find(w, "不保存(N)", ("push button",)) is not None))
+press(find(prompt, "不保存(N)", ("push button",)))
+wait_for("an empty output pane after 新建", lambda: out.childCount == 0)
+wait_for("the count gone after 新建", lambda: find(frame, "喷印计数：", ("label",), prefix=True) is None
+         or not find(frame, "喷印计数：", ("label",), prefix=True).getState().contains(pyatspi.STATE_SHOWING))
+print("ok: printed through the windows by name; %s; the output pane showed it and 新建 cleared it" % count.name)

@@ -1,6 +1,9 @@
 // The program's window driven as a user drives it: toolbar, the canvas with the mouse and the
 // keyboard, the real fixed-text dialog, undo, the save prompt, and the bytes saved.
 #include <QAccessible>
+#include <QClipboard>
+#include <QListView>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -195,7 +198,7 @@ TEST(Frame, EveryControlHasItsCaptionAsItsName) {
     names << accessibleName(bar->widgetForAction(a));
   }
   EXPECT_EQ(names.join(QLatin1Char(',')),
-            QStringLiteral("新建,打开,保存,剪切,复制,粘贴,无,固定文本,日期时间,计数器,图形图片,外部数据,条码数据,放大,缩小,喷印选项,打印,"
+            QStringLiteral("新建,打开,保存,剪切,复制,粘贴,无,固定文本,日期时间,计数器,图形图片,外部数据,条码数据,测量,放大,缩小,喷印选项,打印,"
                            "打印到文件,输出文字文件"));
   // Menus and their entries: what they show, without the mnemonic's marker.
   QStringList menus;
@@ -211,7 +214,10 @@ TEST(Frame, EveryControlHasItsCaptionAsItsName) {
     }
   }
   EXPECT_EQ(menus.join(QLatin1Char(',')), QStringLiteral("文件(F),编辑(E),视图,画笔工具,查看(V),帮助(H)"));
-  EXPECT_EQ(accessibleName(rig.frame->statusBar()->findChild<QLabel*>()), QStringLiteral("鼠标坐标"));
+  QStringList status;
+  for (QLabel* l : rig.frame->statusBar()->findChildren<QLabel*>()) status << accessibleName(l);
+  EXPECT_TRUE(status.contains(QStringLiteral("鼠标坐标"))) << status.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(status.contains(QStringLiteral("超出喷印区域"))) << status.join(QLatin1Char(',')).toStdString();
   // The quick panel's fields.
   for (const char* n : {"字体", "字号", "粗体", "斜体", "下划线", "喷印速度", "喷印延迟", "编辑区宽度"}) {
     bool found = false;
@@ -265,8 +271,13 @@ TEST(Frame, QuickPanelAndMenus) {
   rig.settle();
   QuickPanelWindow* panel = rig.frame->quickPanelWindow();
   ASSERT_TRUE(panel->isVisible());
-  // Its bottom-left corner sits at the frame's.
-  EXPECT_EQ(panel->frameGeometry().left(), rig.frame->frameGeometry().left() + 8);
+  // Docked beside the canvas: it covers neither the panes nor the status bar.
+  EXPECT_EQ(rig.frame->dockWidgetArea(panel), Qt::RightDockWidgetArea);
+  EXPECT_FALSE(panel->isFloating());
+  EXPECT_FALSE(panel->geometry().intersects(rig.frame->centralWidget()->geometry()));
+  EXPECT_FALSE(panel->geometry().intersects(rig.frame->statusBar()->geometry()));
+  EXPECT_TRUE(panel->features().testFlag(QDockWidget::DockWidgetFloatable));
+  EXPECT_TRUE(panel->features().testFlag(QDockWidget::DockWidgetClosable));
   auto* bold = control<QCheckBox>(panel, QStringLiteral("粗体"));
   ASSERT_TRUE(bold && bold->isEnabled());
   QTest::mouseClick(bold, Qt::LeftButton);
@@ -334,13 +345,126 @@ TEST(Frame, PopupMenuAndPanes) {
   popup->close();
   // The element pane takes up a tool.
   auto* pane = rig.frame->elementPane();
-  ASSERT_EQ(pane->topLevelItemCount(), 5);
+  ASSERT_EQ(pane->topLevelItemCount(), 7);
   emit pane->itemActivated(pane->topLevelItem(3), 0);
   EXPECT_EQ(rig.canvas()->canvas().tool(), kToolCounter);
   // The output pane shows the document's status texts.
   rig.doc().statusLines = {gbk("第一行"), gbk("第二行")};
   rig.frame->statusChanged();
   EXPECT_EQ(rig.frame->outputView()->contents(), QStringLiteral("第一行\n第二行"));
+}
+
+TEST(Frame, OutputPaneListsTheLinesWithTheCountBesideAndForgetsThemWithTheDocument) {
+  FrameRig rig;
+  OutputView* out = rig.frame->outputView();
+  rig.doc().statusLines = {gbk("开始解析数据"), gbk("正在更新第1台机器中的英文字库：%2")};
+  rig.doc().statusText = gbk("喷印计数：12");
+  rig.frame->statusChanged();
+  QAbstractItemModel* lines = out->lines()->model();
+  ASSERT_EQ(lines->rowCount(), 2);
+  EXPECT_EQ(lines->index(1, 0).data().toString(), QStringLiteral("正在更新第1台机器中的英文字库：%2"));
+  EXPECT_EQ(out->countLabel()->text(), QStringLiteral("喷印计数：12"));
+  EXPECT_FALSE(out->countLabel()->isHidden());
+  // Appended lines join the list and the newest stays in view; a rewritten last line is shown.
+  for (int i = 0; i < 200; ++i) {
+    rig.doc().statusLines.push_back(gbk("行") + std::to_string(i));
+    rig.frame->statusChanged();
+  }
+  rig.doc().statusLines.back() = gbk("行末");
+  rig.frame->statusChanged();
+  ASSERT_EQ(lines->rowCount(), 202);
+  EXPECT_EQ(lines->index(201, 0).data().toString(), QStringLiteral("行末"));
+  rig.frame->show();
+  rig.settle();
+  const QRect last = out->lines()->visualRect(lines->index(201, 0));
+  EXPECT_TRUE(out->lines()->viewport()->rect().intersects(last));
+  // The operator selects lines and copies them.
+  out->lines()->selectionModel()->select(lines->index(0, 0), QItemSelectionModel::Select);
+  out->lines()->selectionModel()->select(lines->index(1, 0), QItemSelectionModel::Select);
+  out->copySelected();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("开始解析数据\n正在更新第1台机器中的英文字库：%2"));
+  // A cleared list (a job's start) is shown from scratch.
+  rig.doc().statusLines = {gbk("开始解析数据")};
+  rig.frame->statusChanged();
+  EXPECT_EQ(lines->rowCount(), 1);
+  // A new document and an opened one start with an empty pane.
+  rig.frame->fileNew();
+  EXPECT_EQ(lines->rowCount(), 0);
+  EXPECT_TRUE(out->countLabel()->isHidden());
+  EXPECT_TRUE(rig.doc().statusText.empty());
+  rig.doc().statusLines = {gbk("x")};
+  rig.doc().statusText = gbk("喷印计数：1");
+  rig.frame->statusChanged();
+  ASSERT_TRUE(rig.frame->openPath(MARQUILL_SOURCE_DIR "/examples/demo.hd", false));
+  EXPECT_EQ(lines->rowCount(), 0);
+  EXPECT_TRUE(out->countLabel()->isHidden());
+}
+
+TEST(Frame, OneClickTakesUpAToolAndPaneToolbarAndMenuShowTheSame) {
+  FrameRig rig;
+  auto* pane = rig.frame->elementPane();
+  auto checkedTool = [&] {
+    QString checked;
+    for (const char* id : {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external",
+                           "tool-barcode", "tool-measure"})
+      if (rig.frame->action(id)->isChecked()) checked += QString::fromLatin1(id);
+    return checked;
+  };
+  auto paneItem = [&](const QString& caption) {
+    for (int i = 0; i < pane->topLevelItemCount(); ++i)
+      if (pane->topLevelItem(i)->text(0) == caption) return pane->topLevelItem(i);
+    return static_cast<QTreeWidgetItem*>(nullptr);
+  };
+  ASSERT_TRUE(paneItem(QStringLiteral("条码")));
+  ASSERT_TRUE(paneItem(QStringLiteral("测量")));
+  rig.frame->show();
+  rig.settle();
+  struct Case {
+    const char* caption;
+    int tool;
+    const char* action;
+  } cases[] = {{"计数器", kToolCounter, "tool-counter"}, {"条码", kToolBarcode, "tool-barcode"},
+               {"测量", kToolMeasure, "tool-measure"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    QTreeWidgetItem* item = paneItem(QString::fromUtf8(c.caption));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualItemRect(item).center());
+    rig.settle();
+    EXPECT_EQ(rig.canvas()->canvas().tool(), c.tool);
+    EXPECT_EQ(checkedTool(), QString::fromLatin1(c.action));
+    EXPECT_EQ(pane->currentItem(), item);
+    // Esc puts the tool down: the pane's highlight goes with it.
+    QTest::keyClick(rig.canvas(), Qt::Key_Escape);
+    rig.settle();
+    EXPECT_EQ(rig.canvas()->canvas().tool(), kToolNone);
+    EXPECT_EQ(checkedTool(), QStringLiteral("tool-none"));
+    EXPECT_TRUE(pane->selectedItems().isEmpty());
+  }
+  // The measure tool places its element through its dialog.
+  rig.frame->action("tool-measure")->trigger();
+  rig.settle();
+  EXPECT_EQ(pane->currentItem(), paneItem(QStringLiteral("测量")));
+  whenModal([](QWidget* dialog) {
+    EXPECT_EQ(accessibleName(dialog), QStringLiteral("度量衡控件"));
+    if (auto* ok = control<QAbstractButton>(dialog, QStringLiteral("确定"))) ok->click();
+  });
+  QTest::mouseClick(rig.surface(), Qt::LeftButton, {}, QPoint(200, 150));
+  rig.settle();
+  ASSERT_EQ(rig.doc().printList.size(), 1u);
+  EXPECT_EQ(rig.doc().printList[0]->kind, kKindMeasure);
+  EXPECT_EQ(rig.doc().printList[0]->measureUnit.str(), gbk("米 "));
+  EXPECT_EQ(rig.canvas()->canvas().tool(), kToolNone);
+  EXPECT_TRUE(pane->selectedItems().isEmpty());
+}
+
+TEST(Frame, HasAMinimumSizeThatKeepsItsMenusAndCanvas) {
+  FrameRig rig;
+  rig.frame->show();
+  rig.frame->resize(200, 150);
+  rig.settle();
+  EXPECT_GE(rig.frame->width(), MainFrame::kMinimumWidth);
+  EXPECT_GE(rig.frame->height(), MainFrame::kMinimumHeight);
+  EXPECT_GT(rig.canvas()->viewport()->height(), 100);
 }
 
 TEST(Program, OpensTheFileGivenAndDrawsItsWindow) {

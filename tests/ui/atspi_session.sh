@@ -1,11 +1,11 @@
 # What the AT-SPI tests share, sourced by their scripts: the tools they need (a missing one skips
-# the test with exit status 77), and a run of the program on a virtual display with an
-# accessibility bus of its own while a Python script drives it.
+# the test with exit status 77), and a run of the program on a virtual display with a window
+# manager (openbox) and an accessibility bus of its own while a Python script drives it.
 atspi_python=/usr/bin/python3
 
 atspi_require_tools() {
-  for tool in Xvfb dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (Debian xvfb, dbus)"; exit 77; }
+  for tool in Xvfb dbus-run-session openbox; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (Debian xvfb, dbus, openbox)"; exit 77; }
   done
   [[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "skipped: at-spi-bus-launcher is not installed (Debian at-spi2-core)"; exit 77; }
   "$atspi_python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: pyatspi is not installed (Debian python3-pyatspi)"; exit 77; }
@@ -26,6 +26,13 @@ atspi_session() {
     xvfb=$!
     for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
     export DISPLAY=:$(cat "$work/display")
+    # A window manager places, frames and activates the windows as on a desktop.
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.05
+    done
     /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/bus.log" &
     bus=$!
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
@@ -34,7 +41,7 @@ atspi_session() {
     timeout 90 "$python" "$script" "$app" "$@"
     status=$?
     kill $app 2>/dev/null; wait $app 2>/dev/null
-    kill $bus $xvfb 2>/dev/null
+    kill $wm $bus $xvfb 2>/dev/null
     if ((status != 0)); then echo "--- marquill log"; cat "$work/marquill.log"; fi
     exit $status
   ' bash "$work" "$bin" "$atspi_python" "$@"

@@ -2,8 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace mq {
@@ -50,7 +53,26 @@ QAccessibleInterface* namedComboBoxes(const QString& className, QObject* object)
   return new NamedComboBox(box);
 }
 
+// The text field inside an editable list or a number field has no caption of its own: it takes
+// the name of the control it belongs to, so a tool that lands in it still says which field it is.
+class InnerEditNames final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Polish || e->type() == QEvent::Show) nameInnerEdit(o);
+    return false;
+  }
+};
+
 }  // namespace
+
+void nameInnerEdit(QObject* o) {
+  auto* edit = qobject_cast<QLineEdit*>(o);
+  if (!edit || !edit->accessibleName().isEmpty()) return;
+  auto* owner = qobject_cast<QWidget*>(edit->parent());
+  if (!owner || !(qobject_cast<QComboBox*>(owner) || qobject_cast<QAbstractSpinBox*>(owner))) return;
+  if (!owner->accessibleName().isEmpty()) edit->setAccessibleName(owner->accessibleName());
+}
 
 void installAccessibleNames() {
   static const bool installed = [] {
@@ -58,6 +80,11 @@ void installAccessibleNames() {
     return true;
   }();
   (void)installed;
+  static QObject* names = nullptr;
+  if (!names && qApp) {
+    names = new InnerEditNames(qApp);
+    qApp->installEventFilter(names);
+  }
 }
 
 }  // namespace mq

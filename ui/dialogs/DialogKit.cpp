@@ -1,5 +1,8 @@
 #include "ui/dialogs/DialogKit.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,13 +25,34 @@
 namespace mq {
 
 QFont dialogFont() {
+  // The desktop's size, taken before the program sets its own face.
+  static const int points = [] {
+    const int p = QApplication::font().pointSize();
+    return p > 0 ? p : 10;
+  }();
   QFont f;
-  // The Windows face first, then the faces that stand for it here.
-  f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                 QStringLiteral("WenQuanYi Zen Hei")});
-  f.setPointSize(kDialogFontPoints);
+  f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")});
+  f.setPointSize(points);
   return f;
 }
+
+namespace {
+// Sizes a dialog by its layout when it first shows (its layout is made after setUpDialog).
+class FixedSize final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Polish || e->type() == QEvent::Show)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->layout() && w->layout()->sizeConstraint() != QLayout::SetFixedSize) {
+        w->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        w->layout()->activate();
+      }
+    return false;
+  }
+};
+}  // namespace
+
+void useProgramFont() { QApplication::setFont(dialogFont()); }
 
 QString fromGbk(std::string_view gbk) { return QString::fromStdString(shownText(gbk)); }
 std::string toUtf8(const QString& s) { return s.toStdString(); }
@@ -38,6 +62,10 @@ void setUpDialog(QDialog* d, const QString& caption) {
   d->setAccessibleName(caption);
   d->setFont(dialogFont());
   d->setModal(true);
+  // A dialog is as large as its controls need: no minimise or maximise button, nothing cut.
+  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  d->setProperty(kFixedDialog, true);
+  d->installEventFilter(new FixedSize(d));
 }
 
 void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store) {

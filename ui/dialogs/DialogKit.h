@@ -30,8 +30,13 @@ namespace mq {
 
 class Ui;
 
-// 宋体 9 points (or the installed face that stands for it).
+// The program's one face for every window: a CJK face (Noto Sans CJK SC, else WenQuanYi Zen
+// Hei) at the desktop's size.
 QFont dialogFont();
+// Makes that face the application's, so menus, panes and Qt's own boxes use it too.
+void useProgramFont();
+// The property that marks a dialog sized by its controls (see setUpDialog).
+inline constexpr const char* kFixedDialog = "marquillFixedDialog";
 
 // GBK bytes of the model as a QString, and back to UTF-8 for the engine.
 QString fromGbk(std::string_view gbk);

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintJournal.h"
+#include "render/LabelBounds.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/fontlib/SaveFileBox.h"
 #include "ui/print/JobPreview.h"
@@ -30,12 +33,10 @@ namespace {
 // The reply log keeps the latest replies only: a day's run must not grow it without end.
 constexpr int kLogLines = 1000;
 
-// The large count text: Arial, 50 pixels tall and about 20 wide a character.
+// The large count text: the program's face, 50 pixels tall.
 QFont countFont() {
-  QFont f(QStringLiteral("Arial"));
+  QFont f = dialogFont();
   f.setPixelSize(50);
-  const int average = QFontMetrics(f).averageCharWidth();
-  if (average > 0) f.setStretch(std::clamp(20 * 100 / average, 1, 4000));
   return f;
 }
 
@@ -107,19 +108,27 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   setAccessibleName(QStringLiteral("打印预览"));
   setFont(dialogFont());
 
-  auto* layout = new QVBoxLayout(this);
+  // The job's part above, the reply log below in a splitter of its own: the log takes its room
+  // from the screen first (the window grows) and only then from the preview.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  split_ = new QSplitter(Qt::Vertical, this);
+  split_->setChildrenCollapsible(false);
+  outer->addWidget(split_);
+  auto* top = new QWidget(split_);
+  auto* layout = new QVBoxLayout(top);
   auto* upper = new QHBoxLayout;
   layout->addLayout(upper, 1);
   auto* left = new QVBoxLayout;
   upper->addLayout(left, 1);
-  preview_ = new JobPreview(this);
+  preview_ = new JobPreview(top);
   left->addWidget(preview_, 1);
-  count_ = new QLabel(this);
+  count_ = new QLabel(top);
   count_->setFont(countFont());
   count_->setMinimumHeight(60);
   left->addWidget(count_);
 
-  auto* machines = named(new QGroupBox(QStringLiteral("机器状态"), this), QStringLiteral("机器状态"));
+  auto* machines = named(new QGroupBox(QStringLiteral("机器状态"), top), QStringLiteral("机器状态"));
   auto* column = new QVBoxLayout(machines);
   for (int k = 0; k < kMachines; ++k) {
     lamps_[static_cast<std::size_t>(k)] = new PortLamp(k, machines);
@@ -128,32 +137,42 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   column->addStretch();
   upper->addWidget(machines);
 
+  outside_ = named(new QLabel(top), QStringLiteral("超出喷印区域"));
+  outside_->setObjectName(QStringLiteral("outsideWarning"));
+  outside_->setWordWrap(true);
+  outside_->setStyleSheet(QStringLiteral("color: #c00000;"));
+  outside_->hide();
+  layout->addWidget(outside_);
+
   auto* buttons = new QHBoxLayout;
-  start_ = button(QStringLiteral("开始打印"), this);
-  stop_ = button(QStringLiteral("停止"), this);
-  reset_ = button(QStringLiteral("复位"), this);
+  start_ = button(QStringLiteral("开始打印"), top);
+  stop_ = button(QStringLiteral("停止"), top);
+  reset_ = button(QStringLiteral("复位"), top);
   reset_->setEnabled(false);  // the machines have no reset command
-  hide_ = button(QStringLiteral("隐藏"), this);
-  logToggle_ = button(QStringLiteral("回复记录"), this);
+  hide_ = button(QStringLiteral("隐藏"), top);
+  logToggle_ = button(QStringLiteral("回复记录"), top);
   logToggle_->setCheckable(true);
-  journalButton_ = button(QStringLiteral("记录到文件..."), this);
+  journalButton_ = button(QStringLiteral("记录到文件..."), top);
   for (QPushButton* b : {start_, stop_, reset_, hide_}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(logToggle_);
   buttons->addWidget(journalButton_);
   layout->addLayout(buttons);
-  status_ = new QLabel(this);
+  status_ = new QLabel(top);
   status_->setMinimumWidth(300);
   layout->addWidget(status_);
-  log_ = named(new QListWidget(this), QStringLiteral("回复记录"));
+  split_->addWidget(top);
+  log_ = named(new QListWidget(split_), QStringLiteral("回复记录"));
   log_->setMinimumHeight(90);
   log_->hide();
-  layout->addWidget(log_);
+  split_->addWidget(log_);
+  split_->setStretchFactor(0, 1);
+  split_->setStretchFactor(1, 0);
 
   connect(start_, &QPushButton::clicked, this, &PrintJobWindow::startClicked);
   connect(stop_, &QPushButton::clicked, this, [this] { job_.stop(); });
   connect(hide_, &QPushButton::clicked, this, &QWidget::hide);
-  connect(logToggle_, &QPushButton::toggled, log_, &QWidget::setVisible);
+  connect(logToggle_, &QPushButton::toggled, this, &PrintJobWindow::showLog);
   connect(journalButton_, &QPushButton::clicked, this, &PrintJobWindow::journalClicked);
 
   showHeads();
@@ -190,6 +209,61 @@ void PrintJobWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   showHeads();
   if (previewStale_) refreshPreview();
+  showOutside();
+  keepOnScreen();
+}
+
+void PrintJobWindow::showOutside() {
+  const auto which = elementsOutside(doc_.printList, labelArea(doc_.options, job_.geometry()));
+  const QString warning = fromGbk(outsideWarning(doc_.printList, which));
+  outside_->setText(warning);
+  outside_->setVisible(!warning.isEmpty() && job_.idle());
+}
+
+QRect PrintJobWindow::placeWithin(const QRect& frame, const QRect& available) {
+  QRect r = frame;
+  r.setWidth(std::min(r.width(), available.width()));
+  r.setHeight(std::min(r.height(), available.height()));
+  if (r.right() > available.right()) r.moveRight(available.right());
+  if (r.bottom() > available.bottom()) r.moveBottom(available.bottom());
+  if (r.left() < available.left()) r.moveLeft(available.left());
+  if (r.top() < available.top()) r.moveTop(available.top());
+  return r;
+}
+
+void PrintJobWindow::keepOnScreen() {
+  QScreen* s = screen();
+  if (!s) return;
+  const QRect available = s->availableGeometry();
+  // The window manager's frame, where it is known yet; else room for a title bar.
+  const QRect inner = geometry(), outer = frameGeometry();
+  const QMargins frame = outer != inner ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                   outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                                        : QMargins(4, 30, 4, 4);
+  const QRect placed = placeWithin(inner + frame, available);
+  if (placed == inner + frame) return;
+  setGeometry(placed - frame);
+}
+
+void PrintJobWindow::showLog(bool shown) {
+  if (shown == log_->isVisible()) return;
+  const int room = std::max(log_->minimumHeight(), lastLogHeight_);
+  if (shown) {
+    // The window grows by the log's height as far as the screen allows; the splitter takes the
+    // rest from the part above.
+    const int topHeight = split_->widget(0)->height();
+    log_->show();
+    if (isVisible()) {
+      resize(width(), height() + room);
+      keepOnScreen();
+      const int top = std::max(split_->widget(0)->minimumSizeHint().height(), std::min(topHeight, split_->height() - room));
+      split_->setSizes({top, split_->height() - top});
+    }
+  } else {
+    lastLogHeight_ = log_->height();
+    log_->hide();
+    if (isVisible()) resize(width(), std::max(minimumSizeHint().height(), height() - lastLogHeight_ - split_->handleWidth()));
+  }
 }
 
 void PrintJobWindow::closeEvent(QCloseEvent* e) {
@@ -270,7 +344,10 @@ void PrintJobWindow::visibilityRequested(bool show) {
   activateWindow();
 }
 
-void PrintJobWindow::startEnabledChanged(bool enabled) { start_->setEnabled(enabled); }
+void PrintJobWindow::startEnabledChanged(bool enabled) {
+  start_->setEnabled(enabled);
+  showOutside();
+}
 
 void PrintJobWindow::jobStarted() {
   offered_ = false;

@@ -5,6 +5,7 @@
 // its observer and never waits: every event it gets returns at once, so the job's steps, the
 // machines' replies and the user's moving, resizing and stopping all go on between them.
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -19,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QMessageBox;
 class QPushButton;
+class QSplitter;
 
 namespace mq {
 
@@ -69,6 +71,9 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   QLabel* countLabel() const { return count_; }
   QLabel* statusLabel() const { return status_; }
   QListWidget* replyLog() const { return log_; }
+  QLabel* outsideLabel() const { return outside_; }
+  // A window's frame moved and cut to lie within a screen's available area.
+  static QRect placeWithin(const QRect& frame, const QRect& available);
   QPushButton* startButton() const { return start_; }
   QPushButton* stopButton() const { return stop_; }
   QPushButton* hideButton() const { return hide_; }
@@ -101,6 +106,12 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  // The window within the screen's available area, its frame included.
+  void keepOnScreen();
+  // The reply log shown or hidden, the preview keeping its size where the screen has room.
+  void showLog(bool shown);
+  // Names the elements outside the label area while no job runs.
+  void showOutside();
 
  private:
   void startClicked();
@@ -119,7 +130,9 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   Hooks hooks_;
 
   JobPreview* preview_;
-  QLabel *count_, *status_;
+  QLabel *count_, *status_, *outside_;
+  QSplitter* split_;
+  int lastLogHeight_ = 0;
   QListWidget* log_;
   QPushButton *start_, *stop_, *reset_, *hide_, *logToggle_, *journalButton_;
   std::array<PortLamp*, kMachines> lamps_{};
