@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
   app.initInstance({});
 
   mq::MainFrame::Options options;
-  options.quickPanelTimer = !args.isSet(shot);
   options.restoreLayout = !args.isSet(shot);
   mq::MainFrame frame(app, loop, ui, clock, options);
   const QStringList files = args.positionalArguments();
@@ -70,7 +69,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (args.isSet(shot)) {
     const QString out = args.value(shot);
-    QTimer::singleShot(200, &frame, [&frame, &loop, &status, out] {
+    // After the quick-settings panel has opened, as it does a second after the window shows.
+    QTimer::singleShot(1400, &frame, [&frame, &loop, &status, out] {
       const bool ok = frame.grab().save(out, "PNG");
       std::fprintf(ok ? stdout : stderr, ok ? "wrote %s\n" : "cannot write %s\n", out.toLocal8Bit().constData());
       status = ok ? 0 : 1;

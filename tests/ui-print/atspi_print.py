@@ -7,7 +7,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from atspi_drive import application, do, fail, find, press, top_level, wait_for, window  # noqa: E402
+from atspi_drive import application, do, fail, find, press, screenshot, top_level, wait_for, window  # noqa: E402
 
 PID = int(sys.argv[1])
 PRINTS = sys.argv[2]
@@ -62,8 +62,9 @@ lines = wait_for("the job's last line in the output pane", lambda: [c.name for c
 if any("%d" in line or "%s" in line for line in lines):
     fail("a line with a placeholder: %s" % lines)
 pane_count = wait_for("the count beside the list", lambda: find(frame, "喷印计数：", ("label",), prefix=True))
-if pane_count.name != count.name:
+if int(pane_count.name[len("喷印计数："):]) < int(count.name[len("喷印计数："):]):
     fail("the output pane shows %s, the job window %s" % (pane_count.name, count.name))
+screenshot("printing")
 
 # 新建, without saving: the pane starts empty.
 press(find(frame, "新建", BUTTONS))

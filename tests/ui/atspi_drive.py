@@ -1,6 +1,8 @@
 """What the AT-SPI scripts share to drive the program as a screen reader or UI automation does:
 finding the program, its windows and controls by the names assistive tools read, and acting on
 them. A failure prints "FAIL: ..." and exits 1."""
+import os
+import subprocess
 import sys
 import time
 
@@ -91,3 +93,15 @@ def do(node, name):
     if name not in names:
         fail("%s has no action %s (has %s)" % (node.name, name, names))
     action.doAction(names.index(name))
+
+
+def screenshot(name):
+    """The screen as it shows into MARQUILL_SCREENSHOTS/name.png, when that folder is given (the
+    README's pictures are taken so); nothing otherwise."""
+    folder = os.environ.get("MARQUILL_SCREENSHOTS")
+    grab = os.environ.get("MARQUILL_SCREEN_GRAB")
+    if not folder or not grab:
+        return
+    time.sleep(0.5)  # the last repaint reaches the screen
+    if subprocess.call([grab, os.path.join(folder, name + ".png")]) != 0:
+        fail("cannot take the picture " + name)

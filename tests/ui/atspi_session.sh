@@ -35,6 +35,7 @@ atspi_session() {
     done
     /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/bus.log" &
     bus=$!
+    export MARQUILL_SCREEN_GRAB=$bin/screen-grab
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
     "$bin/marquill" >"$work/marquill.log" 2>&1 &
     app=$!
