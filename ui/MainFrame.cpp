@@ -161,7 +161,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(1100, 760);
   if (options_.restoreLayout) {
-    QSettings s = profile();
+    QSettings s = openProfile();
     restoreGeometry(s.value(QStringLiteral("Settings/WindowGeometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Settings/WindowState")).toByteArray());
     // The panel comes back where it was left, but only when the canvas opens it.
@@ -173,7 +173,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
 
 void MainFrame::saveLayout() {
   if (!options_.restoreLayout) return;
-  QSettings s = profile();
+  QSettings s = openProfile();
   s.setValue(QStringLiteral("Settings/WindowGeometry"), saveGeometry());
   s.setValue(QStringLiteral("Settings/WindowState"), saveState());
 }
@@ -584,8 +584,7 @@ void MainFrame::refreshRecent() {
 
 void MainFrame::about() {
   QDialog box(this);
-  box.setWindowTitle(QStringLiteral("关于"));
-  box.setAccessibleName(QStringLiteral("关于"));
+  setUpDialog(&box, QStringLiteral("关于"));
   auto* layout = new QVBoxLayout(&box);
   auto* top = new QHBoxLayout;
   auto* logo = new QLabel(&box);

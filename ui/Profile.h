@@ -1,6 +1,6 @@
 #pragma once
-// The editor's settings (the recent-file list): marquill.conf in the user's configuration folder,
-// taken over once from the file older versions kept.
+// The editor's settings (the recent-file list, the window's place and docks): marquill.conf in
+// the user's configuration folder, taken over once from the file older versions kept.
 #include <QSettings>
 #include <QString>
 

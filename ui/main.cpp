@@ -2,13 +2,14 @@
 // a new one. `marquill --screenshot OUT.png [FILE.hd]` draws the window offscreen into a picture.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
+#include <clocale>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "model/ComConfig.h"
@@ -21,12 +22,31 @@
 #include "ui/QtUi.h"
 #include "ui/dialogs/Accessibility.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/dialogs/ToolkitChinese.h"
 
 int main(int argc, char** argv) {
   // A screenshot is taken without a display.
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--screenshot") qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's own file boxes write dates by the system's locale, which Qt reads from the environment
+  // once, while the application starts: the program's is Chinese. The environment is given back
+  // afterwards, so the C library and the helpers the program starts keep the user's locale.
+  const char* const categories[] = {"LC_TIME", "LC_NUMERIC", "LC_MESSAGES"};
+  std::optional<QByteArray> saved[std::size(categories)];
+  const bool setLocale = qEnvironmentVariableIsEmpty("LC_ALL");
+  if (setLocale)
+    for (std::size_t i = 0; i < std::size(categories); ++i) {
+      if (qEnvironmentVariableIsSet(categories[i])) saved[i] = qgetenv(categories[i]);
+      qputenv(categories[i], "zh_CN.UTF-8");
+    }
   QApplication qapp(argc, argv);
+  if (setLocale) {
+    (void)QLocale::system();  // read now, while the environment says Chinese
+    for (std::size_t i = 0; i < std::size(categories); ++i)
+      if (saved[i]) qputenv(categories[i], *saved[i]);
+      else qunsetenv(categories[i]);
+    std::setlocale(LC_ALL, "");
+  }
   QApplication::setApplicationName(QStringLiteral("Marquill"));
   QApplication::setOrganizationName(QStringLiteral("marquill"));
   // The desktop entry that describes the program (its icon and name in a Wayland session).
@@ -40,14 +60,10 @@ int main(int argc, char** argv) {
   args.addOption(shot);
   args.addPositionalArgument(QStringLiteral("FILE.hd"), QStringLiteral("The document to open."), QStringLiteral("[FILE.hd]"));
   args.process(qapp);
-  // The program speaks Chinese: so do the toolkit's own file boxes and buttons, where the
-  // translation is installed. Only after the command line, whose help and errors stay in the
-  // one language of the options' own texts (and of the manual page made from them).
-  QTranslator qtChinese;
-  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtChinese);
-  // Dates and numbers in Chinese too.
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  // The program speaks Chinese: so do the toolkit's own file boxes and buttons. Only after the
+  // command line, whose help and errors stay in the one language of the options' own texts (and
+  // of the manual page made from them).
+  mq::speakChineseInToolkit();
 
   mq::installAccessibleNames();
   mq::installCanvasAccessibility();

@@ -102,7 +102,7 @@ struct FrameRig {
   ~FrameRig() {
     // Nothing to save is asked about when the test ends.
     app.document().changed = 0;
-    frame->close();
+    if (frame) frame->close();
   }
 
   CanvasView* canvas() { return frame->canvasView(); }

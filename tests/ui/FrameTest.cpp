@@ -2,6 +2,7 @@
 // keyboard, the real fixed-text dialog, undo, the save prompt, and the bytes saved.
 #include <QAccessible>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QListView>
 #include <QTreeWidget>
 #include <QMenu>
@@ -218,7 +219,9 @@ TEST(Frame, EveryControlHasItsCaptionAsItsName) {
   for (QLabel* l : rig.frame->statusBar()->findChildren<QLabel*>()) status << accessibleName(l);
   EXPECT_TRUE(status.contains(QStringLiteral("鼠标坐标"))) << status.join(QLatin1Char(',')).toStdString();
   EXPECT_TRUE(status.contains(QStringLiteral("超出喷印区域"))) << status.join(QLatin1Char(',')).toStdString();
-  // The quick panel's fields.
+  // The quick panel's fields, and the text fields inside its lists and number fields.
+  for (QLineEdit* edit : rig.frame->quickPanelWindow()->findChildren<QLineEdit*>())
+    EXPECT_FALSE(accessibleName(edit).isEmpty()) << edit->parent()->metaObject()->className();
   for (const char* n : {"字体", "字号", "粗体", "斜体", "下划线", "喷印速度", "喷印延迟", "编辑区宽度"}) {
     bool found = false;
     for (QWidget* w : rig.frame->quickPanelWindow()->findChildren<QWidget*>())
@@ -455,6 +458,37 @@ TEST(Frame, OneClickTakesUpAToolAndPaneToolbarAndMenuShowTheSame) {
   EXPECT_EQ(rig.doc().printList[0]->measureUnit.str(), gbk("米 "));
   EXPECT_EQ(rig.canvas()->canvas().tool(), kToolNone);
   EXPECT_TRUE(pane->selectedItems().isEmpty());
+}
+
+TEST(Frame, RemembersItsSizeAndWhereTheQuickPanelWasDocked) {
+  FrameRig rig;
+  rig.frame.reset();
+  auto make = [&rig] {
+    MainFrame::Options o;
+    o.quickPanelTimer = false;
+    o.frameDialogs = &rig.files;
+    o.restoreLayout = true;
+    auto f = std::make_unique<MainFrame>(rig.app, rig.loop, rig.ui, rig.clock, o);
+    f->show();
+    rig.settle();
+    return f;
+  };
+  auto first = make();
+  first->resize(900, 640);
+  first->action("quickTools")->toggle();
+  first->addDockWidget(Qt::LeftDockWidgetArea, first->quickPanelWindow());
+  rig.settle();
+  ASSERT_TRUE(first->close());
+  first.reset();
+  auto second = make();
+  EXPECT_EQ(second->size(), QSize(900, 640));
+  // The panel is hidden until the canvas opens it, then shows where it was left.
+  EXPECT_FALSE(second->quickPanelWindow()->isVisible());
+  second->action("quickTools")->toggle();
+  rig.settle();
+  EXPECT_TRUE(second->quickPanelWindow()->isVisible());
+  EXPECT_EQ(second->dockWidgetArea(second->quickPanelWindow()), Qt::LeftDockWidgetArea);
+  rig.frame = std::move(second);  // the rig closes it
 }
 
 TEST(Frame, HasAMinimumSizeThatKeepsItsMenusAndCanvas) {

@@ -62,8 +62,10 @@ void setUpDialog(QDialog* d, const QString& caption) {
   d->setAccessibleName(caption);
   d->setFont(dialogFont());
   d->setModal(true);
-  // A dialog is as large as its controls need: no minimise or maximise button, nothing cut.
-  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // A dialog is as large as its controls need, nothing cut, with no minimise or maximise
+  // button: a window manager keeps those for a normal dialog whatever the hints say, and leaves
+  // them off a tool window, which stays over its parent as a dialog does.
+  d->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   d->setProperty(kFixedDialog, true);
   d->installEventFilter(new FixedSize(d));
 }
