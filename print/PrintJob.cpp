@@ -538,6 +538,12 @@ void PrintJob::onReply(int k) {
   const uint32_t n = machines_[i].Read(buf, 1023, 20);
   const std::string_view reply(buf, n);
   each([&](auto& o) { o.replyLogged(k, reply); });
+  if (state_[i] == MachineState::Stopping) {
+    // A machine told to stop may still report products it printed before it read "$S0!": they
+    // were made, and count.
+    for (char c : reply)
+      if (c == 'X') runStep(Step::Count, k);
+  }
   switch (scanReply(state_[i], reply)) {
     case ReplyMeaning::Hello:
       killTimer(k);

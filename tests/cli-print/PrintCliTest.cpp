@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -130,6 +132,56 @@ TEST_F(PrintCli, SilentMachineIsGivenUpAfterFortyOneResends) {
   EXPECT_EQ(run.where("status", "text").back(), "通讯中断，请检查机器!");
   EXPECT_NE(run.out.find("communication lost"), std::string::npos) << run.out;
   EXPECT_EQ(sim.stop(), 0);
+}
+
+// A run's end tells what every machine confirmed, not what the job planned: a machine that never
+// answers, one that joins late and one that answers late. Whatever the machines did, the lines
+// "machine k: sent S, confirmed C" match the "X" the simulator sent, and the exit is 0 only when
+// every machine stopped and confirmed every print of the run.
+TEST_F(PrintCli, EveryMachineReportsWhatItConfirmed) {
+  struct Case {
+    std::vector<std::string> fault;
+    bool fails;  // whatever the timing
+  } cases[] = {
+      {{"--silent=2"}, true},
+      {{"--ignore-hello", "3@2"}, false},
+      {{"--slow-ms", "300@1"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--machines", "2", "--trigger-ms", "100"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    SimProcess sim(args);
+    const std::string hd = label(sim, 2);
+    Printed run = print(sim, hd, "--prints 10 --stop-wait-ms 1000");
+    int made = -1, prepared = -1;
+    std::array<int, 2> sent{-1, -1}, confirmed{-1, -1};
+    bool allStopped = true, agree = true;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      int k = 0, s = 0, n = 0;
+      if (std::sscanf(line.c_str(), "machine %d: sent %d, confirmed %d", &k, &s, &n) == 3 && k >= 1 && k <= 2) {
+        sent[static_cast<std::size_t>(k - 1)] = s, confirmed[static_cast<std::size_t>(k - 1)] = n;
+        allStopped = allStopped && line.find("did not answer") == std::string::npos;
+      }
+      std::sscanf(line.c_str(), "%d prints made, %d prepared", &made, &prepared);
+    }
+    sim.stop();
+    for (int k = 0; k < 2; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      ASSERT_GE(sent[i], 0) << c.fault[0] << run.out;
+      int answered = 0;  // the "X" the simulated machine sent
+      for (const auto& e : sim.events("reply", k + 1)) answered += e["reply"] == "X";
+      EXPECT_EQ(confirmed[i], answered) << c.fault[0] << " machine " << k + 1;
+      agree = agree && sent[i] == prepared && confirmed[i] == prepared;
+    }
+    EXPECT_EQ(made, std::min({confirmed[0], confirmed[1], prepared})) << c.fault[0];
+    EXPECT_EQ(run.status, allStopped && agree ? 0 : 1) << c.fault[0] << run.out;
+    if (c.fails) {
+      EXPECT_EQ(run.status, 1) << c.fault[0];
+      EXPECT_EQ(sent[1], 0) << c.fault[0];
+      EXPECT_NE(run.out.find("machine 2 did not answer"), std::string::npos) << run.out;
+    }
+  }
 }
 
 TEST_F(PrintCli, FaultsTheRunSurvives) {

@@ -111,6 +111,21 @@ TEST_F(BandOrder, ResendIsTheBandLastSentNeverANewerOne) {
   job->removeObserver(&bands);
 }
 
+// A machine told to stop may report products it printed before it read "$S0!": they count.
+TEST_F(BandOrder, PrintsReportedWhileStoppingAreCounted) {
+  add(test::counterElement(r(), 1, 0, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 10));
+  makeJob(1);
+  job->start();
+  bringUp(0);
+  reply(0, "XN");
+  job->stop();
+  EXPECT_TRUE(received(0, 0).ends_with("$S0!"));
+  reply(0, "X");
+  reply(0, "XS");
+  EXPECT_EQ(job->countedBy(0), 3);
+  EXPECT_TRUE(job->idle());
+}
+
 // --- every ending ---
 
 enum class Drive { CountReached, DataEnds, Stop, LineLost, SilentMachine, WorkbookUnreadable };
@@ -163,8 +178,12 @@ TEST_P(JobEndings, EveryOpenMachineIsStoppedAndTheJobGoesIdle) {
     EXPECT_FALSE(job->portOpen(k)) << "machine " << k + 1;
     EXPECT_EQ(job->stopAnswered(k), !(c.lastMachineSilent && k == last)) << "machine " << k + 1;
   }
-  if (c.drive == Drive::CountReached || c.drive == Drive::DataEnds) EXPECT_EQ(job->printsMade(), 2);
-  if (c.drive == Drive::WorkbookUnreadable) EXPECT_EQ(job->preparedCount(), 0);
+  if (c.drive == Drive::CountReached || c.drive == Drive::DataEnds) {
+    EXPECT_EQ(job->printsMade(), 2);
+  }
+  if (c.drive == Drive::WorkbookUnreadable) {
+    EXPECT_EQ(job->preparedCount(), 0);
+  }
   // The ports are free again: the next run opens them.
   record.ends.clear();
   job->start();

@@ -114,7 +114,8 @@ std::string runFaults(const PrintJob& job, JobEnd how) {
                  job.stopAnswered(k) ? "" : ", did not answer \"$S0!\"");
     if (!job.stopAnswered(k)) add(m + " did not answer \"$S0!\"");
     else if (job.countedBy(k) != job.sentTo(k) || job.sentTo(k) != job.preparedCount())
-      add(m + " confirmed " + std::to_string(job.countedBy(k)) + " of " + std::to_string(job.preparedCount()) + " prints");
+      add(m + " was sent " + std::to_string(job.sentTo(k)) + " of " + std::to_string(job.preparedCount()) +
+          " prints and confirmed " + std::to_string(job.countedBy(k)));
   }
   return faults;
 }
@@ -129,7 +130,7 @@ Registrar reg([](CLI::App& app) {
   auto dpi = std::make_shared<double>(96.0);
   auto stopMs = std::make_shared<int>(3000);
   addDocumentArgument(sub, *file);
-  sub->add_option("--prints", *prints, "stop after N prints counted by the first machine (default: until the data ends)")
+  sub->add_option("--prints", *prints, "stop after N prints, one product each (default: until the data ends)")
       ->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
   sub->add_flag("--json", *json, "one JSON line per event: frames sent, replies, prints, status texts");
   sub->add_option("--journal", *journal, "append one line per print prepared to FILE");
