@@ -282,8 +282,11 @@ void MainFrame::createActions() {
     updateActions();
   });
 
+  // One tool at a time, kept so by updateActions from the canvas's tool. Not an exclusive group:
+  // a menu marks an exclusive group's entry with a faint dot beside its icon, and the 画笔工具
+  // menu shows the tool in hand with a check mark instead (its entries without icons).
   tools_ = new QActionGroup(this);
-  tools_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  tools_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
   struct Tool {
     const char* id;
     const char* caption;
@@ -299,11 +302,16 @@ void MainFrame::createActions() {
     const QString caption = QString::fromUtf8(t.caption);
     QAction* a = makeAction(t.id, caption, caption, t.icon, nullptr);
     a->setCheckable(true);
+    a->setIconVisibleInMenu(false);
     a->setData(t.tool);
     tools_->addAction(a);
     const int tool = t.tool;
     connect(a, &QAction::toggled, this, [this, tool](bool on) {
-      if (on && editor_->canvas().tool() != tool) editor_->canvas().setTool(tool);
+      Canvas& c = editor_->canvas();
+      // Unchecking the tool in hand puts it down; the others follow the canvas's tool.
+      if (on == (c.tool() == tool)) return;
+      c.setTool(on ? tool : kToolNone);
+      updateActions();
     });
   }
 
@@ -427,11 +435,7 @@ void MainFrame::updateActions() {
   check("lock", s && s->locked);
   check("grid", c.gridShown());
   check("quickTools", c.quickShown());
-  // Not blocked: the group must see the change to clear the tool checked before.
-  QAction* toolAction = tools_->checkedAction();
-  for (QAction* a : tools_->actions())
-    if (a->data().toInt() == c.tool()) toolAction = a;
-  if (toolAction && !toolAction->isChecked()) toolAction->setChecked(true);
+  for (QAction* a : tools_->actions()) a->setChecked(a->data().toInt() == c.tool());
   elements_->showTool(c.tool());
   showOutside();
   UndoStack& u = editor_->undo();

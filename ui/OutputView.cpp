@@ -7,16 +7,60 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <vector>
 
 #include "model/CMarquillDoc.h"
 #include "ui/QtUi.h"
 #include "ui/dialogs/DialogKit.h"
 
 namespace mq {
+namespace {
+
+// Draws each line from a layout kept for it: a long job scrolls the pane a line at a time, and
+// laying every visible line out again at each step was most of the pane's cost.
+class LineDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);  // the background, selection and focus
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (row >= layouts_.size()) layouts_.resize(row + 1);
+    QStaticText& line = layouts_[row];
+    if (line.text() != text) {
+      line.setText(text);
+      line.setTextFormat(Qt::PlainText);
+    }
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    p->save();
+    p->setFont(opt.font);
+    p->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    p->drawStaticText(r.left() + margin, r.top() + (r.height() - opt.fontMetrics.height()) / 2, line);
+    p->restore();
+  }
+  // The lines were replaced: the layouts kept are of other texts.
+  void forget() { layouts_.clear(); }
+
+ private:
+  mutable std::vector<QStaticText> layouts_;
+};
+
+}  // namespace
 
 OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setObjectName(QStringLiteral("output"));
@@ -30,6 +74,8 @@ OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(paren
   list_->setObjectName(QStringLiteral("outputLines"));
   list_->setAccessibleName(QStringLiteral("输出"));
   list_->setModel(model_);
+  delegate_ = new LineDelegate(list_);
+  list_->setItemDelegate(delegate_);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setUniformItemSizes(true);  // long lists lay out in constant time a line
@@ -78,6 +124,7 @@ void OutputView::refresh() {
   const bool continues = m >= n && (n == 0 || (fromGbk(lines[0]) == shown_[0] &&
                                                (n < 2 || fromGbk(lines[static_cast<std::size_t>(n - 2)]) == shown_[n - 2])));
   if (!continues) {
+    static_cast<LineDelegate*>(delegate_)->forget();
     shown_.clear();
     for (const auto& l : lines) shown_ << fromGbk(l);
     model_->setStringList(shown_);

@@ -8,6 +8,7 @@
 class QLabel;
 class QListView;
 class QStringListModel;
+class QStyledItemDelegate;
 
 namespace mq {
 
@@ -31,6 +32,7 @@ class OutputView final : public QWidget {
   const CMarquillDoc& doc_;
   QListView* list_;
   QStringListModel* model_;
+  QStyledItemDelegate* delegate_;
   QLabel* count_;
   QStringList shown_;
 };

@@ -2,9 +2,10 @@
 // with a selection outlined and an element across the edit width hatched, and one drag step (a
 // mouse move and the repaint of what it damaged). Goals: a full repaint at zoom 2 within 4 ms
 // and a drag step within 2 ms, so dragging stays smooth on a 240 Hz screen. The output pane:
-// 10 000 status lines appended one by one, each shown, within 1 ms a line. Printed as ratios to
+// 10 000 status lines appended one by one, each drawn, within 1 ms a line. Printed as ratios to
 // those budgets, and the drag step against a full repaint per move.
 #include <QApplication>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
@@ -176,7 +177,8 @@ void BM_DragStepFullRepaint(benchmark::State& state) { dragStep<true>(state); }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMicrosecond);
 
-// 10 000 lines, each appended to the document and shown at once, as a long job gives them.
+// 10 000 lines, each appended to the document and drawn before the next comes, as a long job
+// gives them.
 void BM_OutputPaneAppend(benchmark::State& state) {
   CMarquillDoc& doc = scene->app.document();
   QWidget window;
@@ -192,8 +194,9 @@ void BM_OutputPaneAppend(benchmark::State& state) {
     for (int i = 0; i < kOutputLines; ++i) {
       doc.statusLines.push_back(gbk("正在发送第1台机器的喷印数据：") + std::to_string(i));
       pane->refresh();
+      // Drawn as the event loop would draw it between two lines of a job.
+      QApplication::processEvents();
     }
-    QApplication::processEvents();
   }
   doc.statusLines.clear();
   state.counters["lines"] = kOutputLines;

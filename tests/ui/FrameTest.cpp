@@ -443,6 +443,15 @@ TEST(Frame, OneClickTakesUpAToolAndPaneToolbarAndMenuShowTheSame) {
     EXPECT_EQ(checkedTool(), QStringLiteral("tool-none"));
     EXPECT_TRUE(pane->selectedItems().isEmpty());
   }
+  // The menu's entries: one checked at a time, and choosing the tool in hand again puts it down.
+  rig.frame->action("tool-counter")->trigger();
+  rig.frame->action("tool-date")->trigger();
+  EXPECT_EQ(checkedTool(), QStringLiteral("tool-date"));
+  rig.frame->action("tool-date")->trigger();
+  EXPECT_EQ(rig.canvas()->canvas().tool(), kToolNone);
+  EXPECT_EQ(checkedTool(), QStringLiteral("tool-none"));
+  rig.frame->action("tool-none")->trigger();
+  EXPECT_EQ(checkedTool(), QStringLiteral("tool-none"));
   // The measure tool places its element through its dialog.
   rig.frame->action("tool-measure")->trigger();
   rig.settle();
