@@ -22,6 +22,7 @@ namespace mq {
 class Clock;
 class EventLoop;
 class PropertyDialogs;
+struct ExternalDataChoice;
 class Ui;
 
 // The canvas's tool: 0 none, or the kind of element it places.
@@ -213,6 +214,15 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   bool createText(int32_t kind, int32_t x, int32_t y);
   bool createPicture(int32_t x, int32_t y);
   bool createExternal(int32_t x, int32_t y);
+  // A placed external-data element's own dialog: its workbook, sheet and rows (for every
+  // external-data element of the label, which reads one workbook), its column and font.
+  bool editExternal(std::size_t i);
+  // The column letters and first row of the chosen sheet, or nothing after the message that says
+  // whether the file or the sheet is wrong.
+  struct SheetStart {
+    std::vector<std::string> letters, firstRow;
+  };
+  std::optional<SheetStart> readSheetStart(const ExternalDataChoice& choice);
   bool createBarcode(int32_t x, int32_t y);
   bool createMeasure(int32_t x, int32_t y);
   // Appends a new element to both lists and scales its displayed copy to the zoom; `shift` moves

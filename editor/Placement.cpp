@@ -132,22 +132,15 @@ bool Canvas::createPicture(int32_t x, int32_t y) {
   return true;
 }
 
-bool Canvas::createExternal(int32_t x, int32_t y) {
+std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoice& choice) {
   const std::string caption = gbk("提醒");
-  for (const auto& d : doc_.displayList)
-    if (d->kind == kKindExternal) {
-      ui_.messageBox(gbk("只能加载一个Excel文档"), caption);
-      return false;
-    }
-  ExternalDataChoice choice;
-  if (!dialogs_.externalData(choice)) return false;
   auto onDisk = gbkToUtf8(choice.path);
   if (!onDisk || !fileExists(*onDisk)) {
     ui_.messageBox(gbk("你选择的文件不存在"), caption);
-    return false;
+    return std::nullopt;
   }
   ExcelReader reader;
-  std::vector<std::string> letters, firstRow;
+  SheetStart start;
   struct Busy {
     CanvasHost* host;
     explicit Busy(CanvasHost* h) : host(h) {
@@ -157,19 +150,28 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
       if (host) host->setBusy(false);
     }
   } busy(host_);
-  if (!reader.Open(choice.path, choice.sheet)) {
-    ui_.messageBox(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), caption);
-    return false;
-  }
-  if (!reader.OpenSheet(letters)) {
-    const bool noSheet = reader.failure() == ExcelReader::Failure::NoSheet;
+  if (!reader.Open(choice.path, choice.sheet) || !reader.OpenSheet(start.letters)) {
+    const std::string message = openFailureMessage(reader, choice.sheet);
     reader.Close();
-    ui_.messageBox(noSheet ? gbk("请选择正确的表单名") : gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), caption);
-    return false;
+    ui_.messageBox(message, caption);
+    return std::nullopt;
   }
-  reader.ReadRow(firstRow);
+  reader.ReadRow(start.firstRow);
   reader.Close();
-  const auto texts = columnElementTexts(letters, firstRow);
+  return start;
+}
+
+bool Canvas::createExternal(int32_t x, int32_t y) {
+  for (const auto& d : doc_.displayList)
+    if (d->kind == kKindExternal) {
+      ui_.messageBox(gbk("只能加载一个Excel文档"), gbk("提醒"));
+      return false;
+    }
+  ExternalDataChoice choice;
+  if (!dialogs_.externalData(choice, DialogUse::Create)) return false;
+  const auto start = readSheetStart(choice);
+  if (!start) return false;
+  const auto texts = columnElementTexts(start->letters, start->firstRow);
   if (texts.empty()) return false;
   doc_.changed = 1;
   for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -187,6 +189,50 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
     append(std::move(e), static_cast<int32_t>(30 * k));
   }
   doc_.options.autoUpdate = 1;
+  return true;
+}
+
+bool Canvas::editExternal(std::size_t i) {
+  CText& d = *doc_.displayList[i];
+  ExternalDataChoice choice;
+  choice.path = d.filePath;
+  choice.sheet = d.counterSuffix;
+  choice.startRow = d.counterDigits;
+  choice.endRow = d.counterMax;
+  choice.column = std::max(1, d.counterValue);
+  choice.font = d.logFont;
+  if (!dialogs_.externalData(choice, DialogUse::Edit)) return false;
+  const auto start = readSheetStart(choice);
+  if (!start) return false;
+  const auto texts = columnElementTexts(start->letters, start->firstRow);
+  // The label reads one workbook: its every external-data element follows the new source; this
+  // one takes the column and the font chosen.
+  for (std::size_t k = 0; k < doc_.displayList.size(); ++k) {
+    CText& e = *doc_.displayList[k];
+    if (e.kind != kKindExternal) continue;
+    const CText& r = *doc_.printList[k];
+    const double fx = stretchFactor(r.rect.width(), r.naturalRect.width());
+    const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
+    e.filePath = choice.path;
+    e.counterSuffix = choice.sheet;
+    e.counterDigits = choice.startRow;
+    e.counterMax = choice.endRow;
+    if (k == i) {
+      e.counterValue = choice.column;
+      e.logFont = choice.font;
+    }
+    const auto column = static_cast<std::size_t>(std::max(1, e.counterValue) - 1);
+    e.text = column < texts.size() ? texts[column] : std::string(1, ExcelReader::kColumnLetters[std::min<std::size_t>(column, 25)]);
+    e.showRaster = 1;
+    e.hitHandle = -1;
+    e.recreateFont();
+    doc_.renderer().renderText(e, e.rect.left, e.rect.top);
+    rerendered(k, fx, fy);
+  }
+  doc_.options.autoUpdate = 1;
+  applyZoom();
+  storeQuick(d);
+  quick_.load();
   return true;
 }
 
@@ -267,8 +313,8 @@ void Canvas::edit(CText* target) {
   CText captionWork = hasCaption ? CText(*doc_.displayList[i - 1]) : CText();
   bool ok = false;
   switch (kind) {
-    case kKindText:
-    case kKindExternal: ok = dialogs_.fixedText(work, DialogUse::Edit); break;
+    case kKindExternal: editExternal(i); return;
+    case kKindText: ok = dialogs_.fixedText(work, DialogUse::Edit); break;
     case kKindDate: ok = dialogs_.dateTime(work, DialogUse::Edit); break;
     case kKindCounter: ok = dialogs_.counter(work, DialogUse::Edit); break;
     case kKindPicture: ok = dialogs_.picture(work, DialogUse::Edit); break;
@@ -343,10 +389,6 @@ void Canvas::edit(CText* target) {
   }
   if (kind == kKindBarcode && segmentsNeedUpdates(d)) doc_.options.autoUpdate = 1;
   applyZoom();
-  if (kind == kKindExternal) {
-    storeQuick(d);
-    quick_.load();
-  }
 }
 
 // --- quick settings ---

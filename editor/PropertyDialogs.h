@@ -21,6 +21,7 @@ struct ExternalDataChoice {
   std::string sheet;  // GBK
   int32_t startRow = 1;
   int32_t endRow = 0;
+  int32_t column = 0;  // 1-based column of a placed element; 0 for new ones (one per column)
   LogFont font;
 };
 
@@ -35,8 +36,7 @@ class PropertyDialogs {
   // the element is expected to be freshly constructed (its rotation, mirror and lock are shown).
 
   // "固定文本": text (as entered, CR LF between lines, no space added), rotation, mirror, lock,
-  // font. Also opens on external-data elements, whose text is edited the same way. Editing shows
-  // the text without its trailing spaces.
+  // font. Editing shows the text without its trailing spaces.
   virtual bool fixedText(CText& e, DialogUse use) = 0;
   // "日期时间": dateFormat (kept when no format is selected), the four offsets, rotation, mirror,
   // lock, font. The text is not touched: the flows format it (formatDate) and render it.
@@ -59,9 +59,10 @@ class PropertyDialogs {
   // height shown is barcodeHeight - 6 x frameWidth). Data the symbology cannot encode, or longer
   // than the 255 bytes the barcode library takes, is refused before OK.
   virtual bool barcode(CText& barcode, CText& caption, DialogUse use) = 0;
-  // "外部数据": workbook, sheet, rows and font of new external-data elements. The flows still check
+  // "外部数据": workbook, sheet, rows and font of new external-data elements; with DialogUse::Edit
+  // it opens on `choice` as a placed element holds it, its column included. The flows still check
   // that the file, the workbook and the sheet are there.
-  virtual bool externalData(ExternalDataChoice& choice) = 0;
+  virtual bool externalData(ExternalDataChoice& choice, DialogUse use) = 0;
 };
 
 }  // namespace mq

@@ -174,4 +174,15 @@ std::string replacedCharacterMessage(int32_t row, int32_t column) {
   return gbk("第") + std::to_string(row) + gbk("行第") + std::to_string(column) + gbk("列有GBK不能表示的字符，已换成“?”");
 }
 
+std::string openFailureMessage(const ExcelReader& reader, std::string_view sheet) {
+  switch (reader.failure()) {
+    case ExcelReader::Failure::Missing: return gbk("你选择的文件不存在");
+    case ExcelReader::Failure::EmptyPath: return gbk("请选择文件名");
+    case ExcelReader::Failure::NoSheet:
+      return gbk("文件中没有名为“") + std::string(sheet) + gbk("”的表单，请从表单列表中选择");
+    default: break;
+  }
+  return gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件");
+}
+
 }  // namespace mq

@@ -74,6 +74,10 @@ class ExcelReader {
   std::string reason_;
 };
 
+// What the user is told when the reader's last Open or OpenSheet failed (GBK): a missing file, a
+// file that is not a workbook, or a sheet the workbook does not have, named as such.
+std::string openFailureMessage(const ExcelReader& reader, std::string_view sheetGbk);
+
 // The message that tells the user a cell's character was replaced (GBK).
 std::string replacedCharacterMessage(int32_t row, int32_t column);
 

@@ -1,5 +1,7 @@
 #include "exceldata/ExternalDataDialog.h"
 
+#include <algorithm>
+
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
@@ -10,7 +12,8 @@ ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount)
     : sheetName(gbk("Sheet1")), ui_(ui), sheetRowCount_(sheetRowCount) {}
 
 std::string ExternalDataDialog::fileFilter() {
-  return gbk("xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|");
+  return gbk("表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|"
+             "csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|");
 }
 
 void ExternalDataDialog::remind(const char* utf8Text) { ui_.messageBox(gbk(utf8Text), gbk("提醒")); }
@@ -20,15 +23,53 @@ void ExternalDataDialog::init(const LogFont& dialogFont) {
   busy_ = false;
 }
 
+void ExternalDataDialog::initFrom(const std::string& p, const std::string& sheet, int32_t start, int32_t end, int32_t col,
+                                  const LogFont& font) {
+  font_ = font;
+  busy_ = false;
+  path = p;
+  sheetName = sheet;
+  column = col;
+  readSheets();
+  loadSheet();
+  // The element's rows as it holds them: they are checked on OK.
+  startRow = start;
+  endRow = end;
+}
+
+void ExternalDataDialog::readSheets() {
+  sheets.clear();
+  ExcelReader reader;
+  if (reader.Open(path, {})) sheets = reader.sheetNames();
+  reader.Close();
+}
+
 ExternalDataDialog::Focus ExternalDataDialog::browsed(const std::optional<std::string>& chosen) {
   if (!chosen) return Focus::SheetName;
   path = *chosen;
+  sheets.clear();
+  preview.clear();
+  columns = 0;
   auto fs = gbkToUtf8(path);
   if (!fs || !fileExists(*fs)) {
     remind("你选择的文件不存在");
     return Focus::Stay;
   }
+  ExcelReader reader;
+  if (!reader.Open(path, {})) {
+    ui_.messageBox(openFailureMessage(reader, {}), gbk("提醒"));
+    return Focus::Stay;
+  }
+  sheets = reader.sheetNames();
+  reader.Close();
+  if (!sheets.empty() && std::find(sheets.begin(), sheets.end(), sheetName) == sheets.end()) sheetName = sheets.front();
+  sheetNameLeft();
   return Focus::SheetName;
+}
+
+void ExternalDataDialog::sheetChosen(const std::string& name) {
+  sheetName = name;
+  sheetNameLeft();
 }
 
 void ExternalDataDialog::sheetNameLeft() {
@@ -38,18 +79,38 @@ void ExternalDataDialog::sheetNameLeft() {
   } else if (path.empty()) {
     remind("请选择文件名");
   } else {
-    ExcelReader reader;
-    std::vector<std::string> rowList;
-    if (reader.Open(path, sheetName) && reader.OpenSheet(rowList)) {
-      startRow = 1;
-      endRow = sheetRowCount_ = reader.RowCount();
-      reader.Close();
-    } else {
-      reader.Close();
-      remind("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件");
-    }
+    loadSheet();
   }
   busy_ = false;
+}
+
+void ExternalDataDialog::loadSheet() {
+  preview.clear();
+  columns = 0;
+  ExcelReader reader;
+  std::vector<std::string> rowList;
+  if (!reader.Open(path, sheetName) || !reader.OpenSheet(rowList)) {
+    const std::string message = openFailureMessage(reader, sheetName);
+    reader.Close();
+    ui_.messageBox(message, gbk("提醒"));
+    return;
+  }
+  startRow = 1;
+  endRow = sheetRowCount_ = reader.RowCount();
+  columns = reader.fieldCount();
+  std::vector<std::string> row;
+  for (std::size_t n = 0; n < kPreviewRows && reader.currentRow() > 0 && reader.ReadRow(row); ++n) {
+    preview.push_back(row);
+    if (!reader.MoveNext()) break;
+  }
+  reader.Close();
+}
+
+std::vector<std::string> ExternalDataDialog::columnLetters() const {
+  const int32_t n = std::min<int32_t>(std::max(columns, column), static_cast<int32_t>(ExcelReader::kColumnLetters.size()));
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < n; ++k) out.emplace_back(1, ExcelReader::kColumnLetters[static_cast<std::size_t>(k)]);
+  return out;
 }
 
 ExternalDataDialog::Close ExternalDataDialog::ok() {
@@ -66,6 +127,7 @@ ExternalDataDialog::Close ExternalDataDialog::ok() {
     remind("起始喷印行数大于终止喷印行数");
     return Close::Stay;
   }
+  if (column < 0) return Close::Stay;
   chosenPath = path;
   chosenSheet = sheetName;
   return Close::Ok;

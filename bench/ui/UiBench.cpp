@@ -40,7 +40,7 @@ class NoDialogs : public PropertyDialogs {
   bool picture(CText&, DialogUse) override { return false; }
   bool measure(CText&, DialogUse) override { return false; }
   bool barcode(CText&, CText&, DialogUse) override { return false; }
-  bool externalData(ExternalDataChoice&) override { return false; }
+  bool externalData(ExternalDataChoice&, DialogUse) override { return false; }
 };
 
 struct Scene {

@@ -103,11 +103,12 @@ TEST(FileFilter, PairsAsTheFileBoxListsThem) {
   EXPECT_EQ(parseFileFilter("Bitmaps Files(*.bmp)|*.bmp|"),
             (std::vector<FileFilter>{{"Bitmaps Files(*.bmp)", {"*.bmp"}}}));
   const auto external = parseFileFilter(gbkToUtf8Lossy(ExternalDataDialog::fileFilter()));
-  ASSERT_EQ(external.size(), 4u);
-  EXPECT_EQ(external[0], (FileFilter{"xls文件(*.xls)", {"*.xls"}}));
-  EXPECT_EQ(external[1].patterns, std::vector<std::string>{"*.xlsx"});
-  EXPECT_EQ(external[2].patterns, std::vector<std::string>{"*.csv"});
-  EXPECT_EQ(external[3], (FileFilter{"所有文件(*.*)", {"*"}}));
+  ASSERT_EQ(external.size(), 5u);
+  EXPECT_EQ(external[0], (FileFilter{"表格文件(*.xls *.xlsx *.csv)", {"*.xls", "*.xlsx", "*.csv"}}));
+  EXPECT_EQ(external[1], (FileFilter{"xls文件(*.xls)", {"*.xls"}}));
+  EXPECT_EQ(external[2].patterns, std::vector<std::string>{"*.xlsx"});
+  EXPECT_EQ(external[3].patterns, std::vector<std::string>{"*.csv"});
+  EXPECT_EQ(external[4], (FileFilter{"所有文件(*.*)", {"*"}}));
   EXPECT_EQ(parseFileFilter("Both|*.a;*.b|Dangling"), (std::vector<FileFilter>{{"Both", {"*.a", "*.b"}}}));
 }
 

@@ -66,8 +66,9 @@ class ScriptedDialogs : public PropertyDialogs {
   bool picture(CText& e, DialogUse u) override { return answer("picture", e, nullptr, u); }
   bool measure(CText& e, DialogUse u) override { return answer("measure", e, nullptr, u); }
   bool barcode(CText& b, CText& c, DialogUse u) override { return answer("barcode", b, &c, u); }
-  bool externalData(ExternalDataChoice& choice) override {
-    calls.push_back({"externalData", DialogUse::Create, kKindExternal});
+  bool externalData(ExternalDataChoice& choice, DialogUse u) override {
+    calls.push_back({"externalData", u, kKindExternal});
+    externalOpened.push_back(choice);
     if (external.empty()) return false;
     choice = external.front();
     external.pop_front();
@@ -76,6 +77,7 @@ class ScriptedDialogs : public PropertyDialogs {
 
   std::deque<Answer> answers;
   std::deque<ExternalDataChoice> external;
+  std::vector<ExternalDataChoice> externalOpened;  // each choice as the dialog was opened on it
   std::vector<Call> calls;
 
  private:

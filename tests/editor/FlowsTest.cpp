@@ -156,7 +156,7 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   rig.click(150, 120);
   ASSERT_EQ(rig.ui.messages.size(), 2u);
   EXPECT_EQ(rig.ui.messages[0].text, gbk("你选择的文件不存在"));
-  EXPECT_EQ(rig.ui.messages[1].text, gbk("请选择正确的表单名"));
+  EXPECT_EQ(rig.ui.messages[1].text, gbk("文件中没有名为“Nope”的表单，请从表单列表中选择"));
   EXPECT_EQ(rig.ui.messages[1].caption, gbk("提醒"));
   EXPECT_TRUE(rig.doc.printList.empty());
 
@@ -196,6 +196,37 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   EXPECT_EQ(rig.ui.messages.back().text, gbk("只能加载一个Excel文档"));
   EXPECT_EQ(rig.doc.printList.size(), 3u);
   EXPECT_EQ(rig.dialogs.calls.size(), 3u);  // the dialog was not opened the fourth time
+
+  // A double click opens the element's own dialog on its source and column; the rows and the
+  // workbook go to every column of the label, the column and font to this one.
+  rig.ui.messages.clear();
+  const Rect b = rig.shown(1).rect;
+  ExternalDataChoice changed = choice(csv, sheets[0]);
+  changed.startRow = 1;
+  changed.endRow = 2;
+  changed.column = 3;
+  changed.font.height = -24;
+  rig.dialogs.thenExternal(changed);
+  rig.canvas().doubleClick(b.left + 2, b.top + 2);
+  ASSERT_EQ(rig.dialogs.calls.size(), 4u);
+  EXPECT_EQ(rig.dialogs.calls.back().use, DialogUse::Edit);
+  const ExternalDataChoice& opened = rig.dialogs.externalOpened.back();
+  EXPECT_EQ(opened.path, csv);
+  EXPECT_EQ(opened.sheet, sheets[0]);
+  EXPECT_EQ(opened.startRow, 2);
+  EXPECT_EQ(opened.column, 2);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_EQ(rig.ref(1).counterValue, 3);
+  EXPECT_EQ(rig.ref(1).logFont.height, -24);
+  EXPECT_EQ(rig.ref(1).text.str(), texts[2]);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(rig.ref(k).counterDigits, 1) << k;
+  EXPECT_EQ(rig.ref(0).counterValue, 1);
+  // A sheet that is not there is named, and nothing changes.
+  const std::string before = rig.bytes();
+  rig.dialogs.thenExternal(choice(csv, "Nope"));
+  rig.canvas().doubleClick(b.left + 2, b.top + 2);
+  EXPECT_EQ(rig.ui.messages.back().text, gbk("文件中没有名为“Nope”的表单，请从表单列表中选择"));
+  EXPECT_EQ(rig.bytes(), before);
 }
 
 TEST(Editing, DoubleClickRestoresTheStretchAcrossARotation) {

@@ -28,7 +28,9 @@ TEST(ExternalDataDialog, StartsWithItsDefaults) {
   EXPECT_EQ(dlg.endRow, 0);
   EXPECT_EQ(dlg.font(), f);
   EXPECT_FALSE(dlg.busy());
-  EXPECT_EQ(ExternalDataDialog::fileFilter().substr(0, gbk("xls文件(*.xls)|*.xls|").size()), gbk("xls文件(*.xls)|*.xls|"));
+  // Every kind the reader takes is offered first, so the box shows them all from the start.
+  const std::string every = gbk("表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|");
+  EXPECT_EQ(ExternalDataDialog::fileFilter().substr(0, every.size()), every);
 }
 
 TEST(ExternalDataDialog, LeavingTheSheetNameCountsTheRows) {
@@ -58,12 +60,14 @@ TEST(ExternalDataDialog, LeavingTheSheetNameRefuses) {
       {test::fixture("ten_rows.xls"), "", "请选择表单名"},
       {"", "", "请选择表单名"},
       {"", "Sheet1", "请选择文件名"},
-      {test::fixture("ten_rows.xls"), "NoSuchSheet", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      // A sheet the workbook lacks is named, not blamed on the file.
+      {test::fixture("ten_rows.xls"), "NoSuchSheet", "文件中没有名为“NoSuchSheet”的表单，请从表单列表中选择"},
+      {test::fixture("ten_rows.xlsx"), "Sheet9", "文件中没有名为“Sheet9”的表单，请从表单列表中选择"},
       {dir.write("junk.xls", "junk"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {test::fixture("hostile_freexl.xls"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {test::fixture("office_password.xls"), "Data", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
       {test::fixture("sheetjs_biff2.xls"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
-      {dir.path("gone.xlsx"), "Sheet1", "不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"},
+      {dir.path("gone.xlsx"), "Sheet1", "你选择的文件不存在"},
   };
   for (const auto& c : cases) {
     RecordingUi ui;
@@ -80,6 +84,60 @@ TEST(ExternalDataDialog, LeavingTheSheetNameRefuses) {
     EXPECT_EQ(sheetRowCount, 7);
     EXPECT_FALSE(dlg.busy());
   }
+}
+
+// After the file box: the workbook's sheets in a list, the first of them taken unless the name
+// is one, and the first rows of the sheet chosen to look at; another sheet picked from the list.
+TEST(ExternalDataDialog, ListsTheSheetsAndShowsTheFirstRows) {
+  RecordingUi ui;
+  int32_t sheetRowCount = 0;
+  ExternalDataDialog dlg(ui, sheetRowCount);
+  dlg.init({});
+  EXPECT_EQ(dlg.browsed(gbk(test::fixture("two_sheets.xlsx"))), ExternalDataDialog::Focus::SheetName);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(dlg.sheets, (std::vector<std::string>{gbk("产品"), gbk("批次")}));
+  EXPECT_EQ(dlg.sheetName, gbk("产品"));
+  EXPECT_EQ(dlg.endRow, 3);
+  EXPECT_EQ(dlg.columns, 2);
+  ASSERT_EQ(dlg.preview.size(), 3u);
+  EXPECT_EQ(dlg.preview[0], (std::vector<std::string>{gbk("牛奶"), "A-1"}));
+  EXPECT_EQ(dlg.preview[2], (std::vector<std::string>{gbk("奶酪"), "A-3"}));
+  dlg.sheetChosen(gbk("批次"));
+  EXPECT_EQ(dlg.endRow, 2);
+  EXPECT_EQ(sheetRowCount, 2);
+  ASSERT_EQ(dlg.preview.size(), 2u);
+  EXPECT_EQ(dlg.preview[1], std::vector<std::string>{"B240106"});
+  EXPECT_EQ(dlg.columnLetters(), std::vector<std::string>{"A"});
+  // A sheet the workbook has keeps its name; the preview stops at its first rows.
+  ExternalDataDialog ten(ui, sheetRowCount);
+  ten.init({});
+  ten.sheetName = "Wide";
+  ten.browsed(gbk(test::fixture("ten_rows.xlsx")));
+  EXPECT_EQ(ten.sheetName, "Wide");
+  EXPECT_EQ(ten.columns, 30);
+  EXPECT_EQ(ten.columnLetters().size(), 26u);
+  ten.sheetChosen("Sheet1");
+  EXPECT_EQ(ten.preview.size(), ExternalDataDialog::kPreviewRows);
+  // A file that is no workbook lists nothing and says so.
+  test::ScratchDir dir;
+  ExternalDataDialog junk(ui, sheetRowCount);
+  junk.init({});
+  EXPECT_EQ(junk.browsed(gbk(dir.write("junk.xlsx", "junk"))), ExternalDataDialog::Focus::Stay);
+  EXPECT_TRUE(junk.sheets.empty());
+  EXPECT_EQ(ui.messages.back(), remind("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"));
+
+  // Opened on a placed element: its source, rows and column as it holds them.
+  ExternalDataDialog placed(ui, sheetRowCount);
+  LogFont font;
+  font.height = -30;
+  placed.initFrom(gbk(test::fixture("two_sheets.xlsx")), gbk("产品"), 2, 3, 2, font);
+  EXPECT_EQ(placed.sheets.size(), 2u);
+  EXPECT_EQ(placed.startRow, 2);
+  EXPECT_EQ(placed.endRow, 3);
+  EXPECT_EQ(placed.column, 2);
+  EXPECT_EQ(placed.font(), font);
+  EXPECT_EQ(placed.preview.size(), 3u);
+  EXPECT_EQ(placed.ok(), ExternalDataDialog::Close::Ok);
 }
 
 TEST(ExternalDataDialog, OkChecksRowsInOrder) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -134,9 +135,26 @@ TEST_F(Windows, ExternalDataFromBrowseToOk) {
   QApplication::setActiveWindow(&w);
   auto* sheet = control<QLineEdit>(&w, "表单名：");
   EXPECT_EQ(sheet->text(), "Sheet1");
-  files.answers = {csv};
+  files.answers = {std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/two_sheets.xlsx"};
   QTest::mouseClick(control<QPushButton>(&w, "浏览"), Qt::LeftButton);
   EXPECT_EQ(files.filters.at(0), gbkToUtf8Lossy(ExternalDataDialog::fileFilter()));
+  // The workbook's sheets in a list, the first taken, its first rows shown.
+  auto* sheets = control<QListWidget>(&w, "表单列表");
+  ASSERT_EQ(sheets->count(), 2);
+  EXPECT_EQ(sheets->item(1)->text(), "批次");
+  EXPECT_EQ(sheet->text(), "产品");
+  auto* preview = control<QTableWidget>(&w, "预览");
+  ASSERT_EQ(preview->rowCount(), 3);
+  EXPECT_EQ(preview->item(1, 0)->text(), "酸奶");
+  EXPECT_EQ(preview->horizontalHeaderItem(1)->text(), "B");
+  QTest::mouseClick(sheets->viewport(), Qt::LeftButton, {}, sheets->visualItemRect(sheets->item(1)).center());
+  EXPECT_EQ(sheet->text(), "批次");
+  EXPECT_EQ(preview->rowCount(), 2);
+  EXPECT_EQ(control<QLineEdit>(&w, "终止行：")->text(), "2");
+  EXPECT_TRUE(ui.messages.empty());
+
+  files.answers = {csv};
+  QTest::mouseClick(control<QPushButton>(&w, "浏览"), Qt::LeftButton);
   EXPECT_EQ(control<QLineEdit>(&w, "加载路径：")->text(), QString::fromStdString(csv));
   EXPECT_TRUE(sheet->hasFocus());
   // Leaving the sheet name reads the sheet's rows.
@@ -159,7 +177,7 @@ TEST_F(Windows, ExternalDataFromBrowseToOk) {
   QTest::mouseClick(control<QPushButton>(&w, "确定"), Qt::LeftButton);
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(d.chosenPath, csv);
-  EXPECT_EQ(d.chosenSheet, "Sheet1");
+  EXPECT_EQ(d.chosenSheet, "rows");  // a CSV file's one sheet, taken from the list
   EXPECT_EQ(d.endRow, 2);
   std::filesystem::remove_all(dir);
 }
@@ -203,7 +221,7 @@ TEST_F(Windows, QtFileBoxListsTheFiltersAndGivesThePath) {
   });
   QtFileChooser files;
   EXPECT_EQ(files.openFile(nullptr, "打开", gbkToUtf8Lossy(ExternalDataDialog::fileFilter())), path);
-  EXPECT_EQ(shown, (QStringList{"xls文件(*.xls) (*.xls)", "xlsx文件(*.xlsx) (*.xlsx)", "csv文件(*.csv) (*.csv)",
+  EXPECT_EQ(shown, (QStringList{"表格文件(*.xls *.xlsx *.csv) (*.xls *.xlsx *.csv)", "xls文件(*.xls) (*.xls)", "xlsx文件(*.xlsx) (*.xlsx)", "csv文件(*.csv) (*.csv)",
                                 "所有文件(*.*) (*)"}));
   test::whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(files.openFile(nullptr, "打开", PictureDialog::fileFilter()), std::nullopt);

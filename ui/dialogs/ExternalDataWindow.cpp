@@ -1,6 +1,10 @@
 #include "ui/dialogs/ExternalDataWindow.h"
 
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,12 +45,32 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
     return e;
   };
+  sheets_ = new QListWidget(this);
+  sheets_->setMaximumHeight(90);
+  addLabelled(grid, r, QStringLiteral("表单列表"), sheets_);
+  if (d_.column > 0) {
+    column_ = new QComboBox(this);
+    addLabelled(grid, r, QStringLiteral("列："), column_);
+  }
   start_ = rowField();
   add(QStringLiteral("起始行："), start_);
   end_ = rowField();
   add(QStringLiteral("终止行："), end_);
-  showRows();
   layout->addLayout(grid);
+  preview_ = named(new QTableWidget(this), QStringLiteral("预览"));
+  preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  preview_->setMinimumHeight(120);
+  // The rows are numbered in the header's place by the first column of the sheet itself: the
+  // header and its corner button would only be one more thing to tab past.
+  preview_->verticalHeader()->hide();
+  layout->addWidget(preview_);
+  showSheet();
+  connect(sheets_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const std::string name = gbk(toUtf8(item->text()));
+    sheet_->setText(item->text());
+    d_.sheetChosen(name);
+    showSheet();
+  });
 
   const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型选择"), QStringLiteral("退出"));
 
@@ -56,6 +80,8 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
       chosen = acceptChosenPath(*picked, s_.ui);
     const auto focus = d_.browsed(chosen);
     path_->setText(fromGbk(d_.path));
+    sheet_->setText(fromGbk(d_.sheetName));
+    showSheet();
     if (focus == ExternalDataDialog::Focus::SheetName) sheet_->setFocus(Qt::OtherFocusReason);
   });
   connect(foot.font, &QPushButton::clicked, this, [this] {
@@ -72,7 +98,7 @@ bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       d_.sheetNameLeft();
-      showRows();
+      showSheet();
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -81,6 +107,28 @@ bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {
 void ExternalDataWindow::showRows() {
   start_->setText(QString::number(d_.startRow));
   end_->setText(QString::number(d_.endRow));
+}
+
+void ExternalDataWindow::showSheet() {
+  sheets_->clear();
+  for (const std::string& name : d_.sheets) sheets_->addItem(fromGbk(name));
+  for (int i = 0; i < sheets_->count(); ++i)
+    if (sheets_->item(i)->text() == sheet_->text()) sheets_->setCurrentRow(i);
+  preview_->clear();
+  preview_->setRowCount(static_cast<int>(d_.preview.size()));
+  preview_->setColumnCount(d_.columns);
+  QStringList letters;
+  for (const std::string& l : d_.columnLetters()) letters << QString::fromStdString(l);
+  preview_->setHorizontalHeaderLabels(letters);
+  for (std::size_t r = 0; r < d_.preview.size(); ++r)
+    for (std::size_t c = 0; c < d_.preview[r].size() && c < static_cast<std::size_t>(d_.columns); ++c)
+      preview_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(fromGbk(d_.preview[r][c])));
+  if (column_) {
+    column_->clear();
+    column_->addItems(letters);
+    column_->setCurrentIndex(d_.column - 1);
+  }
+  showRows();
 }
 
 bool ExternalDataWindow::readRows() {
@@ -98,6 +146,7 @@ bool ExternalDataWindow::readRows() {
 
 void ExternalDataWindow::accept() {
   if (!readRows()) return;
+  if (column_) d_.column = column_->currentIndex() + 1;
   if (d_.ok() == ExternalDataDialog::Close::Ok) QDialog::accept();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// The window of the external-data dialog "外部数据": workbook, sheet, first and last row, font.
+// The window of the external-data dialog "外部数据": workbook, the list of its sheets, the first rows
+// of the chosen sheet, first and last row, font, and the column of a placed element.
 #include <QDialog>
 
 #include "ui/dialogs/DialogServices.h"
 
+class QComboBox;
 class QLineEdit;
+class QListWidget;
+class QTableWidget;
 
 namespace mq {
 
@@ -23,10 +27,14 @@ class ExternalDataWindow : public QDialog {
  private:
   bool readRows();
   void showRows();
+  void showSheet();  // the sheet list, the preview, the columns and the rows as the logic has them
 
   DialogServices& s_;
   ExternalDataDialog& d_;
   QLineEdit *path_, *sheet_, *start_, *end_;
+  QListWidget* sheets_;
+  QTableWidget* preview_;
+  QComboBox* column_ = nullptr;
 };
 
 }  // namespace mq

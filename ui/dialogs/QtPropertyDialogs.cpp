@@ -62,9 +62,10 @@ bool QtPropertyDialogs::barcode(CText& barcode, CText& caption, DialogUse use) {
   return true;
 }
 
-bool QtPropertyDialogs::externalData(ExternalDataChoice& choice) {
+bool QtPropertyDialogs::externalData(ExternalDataChoice& choice, DialogUse use) {
   ExternalDataDialog d(ui_, sheetRowCount_);
-  d.init(dialogLogFont());
+  if (use == DialogUse::Edit) d.initFrom(choice.path, choice.sheet, choice.startRow, choice.endRow, choice.column, choice.font);
+  else d.init(dialogLogFont());
   DialogServices s = services();
   ExternalDataWindow w(s, d, parent_);
   if (w.exec() != QDialog::Accepted) return false;
@@ -72,6 +73,7 @@ bool QtPropertyDialogs::externalData(ExternalDataChoice& choice) {
   choice.sheet = d.chosenSheet;
   choice.startRow = d.startRow;
   choice.endRow = d.endRow;
+  choice.column = d.column;
   choice.font = d.font();
   return true;
 }

@@ -30,7 +30,7 @@ class QtPropertyDialogs : public PropertyDialogs {
   bool picture(CText& e, DialogUse use) override;
   bool measure(CText& e, DialogUse use) override;
   bool barcode(CText& barcode, CText& caption, DialogUse use) override;
-  bool externalData(ExternalDataChoice& choice) override;
+  bool externalData(ExternalDataChoice& choice, DialogUse use) override;
 
   // The row count of the sheet last read by the external-data dialog, kept between openings
   // and checked against the end row.
