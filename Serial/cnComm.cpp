@@ -298,6 +298,8 @@ void cnComm::discardInput() {
   rxTaken_ = rxNotified_ = 0;
 }
 
+bool cnComm::IsStandardSpeed(int32_t speed) { return speedCode(speed).has_value(); }
+
 bool cnComm::SetState(int32_t speed, int byteSize, int parity, int stopBits) {
   if (!IsOpen()) return false;
   auto code = speedCode(speed);

@@ -136,6 +136,8 @@ class cnComm {
   // On a TCP line the device server's serial side has the settings it was given there: valid
   // settings succeed and change nothing (GetState then reports them back).
   bool SetState(int32_t speed, int byteSize, int parity, int stopBits);
+  // Whether a terminal can be set to this speed at all (SetState fails on any other).
+  static bool IsStandardSpeed(int32_t speed);
   std::optional<LineSettings> GetState() const;
   // Takes at most `size` of the bytes queued now and never waits for more: 0 at once when none
   // is queued, on a closed port, or when a line error was found (the input is then discarded).

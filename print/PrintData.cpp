@@ -51,7 +51,6 @@ std::optional<PrintGeometry> printGeometry(const PrintOptions& options, const La
   if (options.editWidthMm <= 0) return refuse(gbk("没有数据可以喷印"));
   if (options.headCount < 1 || options.headCount > kMaxHeads)
     return refuse(gbk("喷印头数量必须在1到8之间，当前为") + std::to_string(options.headCount));
-  if (!options.encoder && options.speed <= 0) return refuse(gbk("喷印速度不能为零或者不能小于零"));
   PrintGeometry p;
   p.heads = options.headCount;
   p.editWidthMm = options.editWidthMm;

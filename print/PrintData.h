@@ -54,8 +54,8 @@ int32_t accelFactorOf(const PrintOptions& options);
 int32_t ColumnCount(const PrintOptions& options, const LabelGeometry& g);
 
 // The geometry of a print with these options, or nothing with *message (GBK, caption "提醒") when
-// they cannot be printed: no edit width, a head count outside 1..8, a speed of 0 or less without an
-// encoder, or a label wider than a row of the dot buffer. The width is used as it is: callers limit
+// they cannot be printed: no edit width, a head count outside 1..8, or a label wider than a row of
+// the dot buffer. What only the machines need (the speed, the frame's ranges) is checkMachineOptions'. The width is used as it is: callers limit
 // it first as the print command does (limitPrintWidth).
 std::optional<PrintGeometry> printGeometry(const PrintOptions& options, const LabelGeometry& g,
                                            std::string* message = nullptr);

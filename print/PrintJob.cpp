@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/PrintOptionRanges.h"
 #include "render/Renderer.h"
 
 namespace mq {
@@ -137,17 +138,29 @@ void PrintJob::setIdle(bool idle) {
 
 // --- ports, timers, frames ---
 
-bool PrintJob::openMachine(int k) {
+// Why a port cannot be set to the line speed, or "" when it was.
+std::string PrintJob::setLine(cnComm& c, int32_t port) const {
+  c.SetupPort();
+  if (c.SetState(baud_, 8, NOPARITY, ONESTOPBIT)) return "";
+  const std::string speed = std::to_string(baud_);
+  c.Close();
+  return gbk("串口") + std::to_string(port) + gbk("不能设为") + speed + gbk("波特：") +
+         gbk(cnComm::IsStandardSpeed(baud_) ? "这条线路不接受这个速度" : "串口没有这个速度");
+}
+
+bool PrintJob::openMachine(int k, std::string* why) {
   cnComm& c = machines_[static_cast<std::size_t>(k)];
   c.Close();
   const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
-  if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
+  std::string reason;
+  if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
+    reason = gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+  } else {
     c.SetPort(n, map_);
-    if (c.Open()) {
-      c.SetupPort();
-      c.SetState(baud_, 8, NOPARITY, ONESTOPBIT);
-    }
+    if (!c.Open()) reason = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.LastOpenErrorText());
+    else reason = setLine(c, n);
   }
+  if (why) *why = reason;
   c.SetOwner(owner_.get());
   each([&](auto& o) { o.portStateChanged(k, c.IsOpen()); });
   return c.IsOpen();
@@ -303,10 +316,9 @@ bool PrintJob::openInstruments() {
     auto c = std::make_unique<cnComm>();
     if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
       c->SetPort(n, map_);
-      if (c->Open()) {
-        c->SetupPort();
-        c->SetState(baud_, 8, NOPARITY, ONESTOPBIT);
-      }
+      std::string why;
+      if (c->Open()) why = setLine(*c, n);
+      if (!why.empty()) status(why);
       c->SetOwner(owner_.get());
     }
     if (!c->IsOpen()) {
@@ -345,6 +357,12 @@ void PrintJob::start() {
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
+  // A number its place in the parameter frame cannot carry would reach the machine wrapped.
+  if (auto bad = checkMachineOptions(doc_.options, doc_.heads)) {
+    ui_.messageBox(*bad, reminder());
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
   setIdle(false);
   machinesInJob_ = std::clamp(doc_.options.headCount, 1, kMachines);
   state_.fill(MachineState::Idle);
@@ -368,14 +386,11 @@ void PrintJob::start() {
 
 void PrintJob::startMachine(int k) {
   if (k >= machinesInJob_ || ending_) return;
-  if (!openMachine(k)) {
+  std::string why;
+  if (!openMachine(k, &why)) {
     // Which machine and why, before the texts the operator knows: a line on a device server can
-    // fail for reasons a local port never has (refused, no answer, held by another program).
-    const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
-    const std::string why = n >= PortMap::kFirstPort && n <= PortMap::kLastPort
-                                ? gbk("串口") + std::to_string(n) + gbk("打不开：") +
-                                      utf8ToGbkLossy(machines_[static_cast<std::size_t>(k)].LastOpenErrorText())
-                                : gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+    // fail for reasons a local port never has (refused, no answer, held by another program), and
+    // a line speed the terminal cannot be set to is named before any frame goes out.
     closeMachine(k);
     status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
     status(gbk("不能打开喷印设备"));

@@ -231,7 +231,9 @@ class PrintJob {
   void setCount(std::string text);
   void setIdle(bool idle);
 
-  bool openMachine(int k);
+  // Opens machine k's port at the line speed; false with the reason in `why` otherwise.
+  bool openMachine(int k, std::string* why = nullptr);
+  std::string setLine(cnComm& c, int32_t port) const;
   void closeMachine(int k);
   void closeAllMachines();
   void closeInstruments();

@@ -51,4 +51,12 @@ std::optional<std::string> checkPrintOptions(const PrintOptions& o, const std::a
   return std::nullopt;
 }
 
+std::optional<std::string> checkMachineOptions(const PrintOptions& o, const std::array<HeadSetting, 8>& heads) {
+  const PrintOptionRange& speed = printOptionRange(PrintOptionField::Speed);
+  if (!o.encoder && o.speed <= 0) return gbk("喷印速度不能为零或者不能小于零") + "\n" + rangeMessage(speed);
+  PrintOptions sent = o;
+  if (sent.encoder) sent.speed = speed.min;  // the encoder gives the period: the speed is not sent
+  return checkPrintOptions(sent, heads);
+}
+
 }  // namespace mq

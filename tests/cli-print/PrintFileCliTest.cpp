@@ -92,7 +92,6 @@ TEST_F(PrintFileCli, HostileOptionsAreRefusedWithTheirMessage) {
     const char* message;
   } cases[] = {
       {"heads", [](PrintOptions& o) { o.headCount = 99; }, "喷印头数量必须在1到8之间"},
-      {"speed", [](PrintOptions& o) { o.speed = -4; }, "喷印速度不能为零或者不能小于零"},
       {"width", [](PrintOptions& o) { o.editWidthMm = -1; }, "没有数据可以喷印"},
       {"too-wide", [](PrintOptions& o) { o.editWidthMm = 1040, o.accelPercent = 999; }, "最宽"},
   };
@@ -105,6 +104,13 @@ TEST_F(PrintFileCli, HostileOptionsAreRefusedWithTheirMessage) {
       EXPECT_NE(r.status, 0) << c.what << " " << cmd;
       EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << " " << cmd << ": " << r.out;
     }
+  }  // The file carries no speed: a label whose speed no machine could take still prints to a file.
+  ElementList l;
+  l.push_back(test::textElement(app->renderer(), kKindText, "x", 90, 90));
+  const std::string hd = save("speed.hd", std::move(l), [](PrintOptions& o) { o.speed = -4; });
+  for (const char* cmd : {"print-file", "dots"}) {
+    auto r = test::cli(std::string(cmd) + " " + hd + " -o " + p("s.out"));
+    EXPECT_EQ(r.status, 0) << cmd << ": " << r.out;
   }
 }
 

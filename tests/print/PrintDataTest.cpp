@@ -96,7 +96,6 @@ TEST(PrintGeometry, RefusalsSayWhy) {
       {"no width", with([](auto& o) { o.editWidthMm = 0; }), "没有数据可以喷印"},
       {"no heads", with([](auto& o) { o.headCount = 0; }), "喷印头数量必须在1到8之间"},
       {"nine heads", with([](auto& o) { o.headCount = 9; }), "喷印头数量必须在1到8之间"},
-      {"no speed", with([](auto& o) { o.speed = 0; }), "喷印速度不能为零或者不能小于零"},
       {"1040 mm twice as fast",
        with([](auto& o) { o.editWidthMm = 1040, o.accelPercent = 100; }),
        "编辑区宽度1040毫米超出一行喷印数据（8192列）：在96 dpi、加速2倍时最宽541毫米"},

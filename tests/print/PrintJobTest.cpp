@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "tests/print/JobHarness.h"
 
 #include "print/PrintFile.h"
@@ -292,6 +294,27 @@ TEST_F(JobTest, PortThatDoesNotOpen) {
   EXPECT_TRUE(job->idle());
 }
 
+// A line speed no terminal can be set to is named, with the port, before any frame goes out.
+TEST_F(JobTest, LineSpeedTheTerminalCannotTakeIsNamedBeforeTheFirstFrame) {
+  for (int speed : {14400, 128000}) {
+    std::ofstream(dir / "ComConfig.ini") << "[Zuduvi]\n1=" << speed << "\n";
+    job.reset();
+    machines.clear();
+    record = {};
+    ui.messages.clear();
+    makeJob(1);
+    job->start();
+    EXPECT_TRUE(quiet(0)) << speed;
+    ASSERT_GE(doc().statusLines.size(), 2u);
+    EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines[doc().statusLines.size() - 2]),
+              "第1台机器：串口1不能设为" + std::to_string(speed) + "波特：串口没有这个速度");
+    EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "不能打开喷印设备");
+    EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
+    EXPECT_TRUE(job->idle());
+    EXPECT_FALSE(job->portOpen(0));
+  }
+}
+
 TEST_F(JobTest, RefusedStarts) {
   doc().options.headCount = 12;
   makeJob(1);
@@ -303,6 +326,27 @@ TEST_F(JobTest, RefusedStarts) {
   EXPECT_EQ(messages()[0].rfind("喷印头数量必须在1到8之间", 0), 0u);
   EXPECT_TRUE(quiet(0, 50));
   doc().options.headCount = 1;
+  // Numbers the parameter frame cannot carry: named, and no machine hears of them.
+  struct Bad {
+    void (*edit)(CMarquillDoc&);
+    const char* message;
+  } bad[] = {
+      {[](CMarquillDoc& d) { d.options.delayMm = -20; }, "喷印延迟：0 到 2000 毫米"},
+      {[](CMarquillDoc& d) { d.options.speed = 0; }, "喷印速度不能为零或者不能小于零\n喷印速度：2 到 1000 毫米/秒"},
+      {[](CMarquillDoc& d) { d.options.idleCleanMm = 20000; }, "待机清喷头：0 到 8159 毫米"},
+      {[](CMarquillDoc& d) { d.heads[0].offsetMm = -5; }, "喷印偏移：0 到 6159 毫米"},
+  };
+  for (const Bad& b : bad) {
+    const PrintOptions options = doc().options;
+    const auto heads = doc().heads;
+    b.edit(doc());
+    job->start();
+    EXPECT_TRUE(job->idle()) << b.message;
+    EXPECT_EQ(messages().back(), b.message);
+    EXPECT_TRUE(quiet(0, 30)) << b.message;
+    doc().options = options;
+    doc().heads = heads;
+  }
   job->loadElements(ElementList{});
   job->start();
   EXPECT_EQ(messages().back(), "没有数据可以喷印");

@@ -92,6 +92,12 @@ TEST(PrintOptionRanges, ValuesTheFrameCannotCarryAreNamed) {
   s.o.idleCleanMm = 100;
   s.o.spitCount = -1;
   EXPECT_EQ(checkPrintOptions(s.o, s.heads), gbk("吐墨次数：0 到 50 次"));
+  // The speed is not sent with an encoder: a job does not check it then.
+  s.o.spitCount = 1;
+  s.o.speed = 0;
+  EXPECT_EQ(checkMachineOptions(s.o, s.heads), gbk("喷印速度不能为零或者不能小于零\n喷印速度：2 到 1000 毫米/秒"));
+  s.o.encoder = 1;
+  EXPECT_EQ(checkMachineOptions(s.o, s.heads), std::nullopt);
 }
 
 }  // namespace
