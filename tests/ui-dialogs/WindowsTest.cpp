@@ -76,8 +76,12 @@ void checkWindow(QDialog* w, const QString& caption) {
     if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy()) {
       EXPECT_EQ(accessibleName(l->buddy()), l->text());
     }
-    if (!isControl(c) || qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget()))
+    if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) {
+      // The text field inside a number field or a list says which field it is.
+      if (qobject_cast<QLineEdit*>(c)) EXPECT_EQ(accessibleName(c), accessibleName(c->parentWidget()));
       continue;
+    }
+    if (!isControl(c)) continue;
     const QString name = accessibleName(c);
     EXPECT_FALSE(name.isEmpty()) << c->metaObject()->className();
     EXPECT_FALSE(names.contains(name)) << name.toStdString();

@@ -7,7 +7,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from atspi_drive import application, do, fail, find, press, screenshot, top_level, wait_for, window  # noqa: E402
+from atspi_drive import application, do, fail, find, press, screenshot, top_level, unnamed, wait_for, window  # noqa: E402
 
 PID = int(sys.argv[1])
 PRINTS = sys.argv[2]
@@ -34,6 +34,8 @@ width = wait_for("its width field", lambda: find(options, "编辑区宽度(mm)",
 width.queryEditableText().setTextContents("80")
 if not find(options, "喷印头1 Com口"):
     fail("no port list for head 1")
+if unnamed(options):
+    fail("controls without a name in 喷印选项: %s" % unnamed(options))
 press(find(options, "确定", ("push button",)))
 wait_for("the options to close", lambda: window(app, "喷印选项") is None)
 
@@ -43,6 +45,8 @@ job = wait_for("the window 打印预览", lambda: window(app, "打印预览"))
 for name in ["开始打印", "停止", "隐藏", "回复记录", "记录到文件...", "喷印头1", "预览"]:
     if not find(job, name):
         fail("no control %s in the print-job window" % name)
+if unnamed(job):
+    fail("controls without a name in the print-job window: %s" % unnamed(job))
 press(find(job, "开始打印", ("push button",)))
 wait_for("three prints on the machine", lambda: os.path.exists(os.path.join(PRINTS, "machine1-print3.png")))
 

@@ -3,7 +3,7 @@ buttons, the menus, the panes, the canvas's actions and the fixed-text dialog.""
 import sys
 import time
 
-from atspi_drive import application, do, fail, find, press, top_level, wait_for, walk
+from atspi_drive import application, do, fail, find, press, top_level, unnamed, wait_for, walk
 
 PID = int(sys.argv[1])
 
@@ -22,6 +22,10 @@ for name in ["标签编辑区", "元素", "输出", "鼠标坐标", "CAP", "NUM"
     if not find(frame, name):
         fail("no pane " + name)
 canvas = find(frame, "标签编辑区")
+# Every control has a name, the fields inside lists and number fields of the quick panel too.
+wait_for("the quick-settings panel", lambda: find(frame, "喷印速度", ("spin button", "text")))
+if unnamed(frame):
+    fail("controls without a name in the main window: %s" % unnamed(frame))
 
 # Place a fixed text: the tool's toggle button, then the canvas's action, then the dialog.
 press(find(frame, "固定文本", ("toggle button", "push button", "check box")), ("toggle", "Toggle", "press", "click"))

@@ -59,6 +59,22 @@ def find(root, name, roles=None, prefix=False):
     return None
 
 
+CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "text", "spin button", "combo box",
+                 "list", "list box", "tree", "tree table", "table", "slider", "menu item", "page tab"}
+
+
+def unnamed(root):
+    """The controls below `root` that show but carry no name: (role, the name of what holds it)."""
+    found = []
+    for n in walk(root):
+        try:
+            if n.getRoleName() in CONTROL_ROLES and n.getState().contains(pyatspi.STATE_SHOWING) and not n.name:
+                found.append((n.getRoleName(), n.parent.name if n.parent else ""))
+        except Exception:
+            pass
+    return found
+
+
 def top_level(app, match):
     """The first of the program's windows for which `match` holds, or None. A window that goes
     while they are read is passed over."""
