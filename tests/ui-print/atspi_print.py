@@ -3,6 +3,7 @@ placed, "喷印选项" changed and confirmed, "打印" and "开始打印", the c
 print-job window, "停止"."""
 import os
 import sys
+import time
 
 import pyatspi
 
@@ -47,6 +48,34 @@ for name in ["开始打印", "停止", "隐藏", "回复记录", "记录到文�
         fail("no control %s in the print-job window" % name)
 if unnamed(job):
     fail("controls without a name in the print-job window: %s" % unnamed(job))
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def on_screen(what, node):
+    x, y, w, h = extents(node)
+    if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
+        fail("%s at %s is not within the %dx%d screen" % (what, (x, y, w, h), SCREEN[0], SCREEN[1]))
+
+
+# The window opens within the screen; 回复记录 opens the log below and the preview keeps its size.
+SCREEN = (1280, 900)  # the virtual display's
+on_screen("the print-job window", job)
+preview = find(job, "预览")
+before = extents(preview)[3]
+press(find(job, "回复记录", BUTTONS), ("toggle", "Toggle", "press", "click"))
+LISTS = ("list", "list box", "table", "tree table")
+log = wait_for("the reply log", lambda: find(job, "回复记录", LISTS))
+wait_for("the log to show", lambda: log.getState().contains(pyatspi.STATE_SHOWING))
+time.sleep(0.3)
+on_screen("the print-job window with its log", job)
+if extents(preview)[3] < before - 4:
+    fail("the preview shrank from %d to %d pixels when the log opened" % (before, extents(preview)[3]))
+press(find(job, "回复记录", BUTTONS), ("toggle", "Toggle", "press", "click"))
+wait_for("the log to hide", lambda: not log.getState().contains(pyatspi.STATE_SHOWING))
 press(find(job, "开始打印", ("push button",)))
 wait_for("three prints on the machine", lambda: os.path.exists(os.path.join(PRINTS, "machine1-print3.png")))
 
@@ -60,7 +89,6 @@ press(find(job, "停止", ("push button",)))
 wait_for("the window to go after stop", lambda: window(app, "喷印") is None and window(app, "打印预览") is None)
 
 # The output pane after the job: its lines in a list, the count in a label of its own.
-LISTS = ("list", "list box", "table", "tree table")
 out = wait_for("the output pane's list", lambda: find(frame, "输出", LISTS))
 lines = wait_for("the job's last line in the output pane", lambda: [c.name for c in out] if "喷印停止" in [c.name for c in out] else None)
 if any("%d" in line or "%s" in line for line in lines):
