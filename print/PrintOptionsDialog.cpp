@@ -60,6 +60,11 @@ PrintOptionsDialog::PrintOptionsDialog(const PrintOptions& o, const std::array<H
   autoUpdate = o.autoUpdate != 0;
   reverseHeadOrder = o.reverseHeadOrder != 0;
   headConfigIndex = o.headConfig;
+  // A configuration that disagrees with the head count (a document may hold both) is shown as the
+  // count's own: the count is what the job prints with.
+  if (headCountOfConfig(o.headConfig) != o.headCount && o.headCount >= 1 && o.headCount <= 8)
+    headConfigIndex = o.headCount - 1;
+  shownConfig_ = headConfigIndex;
   for (std::size_t k = 0; k < 8; ++k) {
     rows[k].upsideDown = heads[k].upsideDown != 0;
     rows[k].mirror = heads[k].mirror != 0;
@@ -84,7 +89,13 @@ std::vector<int32_t> PrintOptionsDialog::portsToList(const PortMap& map) {
 
 void PrintOptionsDialog::initDialog(const std::vector<int32_t>& existingPorts) {
   portEntries.clear();
-  for (int32_t n : existingPorts) portEntries.push_back(std::to_string(n));
+  // A head's port the list does not have (above 16, or no device now) is listed too, as it is:
+  // an OK that did not touch it keeps it.
+  std::vector<int32_t> listed = existingPorts;
+  for (const HeadSetting& h : heads_)
+    if (h.port != 0 && std::find(listed.begin(), listed.end(), h.port) == listed.end()) listed.push_back(h.port);
+  std::sort(listed.begin(), listed.end());
+  for (int32_t n : listed) portEntries.push_back(std::to_string(n));
   applyHeadConfig();
   for (std::size_t k = 0; k < 8; ++k) {
     const std::string want = std::to_string(heads_[k].port);
@@ -135,8 +146,8 @@ void PrintOptionsDialog::refuse(PrintOptionField field, int head, const std::str
 
 bool PrintOptionsDialog::ok(const ComConfig& config) {
   refused.reset();
-  // 1. The head configuration.
-  values_.headConfig = headConfigIndex;
+  // 1. The head configuration; one shown as derived and left alone keeps the stored one.
+  if (headConfigIndex != shownConfig_) values_.headConfig = headConfigIndex;
   // 2. The head rows; an empty offset keeps the stored one. An offset is taken only when it is
   // an integer within its range; the first that is not is refused after the ports are stored.
   // A hidden row's offset that was never changed is kept as it is.
@@ -209,7 +220,8 @@ std::string PrintOptionsDialog::fieldMessage(const PrintOptionRange& r, const st
 
 void PrintOptionsDialog::apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const {
   options = values_;
-  if (auto count = headCountOfConfig(values_.headConfig)) options.headCount = *count;
+  if (auto count = headCountOfConfig(values_.headConfig); count && headConfigIndex != shownConfig_)
+    options.headCount = *count;
   heads = heads_;
 }
 

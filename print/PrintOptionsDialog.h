@@ -37,8 +37,9 @@ class PrintOptionsDialog {
   // Copies the options in; the rows show the head settings as stored.
   PrintOptionsDialog(const PrintOptions& options, const std::array<HeadSetting, 8>& heads, Ui& ui);
 
-  // Initialisation: the port combos list `existingPorts` (ascending port numbers; see portsToList),
-  // the head configuration is selected and applied, and each head's port is selected by its text.
+  // Initialisation: the port combos list `existingPorts` (ascending port numbers; see portsToList)
+  // and every head's port that is not among them, the head configuration is selected and applied,
+  // and each head's port is selected by its text.
   void initDialog(const std::vector<int32_t>& existingPorts);
   // The ports 1..16 whose devices exist, busy ones included, through the port map.
   static std::vector<int32_t> portsToList(const PortMap& map);
@@ -75,7 +76,8 @@ class PrintOptionsDialog {
   // The last limit the edit width was shown at, and why (GBK); empty before any.
   std::string limitNote;
 
-  // After OK: the options and head settings the caller copies back (headCount derived).
+  // After OK: the options and head settings the caller copies back (headCount derived from a
+  // configuration the user chose; the stored count and configuration when it was left alone).
   void apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const;
   // The head settings as stored by OK's steps 2 and 3, also after a refused OK.
   const std::array<HeadSetting, 8>& heads() const { return heads_; }
@@ -93,6 +95,7 @@ class PrintOptionsDialog {
   Ui& ui_;
   PrintOptions values_;
   std::array<HeadSetting, 8> heads_;
+  int32_t shownConfig_ = 0;  // the configuration shown when the dialog opened
 };
 
 }  // namespace mq

@@ -177,18 +177,52 @@ TEST_F(OptionsDialog, HeadRowsOffsetsAndConfiguration) {
 TEST_F(OptionsDialog, PortsSelectedByTextAndWrittenEvenWhenRefused) {
   heads[0].port = 1;
   heads[1].port = 10;
-  heads[2].port = 4;  // not present
+  heads[2].port = 4;   // no device now
+  heads[3].port = 20;  // above what the list looks for
   PrintOptionsDialog d(options, heads, ui);
   d.initDialog({1, 3, 10});
-  EXPECT_EQ(d.portEntries, (std::vector<std::string>{"1", "3", "10"}));
+  // Ports the list does not have are shown as they are, so an OK that did not touch them keeps them.
+  EXPECT_EQ(d.portEntries, (std::vector<std::string>{"1", "3", "4", "10", "20"}));
   EXPECT_EQ(d.rows[0].portIndex, 0);
-  EXPECT_EQ(d.rows[1].portIndex, 2);
-  EXPECT_EQ(d.rows[2].portIndex, -1);
+  EXPECT_EQ(d.rows[1].portIndex, 3);
+  EXPECT_EQ(d.rows[2].portIndex, 2);
+  EXPECT_EQ(d.rows[3].portIndex, 4);
+  EXPECT_EQ(d.rows[4].portIndex, -1);
   d.rows[0].portIndex = 1;  // head 1 on port 3
   d.speedText = "0";
   EXPECT_FALSE(d.ok(config()));
-  EXPECT_EQ(config().headPorts(), (std::array<int32_t, 8>{3, 10, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(d.heads()[2].port, 0);
+  EXPECT_EQ(config().headPorts(), (std::array<int32_t, 8>{3, 10, 4, 20, 0, 0, 0, 0}));
+  EXPECT_EQ(d.heads()[2].port, 4);
+  EXPECT_EQ(d.heads()[3].port, 20);
+}
+
+// A document whose head configuration disagrees with its head count (two heads, configuration
+// "1x128"): the dialog shows the count's configuration, and OK without a change gives back the
+// options as they were; a configuration chosen in the dialog sets the count.
+TEST_F(OptionsDialog, ConfigurationThatDisagreesWithTheCountIsShownAsTheCount) {
+  options.headCount = 2;
+  options.headConfig = 0;
+  heads[0].port = 1;
+  heads[1].port = 2;
+  PrintOptionsDialog d(options, heads, ui);
+  d.initDialog({1, 2});
+  EXPECT_EQ(d.headConfigIndex, 1);
+  EXPECT_TRUE(d.rows[1].visible);
+  EXPECT_FALSE(d.rows[2].visible);
+  ASSERT_TRUE(d.ok(config()));
+  PrintOptions after = options;
+  std::array<HeadSetting, 8> headsAfter = heads;
+  d.apply(after, headsAfter);
+  EXPECT_TRUE(after == options);
+  EXPECT_TRUE(headsAfter == heads);
+
+  PrintOptionsDialog one(options, heads, ui);
+  one.initDialog({1, 2});
+  one.headConfigChanged(0);
+  ASSERT_TRUE(one.ok(config()));
+  one.apply(after, headsAfter);
+  EXPECT_EQ(after.headConfig, 0);
+  EXPECT_EQ(after.headCount, 1);
 }
 
 }  // namespace

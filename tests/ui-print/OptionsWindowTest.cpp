@@ -52,12 +52,14 @@ TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   rig.doc().heads[1].port = 10;
   rig.doc().heads[2].port = 5;  // not there now
   rig.doc().options.headConfig = 7;  // all eight rows
+  rig.doc().options.headCount = 8;
   PrintOptionsWindow* w = open();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(port(w, 1)->count(), 3);
+  EXPECT_EQ(port(w, 1)->count(), 4);  // the missing port is listed, as it is
   EXPECT_EQ(port(w, 1)->currentText(), q("1"));
   EXPECT_EQ(port(w, 2)->currentText(), q("10"));
-  EXPECT_EQ(port(w, 3)->currentIndex(), -1);
+  EXPECT_EQ(port(w, 3)->currentText(), q("5"));
+  EXPECT_EQ(port(w, 4)->currentIndex(), -1);
   test::expectNamedByCaptions(w);
 
   choose(port(w, 1), 1);  // "3"
@@ -68,14 +70,14 @@ TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   const auto written = rig.doc().config().headPorts();
   EXPECT_EQ(written[0], 3);
   EXPECT_EQ(written[1], 10);
-  EXPECT_EQ(written[2], 0);  // the head whose port was missing stores none
+  EXPECT_EQ(written[2], 5);  // the head whose port was missing keeps it
   EXPECT_EQ(rig.doc().options.speed, 100);
 
   cancel(w);
   ASSERT_TRUE(closed());
   EXPECT_EQ(rig.doc().options.speed, 100);
   EXPECT_EQ(rig.doc().heads[0].port, 3);  // as the refused OK stored it
-  EXPECT_EQ(rig.doc().heads[2].port, 0);
+  EXPECT_EQ(rig.doc().heads[2].port, 5);
   EXPECT_EQ(rig.changes, std::vector<std::string>{"喷印选项"});
   EXPECT_EQ(rig.optionsAccepted, 0);
 }

@@ -91,6 +91,7 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   elements.push_back(std::move(barcode));
   elements.push_back(textElement(r, kKindText, "保质期 180 天", kOrigin + 260, kOrigin + 150, -24, "黑体"));
   doc.options.headCount = 2;
+  doc.options.headConfig = 1;  // "2x128", as the count says
   // Its machines on ports 1 and 3 and its instrument on port 2, so the label prints on the
   // simulated line as it is: marquill-sim --machines 2 --instrument --ports 1,3,2.
   doc.heads[0].port = 1;
