@@ -1,5 +1,7 @@
 #include "editor/Editor.h"
 
+#include <cmath>
+
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
@@ -51,6 +53,16 @@ std::string Editor::title() const {
   if (doc_.changed) name += "*";
   return name + " - Marquill";
 }
+
+bool Editor::setResolution(int32_t ppi) {
+  if (!isResolution(ppi)) return false;
+  if (ppi == resolution()) return true;
+  if (!print_->resolutionChanged(ppi)) return false;
+  canvas_.setScale(CanvasScale::fromDpi(ppi, ppi));
+  return true;
+}
+
+int32_t Editor::resolution() const { return static_cast<int32_t>(std::lround(canvas_.scale().dpiY())); }
 
 bool Editor::printOptions() {
   if (!print_->available(PrintEntryPoints::Command::PrintOptions)) return false;

@@ -39,6 +39,12 @@ class Editor {
   // "name - Marquill", with "*" after the name while there are changes to save (UTF-8).
   std::string title() const;
 
+  // --- the resolution ---
+  // The canvas, the preview and the prints at `ppi` pixels per inch (one of kResolutions). False,
+  // with nothing changed, for another value or while a job prints (the print windows say so).
+  bool setResolution(int32_t ppi);
+  int32_t resolution() const;
+
   // --- the frame's printing commands ---
   bool printOptions();
   // Limits the edit width first; false (and "没有数据可以喷印") when there is no width to print.

@@ -51,6 +51,9 @@ class PrintEntryPoints {
   virtual void printToFile() = 0;
   // "输出文字文件".
   virtual void fontLibrary() = 0;
+  // The canvas's resolution changes to `ppi` pixels per inch: the preview and the prints follow.
+  // False (after the message) while a job prints, and the resolution stays.
+  virtual bool resolutionChanged(int32_t ppi) { return true; }
   // The frame is closing: the print-job window goes first. False keeps the frame open (a job
   // that must not be left running).
   virtual bool frameClosing() { return true; }

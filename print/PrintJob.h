@@ -198,6 +198,13 @@ class PrintJob {
   DotBuffer& dots() { return dots_; }
   const DotBuffer& dots() const { return dots_; }
   const LabelGeometry& geometry() const { return geometry_; }
+  // The screen scale the label is composed at from the next job on; refused (false) while a job
+  // runs, whose prints keep the scale they began with.
+  bool setGeometry(const LabelGeometry& g) {
+    if (!idle_) return false;
+    geometry_ = g;
+    return true;
+  }
   // The geometry of the print the dot buffer holds for this job, if one was prepared.
   const std::optional<PrintGeometry>& currentPrint() const { return printed_; }
 

@@ -155,6 +155,13 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
     updateTitle();
   });
 
+  // The resolution first: the print windows compose at the canvas's scale.
+  int ppi = options_.resolution;
+  if (ppi == 0 && options_.restoreLayout)
+    ppi = openProfile().value(QStringLiteral("Settings/Resolution"), kDefaultResolution).toInt();
+  if (!isResolution(ppi)) ppi = kDefaultResolution;
+  editor_->setResolution(ppi);
+  showResolution();
   setPrintWindows(makePrintWindows(*this));
   // The document was set up before the canvas listened: take it as a fresh list.
   canvas.documentReplaced();
@@ -169,6 +176,26 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock&
   }
   updateActions();
   updateTitle();
+}
+
+bool MainFrame::setResolution(int ppi) {
+  const bool ok = editor_->setResolution(ppi);
+  if (ok && options_.restoreLayout) {
+    QSettings s = openProfile();
+    s.setValue(QStringLiteral("Settings/Resolution"), ppi);
+  }
+  showResolution();
+  return ok;
+}
+
+void MainFrame::showResolution() {
+  const int ppi = editor_->resolution();
+  if (resolutionLabel_) resolutionLabel_->setText(QStringLiteral("%1 ppi").arg(ppi));
+  for (int r : kResolutions) {
+    QAction* a = action(("ppi-" + std::to_string(r)).c_str());
+    QSignalBlocker b(a);
+    a->setChecked(r == ppi);
+  }
 }
 
 void MainFrame::saveLayout() {
@@ -326,6 +353,13 @@ void MainFrame::createActions() {
   status->setCheckable(true);
   status->setChecked(true);
   connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+  // The resolution the documents were made at: one of three, checked in its menu.
+  for (int r : kResolutions) {
+    const QString caption = QStringLiteral("%1 ppi").arg(r);
+    QAction* a = makeAction(("ppi-" + std::to_string(r)).c_str(), caption, QStringLiteral("分辨率 ") + caption, nullptr,
+                            [this, r] { setResolution(r); });
+    a->setCheckable(true);
+  }
   makeAction("about", QStringLiteral("关于 Marquill(&A)..."), QStringLiteral("关于 Marquill"), "app", [this] { about(); });
 
   // F6 and Shift+F6: the next and the previous pane.
@@ -372,7 +406,11 @@ void MainFrame::createMenus() {
   add(menu(QStringLiteral("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
   add(menu(QStringLiteral("画笔工具")),
       {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure"});
-  add(menu(QStringLiteral("查看(&V)")), {"toolbar", "statusbar"});
+  QMenu* view = menu(QStringLiteral("查看(&V)"));
+  add(view, {"toolbar", "statusbar"});
+  QMenu* resolution = view->addMenu(QStringLiteral("分辨率(&R)"));
+  resolution->setAccessibleName(QStringLiteral("分辨率"));
+  add(resolution, {"ppi-96", "ppi-120", "ppi-144"});
   add(menu(QStringLiteral("帮助(&H)")), {"about"});
   popup_ = new QMenu(this);
   popup_->setAccessibleName(QStringLiteral("编辑"));
@@ -416,6 +454,10 @@ void MainFrame::createStatusBar() {
   outsideLabel_->hide();
   statusBar()->addPermanentWidget(outsideLabel_, 1);
   statusBar()->addPermanentWidget(mouseLabel_);
+  resolutionLabel_ = new QLabel(this);
+  resolutionLabel_->setAccessibleName(QStringLiteral("分辨率"));
+  resolutionLabel_->setToolTip(QStringLiteral("分辨率"));
+  statusBar()->addPermanentWidget(resolutionLabel_);
   new LockKeys(statusBar());
   statusBar()->showMessage(QStringLiteral("就绪"));
 }

@@ -56,7 +56,11 @@ class MainFrame final : public QMainWindow, public StatusOutput {
     bool quickPanelTimer = true;       // open the quick panel once, a second after the canvas shows
     PropertyDialogs* dialogs = nullptr;  // the property dialogs (the Qt ones when null)
     FrameDialogs* frameDialogs = nullptr;  // file boxes and save prompt (the Qt ones when null)
-    bool restoreLayout = false;  // the window's place, size and docks as the last session left them
+    // The window's place, size and docks, and the resolution, as the last session left them.
+    bool restoreLayout = false;
+    // Pixels per inch of the canvas, the preview and the prints (96, 120 or 144); 0: the one the
+    // profile keeps, 96 without one.
+    int resolution = 0;
   };
 
   // The smallest frame that keeps the menus, the toolbar and a part of the canvas usable.
@@ -72,6 +76,9 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   QuickPanelWindow* quickPanelWindow() const { return quickWindow_; }
   // The status bar's warning about elements outside the label area (hidden when there is none).
   QLabel* outsideLabel() const { return outsideLabel_; }
+  // "查看(V)" › "分辨率": the canvas, the preview and the prints at `ppi`; kept in the profile.
+  bool setResolution(int ppi);
+  QLabel* resolutionLabel() const { return resolutionLabel_; }
   QAction* action(const char* id) const;  // by command name, for tests ("new", "tool-text", ...)
 
   // The print windows behind the printing commands (see PrintEntryPoints).
@@ -105,6 +112,7 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   void createMenus();
   void createToolBar();
   void createStatusBar();
+  void showResolution();
   void updateActions();
   void showOutside();
   void saveLayout();
@@ -132,6 +140,7 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   QToolBar* toolBar_ = nullptr;
   QLabel* mouseLabel_ = nullptr;
   QLabel* outsideLabel_ = nullptr;
+  QLabel* resolutionLabel_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* popup_ = nullptr;
   QActionGroup* tools_ = nullptr;

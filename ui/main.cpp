@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/Geometry.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
   QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Draw the window into OUT.png and quit."),
                           QStringLiteral("OUT.png"));
   args.addOption(shot);
+  QCommandLineOption dpi(QStringLiteral("dpi"),
+                         QStringLiteral("Pixels per inch of the canvas, the preview and the prints: 96, 120 or 144 (default: the "
+                                        "one last chosen, else 96)."),
+                         QStringLiteral("N"));
+  args.addOption(dpi);
   args.addPositionalArgument(QStringLiteral("FILE.hd"), QStringLiteral("The document to open."), QStringLiteral("[FILE.hd]"));
   args.process(qapp);
   // The program speaks Chinese: so do the toolkit's own file boxes and buttons. Only after the
@@ -77,6 +83,15 @@ int main(int argc, char** argv) {
 
   mq::MainFrame::Options options;
   options.restoreLayout = !args.isSet(shot);
+  if (args.isSet(dpi)) {
+    bool number = false;
+    const int ppi = args.value(dpi).toInt(&number);
+    if (!number || !mq::isResolution(ppi)) {
+      std::fprintf(stderr, "marquill: --dpi takes 96, 120 or 144, not %s\n", args.value(dpi).toLocal8Bit().constData());
+      return 2;
+    }
+    options.resolution = ppi;
+  }
   mq::MainFrame frame(app, loop, ui, clock, options);
   const QStringList files = args.positionalArguments();
   if (!files.isEmpty() && !frame.openPath(files.front().toStdString(), false)) return 1;

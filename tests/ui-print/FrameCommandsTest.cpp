@@ -1,11 +1,15 @@
 // The main frame's printing commands with the program's own print windows: "打印" shows the
 // print-job window, "喷印选项" opens its dialog over the frame and hands OK to the editor (the
 // canvas's width and a step of undo), and the frame closes with its windows.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/Gbk.h"
 #include "tests/ui/FrameRig.h"
+#include "editor/Editor.h"
+#include "print/PrintJob.h"
+#include "ui/print/PrintCommands.h"
 #include "ui/print/PrintOptionsWindow.h"
 
 namespace mq {
@@ -47,6 +51,34 @@ TEST(FramePrintCommands, PrintShowsTheJobWindowAndOptionsGoThroughTheEditor) {
   EXPECT_EQ(rig.frame->editor().undo().undoLabel(), gbk("喷印选项"));
   EXPECT_EQ(rig.frame->editor().canvas().scrollWidthMm(), 290);
   EXPECT_EQ(topLevel(QStringLiteral("喷印选项")), nullptr);
+}
+
+// "查看(V)" › "分辨率": the canvas, the print job's composition (its preview and prints) and the
+// status bar at the resolution chosen; the document's stored pixels stay as they are.
+TEST(FramePrintCommands, TheResolutionGoesToTheCanvasThePrintsAndTheStatusBar) {
+  test::FrameRig rig;
+  auto* commands = dynamic_cast<PrintCommands*>(&rig.frame->editor().printWindows());
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(rig.frame->resolutionLabel()->text(), QStringLiteral("96 ppi"));
+  EXPECT_TRUE(rig.frame->action("ppi-96")->isChecked());
+  const std::string before = rig.doc().serialize();
+  struct Case {
+    int ppi;
+    int32_t origin;  // the label's corner on the canvas: 22 mm at that resolution
+  } cases[] = {{120, 103}, {144, 124}, {96, 83}};
+  for (const Case& c : cases) {
+    rig.frame->action(("ppi-" + std::to_string(c.ppi)).c_str())->trigger();
+    rig.settle();
+    EXPECT_EQ(rig.frame->resolutionLabel()->text(), QStringLiteral("%1 ppi").arg(c.ppi));
+    EXPECT_TRUE(rig.frame->action(("ppi-" + std::to_string(c.ppi)).c_str())->isChecked());
+    EXPECT_EQ(rig.frame->editor().resolution(), c.ppi);
+    EXPECT_EQ(rig.frame->editor().canvas().printedArea().left, c.origin);
+    EXPECT_EQ(commands->job().geometry().dpiX, c.ppi);
+    EXPECT_EQ(commands->job().geometry().marginX(), c.origin);
+  }
+  EXPECT_EQ(rig.doc().serialize(), before);
+  EXPECT_EQ(rig.doc().changed, 0);
+  EXPECT_FALSE(rig.frame->editor().setResolution(100));
 }
 
 TEST(FramePrintCommands, ARefusalOfTheOptionsCanBeAnsweredWhileTheyAreUp) {

@@ -106,6 +106,15 @@ bool PrintCommands::printOptions() {
   return false;
 }
 
+bool PrintCommands::resolutionChanged(int32_t ppi) {
+  if (!job_->setGeometry(LabelGeometry{double(ppi), double(ppi)})) {
+    messages_->messageBox(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+    return false;
+  }
+  window_->previewChanged();
+  return true;
+}
+
 // --- "打印" ---
 
 void PrintCommands::print() { job_->printCommand(); }

@@ -64,6 +64,7 @@ class PrintCommands final : public PrintEntryPoints {
   void printToFile() override;
   void fontLibrary() override;
   bool frameClosing() override;
+  bool resolutionChanged(int32_t ppi) override;
 
   // The parts, for tests and tools.
   PrintJob& job() { return *job_; }
