@@ -7,7 +7,8 @@
 #                                simulated machines to print on (with no display: the headless
 #                                render of the example label)
 #   ./marquill.sh screenshot     set up, build and redraw the README's pictures: docs/editor.png,
-#                                the editor on the example, and docs/printing.png, a print run
+#                                the editor on the example, docs/printing.png, a print run, and
+#                                docs/external-data.png, the external-data dialog's sheet list
 #   ./marquill.sh bench          set up, build and run the benchmarks
 #   ./marquill.sh package        set up, build and write the Debian package
 #                                build/package/marquill_<version>_<arch>.deb
@@ -66,6 +67,8 @@ case "$cmd" in
     "$root/build/default/bin/marquill" --screenshot "$root/docs/editor.png" "$root/examples/demo.hd"
     # A print run on the simulator, on a virtual desktop with a window manager.
     MARQUILL_SCREENSHOTS="$root/docs" "$root/tests/ui-print/atspi_print.sh" "$root/build/default/bin"
+    # The external-data dialog listing a workbook's sheets, on the same desktop.
+    MARQUILL_SCREENSHOTS="$root/docs" "$root/tests/ui/atspi_files.sh" "$root/build/default/bin"
     ;;
   bench)
     setup
@@ -78,5 +81,5 @@ case "$cmd" in
     cpack --config "$root/build/default/CPackConfig.cmake" -B "$root/build/package"
     ls "$root"/build/package/marquill_*.deb
     ;;
-  *) sed -n '2,13p' "$0"; exit 2 ;;
+  *) sed -n '2,14p' "$0"; exit 2 ;;
 esac
