@@ -244,8 +244,17 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   if (!dialogs_.barcode(*barcode, *caption, DialogUse::Create)) return false;
   const std::string data = barcode->text.str();
   if (data.empty()) return false;
-  doc_.changed = 1;
   barcode->barcodeHeight += 6 * std::max(0, barcode->frameWidth);
+  barcode->text = withoutTrailingSpaces(data);
+  barcode->filePath = kBarcodeFileName;
+  doc_.renderer().renderBarcode(*barcode, x, y);
+  // A barcode that is not drawn (no library, data refused) would be an invisible element behind
+  // its caption: it is not placed.
+  if (std::string why; !doc_.renderer().barcodeDrawn(&why)) {
+    ui_.messageBox(gbk("不能放置条码：") + utf8ToGbkLossy(why), gbk("提醒"));
+    return false;
+  }
+  doc_.changed = 1;
   caption->kind = kKindCaption;
   caption->text = data + " ";
   caption->rotation = barcode->rotation;
@@ -253,10 +262,9 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   caption->locked = barcode->locked;
   copySegments(*barcode, *caption);
   caption->recreateFont();
-  doc_.renderer().renderText(*caption, x, y + barcode->barcodeHeight);
-  barcode->text = withoutTrailingSpaces(data);
-  barcode->filePath = kBarcodeFileName;
-  doc_.renderer().renderBarcode(*barcode, x, y);
+  // The caption goes below the barcode as drawn: turned a quarter, the bars reach below the bar
+  // height, which is where an upright barcode's caption stands.
+  doc_.renderer().renderText(*caption, x, y + barcode->naturalRect.height());
   const bool updates = segmentsNeedUpdates(*barcode);
   append(std::move(caption));
   append(std::move(barcode));

@@ -150,6 +150,9 @@ class ElementRenderer {
   virtual void renderText(CText& e, int32_t x, int32_t y) = 0;
   virtual void renderPicture(CText& e, int32_t x, int32_t y) = 0;
   virtual void renderBarcode(CText& e, int32_t x, int32_t y) = 0;
+  // Whether the last renderBarcode drew the element's data anew; when not, `why` (UTF-8) says why
+  // (no barcode library, data the library refuses) and the element kept what it showed.
+  virtual bool barcodeDrawn(std::string* why = nullptr) const { return true; }
 };
 
 // A renderer that draws nothing (rectangles and rasters stay as they are).

@@ -144,6 +144,14 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
         caption.applyStoredStretch();
         e.text = barcodeDataFromCaption(caption);
         renderer_.renderBarcode(e, e.rect.left, e.rect.top);
+        // Bars that were not drawn for this data must not print: the old ones would scan as the
+        // last print's data.
+        if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
+            !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
+          result.reason = drawn.reason;
+          ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+          return end(PrintEnd::BarcodeRefused, i);
+        }
         e.applyStoredStretch();
         break;
       }
@@ -156,6 +164,10 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     }
   }
   return result;
+}
+
+std::string barcodeRefusalMessage(std::size_t index, const std::string& reason) {
+  return gbk("第") + std::to_string(index + 1) + gbk("个元素（条码）：输入的数据格式不对：") + utf8ToGbkLossy(reason);
 }
 
 std::string describeEnd(const PrepareResult& r, const ElementList& list) {
@@ -179,6 +191,7 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::WorkbookUnreadable: return which + ": the workbook cannot be read";
     case PrintEnd::RecordFailed: return "the job store failed: " + r.reason;
     case PrintEnd::Unprintable: return "the print options cannot give a correct print";
+    case PrintEnd::BarcodeRefused: return which + ": the barcode cannot be drawn: " + r.reason;
   }
   return "";
 }

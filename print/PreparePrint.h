@@ -26,6 +26,7 @@ enum class PrintEnd {
   WorkbookUnreadable,  // the workbook cannot be read as one: no print, and the job ends at once
   RecordFailed,        // the job store could not hand out a code or record the print: no print, the job ends
   Unprintable,         // the print options cannot give a correct print (the user was told why)
+  BarcodeRefused,      // a barcode's new data cannot be drawn (the user was told why): no print, the job ends
 };
 
 struct PrepareResult {
@@ -36,9 +37,9 @@ struct PrepareResult {
   // True when the job's closing steps follow ("喷印完毕"): the data or a counter came to its end.
   bool finishes() const {
     return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable && end != PrintEnd::Unprintable &&
-           end != PrintEnd::RecordFailed;
+           end != PrintEnd::RecordFailed && end != PrintEnd::BarcodeRefused;
   }
-  std::string reason;  // RecordFailed: why (UTF-8)
+  std::string reason;  // RecordFailed, BarcodeRefused: why (UTF-8)
 };
 
 // Hands out the codes of a code pool: an external-data element whose file is "pool:NAME" takes
@@ -58,6 +59,10 @@ class CodeSource {
 
 // The pool an external-data element takes its codes from ("pool:NAME"), or empty.
 std::string poolOf(const CText& e);
+
+// What the operator is told when the barcode at `index` of the list cannot be drawn (GBK): the
+// element, "输入的数据格式不对" and the library's reason (UTF-8).
+std::string barcodeRefusalMessage(std::size_t index, const std::string& reason);
 
 // Why a print was not made, in words for the command line and logs (UTF-8).
 std::string describeEnd(const PrepareResult& r, const ElementList& list);

@@ -46,6 +46,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::CommunicationLost: return "communication lost";
     case JobEnd::PortRemoved: return "port removed";
     case JobEnd::WorkbookUnreadable: return "workbook unreadable";
+    case JobEnd::BarcodeRefused: return "barcode refused";
     case JobEnd::Finished: return "finished";
     case JobEnd::Stopped: return "stopped";
     case JobEnd::Completed: return "completed";
@@ -362,6 +363,15 @@ void PrintJob::start() {
     ui_.messageBox(*bad, reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
+  }
+  // A barcode the library refuses would print no bars, or old ones: the label does not start.
+  for (std::size_t i = 0; i < elements_.size(); ++i) {
+    if (elements_[i]->kind != kKindBarcode) continue;
+    if (const auto refused = renderer_.barcodeRefusal(*elements_[i])) {
+      ui_.messageBox(barcodeRefusalMessage(i, *refused), reminder());
+      each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+      return;
+    }
   }
   setIdle(false);
   machinesInJob_ = std::clamp(doc_.options.headCount, 1, kMachines);
@@ -776,6 +786,9 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
     if (r.finishes()) {
       status(gbk("喷印完毕"));
       beginEnding(JobEnd::Finished, true);
+    } else if (r.end == PrintEnd::BarcodeRefused) {
+      // The barcode cannot hold the next print's data: no print, and every machine stops now.
+      beginEnding(JobEnd::BarcodeRefused, false);
     } else {
       // The workbook cannot be read: no print, and every machine stops now.
       beginEnding(JobEnd::WorkbookUnreadable, false);

@@ -77,11 +77,13 @@ FrameKind frameKindOf(std::span<const uint8_t> bytes);
 
 // How a job ended.
 enum class JobEnd {
-  Refused,             // nothing was started: no elements, options that cannot print, the job runs already
+  Refused,             // nothing was started: no elements, options that cannot print, a barcode that cannot
+                       // be drawn, the job runs already
   PortNotOpened,       // a machine's port did not open ("不能打开喷印设备")
   CommunicationLost,   // a machine never answered ("通讯中断，请检查机器")
   PortRemoved,         // a machine's line went away ("串口已经拔出，停止喷印")
   WorkbookUnreadable,  // the spreadsheet could not be read: no print, "$S0!" to every machine
+  BarcodeRefused,      // a barcode's data for the next print cannot be drawn: no print, "$S0!" to every machine
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   Stopped,             // Stop ("喷印停止")
   Completed,           // the planned number of prints was made, or finish()

@@ -187,25 +187,38 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
   if (!place(e, *picture, x, y, 0, ui)) clearRaster(e);
 }
 
-void renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch, Ui& ui) {
-  if (!barvel || !barvel->available() || !scratch.clear()) {
+BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
+                             Ui& ui) {
+  auto kept = [&](BarcodeOutcome::Kind kind, std::string reason) {
     keepPlacement(e, x, y);
-    return;
-  }
+    return BarcodeOutcome{kind, std::move(reason)};
+  };
+  if (!barvel || !barvel->available())
+    return kept(BarcodeOutcome::NoLibrary, barvel ? "条码库不可用：" + barvel->error() : "条码库不可用");
+  if (!scratch.clear()) return kept(BarcodeOutcome::NotLoaded, "条码的临时文件建不起来");
   // Data the library cannot take, or a picture taller than the program would load, is not asked
   // for: the scratch file then stays empty and the element keeps what it shows.
   const std::string& data = e.text.str();
-  if (data.size() <= kMaxBarcodeText && e.barcodeHeight <= kMaxBmpPixels / kBarcodeMaxWidth)
-    barvel->make()(data.c_str(), e.barcodeSymbology, e.barcodeHeight, scratch.path().c_str());
+  if (data.size() > kMaxBarcodeText)
+    return kept(BarcodeOutcome::Refused, "条码数据太长：最多" + std::to_string(kMaxBarcodeText) + "个字节");
+  if (e.barcodeHeight < 1 || e.barcodeHeight > kMaxBmpPixels / kBarcodeMaxWidth)
+    return kept(BarcodeOutcome::Refused,
+                "条码高度要在1到" + std::to_string(kMaxBmpPixels / kBarcodeMaxWidth) + "像素之间");
+  // The frame's room comes out of the bar height, which holds it (placement adds 6 x the frame
+  // width): the framed symbol is then exactly as tall as the height, and its caption, one bar
+  // height below its top, stands below the frame.
+  const int32_t bars = std::max(1, e.barcodeHeight - barcodeRoom(e.frameWidth));
+  if (barvel->make()(data.c_str(), e.barcodeSymbology, bars, scratch.path().c_str()) < 0)
+    return kept(BarcodeOutcome::Refused, barvel->refusal(data, e.barcodeSymbology, bars));
   BmpError err = BmpError::None;
   auto picture = loadBmp(scratch.path(), &err);
   if (!picture) {
     if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
-    keepPlacement(e, x, y);
-    return;
+    return kept(BarcodeOutcome::NotLoaded, "条码图片读不进来");
   }
   e.reserved = 0;
-  if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) keepPlacement(e, x, y);
+  if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
+  return {};
 }
 
 }  // namespace mq

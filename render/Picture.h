@@ -57,11 +57,20 @@ int32_t frameOf(const CText& e);
 // raster gives "导入背景图失败!" ("提示").
 void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui);
 
+// What drawing a barcode came to; `reason` (UTF-8) says why when it is not Drawn.
+struct BarcodeOutcome {
+  enum Kind { Drawn, NoLibrary, Refused, NotLoaded } kind = Drawn;
+  std::string reason;
+  bool drawn() const { return kind == Drawn; }
+};
+
 // Asks the barcode library for the element's barcode in the scratch file, then loads, turns and
 // frames it as a picture; reserved := 0. A framed barcode gets room for the frame's shift, so every
-// bar stays. Without the library, or when no barcode comes back, the element keeps its raster and
-// its natural size, placed at (x, y).
-void renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch, Ui& ui);
+// bar stays; the room comes out of barcodeHeight, so the framed symbol is barcodeHeight tall (wide,
+// turned a quarter) and a caption one barcodeHeight below its top stands clear of it. Without the library, or when no barcode comes back, the element keeps its raster and
+// its natural size, placed at (x, y), and the outcome says why.
+BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
+                             Ui& ui);
 
 // The room a framed barcode gets on its left and top: the frame's shift twice, so the symbol sits
 // 3f pixels inside every edge.

@@ -7,8 +7,23 @@ namespace mq {
 
 void Renderer::renderText(CText& e, int32_t x, int32_t y) { mq::renderText(e, x, y, ui_); }
 void Renderer::renderPicture(CText& e, int32_t x, int32_t y) { mq::renderPicture(e, x, y, ui_); }
-void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) { mq::renderBarcode(e, x, y, barvel_, scratch_, ui_); }
+void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) {
+  lastBarcode_ = mq::renderBarcode(e, x, y, barvel_, scratch_, ui_);
+}
+
+bool Renderer::barcodeDrawn(std::string* why) const {
+  if (!lastBarcode_.drawn() && why) *why = lastBarcode_.reason;
+  return lastBarcode_.drawn();
+}
 
 bool Renderer::barcodesAvailable() const { return barvel_ && barvel_->available(); }
+
+std::optional<std::string> Renderer::barcodeRefusal(const CText& e) {
+  if (!barcodesAvailable()) return std::nullopt;
+  CText trial(e);
+  const BarcodeOutcome o = mq::renderBarcode(trial, e.rect.left, e.rect.top, barvel_, scratch_, ui_);
+  if (o.drawn()) return std::nullopt;
+  return o.reason;
+}
 
 }  // namespace mq

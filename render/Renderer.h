@@ -1,5 +1,8 @@
 #pragma once
 // Renders elements by kind for the document and for clones.
+#include <optional>
+#include <string>
+
 #include "model/CText.h"
 #include "render/Picture.h"
 
@@ -14,6 +17,7 @@ class Renderer : public ElementRenderer {
   void renderText(CText& e, int32_t x, int32_t y) override;
   void renderPicture(CText& e, int32_t x, int32_t y) override;
   void renderBarcode(CText& e, int32_t x, int32_t y) override;
+  bool barcodeDrawn(std::string* why = nullptr) const override;
   Ui& ui() { return ui_; }
 
   // The bound barcode library; without one (or with one that has no Make) barcode elements keep
@@ -21,6 +25,11 @@ class Renderer : public ElementRenderer {
   void setBarvel(const BarvelBinding* barvel) { barvel_ = barvel; }
   const BarvelBinding* barvel() const { return barvel_; }
   bool barcodesAvailable() const;
+  // How the last renderBarcode went: a print must not go out with bars that were not drawn anew.
+  const BarcodeOutcome& lastBarcode() const { return lastBarcode_; }
+  // Why the element's barcode cannot be drawn as it stands (UTF-8), or nothing when it can, or when
+  // there is no library (barcodes are then never drawn). The element itself is left as it is.
+  std::optional<std::string> barcodeRefusal(const CText& e);
   // The file the library draws into and the program loads from (also for the barcode dialog).
   BarcodeScratchFile& barcodeScratch() { return scratch_; }
 
@@ -28,6 +37,7 @@ class Renderer : public ElementRenderer {
   Ui& ui_;
   const BarvelBinding* barvel_ = nullptr;
   BarcodeScratchFile scratch_;
+  BarcodeOutcome lastBarcode_;
 };
 
 }  // namespace mq

@@ -174,7 +174,7 @@ const char* BarcodeDialog::symbologyName(int index) {
       "Code128A",             "Code128B",            "Code128C",        "Code93",        "Code93Extended",
       "CodeMSI",              "CodePostNet",         "CodeCodabar",     "CodeEAN8",      "CodeEAN13",
       "CodeUPC_A",            "CodeUPC_E0",          "CodeUPC_E1",      "CodeUPC_Supp2", "CodeUPC_Supp5",
-      "CodeEAN128A",          "CodeEAN128B",         "CodeEAN128C"};
+      "CodeEAN128A",          "CodeEAN128B",         "CodeEAN128C",     "Code128Auto"};
   return index >= 0 && index < kSymbologyCount ? names[index] : "";
 }
 
@@ -206,6 +206,7 @@ int32_t BarcodeDialog::value(Field f) const { return number(f).value; }
 void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse use) {
   last_ = Preview::Empty;
   picture_.reset();
+  refusal_.clear();
   if (use == DialogUse::Create) {
     symbology = 3;
     data.clear();
@@ -245,8 +246,10 @@ void BarcodeDialog::dataAccepted(const BarcodeDataDialog& d) {
 
 BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool tell) {
   picture_.reset();
+  refusal_.clear();
   auto fail = [&](Preview p, const std::string& text, const char* caption) {
     last_ = p;
+    if (p == Preview::BadData || p == Preview::TooLong) refusal_ = text;
     if (tell && !text.empty()) ui.messageBox(text, gbk(caption));
     return p;
   };
@@ -256,7 +259,11 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   BarcodeScratchFile& scratch = renderer.barcodeScratch();
   if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
   const int32_t result = renderer.barvel()->make()(data.c_str(), symbology, height_.value, scratch.path().c_str());
-  if (result == -1) return fail(Preview::BadData, gbk("输入的数据格式不对"), "提醒");
+  if (result < 0)
+    return fail(Preview::BadData,
+                gbk("输入的数据格式不对：") +
+                    utf8ToGbkLossy(renderer.barvel()->refusal(data, symbology, height_.value)),
+                "提醒");
   auto bmp = loadBmp(scratch.path());
   if (!bmp) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
   picture_ = stretchedPreview(*bmp, kBarcodePreviewWidth, kBarcodePreviewHeight);
@@ -269,7 +276,7 @@ bool BarcodeDialog::ok(Ui& ui) const {
     return false;
   }
   if (last_ == Preview::BadData) {
-    ui.messageBox(gbk("输入的数据格式不对"), gbk("提醒"));
+    ui.messageBox(refusal_, gbk("提醒"));
     return false;
   }
   return true;

@@ -104,13 +104,16 @@ class BarcodeDialog {
   void dataAccepted(const BarcodeDataDialog& d);
 
   // Draws the data with the library into the preview. `tell`: show the refusal messages
-  // ("输入的数据格式不对" for data the symbology cannot encode, the length message for data of more
-  // than 255 bytes, "导入背景图失败!" for a picture that does not load).
+  // ("输入的数据格式不对：" and the library's reason for data the symbology cannot encode, the length
+  // message for data of more than 255 bytes, "导入背景图失败!" for a picture that does not load).
   enum class Preview { Empty, Shown, BadData, TooLong, NoLibrary, NotLoaded };
   Preview preview(Renderer& renderer, Ui& ui, bool tell);
   Preview lastPreview() const { return last_; }
   // The barcode stretched into the preview area after a Shown preview.
   const std::optional<ColorBitmap>& previewPicture() const { return picture_; }
+  // Why the data is refused after a BadData or TooLong preview (GBK), else empty: the window shows
+  // it under the preview as long as it holds.
+  const std::string& refusal() const { return refusal_; }
 
   // OK: refused with the message of the last preview when that failed; else true.
   bool ok(Ui& ui) const;
@@ -118,13 +121,13 @@ class BarcodeDialog {
   // barcodeHeight := the bar height, frameWidth, rotation, mirror, lock; caption font.
   void store(CText& barcode, CText& caption) const;
 
-  int32_t symbology = 3;  // list index (0 .. 22); a stored index the list lacks is kept as it is
+  int32_t symbology = 3;  // list index (0 .. 23); a stored index the list lacks is kept as it is
   std::string data;       // GBK, joined from the segments
   ElementControls controls;
   LogFont captionFont;
   BarcodeSegments segments;
 
-  static constexpr int kSymbologyCount = 23;
+  static constexpr int kSymbologyCount = 24;
   static const char* symbologyName(int index);
   static constexpr int32_t kCaptionFontHeight = -15;
 
@@ -140,6 +143,7 @@ class BarcodeDialog {
   Number height_{40, "40"}, frame_{0, "0"}, width_{0, "0"};
   Preview last_ = Preview::Empty;
   std::optional<ColorBitmap> picture_;
+  std::string refusal_;
 };
 
 }  // namespace mq

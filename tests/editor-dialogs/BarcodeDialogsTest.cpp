@@ -66,6 +66,26 @@ TEST(BarcodeDialog, NewBarcodeDefaults) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST(BarcodeDialog, OffersEverySymbologyOfTheLibrary) {
+  // The example label's barcode is automatic Code 128: it opens with its entry, which draws.
+  CText barcode, caption;
+  barcode.kind = kKindBarcode;
+  barcode.barcodeSymbology = 23;
+  barcode.barcodeHeight = 40;
+  barcode.text = "AB1234CD";
+  BarcodeDialog d;
+  d.open(barcode, caption, DialogUse::Edit);
+  EXPECT_EQ(BarcodeDialog::kSymbologyCount, 24);
+  EXPECT_EQ(d.symbology, 23);
+  EXPECT_STREQ(BarcodeDialog::symbologyName(23), "Code128Auto");
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+  EXPECT_TRUE(d.ok(ui));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(BarcodeDialog, FieldsClampAsTheyAreTyped) {
   struct Case {
     Field field;
@@ -180,9 +200,12 @@ TEST(BarcodeDialog, PreviewAndOkRefuseDataTheSymbologyCannotEncode) {
   BarcodeDialog d = newDialog();
   d.symbology = 14;  // EAN-13
   d.data = "12345678901234";
-  const Messages refused{{gbk("输入的数据格式不对"), gbk("提醒")}};
+  // The refusal says why, in the library's words.
+  const std::string why = gbk("输入的数据格式不对：EAN13 要12位数字（自动加校验位）或13位数字（含校验位）：现在有14位");
+  const Messages refused{{why, gbk("提醒")}};
   EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::BadData);
   EXPECT_EQ(ui.messages, refused);
+  EXPECT_EQ(d.refusal(), why);
   EXPECT_FALSE(d.previewPicture());
   ui.messages.clear();
   EXPECT_FALSE(d.ok(ui));

@@ -23,8 +23,15 @@ class BoxRenderer : public ElementRenderer {
           e.logFont.height ? std::abs(e.logFont.height) : 20);
   }
   void renderPicture(CText& e, int32_t x, int32_t y) override { place(e, x, y, 40, 30); }
-  void renderBarcode(CText& e, int32_t x, int32_t y) override { place(e, x, y, 60, e.barcodeHeight); }
+  void renderBarcode(CText& e, int32_t x, int32_t y) override {
+    if (barcodeRefusal.empty()) place(e, x, y, 60, e.barcodeHeight);
+  }
+  bool barcodeDrawn(std::string* why) const override {
+    if (why) *why = barcodeRefusal;
+    return barcodeRefusal.empty();
+  }
   int calls = 0;
+  std::string barcodeRefusal;  // UTF-8; not empty: no barcode is drawn, for this reason
 
  private:
   void place(CText& e, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -135,6 +135,40 @@ TEST(Placement, BarcodeComesAfterItsCaption) {
   EXPECT_EQ(rig.doc.options.autoUpdate, 1);
 }
 
+TEST(Placement, CaptionGoesBelowTheBarcodeAsDrawnAndAnUndrawnBarcodeIsNotPlaced) {
+  // Upright or turned, the caption starts where the barcode's picture ends.
+  for (int32_t rotation : {0, 900, 1800, 2700}) {
+    SCOPED_TRACE(rotation);
+    Rig rig;
+    rig.dialogs.then([rotation](CText& b, CText* caption) {
+      b.text = "42";
+      b.barcodeHeight = 40;
+      b.frameWidth = 1;
+      b.rotation = rotation;
+      caption->logFont.height = -15;
+      return true;
+    });
+    rig.canvas().setTool(kToolBarcode);
+    rig.click(150, 120);
+    ASSERT_EQ(rig.doc.printList.size(), 2u);
+    EXPECT_EQ(rig.ref(0).rect.top, rig.ref(1).rect.bottom);
+    EXPECT_EQ(rig.ref(1).rect.height(), rotation % 1800 ? 60 : 46);
+  }
+  // No library, or data it refuses: nothing is placed, and the operator is told why.
+  Rig rig;
+  rig.renderer.barcodeRefusal = "条码库不可用：libBarvel.so: cannot open shared object file";
+  rig.dialogs.then(barcodeData("42"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(150, 120);
+  EXPECT_TRUE(rig.doc.printList.empty());
+  EXPECT_TRUE(rig.doc.displayList.empty());
+  EXPECT_EQ(rig.doc.changed, 0);
+  EXPECT_EQ(rig.canvas().tool(), kToolNone);
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(gbkToUtf8Lossy(rig.ui.messages[0].text),
+            "不能放置条码：条码库不可用：libBarvel.so: cannot open shared object file");
+}
+
 TEST(Placement, ExternalDataOneElementPerColumn) {
   const std::string csv = tempFile("flows-rows.csv", "Lot,Name,Qty\nA1,Nuts,3\n");
   auto choice = [&](std::string path, std::string sheet) {

@@ -77,12 +77,15 @@ TEST_F(BarcodeTest, FramedBarcodeKeepsEveryBarAndStillScans) {
     for (int32_t f : {1, 2, 3, 5}) {
       SCOPED_TRACE("f " + std::to_string(f) + " @" + std::to_string(rotation));
       CText e = barcode("FRAME-7", kCode128B, rotation, f);
+      e.barcodeHeight += 6 * f;  // as placement stores it
       render(e);
       const ColorBitmap& u = plain.raster.color;
       const ColorBitmap& r = e.raster.color;
-      // Room for the shift: the symbol sits 3f pixels inside every edge, whole.
+      // Room for the shift: the symbol sits 3f pixels inside every edge, whole, and the framed
+      // symbol is as tall as the stored height, so the caption below it stays clear.
       ASSERT_EQ(r.width(), u.width() + 6 * f);
       ASSERT_EQ(r.height(), u.height() + 6 * f);
+      EXPECT_EQ(rotation == 900 ? r.width() : r.height(), e.barcodeHeight);
       EXPECT_EQ(e.rect.width(), r.width());
       for (int32_t y = 0; y < u.height(); ++y)
         for (int32_t x = 0; x < u.width(); ++x) ASSERT_EQ(r.at(x + 3 * f, y + 3 * f), u.at(x, y)) << x << "," << y;
@@ -91,6 +94,30 @@ TEST_F(BarcodeTest, FramedBarcodeKeepsEveryBarAndStillScans) {
       // From a width of 3 the frame leaves the reader the quiet zone it needs (6 pixels and more).
       if (f >= 3) EXPECT_EQ(test::decode(r), "FRAME-7");
     }
+  }
+}
+
+TEST_F(BarcodeTest, OutcomeSaysWhyNoBarsWereDrawn) {
+  struct Case {
+    const char* data;
+    int32_t symbology, height;
+    const BarvelBinding* library;
+    BarcodeOutcome::Kind kind;
+    const char* reason;
+  } cases[] = {
+      {"96385074", kEan8, 40, &library(), BarcodeOutcome::Drawn, ""},
+      {"96385070", kEan8, 40, &library(), BarcodeOutcome::Refused, "EAN8 的校验位不对：第8位是 0，应为 4"},
+      {"12a4", 7, 40, &library(), BarcodeOutcome::Refused, "Code128C 只能编码数字：第3个字符 'a'"},
+      {"A", kCode39, 0, &library(), BarcodeOutcome::Refused, "条码高度要在1到13981像素之间"},
+      {"A", kCode39, 40, nullptr, BarcodeOutcome::NoLibrary, "条码库不可用"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    CText e = barcode(c.data, c.symbology);
+    e.barcodeHeight = c.height;
+    const BarcodeOutcome o = renderBarcode(e, 0, 0, c.library, scratch, ui);
+    EXPECT_EQ(o.kind, c.kind);
+    EXPECT_EQ(o.reason, c.reason);
   }
 }
 

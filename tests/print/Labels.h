@@ -94,6 +94,22 @@ inline void addBarcode(ElementList& list, Renderer& r, int32_t value, int32_t ma
   list.push_back(std::move(bar));
 }
 
+// A caption whose only part is a 7-digit counter at `value` (shown once already), feeding an EAN-8
+// barcode: from 9999999 the counter reaches eight digits, whose last is no EAN-8 check digit.
+inline void addCounterEan8(ElementList& list, Renderer& r, int32_t value, int32_t x, int32_t y) {
+  addBarcode(list, r, value, 99999999, x, y);
+  CText& caption = *list[list.size() - 2];
+  caption.partKind = {0, 2, 0};
+  caption.partText[0] = "";
+  caption.partDigits[1] = 7;
+  caption.partRepeatCount[1] = 1;
+  caption.text = counterNumberText(value, 7) + " ";
+  CText& bar = *list.back();
+  bar.barcodeSymbology = 13;
+  bar.text = barcodeDataFromCaption(caption);
+  r.renderBarcode(bar, x, y);
+}
+
 // A picture of coloured squares written to `path` and loaded as an element.
 inline std::unique_ptr<CText> pictureElement(Renderer& r, const std::string& path, int32_t x, int32_t y) {
   std::vector<std::vector<uint32_t>> rows;

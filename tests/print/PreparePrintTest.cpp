@@ -109,6 +109,19 @@ TEST_F(Prepare, CaptionCounterPartEndsTheJob) {
   EXPECT_EQ(preparer->prepare(list).end, PrintEnd::CaptionPastLimit);
 }
 
+TEST_F(Prepare, DataTheBarcodeCannotHoldEndsTheJobBeforeItsPrint) {
+  test::addCounterEan8(list, r(), 9999998, 100, 100);
+  PrepareResult end;
+  EXPECT_EQ(run(1, &end), (std::vector<std::string>{"9999999"}));
+  EXPECT_EQ(end.end, PrintEnd::BarcodeRefused);
+  EXPECT_EQ(end.element, 1);
+  EXPECT_FALSE(end.finishes());
+  const std::string why = "EAN8 的校验位不对：第8位是 0，应为 7";
+  EXPECT_EQ(end.reason, why);
+  EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：" + why});
+  EXPECT_EQ(describeEnd(end, list), "element 2: the barcode cannot be drawn: " + why);
+}
+
 TEST_F(Prepare, WorkbookGoneLeavesTheElementOut) {
   list.push_back(test::textElement(r(), kKindText, "fixed", 100, 40));
   external((dir / "moved.xls").string(), "Sheet1", 1, 1, 10);

@@ -352,6 +352,41 @@ TEST_F(JobTest, RefusedStarts) {
   EXPECT_EQ(messages().back(), "没有数据可以喷印");
 }
 
+TEST_F(JobTest, ABarcodeTheLibraryRefusesNeverPrints) {
+  // Refused as it stands: the job does not start, and no machine hears of it.
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->text = "12345678901234";  // fourteen digits: no EAN-13
+  bar->barcodeSymbology = 14;
+  bar->barcodeHeight = 40;
+  bar->filePath = kBarcodeFileName;
+  add(test::textElement(r(), kKindText, "JOB", test::kAreaOrigin + 4, test::kAreaOrigin + 10, -40));
+  add(std::move(bar));
+  makeJob(1);
+  job->start();
+  EXPECT_TRUE(job->idle());
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Refused});
+  EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：EAN13 "
+                                                 "要12位数字（自动加校验位）或13位数字（含校验位）：现在有14位"});
+  EXPECT_TRUE(quiet(0, 50));
+
+  // Refused for the next print: the job ends before it, with "$S0!", and the old bars never go out.
+  ElementList label;
+  test::addCounterEan8(label, r(), 9999998, test::kAreaOrigin + 4, test::kAreaOrigin + 10);
+  job->loadElements(label);
+  ui.messages.clear();
+  record.ends.clear();
+  job->start();
+  bringUp(0);
+  EXPECT_EQ(job->preparedCount(), 1);
+  reply(0, "X");
+  reply(0, "N");
+  EXPECT_EQ(received(0, 4), "$S0!");
+  EXPECT_EQ(job->preparedCount(), 1);
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::BarcodeRefused});
+  EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：EAN8 的校验位不对：第8位是 0，应为 7"});
+}
+
 TEST_F(JobTest, PrintFileRefusedWhileAJobRuns) {
   makeJob(1);
   job->start();

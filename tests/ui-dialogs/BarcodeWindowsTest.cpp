@@ -61,6 +61,8 @@ TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
   whenModal([&](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "条码属性编辑框");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 24);
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(23), "Code128Auto");
     auto* height = control<QLineEdit>(w, "条码高度");
     EXPECT_EQ(height->text(), "40");
     height->selectAll();
@@ -99,11 +101,13 @@ TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
     auto* preview = static_cast<BarcodeWindow*>(w)->preview();
     EXPECT_TRUE(preview->hasPicture());
 
-    // Fourteen digits are no EAN-13: the preview says so, and OK is refused with it.
+    // Fourteen digits are no EAN-13: the preview says so and why, and OK is refused with it.
     ui.messages.clear();
     test::choose(control<QComboBox>(w, "条码类型"), 14);
-    EXPECT_EQ(ui.messages, (std::vector<RecordingUi::Message>{{gbk("输入的数据格式不对"), gbk("提醒")}}));
+    const QString why = QStringLiteral("输入的数据格式不对：EAN13 要12位数字（自动加校验位）或13位数字（含校验位）：现在有14位");
+    EXPECT_EQ(ui.messages, (std::vector<RecordingUi::Message>{{gbk(why.toStdString()), gbk("提醒")}}));
     EXPECT_FALSE(preview->hasPicture());
+    EXPECT_EQ(preview->note(), why);
     QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
     refusedWhileOpen = w->isVisible() && ui.messages.size() == 2;
     test::choose(control<QComboBox>(w, "条码类型"), 7);  // Code 128 C takes an even count of digits

@@ -184,7 +184,8 @@ void BarcodeWindow::showEvent(QShowEvent* e) {
 void BarcodeWindow::runPreview(bool tell) {
   const auto result = d_.preview(s_.renderer, s_.ui, tell);
   preview_->setPicture(d_.previewPicture());
-  preview_->setNote(result == BarcodeDialog::Preview::NoLibrary ? QStringLiteral("条码库不可用，无法预览") : QString());
+  preview_->setNote(result == BarcodeDialog::Preview::NoLibrary ? QStringLiteral("条码库不可用，无法预览")
+                                                                 : fromGbk(d_.refusal()));
 }
 
 void BarcodeWindow::accept() {

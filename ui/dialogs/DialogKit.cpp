@@ -226,6 +226,7 @@ void PreviewArea::setPicture(const std::optional<ColorBitmap>& picture) {
 
 void PreviewArea::setNote(const QString& note) {
   note_ = note;
+  setAccessibleDescription(note);
   update();
 }
 

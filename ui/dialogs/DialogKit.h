@@ -120,6 +120,7 @@ class PreviewArea : public QWidget {
   void setNote(const QString& note);  // shown when there is no picture
   bool hasPicture() const { return !image_.isNull(); }
   const QImage& image() const { return image_; }
+  const QString& note() const { return note_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
