@@ -383,6 +383,8 @@ TEST_F(JobTest, ABarcodeTheLibraryRefusesNeverPrints) {
   reply(0, "N");
   EXPECT_EQ(received(0, 4), "$S0!");
   EXPECT_EQ(job->preparedCount(), 1);
+  reply(0, "S");
+  EXPECT_TRUE(job->idle());
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::BarcodeRefused});
   EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：EAN8 的校验位不对：第8位是 0，应为 7"});
 }
