@@ -181,6 +181,59 @@ TEST_F(BarvelExports, MakeWritesCode39ByteForByte) {
   EXPECT_EQ(readFile(out), want);
 }
 
+// Symbols that were already made right keep every byte of their files: the pictures of earlier
+// versions, by a 64-bit FNV-1a of the whole BMP at height 30.
+TEST_F(BarvelExports, SymbolsMadeRightKeepTheirExactBytes) {
+  auto fnv1a = [](const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3u;
+    return h;
+  };
+  struct Golden {
+    int symbology;
+    const char* text;
+    uint64_t fnv;
+  } cases[] = {
+      {0, "1234567890", 0xfa0db3f1258ff21eu},
+      {0, "00", 0x4ae703aed7a92721u},
+      {1, "1234", 0x57f6487603ee5ca7u},
+      {2, "987654", 0xdc4bef07ed9f902fu},
+      {3, "CODE 39", 0x17ada8ccdd6c834cu},
+      {3, "A-B.C $/+%", 0xf00819f8074b6f67u},
+      {4, "Code 39 ext", 0x477683066179a256u},
+      {5, "CODE 128", 0xf7add907c864b5f7u},
+      {5, "HELLO_!", 0xfb347b41588e2ab8u},
+      {6, "Code 128 b~", 0x29f8819813ecd2e8u},
+      {7, "123456", 0xd8fdc515737e2cf5u},
+      {7, "123", 0x068ec4dbea366c91u},
+      {8, "CODE 93", 0x3945d8617cdd3ab8u},
+      {9, "Code 93 x", 0x227b38a6dac6197eu},
+      {10, "1234567", 0x4398a8398fa3863bu},
+      {12, "1234-5678", 0xcc816c56a6b43043u},
+      {12, "0123456789-$:/.+", 0xef4a8377b25b5359u},
+      {13, "96385074", 0xa256b6aa1eb9c24eu},
+      {14, "5901234123457", 0xf431991667fabf9bu},
+      {14, "0360002914522", 0x2877c24d2af4b5efu},
+      {15, "036000291452", 0xe5a3e7bfa03a03efu},
+      {18, "12", 0x926380bff3db8ae4u},
+      {19, "51234", 0x67c1156e91541527u},
+      {20, "0112345678901231", 0x2b8d125ef506b12eu},
+      {21, "(01)123", 0x9275f31fb6bce544u},
+      {22, "0112", 0x6b424e192576cd11u},
+      {22, "123", 0x068ec4dbea366c91u},
+      {23, "AB1234CD", 0x64945c6c2d91c237u},
+      {23, "AB123", 0x0bf46fc02cc3ddf6u},
+      {23, "12345", 0xd6204b20ba69afadu},
+      {23, "Lot 2024-05-17 #42", 0x30e501873a6cc209u},
+  };
+  const std::string out = file("golden.bmp");
+  for (const Golden& g : cases) {
+    SCOPED_TRACE(std::to_string(g.symbology) + " " + g.text);
+    ASSERT_EQ(lib->make(g.text, g.symbology, 30, out.c_str()), 30);
+    EXPECT_EQ(fnv1a(readFile(out)), g.fnv);
+  }
+}
+
 TEST_F(BarvelExports, WideBarcodesAreDrawnWhole) {
   const std::string text(255, 'W');  // start, 255 symbols, check: 11 modules each, stop 13
   const std::string out = file("wide.bmp");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Gbk.h"
@@ -264,6 +265,71 @@ TEST_F(LabelDots, ShrinkKeepsBlackAndTheBarcodeReads) {
     for (int32_t x = 0; x < p->columns; ++x)
       if (dots.at(y, x)) image.set(x, y, kColorBlack);
   EXPECT_EQ(test::decode(image, 2), "LOT000041");
+}
+
+TEST_F(LabelDots, FramedAndTurnedBarcodesEndAboveTheirCaptions) {
+  // The caption sits where placement puts it: one stored bar height (bars + 6 x frame) below the
+  // barcode's top, which files made elsewhere hold too; turned a quarter, below the symbol as drawn.
+  LabelGeometry g{92, 92};
+  PrintOptions o;
+  o.headCount = 2;
+  auto p = printGeometry(o, g);
+  ASSERT_TRUE(p);
+  const int32_t x = static_cast<int32_t>(22 * 92 / 25.4) + 8, y = x + 12;
+  Renderer& r = app->renderer();
+  auto print = [&](const ElementList& list) {
+    auto dots = std::make_unique<DotBuffer>();
+    PrintComposer().compose(list, o, g, *p, *dots);
+    return dots;
+  };
+  auto rowHasDots = [&](const DotBuffer& d, int32_t row) {
+    for (int32_t c = 0; c < p->columns; ++c)
+      if (d.at(row, c)) return true;
+    return false;
+  };
+  for (int32_t frame : {0, 2, 6}) {
+    for (int32_t rotation : {0, 900, 1800, 2700}) {
+      SCOPED_TRACE("frame " + std::to_string(frame) + " @" + std::to_string(rotation));
+      auto bar = std::make_unique<CText>();
+      bar->kind = kKindBarcode;
+      bar->text = "LOT42";
+      bar->barcodeSymbology = 6;
+      bar->barcodeHeight = 40 + 6 * frame;
+      bar->frameWidth = frame;
+      bar->rotation = rotation;
+      bar->filePath = kBarcodeFileName;
+      r.renderBarcode(*bar, x, y);
+      ASSERT_TRUE(r.barcodeDrawn());
+      const bool turned = rotation % 1800 != 0;
+      if (!turned) EXPECT_EQ(bar->naturalRect.height(), bar->barcodeHeight);
+      const int32_t captionTop = y + bar->naturalRect.height();
+      auto caption = test::textElement(r, kKindCaption, "LOT42 ", x, captionTop, -16);
+      caption->rotation = rotation;
+      caption->logFont.escapement = rotation;
+      caption->recreateFont();
+      r.renderText(*caption, x, captionTop);
+      // Rendered: nothing of the symbol (bars, frame) reaches the caption's rows.
+      const ColorBitmap& raster = bar->raster.color;
+      for (int32_t yy = 0; yy < raster.height(); ++yy)
+        for (int32_t xx = 0; xx < raster.width(); ++xx)
+          if (raster.at(xx, yy) != kColorWhite) ASSERT_LT(y + yy, caption->rect.top) << xx << "," << yy;
+      // Printed: the caption adds no dot to the symbol's rows, and prints below them.
+      ElementList symbol, label;
+      symbol.push_back(std::make_unique<CText>(*bar));
+      label.push_back(std::move(caption));
+      label.push_back(std::move(bar));
+      const auto alone = print(symbol), both = print(label);
+      int32_t last = -1;
+      for (int32_t row = 0; row < p->rows(); ++row)
+        if (rowHasDots(*alone, row)) last = row;
+      ASSERT_GT(last, 0);
+      for (int32_t row = 0; row <= last; ++row)
+        ASSERT_EQ(std::memcmp(alone->row(row), both->row(row), static_cast<std::size_t>(p->columns)), 0) << row;
+      bool captionPrinted = false;
+      for (int32_t row = last + 1; row < p->rows(); ++row) captionPrinted = captionPrinted || rowHasDots(*both, row);
+      EXPECT_TRUE(captionPrinted);
+    }
+  }
 }
 
 }  // namespace
