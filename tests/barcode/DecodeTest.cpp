@@ -4,6 +4,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -154,6 +156,59 @@ TEST_F(BarcodeDecode, EverySymbologyScansAsItsDataOrRefuses) {
     const ZXing::Result got = read({p}, formats[r.symbology], hints);
     ASSERT_TRUE(got.isValid());
     EXPECT_EQ(got.text(), r.scans);
+  }
+}
+
+// A second reader, zbar (its command-line scanner), reads the same symbols as the same data. Its
+// names and habits: UPC-A and UPC-E with their own names when enabled, Codabar with its start and
+// stop characters, Code 39 without the full-ASCII reading. It does not read UPC-E of number
+// system 1 nor the add-ons alone.
+TEST_F(BarcodeDecode, ZbarReadsTheSameData) {
+  const char* zbarimg = "/usr/bin/zbarimg";
+  if (!std::filesystem::exists(zbarimg)) GTEST_SKIP() << "zbarimg (Debian zbar-tools) is not installed";
+  const std::vector<std::tuple<int, std::string, std::string>> rows = {
+      {0, "12345", "I2/5:012345"},
+      {0, "1234567890", "I2/5:1234567890"},
+      {3, "CODE-39 $/+%.", "CODE-39:CODE-39 $/+%."},
+      {4, "Hello a", "CODE-39:H+E+L+L+O +A"},
+      {5, "HELLO 123 !\"#_", "CODE-128:HELLO 123 !\"#_"},
+      {6, "Hello, World ~{|}", "CODE-128:Hello, World ~{|}"},
+      {7, "123", "CODE-128:0123"},
+      {8, "CODE 93-$/+%.", "CODE-93:CODE 93-$/+%."},
+      {9, "Code 93: a~{}@`", "CODE-93:Code 93: a~{}@`"},
+      {12, "0123456789-$:/.+", "Codabar:A0123456789-$:/.+B"},
+      {13, "9638507", "EAN-8:96385074"},
+      {14, "590123412345", "EAN-13:5901234123457"},
+      {15, "03600029145", "UPC-A:036000291452"},
+      {16, "123456", "UPC-E:01234565"},
+      {16, "456780", "UPC-E:04567802"},
+      {20, "0112345678901231", "CODE-128:0112345678901231"},
+      {21, "Hello", "CODE-128:Hello"},
+      {22, "0112", "CODE-128:0112"},
+      {23, "Lot 2024-05-17 #42 ok", "CODE-128:Lot 2024-05-17 #42 ok"},
+      {23, "AB1234CD", "CODE-128:AB1234CD"},
+  };
+  const std::string pgm = file("z.pgm");
+  for (const auto& [sym, text, scans] : rows) {
+    SCOPED_TRACE(std::to_string(sym) + " \"" + text + "\"");
+    const Picture p = make(text, sym);
+    ASSERT_GT(p.width, 0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> lum = scaled({p}, 0, w, h);
+    {
+      std::ofstream out(pgm, std::ios::binary);
+      out << "P5\n" << w << " " << h << "\n255\n";
+      out.write(reinterpret_cast<const char*>(lum.data()), static_cast<std::streamsize>(lum.size()));
+    }
+    const std::string cmd = std::string(zbarimg) + " -q -Supca.enable -Supce.enable " + pgm + " 2>/dev/null";
+    std::FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string got;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) got += buf;
+    pclose(f);
+    while (!got.empty() && got.back() == '\n') got.pop_back();
+    EXPECT_EQ(got, scans);
   }
 }
 
