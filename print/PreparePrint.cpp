@@ -126,7 +126,15 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
         break;
       }
       case kKindBarcode: {
-        if (i == 0 || elements[i - 1]->kind != kKindCaption) break;  // no caption: drawn as it is
+        if (i == 0 || elements[i - 1]->kind != kKindCaption) {
+          // No caption: drawn as it is, when the library draws its data at all.
+          if (const auto refused = renderer_.barcodeRefusal(e)) {
+            result.reason = *refused;
+            ui_.messageBox(barcodeRefusalMessage(i, *refused), gbk("提醒"));
+            return end(PrintEnd::BarcodeRefused, i);
+          }
+          break;
+        }
         CText& caption = *elements[i - 1];
         auto partPast = [&] {
           for (std::size_t p = 0; p < 3; ++p)

@@ -120,6 +120,23 @@ TEST_F(Prepare, DataTheBarcodeCannotHoldEndsTheJobBeforeItsPrint) {
   EXPECT_EQ(end.reason, why);
   EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：" + why});
   EXPECT_EQ(describeEnd(end, list), "element 2: the barcode cannot be drawn: " + why);
+
+  // A barcode without a caption is printed as it stands, unless the library refuses its data.
+  list.clear();
+  ui.messages.clear();
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->text = "lot";
+  bar->barcodeSymbology = 3;  // Code 39 has no lower case
+  bar->barcodeHeight = 40;
+  list.push_back(std::move(bar));
+  end = preparer->prepare(list);
+  EXPECT_EQ(end.end, PrintEnd::BarcodeRefused);
+  EXPECT_EQ(end.element, 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "第1个元素（条码）：输入的数据格式不对：Code39 只能编码大写字母、数字和 - . 空格 $ / + %：第1个字符 'l'"});
+  list[0]->text = "LOT";
+  EXPECT_TRUE(preparer->prepare(list).made());
 }
 
 TEST_F(Prepare, WorkbookGoneLeavesTheElementOut) {
