@@ -76,6 +76,13 @@ void checkWindow(QDialog* w, const QString& caption) {
     if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy()) {
       EXPECT_EQ(accessibleName(l->buddy()), l->text());
     }
+    // No caption is cut.
+    if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty() && !l->wordWrap()) {
+      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin()) << l->text().toStdString();
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->text().isEmpty()) {
+      EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
+    }
     if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) {
       // The text field inside a number field or a list says which field it is.
       if (qobject_cast<QLineEdit*>(c)) EXPECT_EQ(accessibleName(c), accessibleName(c->parentWidget()));
