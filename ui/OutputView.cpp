@@ -1,5 +1,6 @@
 #include "ui/OutputView.h"
 
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -62,6 +62,37 @@ class LineDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
+// The lines as the list reads them: appended lines are announced as inserted rows, nothing more.
+class OutputLines final : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+  QVariant data(const QModelIndex& i, int role) const override {
+    if (!i.isValid() || i.row() >= lines_.size() || role != Qt::DisplayRole) return {};
+    return lines_[i.row()];
+  }
+  const QStringList& lines() const { return lines_; }
+  void reset(QStringList lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+  }
+  void append(const QStringList& more) {
+    if (more.isEmpty()) return;
+    beginInsertRows({}, int(lines_.size()), int(lines_.size() + more.size()) - 1);
+    lines_ += more;
+    endInsertRows();
+  }
+  void replaceLast(const QString& text) {
+    lines_.last() = text;
+    const QModelIndex last = index(int(lines_.size()) - 1);
+    emit dataChanged(last, last, {Qt::DisplayRole});
+  }
+
+ private:
+  QStringList lines_;
+};
+
 OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setObjectName(QStringLiteral("output"));
   setAccessibleName(QStringLiteral("输出"));
@@ -69,7 +100,7 @@ OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(paren
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  model_ = new QStringListModel(this);
+  model_ = new OutputLines(this);
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("outputLines"));
   list_->setAccessibleName(QStringLiteral("输出"));
@@ -114,36 +145,29 @@ QString OutputView::contents() const {
 
 void OutputView::refresh() {
   const auto& lines = doc_.statusLines;
-  const int n = static_cast<int>(shown_.size());
+  const QStringList& shown = model_->lines();
+  const int n = static_cast<int>(shown.size());
   const int m = static_cast<int>(lines.size());
   QScrollBar* bar = list_->verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum();
   // The operations append, and the font library rewrites its last line in place; anything else
   // (a cleared or a shorter list) is shown from scratch. Checking the first and the last lines
   // but one keeps a long job's refresh constant in the lines it already has.
-  const bool continues = m >= n && (n == 0 || (fromGbk(lines[0]) == shown_[0] &&
-                                               (n < 2 || fromGbk(lines[static_cast<std::size_t>(n - 2)]) == shown_[n - 2])));
+  const bool continues = m >= n && (n == 0 || (fromGbk(lines[0]) == shown[0] &&
+                                               (n < 2 || fromGbk(lines[static_cast<std::size_t>(n - 2)]) == shown[n - 2])));
   if (!continues) {
     static_cast<LineDelegate*>(delegate_)->forget();
-    shown_.clear();
-    for (const auto& l : lines) shown_ << fromGbk(l);
-    model_->setStringList(shown_);
+    QStringList all;
+    for (const auto& l : lines) all << fromGbk(l);
+    model_->reset(std::move(all));
   } else {
     if (n > 0) {
       const QString last = fromGbk(lines[static_cast<std::size_t>(n - 1)]);
-      if (last != shown_[n - 1]) {
-        shown_[n - 1] = last;
-        model_->setData(model_->index(n - 1), last);
-      }
+      if (last != shown[n - 1]) model_->replaceLast(last);
     }
-    if (m > n) {
-      model_->insertRows(n, m - n);
-      for (int i = n; i < m; ++i) {
-        const QString text = fromGbk(lines[static_cast<std::size_t>(i)]);
-        shown_ << text;
-        model_->setData(model_->index(i), text);
-      }
-    }
+    QStringList more;
+    for (int i = n; i < m; ++i) more << fromGbk(lines[static_cast<std::size_t>(i)]);
+    model_->append(more);
   }
   if (atEnd || !continues) list_->scrollToBottom();
 
@@ -161,8 +185,8 @@ void OutputView::copySelected() {
   QModelIndexList rows = list_->selectionModel()->selectedRows();
   std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   QStringList text;
-  for (const QModelIndex& i : rows) text << shown_.value(i.row());
-  if (rows.isEmpty()) text = shown_;
+  for (const QModelIndex& i : rows) text << model_->lines().value(i.row());
+  if (rows.isEmpty()) text = model_->lines();
   QApplication::clipboard()->setText(text.join(QLatin1Char('\n')));
 }
 

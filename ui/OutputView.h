@@ -7,12 +7,12 @@
 
 class QLabel;
 class QListView;
-class QStringListModel;
 class QStyledItemDelegate;
 
 namespace mq {
 
 class CMarquillDoc;
+class OutputLines;
 
 class OutputView final : public QWidget {
   Q_OBJECT
@@ -31,10 +31,9 @@ class OutputView final : public QWidget {
  private:
   const CMarquillDoc& doc_;
   QListView* list_;
-  QStringListModel* model_;
+  OutputLines* model_;
   QStyledItemDelegate* delegate_;
   QLabel* count_;
-  QStringList shown_;
 };
 
 }  // namespace mq
