@@ -119,6 +119,10 @@ ExternalDataDialog::Close ExternalDataDialog::ok() {
     remind("不能从小于零的行开始喷印");
     return Close::Stay;
   }
+  if (startRow == 0) {  // rows count from 1
+    remind("行从1数起，不能从第0行开始喷印");
+    return Close::Stay;
+  }
   if (endRow > sheetRowCount_) {
     remind("你要喷印的行数大于数据库中的行数了");
     return Close::Stay;

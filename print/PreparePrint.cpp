@@ -33,7 +33,7 @@ void PrintPreparer::closeSource() {
   rowList_.clear();
 }
 
-PrintPreparer::Source PrintPreparer::openSource(CText& e) {
+PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   if (!workbooksAllowed_) return Source::LeftOut;
   auto leftOut = [&](const char* message) {
     if (message) ui_.messageBox(gbk(message), gbk("提醒"));
@@ -54,9 +54,17 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e) {
   }
   sourceOpen_ = true;
   rowList_.clear();
-  // The reader stands on row 1: rows before the element's next row are passed over.
+  // Rows count from 1: a document's row 0 or below is row 1, and the operator is told so.
+  if (e.counterDigits < 1) {
+    ui_.messageBox(gbk("第") + std::to_string(index + 1) + gbk("个元素（外部数据）的起始行是") +
+                       std::to_string(e.counterDigits) + gbk("，行从1数起，从第1行喷印"),
+                   gbk("提醒"));
+    e.counterDigits = 1;
+  }
+  // The reader stands on row 1: rows before the element's next row are passed over. A sheet that
+  // ends first has no row for this print: the data has ended.
   for (int64_t row = 1; row < e.counterDigits; ++row)
-    if (!reader_.MoveNext()) return leftOut(nullptr);  // the sheet ended first; the next print ends the job
+    if (!reader_.MoveNext()) return Source::Ended;
   reader_.ReadRow(rowList_);
   return Source::Ready;
 }
@@ -111,8 +119,9 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           break;
         }
         if (!sourceOpen_) {
-          const Source s = openSource(e);
+          const Source s = openSource(e, i);
           if (s == Source::Unreadable) return end(PrintEnd::WorkbookUnreadable, i);
+          if (s == Source::Ended) return end(PrintEnd::DataExhausted, i);
           if (s == Source::LeftOut) {
             leftOut_[i] = 1;
             result.hideWindow = result.hideWindow || workbooksAllowed_;
@@ -187,6 +196,8 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::None: return "print made";
     case PrintEnd::DataExhausted:
       if (e && !poolOf(*e).empty()) return which + ": the pool " + gbkToUtf8Lossy(poolOf(*e)) + " has no free code left";
+      if (e && e->counterDigits <= e->counterMax)
+        return which + ": the sheet has no row " + std::to_string(e->counterDigits);
       if (e) return which + ": row " + std::to_string(e->counterDigits) + " is past the end row " +
                     std::to_string(e->counterMax);
       return "the sheet has no more rows";

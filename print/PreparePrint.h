@@ -90,8 +90,8 @@ class PrintPreparer {
   void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
 
  private:
-  enum class Source { Ready, LeftOut, Unreadable };
-  Source openSource(CText& e);
+  enum class Source { Ready, LeftOut, Unreadable, Ended };  // Ended: the sheet has no start row
+  Source openSource(CText& e, std::size_t index);
 
   Renderer& renderer_;
   const Clock& clock_;

@@ -150,7 +150,7 @@ TEST(ExternalDataDialog, OkChecksRowsInOrder) {
       {8, 12, "你要喷印的行数大于数据库中的行数了"},
       {8, 5, "起始喷印行数大于终止喷印行数"},
       {1, 10, nullptr},
-      {0, 10, nullptr},
+      {0, 10, "行从1数起，不能从第0行开始喷印"},
       {5, 5, nullptr},
   };
   for (const auto& c : cases) {

@@ -80,6 +80,33 @@ TEST_F(Prepare, SheetEndingBeforeTheEndRowEndsTheJob) {
   EXPECT_EQ(end.element, -1);
 }
 
+// Rows count from 1: a stored start row of 0 or below is row 1, said once with the element; a
+// start row past the sheet's end is the end of the data, with no print made.
+TEST_F(Prepare, StartRowsOutsideTheSheet) {
+  struct Case {
+    int32_t first, last;
+    std::vector<std::string> texts;
+    const char* message;  // null: none
+  } cases[] = {
+      {0, 3, {"item1 ", "item2 ", "item3 "}, "第1个元素（外部数据）的起始行是0，行从1数起，从第1行喷印"},
+      {-4, 2, {"item1 ", "item2 "}, "第1个元素（外部数据）的起始行是-4，行从1数起，从第1行喷印"},
+      {12, 15, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    list.clear();
+    ui.messages.clear();
+    preparer->closeSource();
+    external(fixture("ten_rows.xls"), "Sheet1", 1, c.first, c.last);
+    PrepareResult end;
+    EXPECT_EQ(run(0, &end), c.texts) << c.first;
+    EXPECT_EQ(end.end, PrintEnd::DataExhausted) << c.first;
+    EXPECT_EQ(messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.first;
+    if (c.texts.empty()) {
+      EXPECT_EQ(describeEnd(end, list), "element 1: the sheet has no row 12");
+    }
+  }
+}
+
 TEST_F(Prepare, CounterUpToItsLimit) {
   list.push_back(test::counterElement(r(), 98, 1, 100, 100, 100));
   PrepareResult end;
