@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Gbk.h"
 
 namespace mq {
 namespace {
@@ -636,6 +637,11 @@ std::string openErrorText(const std::string& name, int error) {
     default: what = std::strerror(error); break;
   }
   return (name.empty() ? std::string("no device") : name) + ": " + what;
+}
+
+std::string noPermissionMessage(int error) {
+  if (error != EACCES && error != EPERM) return {};
+  return gbk("没有权限打开串口,请把当前用户加入串口用户组（dialout 组）");
 }
 
 const char* portStateName(PortState state) {

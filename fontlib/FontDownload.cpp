@@ -68,14 +68,16 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     port.Close();
     const int32_t n = machinePorts[static_cast<std::size_t>(k)];
     std::string why;
+    int openError = 0;
     if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
       why = gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
     } else {
       port.SetPort(n, map_);
       port.SetOwner(&owner_);
-      if (!port.Open())
+      if (!port.Open()) {
+        openError = port.LastOpenError();
         why = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(port.LastOpenErrorText());
-      else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
+      } else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
         why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
       else if (!port.LastOpenNote().empty())
         observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + gbk("串口") + std::to_string(n) +
@@ -84,7 +86,9 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     if (!why.empty()) {
       closePorts();
       observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
-      refused.message = gbk("串口占用！");
+      // A user outside the serial devices' group is told what to change.
+      const std::string denied = noPermissionMessage(openError);
+      refused.message = denied.empty() ? gbk("串口占用！") : denied;
       refused.machine = k;
       ui_.messageBox(refused.message, caption());
       observer_.finished(refused);

@@ -323,8 +323,9 @@ bool PrintJob::openInstruments() {
       c->SetOwner(owner_.get());
     }
     if (!c->IsOpen()) {
+      const std::string denied = noPermissionMessage(c->LastOpenError());
       c->Close();
-      ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
+      ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
       each([](auto& o) { o.visibilityRequested(false); });
       return false;
     }
@@ -400,11 +401,16 @@ void PrintJob::startMachine(int k) {
   if (!openMachine(k, &why)) {
     // Which machine and why, before the texts the operator knows: a line on a device server can
     // fail for reasons a local port never has (refused, no answer, held by another program), and
-    // a line speed the terminal cannot be set to is named before any frame goes out.
+    // a line speed the terminal cannot be set to is named before any frame goes out. A user
+    // outside the serial devices' group is told what to change, not only that it failed.
+    const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
+    const bool numbered = n >= PortMap::kFirstPort && n <= PortMap::kLastPort;
+    const std::string denied =
+        numbered ? noPermissionMessage(machines_[static_cast<std::size_t>(k)].LastOpenError()) : std::string();
     closeMachine(k);
     status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
     status(gbk("不能打开喷印设备"));
-    ui_.messageBox(gbk("当前串口未打开,不能进行此操作!"), reminder());
+    ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
     each([](auto& o) { o.visibilityRequested(false); });
     // The machines greeted before this one do not go on printing alone.
     beginEnding(JobEnd::PortNotOpened, false);

@@ -271,5 +271,43 @@ TEST_F(PrintCli, JournalAndSaveBackContinueTheSerials) {
   EXPECT_EQ(sim.stop(), 0);
 }
 
+
+// An operator outside the group that owns serial devices is told so, by the print run and by the
+// font download alike. As root the command runs as "nobody" (the simulator's pseudo-terminal is
+// root's, mode 0620); as anyone else the terminal is made unreadable to its owner.
+TEST_F(PrintCli, APortTheUserMayNotOpenNamesTheDialoutGroup) {
+  struct Case {
+    const char* what;
+    std::string args;
+    const char* generic;  // the message for any other failure, not shown here
+  } cases[] = {
+      {"print", "print LABEL --prints 1", "当前串口未打开,不能进行此操作!"},
+      {"download", "download LABEL --english", "串口占用！"},
+  };
+  SimProcess sim({});
+  const std::string hd = label(sim, 1);
+  const bool root = ::geteuid() == 0;
+  if (root && ::access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "setpriv (util-linux) is needed to run as nobody";
+  }
+  if (!root) {
+    ASSERT_EQ(::chmod(sim.machine(1).pty.c_str(), 0), 0);
+  }
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  for (const Case& c : cases) {
+    std::string args = c.args;
+    args.replace(args.find("LABEL"), 5, hd);
+    const std::string env = "MARQUILL_PORTS=" + sim.portsLine() + " MARQUILL_CONFIG_DIR=" + dir.string() +
+                            (root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+    auto run = test::cli(args, env);
+    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_NE(run.out.find("没有权限打开串口,请把当前用户加入串口用户组（dialout 组）"), std::string::npos)
+        << c.what << "\n" << run.out;
+    EXPECT_EQ(run.out.find(c.generic), std::string::npos) << c.what << "\n" << run.out;
+  }
+  sim.stop();
+}
+
 }  // namespace
 }  // namespace mq
