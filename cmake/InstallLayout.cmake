@@ -11,9 +11,13 @@ endif()
 set(MARQUILL_INSTALL_DATADIR share)
 file(RELATIVE_PATH MARQUILL_PRIVATE_FROM_BIN /prefix/${MARQUILL_INSTALL_BINDIR} /prefix/${MARQUILL_INSTALL_PRIVATEDIR})
 
-# marquill_install_programs(TARGET...): programs people run, to bin.
+# marquill_install_programs(TARGET...): programs people run, to bin. Each says the project's
+# version (MARQUILL_VERSION) on --version, the one the package and the manual pages carry.
 function(marquill_install_programs)
   install(TARGETS ${ARGN} RUNTIME DESTINATION ${MARQUILL_INSTALL_BINDIR})
+  foreach(program ${ARGN})
+    target_compile_definitions(${program} PRIVATE MARQUILL_VERSION="${PROJECT_VERSION}")
+  endforeach()
 endfunction()
 
 # marquill_install_private(TARGET...): helper programs and libraries of the programs' own.

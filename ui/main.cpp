@@ -50,12 +50,14 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(QStringLiteral("Marquill"));
   QApplication::setOrganizationName(QStringLiteral("marquill"));
+  QApplication::setApplicationVersion(QStringLiteral(MARQUILL_VERSION));
   // The desktop entry that describes the program (its icon and name in a Wayland session).
   QGuiApplication::setDesktopFileName(QStringLiteral("marquill"));
   mq::useProgramFont();
   QCommandLineParser args;
   args.setApplicationDescription(QStringLiteral("Marquill label editor"));
   args.addHelpOption();
+  args.addVersionOption();
   QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Draw the window into OUT.png and quit."),
                           QStringLiteral("OUT.png"));
   args.addOption(shot);

@@ -102,8 +102,24 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     grep -v 'cannot adjust line')
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done
-for sub in example render print print-file info ports rows dots fontlib download; do
-  zcat "$root/usr/share/man/man1/marquill-cli.1.gz" | grep -q "^\.SS \"marquill-cli $sub\"" || fail "marquill-cli(1) has no $sub"
+# Every subcommand the program knows, and the subcommands' own, as its help lists them.
+subcommands() { sed -n '/^Subcommands:/,$s/^  \([a-z][a-z0-9-]*\)\( .*\)\{0,1\}$/\1/p'; }
+commands=()
+for sub in $("$root/usr/bin/marquill-cli" --help | subcommands); do
+  commands+=("$sub")
+  for nested in $("$root/usr/bin/marquill-cli" "$sub" --help | subcommands); do commands+=("$sub $nested"); done
+done
+((${#commands[@]} >= 10)) || fail "marquill-cli --help lists only ${#commands[@]} subcommands: ${commands[*]}"
+for command in "${commands[@]}"; do
+  zcat "$root/usr/share/man/man1/marquill-cli.1.gz" | grep -qx "\.SS \"marquill-cli $command\"" ||
+    fail "marquill-cli(1) has no $command"
+done
+# Each program and its page carry the package's version.
+for program in marquill marquill-cli marquill-sim barvel; do
+  said=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --version 2>/dev/null | head -n1)
+  [[ $said == *" $version" ]] || fail "$program --version says '$said', the package is $version"
+  zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH .* \"[^\"]* $version\"" ||
+    fail "$program(1) does not carry version $version"
 done
 
 # --- the unpacked programs run from another folder, and find their helper and library there

@@ -28,6 +28,7 @@ int symbologyIndex(const std::string& arg) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Draws a barcode into an 8-bit BMP file."};
+  app.set_version_flag("--version", "barvel " MARQUILL_VERSION);
   int height = 50;
   std::string output = "barcode.bmp";
   std::string symbology, text;

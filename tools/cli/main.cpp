@@ -19,6 +19,7 @@ void fail(const std::string& message, int code) { throw CLI::RuntimeError("marqu
 
 int main(int argc, char** argv) {
   CLI::App app{"Marquill without a window: look at, render and print labels"};
+  app.set_version_flag("--version", "marquill-cli " MARQUILL_VERSION);
   app.require_subcommand(1);
   for (auto& setup : mq::cli::registry()) setup(app);
   try {

@@ -173,10 +173,11 @@ int run(int argc, char** argv) {
       ->check(CLI::Range(10, 600000));
   app.add_option("--resync-ms", resyncMs, "quiet time that ends the ignoring after a rejection (default 50)")
       ->check(CLI::Range(1, 60000));
+  app.set_version_flag("--version", "marquill-sim " MARQUILL_VERSION);
   app.footer(kFooter);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
