@@ -235,11 +235,8 @@ std::string portMapFile() {
     auto p = (std::filesystem::path(dir) / PortMap::kFileName).string();
     return fileExists(p) ? p : std::string();
   }
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".config";
-  if (!base.empty()) {
-    auto p = (base / "marquill" / PortMap::kFileName).string();
+  if (std::string dir = userConfigDir(); !dir.empty()) {
+    auto p = dir + "/" + PortMap::kFileName;
     if (fileExists(p)) return p;
   }
   auto p = executableDir() + PortMap::kFileName;

@@ -19,6 +19,10 @@ bool writable(const std::string& file) {
   return ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
 }
 
+// A program under /usr was installed by the package manager: the folder is the system's, not the
+// program's, even for root, who could write there (a file left there outlives the package).
+bool installedProgram(const std::string& file) { return file.rfind("/usr/", 0) == 0; }
+
 }  // namespace
 
 ComConfig ComConfig::standard() {
@@ -27,9 +31,8 @@ ComConfig ComConfig::standard() {
     c.primary_ = (std::filesystem::path(dir) / kFileName).string();
     return c;
   }
-  c.primary_ = executableDir() + kFileName;
-  if (std::string dir = userConfigDir(); !dir.empty()) c.user_ = dir + "/" + kFileName;
-  return c;
+  const std::string dir = userConfigDir();
+  return withFallback(executableDir() + kFileName, dir.empty() ? std::string() : dir + "/" + kFileName);
 }
 
 ComConfig ComConfig::atPath(const std::string& path) {
@@ -42,6 +45,7 @@ ComConfig ComConfig::withFallback(const std::string& primary, const std::string&
   ComConfig c;
   c.primary_ = primary;
   c.user_ = user;
+  c.primaryWritable_ = !installedProgram(primary);
   return c;
 }
 
@@ -52,7 +56,7 @@ std::string ComConfig::readPath() const {
 
 std::string ComConfig::writePath() const {
   std::string current = readPath();
-  if (current == user_ || user_.empty() || writable(primary_)) return current;
+  if (current == user_ || user_.empty() || (primaryWritable_ && writable(primary_))) return current;
   return user_;
 }
 

@@ -2,7 +2,8 @@
 // "ComConfig.ini": the serial port of each head and the line speed, kept beside the executable.
 //
 // Where it lives: the folder of the executable, as it always has. A user who cannot write there
-// (a program installed system-wide) still keeps a configuration: writes then go to
+// still keeps a configuration, and so does every user of a program installed under /usr (root
+// too, who could write there, since /usr belongs to the package manager): writes then go to
 // $XDG_CONFIG_HOME/marquill/ComConfig.ini (~/.config/marquill/ when XDG_CONFIG_HOME is not set),
 // and once that file exists it is the one read. MARQUILL_CONFIG_DIR, when set, names the folder
 // to use instead of both.
@@ -18,7 +19,8 @@ class ComConfig {
   static ComConfig standard();
   // A configuration kept in exactly this file (tests, a --config option).
   static ComConfig atPath(const std::string& path);
-  // Beside-the-program file `primary` with the per-user file `user` to fall back on.
+  // Beside-the-program file `primary` with the per-user file `user` to fall back on (written to
+  // whenever `primary` cannot be, or lies under /usr).
   static ComConfig withFallback(const std::string& primary, const std::string& user);
 
   // Port numbers of heads 1..8 (section "Com", keys "0".."7"; missing gives 0, no port).
@@ -35,6 +37,7 @@ class ComConfig {
  private:
   std::string primary_;  // beside the executable (or the one fixed path)
   std::string user_;     // the per-user fallback; empty when there is none
+  bool primaryWritable_ = true;  // false for an installed program's folder
 };
 
 }  // namespace mq

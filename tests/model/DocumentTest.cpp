@@ -285,6 +285,13 @@ TEST_F(DocumentTest, ConfigurationFallsBackToThePerUserFileWhenTheProgramFolderC
   // A writable program folder keeps its file there.
   ComConfig beside = ComConfig::withFallback(ini, (dir / "other" / "ComConfig.ini").string());
   EXPECT_EQ(beside.writePath(), ini);
+  // An installed program never writes beside itself, though root could: the per-user file is
+  // written, and the shipped one is read until then.
+  ComConfig installed = ComConfig::withFallback("/usr/bin/ComConfig.ini", user);
+  EXPECT_EQ(installed.writePath(), user);
+  ComConfig fresh = ComConfig::withFallback("/usr/bin/ComConfig.ini", (dir / "new" / "ComConfig.ini").string());
+  EXPECT_EQ(fresh.readPath(), "/usr/bin/ComConfig.ini");
+  EXPECT_EQ(fresh.writePath(), (dir / "new" / "ComConfig.ini").string());
 }
 
 TEST_F(DocumentTest, LineSpeedDefaultsTo115200) {
