@@ -88,6 +88,7 @@ class PrintPreparer {
 
   // Without workbooks external-data elements are left out of every print (for fuzzing documents).
   void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
+  bool workbooksAllowed() const { return workbooksAllowed_; }
 
  private:
   enum class Source { Ready, LeftOut, Unreadable, Ended };  // Ended: the sheet has no start row

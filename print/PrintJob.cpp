@@ -334,7 +334,20 @@ bool PrintJob::openInstruments() {
   return true;
 }
 
-ColorBitmap PrintJob::previewImage() const { return mq::previewImage(elements_, doc_.options, geometry_); }
+ColorBitmap PrintJob::previewImage() const {
+  if (!idle_) return mq::previewImage(elements_, doc_.options, geometry_);
+  // No job runs: the print the next start makes first, prepared on copies of the copies, so that
+  // nothing the job counts on moves (dates from the clock, counters as that print takes them, its
+  // row). Its messages wait for the print itself.
+  ElementList next;
+  next.reserve(elements_.size());
+  for (const auto& e : elements_) next.push_back(CText::clone(*e, renderer_));
+  SilentUi quiet;
+  PrintPreparer preparer(renderer_, clock_, quiet);
+  preparer.setWorkbooksAllowed(preparer_.workbooksAllowed());
+  if (!preparer.prepare(next).made()) return mq::previewImage(elements_, doc_.options, geometry_);
+  return mq::previewImage(next, doc_.options, geometry_);
+}
 
 // --- Start, Stop, ending ---
 

@@ -210,7 +210,10 @@ class PrintJob {
   // The geometry of the print the dot buffer holds for this job, if one was prepared.
   const std::optional<PrintGeometry>& currentPrint() const { return printed_; }
 
-  // The preview: the copies as they stand, composed through the one composition path.
+  // The preview, composed through the one composition path: while a job runs, the copies as they
+  // stand (the print just prepared); while idle, the print the next start makes first (dates from
+  // the clock, counters and rows as that print takes them), prepared on throwaway copies so that
+  // nothing advances. A next print that cannot be made shows the copies as they stand.
   ColorBitmap previewImage() const;
 
  private:

@@ -389,6 +389,23 @@ TEST_F(JobTest, ABarcodeTheLibraryRefusesNeverPrints) {
   EXPECT_EQ(messages(), std::vector<std::string>{"第2个元素（条码）：输入的数据格式不对：EAN8 的校验位不对：第8位是 0，应为 7"});
 }
 
+// Before a job starts the preview is its first print: dates from the clock, the counter as that
+// print takes it; looking at it advances nothing.
+TEST_F(JobTest, PreviewIsTheFirstPrint) {
+  auto date = test::textElement(r(), kKindDate, "2000-01-01 ", test::kAreaOrigin + 4, test::kAreaOrigin + 4);
+  date->dateFormat = 2;
+  add(std::move(date));
+  add(test::counterElement(r(), 41, 1, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 60));
+  makeJob(1);
+  const ColorBitmap stored = previewImage(job->elements(), doc().options, LabelGeometry{});
+  const ColorBitmap preview = job->previewImage();
+  EXPECT_TRUE(previewImage(job->elements(), doc().options, LabelGeometry{}).pixels() == stored.pixels());
+  EXPECT_FALSE(preview.pixels() == stored.pixels());  // the stored date is not what prints
+  ASSERT_TRUE(job->prepareOne().made());
+  EXPECT_EQ(job->elements()[0]->text.str(), "2026-03-01 ");
+  EXPECT_TRUE(previewImage(job->elements(), doc().options, LabelGeometry{}).pixels() == preview.pixels());
+}
+
 TEST_F(JobTest, PrintFileRefusedWhileAJobRuns) {
   makeJob(1);
   job->start();
