@@ -11,7 +11,9 @@ function(marquill_add_subdirs dir)
 endfunction()
 
 # marquill_test(NAME LABEL SOURCES... LIBS ...): one GoogleTest executable
-# whose cases ctest lists one by one, tagged with LABEL (unit, integration, gui).
+# whose cases ctest lists one by one, tagged with LABEL (unit, integration, gui). A print run
+# that a test makes without naming its own job store is recorded in one of the build tree, never
+# in the user's.
 function(marquill_test name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -19,5 +21,6 @@ function(marquill_test name label)
   target_compile_definitions(${name} PRIVATE
     MARQUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARQUILL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60
+    ENVIRONMENT "MARQUILL_STORE=sqlite:${CMAKE_BINARY_DIR}/test-state/marquill.db")
 endfunction()

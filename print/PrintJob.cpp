@@ -47,6 +47,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::PortRemoved: return "port removed";
     case JobEnd::WorkbookUnreadable: return "workbook unreadable";
     case JobEnd::BarcodeRefused: return "barcode refused";
+    case JobEnd::RecordFailed: return "record failed";
     case JobEnd::Finished: return "finished";
     case JobEnd::Stopped: return "stopped";
     case JobEnd::Completed: return "completed";
@@ -387,6 +388,13 @@ void PrintJob::start() {
       return;
     }
   }
+  // The record may take the copies on to where the document's last run left them.
+  if (record_ && !record_->runStarting(elements_, why)) {
+    ui_.messageBox(why, reminder());
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
+  each([](auto& o) { o.previewChanged(); });
   setIdle(false);
   machinesInJob_ = std::clamp(doc_.options.headCount, 1, kMachines);
   state_.fill(MachineState::Idle);
@@ -780,6 +788,12 @@ PrepareResult PrintJob::prepareOne() {
   const PrepareResult r = preparer_.prepare(elements_);
   if (r.hideWindow) each([](auto& o) { o.visibilityRequested(false); });
   if (!r.made()) return r;
+  if (std::string why; record_ && !idle_ && !record_->printGoing(prepared_ + 1, elements_, why)) {
+    PrepareResult refused;
+    refused.end = PrintEnd::RecordFailed;
+    refused.reason = why;
+    return refused;
+  }
   composer_.compose(elements_, doc_.options, geometry_, *geometry, dots_, &preparer_.leftOut());
   printed_ = *geometry;
   ++prepared_;
@@ -809,8 +823,9 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
       // The barcode cannot hold the next print's data: no print, and every machine stops now.
       beginEnding(JobEnd::BarcodeRefused, false);
     } else {
-      // The workbook cannot be read: no print, and every machine stops now.
-      beginEnding(JobEnd::WorkbookUnreadable, false);
+      // The workbook cannot be read, or the print cannot be recorded: no print, and every machine
+      // stops now.
+      beginEnding(r.end == PrintEnd::RecordFailed ? JobEnd::RecordFailed : JobEnd::WorkbookUnreadable, false);
     }
     return nullptr;
   }

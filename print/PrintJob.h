@@ -84,6 +84,7 @@ enum class JobEnd {
   PortRemoved,         // a machine's line went away ("串口已经拔出，停止喷印")
   WorkbookUnreadable,  // the spreadsheet could not be read: no print, "$S0!" to every machine
   BarcodeRefused,      // a barcode's data for the next print cannot be drawn: no print, "$S0!" to every machine
+  RecordFailed,        // the print could not be recorded (journal, job store): not sent, "$S0!" to every machine
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   Stopped,             // Stop ("喷印停止")
   Completed,           // the planned number of prints was made, or finish()
@@ -115,6 +116,20 @@ class PrintJobObserver {
   virtual void printConfirmed(int32_t number) {}
   // The job began to end: the machines are being stopped (jobEnded follows when they have).
   virtual void jobEnding(JobEnd how) {}
+};
+
+// What a run's record asks of the job, on top of what it observes. Neither is asked outside a run
+// (print to file, the dots command).
+class PrintRecord {
+ public:
+  virtual ~PrintRecord() = default;
+  // Start: the run begins with `elements`, the job's copies, which the record may set to where the
+  // document's last run left them. False (and `why`, GBK) refuses the start.
+  virtual bool runStarting(ElementList& elements, std::string& why) = 0;
+  // Print `number` is prepared and goes to the lines once this returns true. False (and `why`,
+  // UTF-8) ends the job instead, with "$S0!" to every machine: a print that cannot be recorded is
+  // not made.
+  virtual bool printGoing(int32_t number, const ElementList& elements, std::string& why) = 0;
 };
 
 // Carries where a job left its copies back into the document, so that the next run goes on
@@ -149,6 +164,9 @@ class PrintJob {
   // dots command), advancing the copies as a job's print does. Options that cannot print give
   // PrintEnd::Unprintable after their message.
   PrepareResult prepareOne();
+
+  // The record a run keeps of its prints (the job store, a journal), or null for none.
+  void setRecord(PrintRecord* record) { record_ = record; }
 
   // "开始打印".
   void start();
@@ -326,6 +344,7 @@ class PrintJob {
   TimerId endTimer_ = 0;
   TimerId shutdownTimer_ = 0;
 
+  PrintRecord* record_ = nullptr;
   std::vector<PrintJobObserver*> observers_;
 };
 

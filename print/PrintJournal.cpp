@@ -19,11 +19,18 @@ PrintJournal::~PrintJournal() {
 
 bool PrintJournal::open(const std::string& path, std::string* error) {
   if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  auto failed = [&] {
     if (error) *error = path + ": " + std::strerror(errno);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     return false;
-  }
+  };
+  if (fd_ < 0) return failed();
+  const off_t size = ::lseek(fd_, 0, SEEK_END);
+  char last = '\n';
+  if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) return failed();
+  if (last != '\n' && (::write(fd_, "\n", 1) != 1 || ::fdatasync(fd_) != 0)) return failed();
   error_.clear();
   return true;
 }
@@ -60,21 +67,33 @@ std::string PrintJournal::line(const LocalDateTime& t, int32_t number, const Ele
   return j.dump() + "\n";
 }
 
-void PrintJournal::printPrepared(int32_t number, const ElementList& elements) {
-  if (fd_ < 0) return;
+bool PrintJournal::append(int32_t number, const ElementList& elements) {
+  if (fd_ < 0) return true;
   const std::string l = line(clock_.localNow(), number, elements);
+  const off_t before = ::lseek(fd_, 0, SEEK_END);
   std::size_t done = 0;
+  auto failed = [&] {
+    error_ = std::strerror(errno);
+    // What got out of a line that did not is taken back: the file ends on a whole line.
+    if (before >= 0 && ::ftruncate(fd_, before) == 0) ::fdatasync(fd_);
+    return false;
+  };
   while (done < l.size()) {
     const ssize_t n = ::write(fd_, l.data() + done, l.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error_ = std::strerror(errno);
-      return;
+      if (n == 0) errno = ENOSPC;
+      return failed();
     }
     done += static_cast<std::size_t>(n);
   }
   // On the disk before the print is sent: a trace that can be lost is no trace.
-  if (::fdatasync(fd_) != 0 && errno != EINVAL) error_ = std::strerror(errno);
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) return failed();
+  return true;
+}
+
+void PrintJournal::printPrepared(int32_t number, const ElementList& elements) {
+  append(number, elements);
 }
 
 }  // namespace mq

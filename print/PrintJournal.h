@@ -19,8 +19,12 @@ class PrintJournal : public PrintJobObserver {
   PrintJournal(const PrintJournal&) = delete;
   PrintJournal& operator=(const PrintJournal&) = delete;
 
-  // Opens (or creates) the file for appending.
+  // Opens (or creates) the file for appending. A last line that a run cut short (the program
+  // died while writing it) is ended first, so the next line starts on a line of its own.
   bool open(const std::string& path, std::string* error = nullptr);
+  // Appends print `number`'s line and waits for it to reach the disk. False (error() says why)
+  // when it did not: the file is then as it was before, without a torn line.
+  bool append(int32_t number, const ElementList& elements);
   // False once a line could not be written; error() says why.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -31,6 +35,8 @@ class PrintJournal : public PrintJobObserver {
   // measured value of the print.
   static std::string line(const LocalDateTime& time, int32_t number, const ElementList& elements);
 
+  // As an observer the journal keeps going after a failure; a job that must stop then gates its
+  // prints on append() instead.
   void printPrepared(int32_t number, const ElementList& elements) override;
 
  private:

@@ -1,8 +1,10 @@
 #pragma once
-// Ties one run of a print job to the job store: the document continues where its last run left
-// it, every print is committed as sent before its data goes out and as printed once every machine
-// has made it, "pool:" elements take their codes from the store, and the run's end turns what was
-// never confirmed into uncertain prints.
+// Ties the runs of a print job to the job store: a run continues the document where its last run
+// left it, every print is committed as sent (and appended to the journal, when there is one)
+// before its data goes out and as printed once every machine has made it, "pool:" elements take
+// their codes from the store, and the run's end turns what was never confirmed into uncertain
+// prints, listed by value for the run's last message. The command line and the print window both
+// record their runs through this one class, and say what it found in their own words.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,53 +12,85 @@
 
 #include "model/CMarquillDoc.h"
 #include "print/PreparePrint.h"
+#include "print/PrintJob.h"
 #include "store/JobStore.h"
 
 namespace mq {
 
 class Clock;
+class PrintJournal;
 
 // "YYYY-MM-DD HH:MM:SS", the record's time.
 std::string recordTime(const Clock& clock);
 // The key a document is recorded under: its absolute path, links resolved.
 std::string documentKey(const std::string& path);
 
-class JobRecorder : public CodeSource {
+class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserver {
  public:
-  JobRecorder(JobStore& store, const Clock& clock, std::string station) : store_(store), clock_(clock), station_(std::move(station)) {}
+  JobRecorder(JobStore& store, const Clock& clock, std::string station);
+  ~JobRecorder() override;
+  JobRecorder(const JobRecorder&) = delete;
+  JobRecorder& operator=(const JobRecorder&) = delete;
 
-  // The run begins: the document takes the values its last run left (unless they were edited
-  // since, which the store records as a new start). False with error() when the store fails.
-  bool begin(const std::string& documentPath, CMarquillDoc& doc);
+  // Records the runs of `job` from now on (until this recorder goes), appending every print to
+  // `journal` too when it is given.
+  void attach(PrintJob& job, PrintJournal* journal = nullptr);
+  // The file of the document the next runs print; empty for one never saved, whose runs are
+  // recorded but never continued.
+  void setDocument(const std::string& path);
+
   const RunStart& run() const { return run_; }
 
-  // Before print `number` goes to the line. False: it must not go out.
-  bool sent(int32_t number, const ElementList& elements);
-  // Every machine has made the prints up to `number`.
-  bool printed(int32_t number, int32_t machines);
-  // The run is over, however it ended.
-  bool end(const std::string& how);
-  bool ended() const { return ended_; }
-
-  // This run's uncertain prints, each as the texts it took (UTF-8, one line per print).
-  std::vector<std::string> uncertain();
-
-  Code take(const std::string& pool) override;
-  void giveBack() override;
-
+  // --save-back and the keep offer: the document takes the values the store holds for it, after
+  // the last print sent (so a print that went out unconfirmed is not made again, and one the
+  // record refused is). `copies` are the job's, taken as they are when they hold the same values.
+  // False (and `why`, UTF-8) when the store holds none or they do not fit.
+  bool keepPosition(const ElementList& copies, CMarquillDoc& doc, std::string& why);
+  // The document was written with those values: they are its own from now on.
+  bool positionSaved(const CMarquillDoc& doc);
+  bool running() const { return begun_ && !ended_; }
+  // Why the last run had to stop (the journal or the store could not be written), or empty.
+  const std::string& failure() const { return failure_; }
+  // The last run's uncertain prints, each as the texts it took (UTF-8, one line per print).
+  const std::vector<std::string>& uncertain() const { return uncertain_; }
   const std::string& error() const { return error_; }
   JobStore& store() { return store_; }
 
+  // PrintRecord.
+  bool runStarting(ElementList& elements, std::string& why) override;
+  bool printGoing(int32_t number, const ElementList& elements, std::string& why) override;
+  // PrintJobObserver.
+  void printConfirmed(int32_t number) override;
+  void jobEnded(JobEnd how) override;
+  // CodeSource.
+  Code take(const std::string& pool) override;
+  void giveBack() override;
+
+  // The steps on their own (tests, tools without a job).
+  bool begin(const std::string& key, const std::string& state);
+  bool sent(int32_t number, const ElementList& elements);
+  bool printed(int32_t number, int32_t machines);
+  bool end(const std::string& how);
+
  private:
   bool fail();
+  void readUncertain();
 
   JobStore& store_;
   const Clock& clock_;
   std::string station_;
+  PrintJob* job_ = nullptr;
+  PrintJournal* journal_ = nullptr;
+  std::string document_;  // its key, or empty
+  std::string runDocument_;  // the key of the last run's document
   RunStart run_;
   bool begun_ = false, ended_ = false;
   std::vector<int64_t> taken_;  // codes taken for the print being prepared
-  std::string error_;
+  // A print refused by the record advanced the job's copies past the state committed last: the
+  // next run of the same copies starts from the committed one.
+  std::string committed_, refused_;
+  std::string failure_, error_;
+  std::vector<std::string> uncertain_;
 };
 
 }  // namespace mq

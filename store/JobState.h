@@ -13,6 +13,8 @@ std::string advancingState(const ElementList& elements);
 // Sets the values of `state` on the document's elements (both lists). False, with nothing
 // changed, when the text does not fit the label (other places or kinds).
 bool applyAdvancingState(const std::string& state, CMarquillDoc& doc);
+// The same on one list (a job's copies).
+bool applyAdvancingState(const std::string& state, ElementList& elements);
 
 // The texts a print changed, as a JSON array (UTF-8): counters, dates, cells, captions, measures.
 std::string changedTexts(const ElementList& elements);

@@ -41,6 +41,9 @@ using soci::into;
 using soci::use;
 using ll = long long;
 
+// The advisory locks of PostgreSQL that say a run's program lives: (kRunLocks, run id).
+constexpr int kRunLocks = 4242;
+
 class SociStore final : public JobStore {
  public:
   explicit SociStore(StoreUrl url) : url_(std::move(url)) {}
@@ -74,15 +77,7 @@ class SociStore final : public JobStore {
                                    const std::string& time) override {
     RunStart r;
     if (!transaction([&] {
-          std::vector<ll> lost;
-          {
-            ll id = 0;
-            soci::statement st = (sql_.prepare << "SELECT id FROM runs WHERE station = :s AND document = :d AND ended IS NULL",
-                                  into(id), use(station), use(document));
-            st.execute();
-            while (st.fetch()) lost.push_back(id);
-          }
-          for (ll id : lost) closeRun(id, "lost", time);
+          for (ll id : lostRuns(station, document)) closeRun(id, "lost", time);
           // A document's first run makes its row; stations that begin it at the same moment make one.
           sql_ << "INSERT INTO documents (document, origin, state, updated) VALUES (:d, :o, :s, :t)"
                   " ON CONFLICT (document) DO NOTHING",
@@ -103,6 +98,8 @@ class SociStore final : public JobStore {
           sql_ << "INSERT INTO runs (station, document, started, new_start) VALUES (:s, :d, :t, :n) RETURNING id",
               use(station), use(document), use(time), use(fresh), into(id);
           r.run = id;
+          // Held while this program's connection lives: a station that dies lets go of its runs.
+          if (isPostgres()) sql_ << "SELECT pg_advisory_lock(" + std::to_string(kRunLocks) + ", CAST(:r AS INTEGER))", use(id);
           ll before = 0;
           sql_ << "SELECT COUNT(*) FROM prints WHERE document = :d AND state = 'uncertain'", use(document), into(before);
           r.uncertainBefore = before;
@@ -112,7 +109,12 @@ class SociStore final : public JobStore {
   }
 
   bool endRun(int64_t run, const std::string& how, const std::string& time) override {
-    return transaction([&] { closeRun(run, how, time); });
+    if (!transaction([&] { closeRun(run, how, time); })) return false;
+    if (isPostgres()) {
+      const ll r = run;
+      guarded([&] { sql_ << "SELECT pg_advisory_unlock(" + std::to_string(kRunLocks) + ", CAST(:r AS INTEGER))", use(r); });
+    }
+    return true;
   }
 
   bool commitSent(int64_t run, int32_t number, const std::string& time, const std::string& texts,
@@ -273,6 +275,10 @@ class SociStore final : public JobStore {
     return state;
   }
 
+  bool documentSaved(const std::string& document, const std::string& state) override {
+    return transaction([&] { sql_ << "UPDATE documents SET origin = :s WHERE document = :d", use(state), use(document); });
+  }
+
  private:
   bool isPostgres() const { return url_.kind == StoreUrl::Kind::Postgresql; }
   std::string forUpdate() const { return isPostgres() ? " FOR UPDATE" : ""; }
@@ -306,6 +312,32 @@ class SociStore final : public JobStore {
       error_ = why;
     }
     return ok;
+  }
+
+  // The runs that never ended and never will. On PostgreSQL: every open run whose program's
+  // connection is gone (its lock is free), whichever station it was on. On SQLite, one station's
+  // own file: the runs of the same document on this station.
+  std::vector<ll> lostRuns(const std::string& station, const std::string& document) {
+    std::vector<ll> open, lost;
+    ll id = 0;
+    soci::statement st =
+        isPostgres()
+            ? (sql_.prepare << "SELECT id FROM runs WHERE ended IS NULL", into(id))
+            : (sql_.prepare << "SELECT id FROM runs WHERE station = :s AND document = :d AND ended IS NULL", into(id),
+               use(station), use(document));
+    st.execute();
+    while (st.fetch()) open.push_back(id);
+    if (!isPostgres()) return open;
+    const std::string key = std::to_string(kRunLocks);
+    for (ll r : open) {
+      int free = 0;
+      sql_ << "SELECT CASE WHEN pg_try_advisory_lock(" + key + ", CAST(:r AS INTEGER)) THEN 1 ELSE 0 END", use(r),
+          into(free);
+      if (!free) continue;
+      sql_ << "SELECT pg_advisory_unlock(" + key + ", CAST(:r AS INTEGER))", use(r);
+      lost.push_back(r);
+    }
+    return lost;
   }
 
   void closeRun(ll run, const std::string& how, const std::string& time) {

@@ -106,6 +106,9 @@ class JobStore {
   virtual std::optional<std::vector<ReportRow>> report(const ReportFilter& filter) = 0;
   // The advancing values the store holds for the document, or empty when it has none.
   virtual std::optional<std::string> documentState(const std::string& document) = 0;
+  // The document was saved holding `state`: from now on those are its own values, and values
+  // set back from them are a new start.
+  virtual bool documentSaved(const std::string& document, const std::string& state) = 0;
 
  protected:
   std::string error_;

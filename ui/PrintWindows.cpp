@@ -1,6 +1,8 @@
 #include "ui/PrintWindows.h"
 
 #include "editor/Editor.h"
+#include "model/ComConfig.h"
+#include "store/JobStore.h"
 #include "platform/Gbk.h"
 #include "render/Renderer.h"
 #include "ui/MainFrame.h"
@@ -30,6 +32,9 @@ std::unique_ptr<PrintEntryPoints> makePrintWindows(MainFrame& frame) {
     frame.editor().undo().checkpoint(label);
   };
   hooks.saveDocument = [&frame] { return !frame.editor().path().empty() && frame.fileSave(); };
+  hooks.storeUrl = [] { return chooseStoreUrl("", ComConfig::standard().readPath()); };
+  hooks.station = [] { return chooseStation("", ComConfig::standard().readPath()); };
+  hooks.documentPath = [&frame] { return frame.editor().path(); };
   return std::make_unique<PrintCommands>(context, *renderer, std::move(hooks));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line's print tests stand on: a folder of the test's own, where marquill-cli
-// finds its configuration, and the program's engine to make the documents it is run on.
+// finds its configuration and keeps its job store, and the program's engine to make the
+// documents it is run on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ class CliFixture : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir);
     ::setenv("MARQUILL_CONFIG_DIR", dir.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    ::unsetenv("MARQUILL_STORE");
     app = std::make_unique<Application>(ui, ComConfig::atPath((dir / "ComConfig.ini").string()));
     app->initInstance({});
   }

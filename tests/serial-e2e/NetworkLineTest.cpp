@@ -85,6 +85,7 @@ class NetworkRun : public ::testing::Test {
 
   void SetUp() override {
     ::setenv("MARQUILL_CONFIG_DIR", dir.path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);  // the job store of this test's own
     app = std::make_unique<Application>(ui, ComConfig::atPath(dir.file("ComConfig.ini")));
     app->initInstance({});
   }

@@ -130,11 +130,18 @@ TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEdited
   EXPECT_EQ(states(*s, first->run), (std::vector<std::string>{"1:uncertain"}));
   auto again = s->beginRun("line1", "/a.hd", "[set back]", "2026-03-01 10:00:00");
   EXPECT_EQ(again->uncertainBefore, 1);
-  // Another station's open run of the same document is its own business.
-  auto other = s->beginRun("line2", "/a.hd", "[set back]", "2026-03-01 10:00:00");
-  ASSERT_TRUE(s->commitSent(other->run, 1, "2026-03-01 10:00:01", "[]", "[x]", {}));
+  // Another station's open run of the same document is its own business while its program lives.
+  auto station2 = open(url);
+  auto other = station2->beginRun("line2", "/a.hd", "[set back]", "2026-03-01 10:00:00");
+  ASSERT_TRUE(station2->commitSent(other->run, 1, "2026-03-01 10:00:01", "[]", "[x]", {}));
   ASSERT_TRUE(s->beginRun("line1", "/a.hd", "[x]", "2026-03-01 10:00:02"));
   EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:sent"}));
+  // On a shared PostgreSQL a station that died is seen to have died: the next run anywhere ends
+  // its run. One SQLite file is one station's, which ends its own runs only.
+  station2.reset();
+  ASSERT_TRUE(s->beginRun("line1", "/b.hd", "[]", "2026-03-01 10:00:03"));
+  EXPECT_EQ(states(*s, other->run),
+            (std::vector<std::string>{GetParam() == Backend::Postgresql ? "1:uncertain" : "1:sent"}));
 }
 
 TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) {

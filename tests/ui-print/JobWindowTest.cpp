@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "store/JobStore.h"
 #include "tests/ui-print/Rig.h"
 #include "ui/print/JobPreview.h"
 
@@ -247,6 +248,59 @@ TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
   EXPECT_TRUE(runUntil([&] { return !(rig.window().preview()->shown() == before); }, 1000));
   press(control<QPushButton>(&rig.window(), q("停止")));
   EXPECT_FALSE(rig.job().instrumentOpen(sim->instrument(1).port));
+}
+
+
+// The window's runs in the job store: the next run goes on from the record, whatever the document
+// holds; a print sent and never confirmed is listed by value at the run's end; the keep offer
+// writes the record's values into the document.
+TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecordsPosition) {
+  test::PrintRig rig;
+  const std::string url = "sqlite:" + rig.dir.file("store.db");
+  rig.recordIn(url, rig.dir.file("label.hd"));
+  // A machine that prints slowly: a Stop leaves the print it was sent unconfirmed.
+  SimProcess sim({"--trigger-ms", "700"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  rig.oneHead(sim.machine(1).port);
+  auto counter = [](const ReportRow& row) {
+    const auto texts = test::Json::parse(row.texts);
+    for (const auto& t : texts)
+      if (t["kind"] == "counter") return std::stoi(t["text"].get<std::string>());
+    return -1;
+  };
+  std::string error;
+  auto store = JobStore::open(url, &error);
+  ASSERT_TRUE(store) << error;
+  for (int run = 0; run < 2; ++run) {
+    rig.ui.messages.clear();
+    rig.commands->print();
+    press(control<QPushButton>(&rig.window(), q("开始打印")));
+    ASSERT_TRUE(runUntil([&] { return rig.count() == QStringLiteral("喷印计数：%1").arg(1); }, 8000)) << run;
+    // Stopped right after the next print went out.
+    ASSERT_TRUE(runUntil([&] { return rig.job().preparedCount() == 2; }, 8000));
+    rig.commands->print();
+    press(control<QPushButton>(&rig.window(), q("停止")));
+    ASSERT_TRUE(runUntil([&] { return rig.window().startButton()->isEnabled(); }, 5000));
+    ASSERT_EQ(rig.messages().size(), 1u) << run;
+    EXPECT_EQ(rig.messages()[0].rfind("以下喷印已发送，但机器没有确认，请检查这些产品：\nprint 2:", 0), 0u) << rig.messages()[0];
+    if (auto* offer = rig.window().keepOffer(); offer && run == 0) offer->close();
+  }
+  // The document still says 7: the second run went on after the first one's values all the same.
+  EXPECT_EQ(rig.doc().printList[1]->counterValue, 7);
+  const auto rows = store->report({});
+  ASSERT_TRUE(rows);
+  std::vector<std::string> seen;
+  for (const auto& row : *rows) seen.push_back(std::to_string(counter(row)) + ":" + row.state);
+  EXPECT_EQ(seen, (std::vector<std::string>{"7:printed", "8:uncertain", "9:printed", "10:uncertain"}));
+  // Kept: the document holds the values after the last print sent, the uncertain one, so its next
+  // print is 11.
+  QMessageBox* offer = rig.window().keepOffer();
+  ASSERT_NE(offer, nullptr);
+  press(control<QPushButton>(offer, q("保留")));
+  ASSERT_TRUE(runUntil([&] { return rig.saves == 1; }, 2000));
+  EXPECT_EQ(rig.doc().printList[1]->counterValue, 10);
+  EXPECT_EQ(rig.doc().printList[1]->counterRepeatCount, rig.job().elements()[1]->counterRepeatCount);
+  EXPECT_EQ(sim.stop(), 0);
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ struct PrintRig {
   std::vector<std::string> changes;  // the undo steps the windows asked for (UTF-8)
   int saves = 0;
   std::unique_ptr<PrintCommands> commands;
+  PrintHooks h;
 
   PrintRig() {
     app.initInstance({});
     map.setPattern("");
-    PrintHooks h;
     h.clock = &clock;
     h.portMap = &map;
     h.messages = &ui;
@@ -69,8 +69,19 @@ struct PrintRig {
     };
     h.documentChanged = [this](const std::string& label) { changes.push_back(gbkToUtf8Lossy(label)); };
     h.saveDocument = [this] { return ++saves, true; };
+    make();
+  }
+  void make() {
+    commands.reset();
     commands = std::make_unique<PrintCommands>(PrintContext{doc(), app.renderer(), loop, ui, output},
                                                app.renderer(), h);
+  }
+  // The windows again, recording their runs in the job store at `url` as the document `path`.
+  void recordIn(const std::string& url, const std::string& path) {
+    h.storeUrl = [url] { return url; };
+    h.station = [] { return std::string("line1"); };
+    h.documentPath = [path] { return path; };
+    make();
   }
   ~PrintRig() { commands.reset(); }
 

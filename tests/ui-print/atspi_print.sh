@@ -15,7 +15,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run MARQUILL_CONFIG_DIR=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run MARQUILL_CONFIG_DIR=$work/config XDG_STATE_HOME=$work/state
+unset MARQUILL_STORE
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/prints" && chmod 700 "$XDG_RUNTIME_DIR"
 
 # One machine on port 1; a new document takes head 1's port from the configuration.

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(home);
   qputenv("XDG_CONFIG_HOME", home.toUtf8());
   qputenv("MARQUILL_CONFIG_DIR", home.toUtf8());
+  qputenv("XDG_STATE_HOME", home.toUtf8());  // the job store of the print windows
+  qunsetenv("MARQUILL_STORE");
   QApplication app(argc, argv);
   mq::installAccessibleNames();
   mq::installCanvasAccessibility();

@@ -1,5 +1,6 @@
-// marquill-cli print FILE.hd [--prints N] [--json] [--journal FILE] [--save-back]: a real print run
-// on the machines the document's head ports map to.
+// marquill-cli print FILE.hd [--prints N] [--json] [--journal FILE] [--save-back] [--store URL]
+// [--station NAME]: a real print run on the machines the document's head ports map to, recorded in
+// the job store before every print goes out, continuing where the document's last run left it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@
 #include "print/PrintJob.h"
 #include "print/PrintJournal.h"
 #include "render/Application.h"
+#include "store/JobRecorder.h"
+#include "store/JobState.h"
 #include "tools/cli/Cli.h"
+#include "tools/cli/StoreOptions.h"
 
 namespace mq::cli {
 namespace {
@@ -93,12 +97,22 @@ class CliRun : public PrintJobObserver {
   }
 
  private:
-  void emit(const ordered_json& j) { std::printf("%s\n", j.dump().c_str()), std::fflush(stdout); }
+  // A reader that went away (print --json | head) ends the run as TERM does: the program lives on
+  // to stop the machines and commit the record.
+  void emit(const ordered_json& j) {
+    if (stdoutGone_) return;
+    std::printf("%s\n", j.dump().c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      stdoutGone_ = true;
+      loop_.post([this] { job_.stop(); });
+    }
+  }
 
   PrintJob& job_;
   PollEventLoop& loop_;
   bool json_;
   int64_t wanted_;
+  bool stdoutGone_ = false;
 };
 
 // What the run's end says, machine by machine: each one's prints sent and confirmed, and whether it
@@ -138,12 +152,17 @@ Registrar reg([](CLI::App& app) {
   addDpiOption(sub, *dpi);
   sub->add_option("--stop-wait-ms", *stopMs, "how long the machines get to answer \"$S0!\" (default 3000)")
       ->check(CLI::Range(1, 600000));
+  auto store = std::make_shared<StoreOptions>();
+  store->add(sub);
   sub->callback([=] {
-    // Ctrl-C and SIGTERM are Stop: taken by a thread of their own, handled on the loop.
+    // Ctrl-C, TERM and HUP (the terminal went) are Stop: taken by a thread of their own, handled on
+    // the loop. A closed output is an error on the write, never a signal that kills the program.
+    ::signal(SIGPIPE, SIG_IGN);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     StderrUi ui;
@@ -156,10 +175,12 @@ Registrar reg([](CLI::App& app) {
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     PrintJournal trace(clock);
-    if (!journal->empty()) {
-      if (!trace.open(*journal, &error)) fail("cannot open the journal " + error);
-      job.addObserver(&trace);
-    }
+    if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
+    // Nothing goes to a line before the print is in the journal and in the store.
+    auto jobStore = store->open();
+    JobRecorder recorder(*jobStore, clock, store->stationName());
+    recorder.setDocument(*file);
+    recorder.attach(job, journal->empty() ? nullptr : &trace);
     CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);
     job.addObserver(&run);
     job.setPrintLimit(static_cast<int32_t>(*prints));
@@ -179,14 +200,38 @@ Registrar reg([](CLI::App& app) {
     over = true;
     watcher.join();
 
+    const RunStart& begun = recorder.run();
+    if (begun.newStart)
+      std::fprintf(stderr, "the document's counters or rows were set anew: its record starts again here\n");
+    else if (!begun.resume.empty())
+      std::fprintf(stderr, "continuing where the last run of the document left it\n");
+    if (begun.uncertainBefore > 0)
+      std::fprintf(stderr, "%lld print(s) of earlier runs of this document are uncertain (marquill-cli report --document %s)\n",
+                   static_cast<long long>(begun.uncertainBefore), file->c_str());
+
+    std::string failure = recorder.failure();
+    if (!failure.empty()) std::fprintf(stderr, "marquill-cli: %s\n", failure.c_str());
     if (*saveBack && job.preparedCount() > 0) {
-      carryJobState(job.elements(), doc);
-      if (!doc.saveFile(*file, &error)) std::fprintf(stderr, "marquill-cli: cannot write the document back: %s\n", error.c_str());
-      else std::fprintf(stderr, "wrote %s back\n", file->c_str());
+      // The document takes the values the store holds: after the last print sent, so a print that
+      // went out and was never confirmed is not made again, and one refused by the record is.
+      std::string why;
+      if (recorder.keepPosition(job.elements(), doc, why) && !doc.saveFile(*file, &why) && why.empty()) why = "not written";
+      if (why.empty() && !recorder.positionSaved(doc)) why = "written, but the job store did not take note: " + recorder.error();
+      if (!why.empty()) {
+        std::fprintf(stderr, "marquill-cli: cannot write the document back: %s\n", why.c_str());
+        if (failure.empty()) failure = "cannot write the document back: " + why;
+      } else {
+        std::fprintf(stderr, "wrote %s back\n", file->c_str());
+      }
     }
     if (!trace.ok()) std::fprintf(stderr, "marquill-cli: the journal is incomplete: %s\n", trace.error().c_str());
     std::fprintf(stderr, "%d prints made, %d prepared\n", job.printsMade(), job.preparedCount());
+    if (!recorder.uncertain().empty()) {
+      std::fprintf(stderr, "uncertain, sent and never confirmed (check these products):\n");
+      for (const auto& u : recorder.uncertain()) std::fprintf(stderr, "  %s\n", u.c_str());
+    }
     const JobEnd how = run.how.value_or(JobEnd::Stopped);
+    if (!failure.empty()) fail(failure);
     const std::string faults = runFaults(job, how);
     if (how == JobEnd::Stopped) throw CLI::RuntimeError("", 130);
     if (!faults.empty())

@@ -14,6 +14,8 @@
 #include "print/PrintJob.h"
 #include "print/PrintOptionsDialog.h"
 #include "render/Renderer.h"
+#include "store/JobRecorder.h"
+#include "store/JobStore.h"
 #include "ui/fontlib/FontLibraryWindows.h"
 #include "ui/fontlib/SaveFileBox.h"
 #include "ui/print/PrintJobWindow.h"
@@ -21,6 +23,27 @@
 #include "ui/print/WindowMessages.h"
 
 namespace mq {
+
+// Says at a run's end what its record found: prints sent and never confirmed, by value, and a
+// record that could not be written.
+class PrintCommands::RecordNotes final : public PrintJobObserver {
+ public:
+  RecordNotes(JobRecorder& recorder, Ui& ui) : recorder_(recorder), ui_(ui) {}
+  void jobEnded(JobEnd how) override {
+    if (how == JobEnd::Refused) return;
+    std::string text;
+    if (!recorder_.failure().empty()) text = "喷印记录写不进作业存储，喷印已停止：" + recorder_.failure() + "\n";
+    if (!recorder_.uncertain().empty()) {
+      text += "以下喷印已发送，但机器没有确认，请检查这些产品：";
+      for (const auto& u : recorder_.uncertain()) text += "\n" + u;
+    }
+    if (!text.empty()) ui_.messageBox(utf8ToGbkLossy(text), gbk("提醒"));
+  }
+
+ private:
+  JobRecorder& recorder_;
+  Ui& ui_;
+};
 
 PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, PrintHooks hooks)
     : ctx_(context), renderer_(renderer), hooks_(std::move(hooks)) {
@@ -57,6 +80,9 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
 
 PrintCommands::~PrintCommands() {
   *alive_ = false;
+  if (notes_) job_->removeObserver(notes_.get());
+  notes_.reset();
+  recorder_.reset();
   delete options_.data();
   fonts_.reset();
   window_.reset();
@@ -117,7 +143,33 @@ bool PrintCommands::resolutionChanged(int32_t ppi) {
 
 // --- "打印" ---
 
-void PrintCommands::print() { job_->printCommand(); }
+void PrintCommands::print() {
+  if (job_->idle() && !openStore()) return;
+  if (recorder_ && job_->idle()) recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string());
+  job_->printCommand();
+}
+
+bool PrintCommands::openStore() {
+  if (!hooks_.storeUrl) return true;
+  const std::string url = hooks_.storeUrl();
+  if (recorder_ && url == storeUrl_) return true;
+  if (notes_) job_->removeObserver(notes_.get());
+  notes_.reset();
+  recorder_.reset();
+  store_.reset();
+  std::string error;
+  store_ = JobStore::open(url, &error);
+  if (!store_) {
+    messages_->messageBox(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), gbk("提醒"));
+    return false;
+  }
+  storeUrl_ = url;
+  recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
+  recorder_->attach(*job_);
+  notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_);
+  job_->addObserver(notes_.get());
+  return true;
+}
 
 // --- "打印到文件" ---
 
@@ -162,7 +214,14 @@ void PrintCommands::fontLibrary() { fonts_->open(); }
 
 void PrintCommands::keepJobPosition() {
   CMarquillDoc& doc = ctx_.doc;
-  carryJobState(job_->elements(), doc);
+  // With a record, the document takes what the store holds: after the last print sent.
+  std::string why;
+  if (!recorder_) {
+    carryJobState(job_->elements(), doc);
+  } else if (!recorder_->keepPosition(job_->elements(), doc, why)) {
+    messages_->messageBox(utf8ToGbkLossy("喷印位置没有保留：" + why), gbk("提醒"));
+    return;
+  }
   // The carried texts are drawn again, as the document shows them when it is opened next.
   for (ElementList* list : {&doc.printList, &doc.displayList})
     for (auto& e : *list)
@@ -171,7 +230,8 @@ void PrintCommands::keepJobPosition() {
         e->raster = std::move(fresh->raster);
       }
   if (hooks_.documentChanged) hooks_.documentChanged(gbk("保留喷印位置"));
-  if (hooks_.saveDocument) hooks_.saveDocument();
+  if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
+    messages_->messageBox(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), gbk("提醒"));
 }
 
 // --- the frame closes ---

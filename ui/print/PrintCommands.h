@@ -24,6 +24,8 @@ namespace mq {
 class Clock;
 class DotBuffer;
 class FontLibraryWindows;
+class JobRecorder;
+class JobStore;
 class PortMap;
 class PrintJob;
 class PrintJobWindow;
@@ -51,6 +53,12 @@ struct PrintHooks {
   std::function<void(const std::string& label)> documentChanged;
   // Writes the document back to its file, when it has one; false when it was not written.
   std::function<bool()> saveDocument;
+  // The job store the runs are recorded in (asked at every "打印"), and this station's name; without
+  // storeUrl the runs are not recorded.
+  std::function<std::string()> storeUrl;
+  std::function<std::string()> station;
+  // The document's file; empty for one never saved.
+  std::function<std::string()> documentPath;
 };
 
 class PrintCommands final : public PrintEntryPoints {
@@ -71,6 +79,8 @@ class PrintCommands final : public PrintEntryPoints {
   PrintJobWindow& jobWindow() { return *window_; }
   PrintOptionsWindow* optionsWindow() const { return options_.data(); }
   FontLibraryWindows& fontWindows() { return *fonts_; }
+  // The record of the runs (null before the first "打印", or without a store).
+  JobRecorder* recorder() const { return recorder_.get(); }
   // Carries where the job left its counters and rows into the document (the keep offer's yes).
   void keepJobPosition();
 
@@ -85,6 +95,12 @@ class PrintCommands final : public PrintEntryPoints {
   std::unique_ptr<DotBuffer> dots_;
   std::unique_ptr<PrintJob> job_;
   std::unique_ptr<PrintJobWindow> window_;
+  class RecordNotes;
+  std::string storeUrl_;  // the store open now
+  std::unique_ptr<JobStore> store_;
+  std::unique_ptr<JobRecorder> recorder_;
+  std::unique_ptr<RecordNotes> notes_;
+  bool openStore();
   FontLibraries libraries_;  // the program's two library buffers, kept between openings
   std::unique_ptr<FontLibraryWindows> fonts_;
   QPointer<PrintOptionsWindow> options_;

@@ -1,0 +1,266 @@
+// marquill-cli print with its job store, on marquill-sim: a run that is killed, stopped by a signal
+// or loses its reader leaves a record from which the next run goes on without printing a value
+// twice; a journal or store that cannot be written stops the run before the next frame.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/Png.h"
+#include "tests/cli-print/CliFixture.h"
+#include "tests/cli/CliRun.h"
+#include "tests/picture/Decode.h"
+#include "tests/print/Labels.h"
+#include "tests/sim/SimProcess.h"
+
+namespace mq {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Json;
+using test::SimProcess;
+
+class StoreCli : public test::CliFixture {
+ protected:
+  std::string store() const { return "sqlite:" + p("store.db"); }
+
+  // A label whose barcode carries "LOT" and a counter from `start`, so every print the simulator
+  // saves says which value it got.
+  std::string label(const SimProcess& sim, const std::string& name, int32_t start = 1) {
+    CMarquillDoc& doc = app->document();
+    doc.newDocument();
+    ElementList l;
+    l.push_back(test::textElement(r(), kKindText, "S", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
+    test::addBarcode(l, r(), start, 999999, test::kAreaOrigin + 60, test::kAreaOrigin + 4);
+    for (auto& e : l) test::addElement(doc, r(), std::move(e));
+    doc.options.headCount = 1;
+    doc.heads[0].port = sim.machine(1).port;
+    EXPECT_TRUE(doc.saveFile(p(name)));
+    return p(name);
+  }
+  std::string env(const SimProcess& sim) const { return "MARQUILL_PORTS=\"" + sim.portsLine() + "\""; }
+  std::string bin() const { return std::string(MARQUILL_BIN_DIR) + "/marquill-cli"; }
+
+  // The record of one document: print state by the caption's value.
+  std::map<int, std::string> record(const std::string& hd) {
+    auto r = test::cliStdout("report --json --store " + store() + " --document " + hd);
+    EXPECT_EQ(r.status, 0);
+    std::map<int, std::string> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const Json j = Json::parse(line);
+      for (const auto& t : j["texts"])
+        if (t["kind"] == "caption") {
+          const std::string v = t["text"];
+          EXPECT_EQ(out.count(std::stoi(v.substr(3))), 0u) << "a value recorded twice: " << v;
+          out[std::stoi(v.substr(3))] = j["state"];
+        }
+    }
+    return out;
+  }
+  // The values of every print the simulator saved, read back from its barcodes.
+  static std::vector<int> printedValues(const std::string& folder) {
+    std::vector<int> values;
+    for (const auto& f : fs::directory_iterator(folder)) {
+      ColorBitmap image;
+      if (f.path().extension() != ".png" || !readPng(f.path().string(), image)) continue;
+      const std::string text = test::decode(image, 2);
+      EXPECT_EQ(text.rfind("LOT", 0), 0u) << f.path() << " reads \"" << text << "\"";
+      if (text.size() > 3) values.push_back(std::stoi(text.substr(3)));
+    }
+    return values;
+  }
+};
+
+TEST_F(StoreCli, KilledAtAnyMomentTheNextRunPrintsNoValueTwiceAndListsEveryGapAsUncertain) {
+  const fs::path saved = dir / "prints";
+  fs::create_directories(saved);
+  // Four products a second: the next data is there before the next product even on a busy machine.
+  SimProcess sim({"--trigger-ms", "250", "--save", saved.string()});
+  const std::string hd = label(sim, "killed.hd");
+  // Twenty kill -9 at moments spread over a run (fixed, so a failure can be run again as it was).
+  const int delaysMs[] = {700, 1900, 240, 2600, 1200, 120, 2100, 1560, 500, 2900, 60, 1960, 900, 2500, 1400, 3000, 360, 1700, 1040, 2450};
+  for (int ms : delaysMs) {
+    const std::string cmd = env(sim) + " " + bin() + " print " + hd + " --prints 60 --store " + store() +
+                            " >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(ms / 1000.0) +
+                            "; kill -9 $pid; wait $pid; echo exit=$?";
+    EXPECT_NE(test::runShell(cmd).find("exit=137"), std::string::npos) << "the run ended before its kill at " << ms << " ms";
+  }
+  auto last = test::cli("print " + hd + " --prints 5 --store " + store(), env(sim));
+  ASSERT_EQ(last.status, 0) << last.out;
+  EXPECT_NE(last.out.find("uncertain"), std::string::npos) << last.out;
+  EXPECT_EQ(sim.stop(), 0);
+  // A machine that got no new data in time prints the last again: that would be the line's
+  // fault, not the record's, and would make the check below mean nothing.
+  int stale = 0;
+  for (const auto& e : sim.events("print")) stale += e.value("stale", false);
+  EXPECT_EQ(stale, 0);
+
+  const std::vector<int> printed = printedValues(saved.string());
+  const std::map<int, std::string> rec = record(hd);
+  ASSERT_GE(printed.size(), 20u);
+  std::set<int> once;
+  for (int v : printed) EXPECT_TRUE(once.insert(v).second) << "LOT" << v << " was printed twice";
+  // Every value the machine printed is in the record, and every value it did not print (up to the
+  // last one) is there as uncertain: sent, never confirmed.
+  const int top = *once.rbegin();
+  int uncertain = 0;
+  for (int v = 1; v <= top; ++v) {
+    auto it = rec.find(v);
+    ASSERT_NE(it, rec.end()) << "LOT" << v << " is missing from the record";
+    if (!once.count(v)) {
+      EXPECT_EQ(it->second, "uncertain") << "LOT" << v << " was not printed";
+    } else {
+      EXPECT_NE(it->second, "sent") << "LOT" << v;
+    }
+    uncertain += it->second == "uncertain";
+  }
+  EXPECT_GT(uncertain, 0);
+  for (const auto& [v, state] : rec) EXPECT_NE(state, "sent") << "LOT" << v << ": every run has ended";
+}
+
+TEST_F(StoreCli, HangUpInterruptTerminateAndAClosedOutputEachEndARunAsStop) {
+  struct Case {
+    const char* name;
+    const char* how;  // how the run is ended, given $pid of a run in the background
+  } cases[] = {
+      {"INT", "kill -INT"},
+      {"TERM", "kill -TERM"},
+      {"HUP", "kill -HUP"},
+      {"PIPE", nullptr},  // its reader (head) goes away
+  };
+  for (const Case& c : cases) {
+    SimProcess sim({"--trigger-ms", "60"});
+    const std::string hd = label(sim, std::string("sig-") + c.name + ".hd");
+    const std::string print = env(sim) + " " + bin() + " print " + hd + " --json --store " + store();
+    const std::string cmd =
+        c.how ? print + " >/dev/null 2>" + p("err.txt") + " & pid=$!; sleep 1; " + c.how + " $pid; wait $pid; echo exit=$?"
+              : "bash -c '" + print + " 2>" + p("err.txt") + " | head -n 40 >/dev/null; echo exit=${PIPESTATUS[0]}'";
+    const std::string out = test::runShell(cmd);
+    EXPECT_NE(out.find("exit=130"), std::string::npos) << c.name << ": " << out << test::readAll(p("err.txt"));
+    EXPECT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "frame" && e["frame"] == "stop"; }).empty())
+        << c.name << ": the machine was not stopped";
+    EXPECT_EQ(sim.stop(), 0) << c.name;
+    const auto rec = record(hd);
+    ASSERT_FALSE(rec.empty()) << c.name;
+    int unconfirmed = 0;
+    for (const auto& [v, state] : rec) {
+      EXPECT_NE(state, "sent") << c.name << ": the run was not ended in the record";
+      unconfirmed += state == "uncertain";
+    }
+    // What the run did not see confirmed it names in its last words, by value.
+    const std::string err = test::readAll(p("err.txt"));
+    if (unconfirmed) {
+      EXPECT_NE(err.find("uncertain, sent and never confirmed"), std::string::npos) << c.name << err;
+    }
+  }
+}
+
+TEST_F(StoreCli, ARunGoesOnFromTheRecordAndStartsAgainWhenTheCountersWereSetBack) {
+  SimProcess sim({"--trigger-ms", "60"});
+  std::string hd = label(sim, "resume.hd", 10);
+  auto first = test::cli("print " + hd + " --prints 3 --store " + store(), env(sim));
+  ASSERT_EQ(first.status, 0) << first.out;
+  auto rec = record(hd);
+  ASSERT_FALSE(rec.empty());
+  const int after = rec.rbegin()->first;
+
+  auto second = test::cli("print " + hd + " --prints 2 --save-back --store " + store(), env(sim));
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("continuing where the last run of the document left it"), std::string::npos) << second.out;
+  rec = record(hd);
+  EXPECT_EQ(rec.count(after + 1), 1u) << "the second run starts right after the first";
+  const int last = rec.rbegin()->first;
+  // Written back, the document holds the store's values: opened again, it goes on from there.
+  CMarquillDoc& doc = app->document();
+  ASSERT_TRUE(doc.openFile(hd));
+  EXPECT_EQ(doc.printList[1]->partValue[1], last);
+
+  // Set back to 10 on purpose: a new start, from the document's own values.
+  hd = label(sim, "resume.hd", 10);
+  auto third = test::cli("print " + hd + " --prints 1 --store " + store(), env(sim));
+  ASSERT_EQ(third.status, 0) << third.out;
+  EXPECT_NE(third.out.find("set anew"), std::string::npos) << third.out;
+  auto report = test::cliStdout("report --json --store " + store() + " --document " + hd);
+  EXPECT_NE(report.out.rfind("LOT000010"), report.out.find("LOT000010")) << "LOT000010 is in two runs now";
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+// A small file system of the test's own that fills up: SQLite's store or the journal on it.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills the file system up to `room` bytes.
+  void leave(std::size_t room) {
+    const auto space = fs::space(at_);
+    std::ofstream f(at_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (std::uintmax_t n = 0; n + room + 4096 <= space.available; n += 4096) f.write(block.data(), 4096);
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST_F(StoreCli, AFullDiskStopsTheRunBeforeTheNextFrameWithTheReason) {
+  struct Case {
+    const char* what;
+    bool storeOnDisk;
+    const char* reason;
+  } cases[] = {
+      {"journal", false, "the journal cannot be written: No space left on device"},
+      {"store", true, "the job store cannot record print"},
+  };
+  for (const Case& c : cases) {
+    FullDisk disk(dir / c.what);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): the full-disk case is not run";
+    SimProcess sim({"--trigger-ms", "40"});
+    const std::string hd = label(sim, std::string("full-") + c.what + ".hd");
+    const std::string url = c.storeOnDisk ? "sqlite:" + (dir / c.what / "store.db").string() : store();
+    const std::string journal = (dir / c.what / "journal.log").string();
+    ASSERT_EQ(test::cli("pool list --store " + url).status, 0);  // the store made while there is room
+    disk.leave(c.storeOnDisk ? 256 * 1024 : 8 * 1024);
+    auto run = test::cli("print " + hd + " --json --prints 400 --store " + url + (c.storeOnDisk ? "" : " --journal " + journal),
+                         env(sim));
+    EXPECT_EQ(run.status, 1) << c.what << run.out;
+    EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.what << run.out;
+    EXPECT_NE(run.out.find("\"how\":\"record failed\""), std::string::npos) << c.what;
+    // Every print that went to the machine is in the record (and the journal), none after.
+    int sent = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"event\":\"prepared\"") != std::string::npos) ++sent;
+    EXPECT_GT(sent, 0) << c.what;
+    EXPECT_EQ(sim.stop(), 0) << c.what;
+    const auto dataFrames = sim.events("frame");
+    int data = 0;
+    for (const auto& e : dataFrames) data += e["frame"] == "data";
+    EXPECT_LE(data, sent) << c.what << ": a frame went out that nothing recorded";
+    fs::remove(dir / c.what / "filler");
+    if (c.storeOnDisk) {
+      const auto rec = test::cliStdout("report --json --store " + url + " --document " + hd);
+      EXPECT_EQ(std::count(rec.out.begin(), rec.out.end(), '\n'), sent) << c.what << rec.out;
+    } else {
+      const std::string text = test::readAll(journal);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), sent) << c.what;
+      EXPECT_TRUE(text.empty() || text.back() == '\n') << "a torn line was left in the journal";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mq
