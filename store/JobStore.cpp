@@ -108,6 +108,13 @@ class SociStore final : public JobStore {
     return r;
   }
 
+  bool settleLostRuns(const std::string& time) override {
+    if (!isPostgres()) return true;
+    return transaction([&] {
+      for (ll id : lostRuns({}, {})) closeRun(id, "lost", time);
+    });
+  }
+
   bool endRun(int64_t run, const std::string& how, const std::string& time) override {
     if (!transaction([&] { closeRun(run, how, time); })) return false;
     if (isPostgres()) {

@@ -84,6 +84,9 @@ class JobStore {
   // program was killed, the power went) end here: their sent prints become uncertain.
   virtual std::optional<RunStart> beginRun(const std::string& station, const std::string& document,
                                            const std::string& state, const std::string& time) = 0;
+  // Runs whose program is known to be gone end as "lost" (on PostgreSQL, where a program's
+  // connection says it lives; a no-op on SQLite), so what they sent is uncertain in what is read next.
+  virtual bool settleLostRuns(const std::string& time) = 0;
   // The run ended; its prints that were sent and never confirmed become uncertain.
   virtual bool endRun(int64_t run, const std::string& how, const std::string& time) = 0;
 

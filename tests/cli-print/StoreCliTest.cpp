@@ -18,6 +18,7 @@
 #include "tests/picture/Decode.h"
 #include "tests/print/Labels.h"
 #include "tests/sim/SimProcess.h"
+#include "tests/store/PrivatePostgres.h"
 
 namespace mq {
 namespace {
@@ -258,6 +259,88 @@ TEST_F(StoreCli, AFullDiskStopsTheRunBeforeTheNextFrameWithTheReason) {
       const std::string text = test::readAll(journal);
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), sent) << c.what;
       EXPECT_TRUE(text.empty() || text.back() == '\n') << "a torn line was left in the journal";
+    }
+  }
+}
+
+// Stations printing from one PostgreSQL pool at once, each its own program on its own machine, one
+// of them killed: no code goes to two prints, and every code is printed, uncertain or still free.
+TEST_F(StoreCli, StationsPrintingFromOnePostgresqlPoolAtOnceNeverPrintACodeTwice) {
+  if (!test::PrivatePostgres::missing().empty()) GTEST_SKIP() << test::PrivatePostgres::missing();
+  test::PrivatePostgres server;
+  ASSERT_TRUE(server.ok()) << "the private PostgreSQL did not start; see " << server.log();
+  for (int stations : {2, 4}) {
+    const std::string url = server.newDatabase("plant" + std::to_string(stations));
+    {
+      std::ofstream codes(p("codes.txt"));
+      for (int i = 0; i < 500; ++i) codes << "0104012345" << 100000 + i << "\n";
+    }
+    auto imported = test::cliStdout("pool import gs1 " + p("codes.txt") + " --store '" + url + "'");
+    ASSERT_NE(imported.out.find("imported 500, refused 0 as duplicates"), std::string::npos) << imported.out;
+
+    SimProcess sim({"--machines", std::to_string(stations), "--heads", "1", "--trigger-ms", "250"});
+    std::string cmd;
+    for (int k = 1; k <= stations; ++k) {
+      CMarquillDoc& doc = app->document();
+      doc.newDocument();
+      test::addElement(doc, r(), test::externalElement(r(), "pool:gs1", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 4));
+      doc.options.headCount = 1;
+      doc.heads[0].port = sim.machine(k).port;
+      const std::string hd = p("station" + std::to_string(k) + ".hd");
+      ASSERT_TRUE(doc.saveFile(hd));
+      cmd += env(sim) + " " + bin() + " print " + hd + " --prints 30 --store '" + url + "' --station st" + std::to_string(k) +
+             " >" + p("out" + std::to_string(k) + ".txt") + " 2>&1 & pid" + std::to_string(k) + "=$!; ";
+    }
+    // The last station dies while the others make their 30 prints.
+    cmd += "sleep 1.5; kill -9 $pid" + std::to_string(stations) + ";";
+    for (int k = 1; k <= stations; ++k) cmd += " wait $pid" + std::to_string(k) + "; echo exit" + std::to_string(k) + "=$?;";
+    const std::string exits = test::runShell(cmd);
+    for (int k = 1; k <= stations; ++k) {
+      const std::string want = "exit" + std::to_string(k) + "=" + (k < stations ? "0" : "137");
+      EXPECT_NE(exits.find(want), std::string::npos) << want << "\n" << test::readAll(p("out" + std::to_string(k) + ".txt"));
+    }
+
+    auto report = test::cliStdout("report --json --pool gs1 --store '" + url + "'");
+    ASSERT_EQ(report.status, 0) << report.out;
+    std::set<std::string> seen;
+    std::map<std::string, int> printedBy;
+    int printed = 0, uncertain = 0;
+    std::istringstream lines(report.out);
+    for (std::string line; std::getline(lines, line);) {
+      const Json j = Json::parse(line);
+      ASSERT_EQ(j["codes"].size(), 1u) << line;
+      EXPECT_TRUE(seen.insert(j["codes"][0].get<std::string>()).second) << j["codes"][0] << " went to two prints";
+      EXPECT_NE(j["state"], "sent") << "the killed station's prints are read as uncertain: " << line;
+      printed += j["state"] == "printed";
+      uncertain += j["state"] == "uncertain";
+      if (j["state"] == "printed") ++printedBy[j["station"].get<std::string>()];
+    }
+    auto status = test::cliStdout("pool status gs1 --json --store '" + url + "'");
+    const Json st = Json::parse(status.out);
+    EXPECT_EQ(st["total"], 500);
+    EXPECT_EQ(st["sent"], 0) << status.out;
+    EXPECT_EQ(st["printed"], printed) << status.out;
+    // A code taken for a print that never got its record is uncertain too.
+    EXPECT_GE(st["uncertain"].get<int>(), uncertain) << status.out;
+    EXPECT_LE(st["uncertain"].get<int>(), uncertain + 1) << status.out;
+    EXPECT_EQ(st["free"].get<int>() + printed + st["uncertain"].get<int>(), 500);
+    // What each machine says it printed is what the record holds as printed for its station (the
+    // killed one may have printed what it never heard confirmed).
+    EXPECT_EQ(sim.stop(), 0);
+    for (int k = 1; k <= stations; ++k) {
+      int made = 0;
+      for (const auto& e : sim.events("print", k)) {
+        EXPECT_FALSE(e.value("stale", false)) << "machine " << k << " printed a code again for want of the next: " << e.dump();
+        ++made;
+      }
+      const int recorded = printedBy["st" + std::to_string(k)];
+      if (k < stations) {
+        EXPECT_EQ(made, 30) << "station " << k;
+        EXPECT_EQ(recorded, 30) << "station " << k;
+      } else {
+        EXPECT_GE(made, recorded) << "the killed station";
+      }
+      EXPECT_GT(recorded, 0) << "station " << k << " printed nothing";
     }
   }
 }

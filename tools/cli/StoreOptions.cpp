@@ -1,6 +1,8 @@
 #include "tools/cli/StoreOptions.h"
 
 #include "model/ComConfig.h"
+#include "platform/Clock.h"
+#include "store/JobRecorder.h"
 #include "tools/cli/Cli.h"
 
 namespace mq::cli {
@@ -16,6 +18,9 @@ std::unique_ptr<JobStore> StoreOptions::open() const {
   std::string error;
   auto store = JobStore::open(chooseStoreUrl(url, ComConfig::standard().readPath()), &error);
   if (!store) fail("cannot open the job store " + error);
+  // What a program that died had sent is read as uncertain from now on.
+  SystemClock clock;
+  if (!store->settleLostRuns(recordTime(clock))) fail("the job store: " + store->error());
   return store;
 }
 
