@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "store/JobStore.h"
 #include "tests/ui-print/Rig.h"
+#include "ui/print/StoreSettingsWindow.h"
 #include "ui/print/PrintOptionsWindow.h"
 
 namespace mq {
@@ -180,6 +182,35 @@ TEST_F(OptionsWindow, WidthIsLimitedAsItIsTypedAndTheEncoderTakesTheSpeed) {
   EXPECT_TRUE(speed->isEnabled());
   cancel(w);
   ASSERT_TRUE(closed());
+}
+
+
+TEST_F(OptionsWindow, TheJobStoreIsASettingOfTheProgramCheckedBeforeItIsKept) {
+  ::setenv("MARQUILL_CONFIG_DIR", rig.dir.path().c_str(), 1);
+  PrintOptionsWindow* w = open();
+  press(w->storeButton());
+  StoreSettingsWindow* s = nullptr;
+  ASSERT_TRUE(test::runUntil([&] { return (s = w->findChild<StoreSettingsWindow*>()) && s->isVisible(); }, 2000));
+  set(s, "存储地址", q("mysql://plant/marquill"));
+  set(s, "工位名称", q("line 2"));
+  ok(s);
+  ASSERT_EQ(rig.messages().size(), 1u);
+  EXPECT_EQ(rig.messages()[0].rfind("作业存储的设置没有保存：\"mysql://plant/marquill\" is not a store", 0), 0u) << rig.messages()[0];
+  EXPECT_TRUE(s->isVisible());
+  set(s, "存储地址", q("postgresql:///marquill?host=/run/plant"));
+  ok(s);
+  ASSERT_TRUE(test::runUntil([&] { return !s->isVisible(); }, 2000));
+  // Kept with the program's configuration, where every print run finds it; the document is untouched.
+  const std::string config = ComConfig::standard().readPath();
+  EXPECT_EQ(chooseStation("", config), "line 2");
+  const char* env = std::getenv("MARQUILL_STORE");
+  const std::string saved = env ? env : "";
+  ::unsetenv("MARQUILL_STORE");
+  EXPECT_EQ(chooseStoreUrl("", config), "postgresql:///marquill?host=/run/plant");
+  if (!saved.empty()) ::setenv("MARQUILL_STORE", saved.c_str(), 1);
+  EXPECT_FALSE(rig.doc().changed);
+  w->reject();
+  ::unsetenv("MARQUILL_CONFIG_DIR");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "model/CMarquillDoc.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/print/StoreSettingsWindow.h"
 
 namespace mq {
 namespace {
@@ -64,6 +65,15 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   autoUpdate_ = named(new QCheckBox(QStringLiteral("自动更新喷印内容"), this), QStringLiteral("自动更新喷印内容"));
   reverse_ = named(new QCheckBox(QStringLiteral("上下颠倒喷印"), this), QStringLiteral("上下颠倒喷印"));
   for (QCheckBox* c : {encoder_, autoUpdate_, reverse_}) flags->addWidget(c);
+  // Where the print runs are recorded: a setting of the program, not of the document.
+  storeButton_ = button(QStringLiteral("作业存储..."), this);
+  flags->addWidget(storeButton_);
+  connect(storeButton_, &QPushButton::clicked, this, [this, &ui] {
+    auto* w = new StoreSettingsWindow(ComConfig::standard(), ui, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::WindowModal);
+    w->open();
+  });
   auto* headsRow = new QHBoxLayout;
   // Named before its entries go in: assistive tools take its name from the first look.
   heads_ = named(new QComboBox(this), QStringLiteral("选择喷印头"));

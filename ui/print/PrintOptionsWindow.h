@@ -32,6 +32,8 @@ class PrintOptionsWindow final : public QDialog {
   PrintOptionsDialog& logic() { return logic_; }
   // An OK was refused: its head rows and ports were stored all the same.
   bool keptHeadRows() const { return refused_; }
+  // "作业存储...": the job store's setting (StoreSettingsWindow).
+  QPushButton* storeButton() const { return storeButton_; }
 
  public slots:
   void accept() override;
@@ -55,6 +57,7 @@ class PrintOptionsWindow final : public QDialog {
   QLineEdit *width_, *delay_, *speed_, *spits_, *idleClean_, *continuous_, *accel_;
   QCheckBox *continuousOn_, *encoder_, *autoUpdate_, *reverse_;
   QComboBox* heads_;
+  QPushButton* storeButton_;
   QLabel* note_;  // the limit the edit width was shown at
   std::array<Row, 8> rows_{};
 };
