@@ -140,8 +140,16 @@ TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEdited
   // its run. One SQLite file is one station's, which ends its own runs only.
   station2.reset();
   ASSERT_TRUE(s->beginRun("line1", "/b.hd", "[]", "2026-03-01 10:00:03"));
-  EXPECT_EQ(states(*s, other->run),
-            (std::vector<std::string>{GetParam() == Backend::Postgresql ? "1:uncertain" : "1:sent"}));
+  if (GetParam() == Backend::Postgresql) {
+    // The server lets go of a connection's locks a moment after the connection closed.
+    for (int i = 0; i < 100 && states(*s, other->run) != std::vector<std::string>{"1:uncertain"}; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_TRUE(s->settleLostRuns("2026-03-01 10:00:04")) << s->error();
+    }
+    EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:uncertain"}));
+  } else {
+    EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:sent"}));
+  }
 }
 
 TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) {
