@@ -94,10 +94,9 @@ const char* aliasTarget(const std::string& folded) {
   return nullptr;
 }
 
-int32_t roundDiv(int64_t num, int64_t den) {
+int64_t roundDiv(int64_t num, int64_t den) {
   // den > 0; rounds half away from zero
-  int64_t q = num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
-  return static_cast<int32_t>(q);
+  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
 }
 
 // An open face with the metrics the font rules need, in font units.
@@ -391,20 +390,23 @@ class FontImpl final : public Font {
     int64_t wa = face ? face->winAscent : 800, wd = face ? face->winDescent : 200;
     auto cellAt = [&](int64_t ppem) { return roundDiv(wa * ppem, upem) + roundDiv(wd * ppem, upem); };
     int64_t ppem = 16;
-    if (lf.height < 0) {
-      ppem = -static_cast<int64_t>(lf.height);
-    } else if (lf.height > 0) {
-      ppem = roundDiv(static_cast<int64_t>(upem) * lf.height, wa + wd);
-      while (ppem > 1 && cellAt(ppem) > lf.height) --ppem;
+    // Heights far past the largest size all give the largest size; bounded first, so that a
+    // document's 2^31 - 1 costs no more arithmetic than 2048 does.
+    const int64_t height = std::clamp<int64_t>(lf.height, -int64_t{kMaxPpem} * 64, int64_t{kMaxPpem} * 64);
+    if (height < 0) {
+      ppem = -height;
+    } else if (height > 0 && wa + wd > 0) {
+      ppem = roundDiv(static_cast<int64_t>(upem) * height, wa + wd);
+      while (ppem > 1 && cellAt(ppem) > height) --ppem;
     }
     ppem_ = static_cast<int32_t>(std::clamp<int64_t>(ppem, 1, kMaxPpem));
-    ascent_ = roundDiv(wa * ppem_, upem);
-    descent_ = roundDiv(wd * ppem_, upem);
+    ascent_ = static_cast<int32_t>(roundDiv(wa * ppem_, upem));
+    descent_ = static_cast<int32_t>(roundDiv(wd * ppem_, upem));
 
     // A width asks for glyphs stretched so that the face's average character width becomes it.
     xSize26_ = static_cast<FT_F26Dot6>(ppem_) * 64;
     if (lf.width != 0 && face && face->avgCharWidth > 0) {
-      int32_t avgPx = roundDiv(static_cast<int64_t>(face->avgCharWidth) * ppem_, upem);
+      const int64_t avgPx = roundDiv(static_cast<int64_t>(face->avgCharWidth) * ppem_, upem);
       if (avgPx > 0) {
         int64_t w = std::abs(static_cast<int64_t>(lf.width));
         int64_t x26 = (static_cast<int64_t>(ppem_) * 64 * w + avgPx / 2) / avgPx;
@@ -416,7 +418,7 @@ class FontImpl final : public Font {
     // least one pixel thick, kept inside the cell so that a cell-sized raster shows them.
     underline_ = lf.underline != 0;
     strikeOut_ = lf.strikeOut != 0;
-    auto px = [&](int64_t units) { return roundDiv(units * ppem_, upem); };
+    auto px = [&](int64_t units) { return static_cast<int32_t>(roundDiv(units * ppem_, upem)); };
     underlineThick_ = std::max(1, face && face->underlineThick > 0 ? px(face->underlineThick) : ppem_ / 14);
     int32_t ulPos = face && face->underlinePos != 0 ? px(face->underlinePos) : -std::max(1, descent_ / 2);
     underlineTop_ = keepInCell(-ulPos - underlineThick_ / 2, underlineThick_);

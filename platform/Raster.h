@@ -9,10 +9,17 @@
 
 namespace mq {
 
+// A 64-bit result brought into the range of a coordinate: sums and differences of coordinates
+// read from a document must not wrap.
+inline int32_t clampToInt32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+
 struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t width() const { return right - left; }
-  int32_t height() const { return bottom - top; }
+  // Saturated: a rectangle of a hostile document can reach from one end of the range to the other.
+  int32_t width() const { return clampToInt32(int64_t{right} - left); }
+  int32_t height() const { return clampToInt32(int64_t{bottom} - top); }
   bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
   bool operator==(const Rect&) const = default;
 };

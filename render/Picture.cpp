@@ -66,7 +66,7 @@ void clearRaster(CText& e) { e.raster.setMono(MonoBitmap(1, 1, kMonoWhite)); }
 // unstretched as after a successful render, so the caller's stretch gives the stored rectangle.
 void keepPlacement(CText& e, int32_t x, int32_t y) {
   const int32_t w = e.naturalRect.width(), h = e.naturalRect.height();
-  e.naturalRect = {x, y, x + w, y + h};
+  e.naturalRect = {x, y, clampToInt32(int64_t{x} + w), clampToInt32(int64_t{y} + h)};
   e.rect = e.naturalRect;
 }
 
@@ -79,7 +79,7 @@ bool place(CText& e, const ColorBitmap& picture, int32_t x, int32_t y, int32_t r
     return false;
   }
   if (quarterTurn(e.rotation)) {
-    e.rect = {x, y, x + e.raster.width(), y + e.raster.height()};
+    e.rect = {x, y, clampToInt32(int64_t{x} + e.raster.width()), clampToInt32(int64_t{y} + e.raster.height())};
     e.naturalRect = e.rect;
   }
   e.showRaster = 1;

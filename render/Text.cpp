@@ -12,7 +12,7 @@
 namespace mq {
 namespace {
 
-int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t saturate(int64_t v) { return clampToInt32(v); }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -103,14 +103,15 @@ void renderText(CText& e, int32_t x, int32_t y, Ui& ui) {
 
   MonoBitmap& r = e.raster.mono;
   const int32_t w32 = saturate(W), h32 = saturate(H);
-  int32_t s = 0;
+  int64_t s = 0;  // lines past the raster's edge (a stored size smaller than the text) add up
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t lw = ext[i].width, lh = ext[i].height;
+    const int32_t at = saturate(s);
     switch (known ? rot : 0) {
-      case 0: drawTurned(font, r, lines[i], lw, lh, 0, 0, s); break;
-      case 900: drawTurned(font, r, lines[i], lw, lh, 900, s, h32 - lw); break;
-      case 1800: drawTurned(font, r, lines[i], lw, lh, 1800, w32 - lw, h32 - s - lh); break;
-      case 2700: drawTurned(font, r, lines[i], lw, lh, 2700, w32 - s - lh, 0); break;
+      case 0: drawTurned(font, r, lines[i], lw, lh, 0, 0, at); break;
+      case 900: drawTurned(font, r, lines[i], lw, lh, 900, at, saturate(int64_t{h32} - lw)); break;
+      case 1800: drawTurned(font, r, lines[i], lw, lh, 1800, saturate(int64_t{w32} - lw), saturate(int64_t{h32} - s - lh)); break;
+      case 2700: drawTurned(font, r, lines[i], lw, lh, 2700, saturate(int64_t{w32} - s - lh), 0); break;
     }
     s += lh;
   }
@@ -124,9 +125,11 @@ void redrawText(CText& e, Ui& ui) {
   const TextExtent t = font.measure(text);
   MonoBitmap& r = e.raster.mono;
   switch (e.rotation) {
-    case 900: drawTurned(font, r, text, t.width, t.height, 900, 0, H - t.width); break;
-    case 1800: drawTurned(font, r, text, t.width, t.height, 1800, W - t.width, H - t.height); break;
-    case 2700: drawTurned(font, r, text, t.width, t.height, 2700, W - t.height, 0); break;
+    case 900: drawTurned(font, r, text, t.width, t.height, 900, 0, saturate(int64_t{H} - t.width)); break;
+    case 1800:
+      drawTurned(font, r, text, t.width, t.height, 1800, saturate(int64_t{W} - t.width), saturate(int64_t{H} - t.height));
+      break;
+    case 2700: drawTurned(font, r, text, t.width, t.height, 2700, saturate(int64_t{W} - t.height), 0); break;
     default: drawTurned(font, r, text, t.width, t.height, 0, 0, 0); break;
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "model/CText.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
@@ -86,6 +88,30 @@ TEST(RenderText, OtherRotationsKeepTheOldRectangles) {
   EXPECT_EQ(e.rect, (Rect{5, 5, 25, 15}));
   EXPECT_EQ(e.raster.width(), 20);
   EXPECT_EQ(e.raster.height(), 10);
+}
+
+TEST(RenderText, ExtremeStoredRectanglesOfOtherRotationsAreRefusedNotWrapped) {
+  // A hostile document's rectangle from one end of the range to the other: its size does not
+  // wrap round to a small (or negative) one; the raster that cannot be made is refused.
+  const Rect cases[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+                        {-2, 0, INT32_MAX, 3},
+                        {0, INT32_MIN, 3, INT32_MAX}};
+  for (const Rect& r : cases) {
+    for (int32_t rotation : {450, 1, -900, INT32_MIN}) {
+      RecordingUi ui;
+      CText e = withFakeFont("ab\r\ncd", rotation);
+      e.naturalRect = e.rect = r;
+      renderText(e, 0, 0, ui);
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, gbk("不能创建内存图片"));
+      EXPECT_EQ(e.raster.width(), 1);
+      redrawText(e, ui);
+      EXPECT_EQ(ui.messages.size(), 2u);
+    }
+  }
+  EXPECT_EQ((Rect{INT32_MIN, 0, INT32_MAX, 0}).width(), INT32_MAX);
+  EXPECT_EQ((Rect{0, INT32_MAX, 0, INT32_MIN}).height(), INT32_MIN);
 }
 
 TEST(RenderText, ARasterTooLargeToMakeIsReported) {
