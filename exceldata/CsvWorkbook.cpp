@@ -1,6 +1,13 @@
 // CSV files (RFC 4180: comma-separated, double quotes around fields that hold commas, quotes or
 // line breaks, a doubled quote for a quote) in UTF-8 or GBK. The file is read once; one pass
-// finds where every record starts, and a row is parsed from there when it is asked for.
+// notes where every 32nd record starts (a quarter of a byte a row), and a row is parsed from the
+// mark before it when it is asked for; rows asked for in order cost one record each. The file,
+// the marks and the widest row must fit the memory budget together.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "exceldata/Workbook.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
@@ -39,12 +46,15 @@ bool validUtf8(std::string_view s) {
 // Parses one record starting at `pos`; returns the position after its line end. With `cells`
 // null only the fields are counted. `filled` is the number of fields up to the last that is
 // not empty. `ok` turns false on a quoted field that never closes.
-size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cells, size_t& fields, size_t& filled, bool& ok) {
+// Only the first `keep` fields are stored: the fields past a sheet's last column are empty, and
+// a row of fifty million of them must not become fifty million texts.
+size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cells, size_t& fields, size_t& filled,
+                   bool& ok, size_t keep = SIZE_MAX) {
   fields = filled = 0;
   std::string field;
   bool any = false;
   auto endField = [&] {
-    if (cells) cells->push_back(std::move(field));
+    if (cells && fields < keep) cells->push_back(std::move(field));
     field.clear();
     ++fields;
     if (any) filled = fields;
@@ -60,12 +70,12 @@ size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cel
           ok = false;
           return n;
         }
-        if (cells) field.append(s.substr(pos, q - pos));
+        if (cells && fields < keep) field.append(s.substr(pos, q - pos));
         any |= q > pos;
         pos = q + 1;
         if (pos < n && s[pos] == '"') {
           any = true;
-          if (cells) field.push_back('"');
+          if (cells && fields < keep) field.push_back('"');
           ++pos;
           continue;
         }
@@ -75,7 +85,7 @@ size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cel
     // Unquoted text, or whatever follows a closing quote, up to the separator or line end.
     size_t e = pos;
     while (e < n && s[e] != ',' && s[e] != '\n' && s[e] != '\r') ++e;
-    if (cells) field.append(s.substr(pos, e - pos));
+    if (cells && fields < keep) field.append(s.substr(pos, e - pos));
     any |= e > pos;
     pos = e;
     endField();
@@ -89,18 +99,33 @@ size_t parseRecord(std::string_view s, size_t pos, std::vector<std::string>* cel
   }
 }
 
+// Every kMarkEvery-th record's start is kept.
+constexpr size_t kMarkEvery = 32;
+
 class CsvSheet : public Sheet {
  public:
-  CsvSheet(const std::string& data, const std::vector<size_t>& starts, int32_t columns, bool gbk)
-      : data_(data), starts_(starts), columns_(columns), gbk_(gbk) {}
-  int32_t rowCount() const override { return static_cast<int32_t>(starts_.size()); }
+  CsvSheet(const std::string& data, const std::vector<size_t>& marks, int32_t rows, int32_t columns, bool gbk)
+      : data_(data), marks_(marks), rows_(rows), columns_(columns), gbk_(gbk) {}
+  int32_t rowCount() const override { return rows_; }
   int32_t columnCount() const override { return columns_; }
   bool readRow(int32_t row, std::vector<std::string>& cells) override {
-    cells.clear();
+    const auto r = static_cast<size_t>(row);
+    // From the row after the last one read, or else from the mark before the row.
+    if (r != nextRow_ || nextPos_ == SIZE_MAX) {
+      nextRow_ = r / kMarkEvery * kMarkEvery;
+      nextPos_ = marks_[r / kMarkEvery];
+    }
     size_t fields = 0, filled = 0;
     bool ok = true;
-    parseRecord(data_, starts_[static_cast<size_t>(row)], &cells, fields, filled, ok);
-    cells.resize(static_cast<size_t>(columns_));
+    while (nextRow_ < r) {
+      nextPos_ = parseRecord(data_, nextPos_, nullptr, fields, filled, ok);
+      ++nextRow_;
+    }
+    cells.clear();
+    const size_t keep = static_cast<size_t>(columns_);
+    nextPos_ = parseRecord(data_, nextPos_, &cells, fields, filled, ok, keep);
+    ++nextRow_;
+    cells.resize(keep);
     if (gbk_)
       for (auto& c : cells) c = gbkToUtf8Lossy(c);
     return ok;
@@ -108,16 +133,27 @@ class CsvSheet : public Sheet {
 
  private:
   const std::string& data_;
-  const std::vector<size_t>& starts_;
-  int32_t columns_;
+  const std::vector<size_t>& marks_;
+  int32_t rows_, columns_;
   bool gbk_;
+  size_t nextRow_ = 0, nextPos_ = SIZE_MAX;
 };
 
 class CsvWorkbook : public Workbook {
  public:
   bool load(const std::string& path, std::string* error) {
-    auto data = readFile(path, kMaxFileBytes, error);
-    if (!data) return false;
+    const size_t budget = memoryBudget();
+    // The file is held whole: one larger than the budget is refused before it is read.
+    auto data = readFile(path, std::min(kMaxFileBytes, budget), error);
+    if (!data) {
+      struct stat st {};
+      if (error && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          static_cast<uint64_t>(st.st_size) > std::min(kMaxFileBytes, budget))
+        *error = static_cast<uint64_t>(st.st_size) > kMaxFileBytes
+                     ? "the file is too large"
+                     : overBudget("the file is " + byteText(static_cast<size_t>(st.st_size)));
+      return false;
+    }
     data_ = std::move(*data);
     std::string_view s = data_;
     size_t pos = 0;
@@ -129,25 +165,37 @@ class CsvWorkbook : public Workbook {
     }
     // As in a workbook, the sheet reaches through the last row and column that hold a value:
     // empty records and fields at the end would only become blank prints.
-    size_t maxFields = 0, rows = 0;
+    size_t maxFields = 0, rows = 0, records = 0, widestText = 0;
     while (pos < s.size()) {
-      if (starts_.size() >= 0x7FFFFFFF) {
+      if (records >= 0x7FFFFFFF) {
         *error = "too many rows";
         return false;
       }
-      starts_.push_back(pos);
+      if (records % kMarkEvery == 0) marks_.push_back(pos);
+      ++records;
       size_t fields = 0, filled = 0;
       bool ok = true;
+      const size_t start = pos;
       pos = parseRecord(s, pos, nullptr, fields, filled, ok);
       if (!ok) {
-        *error = "a quoted field is not closed (row " + std::to_string(starts_.size()) + ")";
+        *error = "a quoted field is not closed (row " + std::to_string(records) + ")";
         return false;
       }
-      if (filled) rows = starts_.size();
+      if (filled) rows = records;
       if (filled > maxFields) maxFields = filled;
+      widestText = std::max(widestText, pos - start);
     }
-    starts_.resize(rows);
+    marks_.resize((rows + kMarkEvery - 1) / kMarkEvery);
+    marks_.shrink_to_fit();
     if (maxFields > 0x7FFFFFFF) maxFields = 0x7FFFFFFF;
+    // A GBK text becomes at most half as long again in UTF-8.
+    const size_t need = data_.size() + marks_.size() * sizeof(size_t) + rowCost(maxFields, widestText + widestText / 2);
+    if (need > budget) {
+      *error = overBudget("a row of " + std::to_string(maxFields) + " columns in a file of " + byteText(data_.size()) +
+                          " needs " + byteText(need));
+      return false;
+    }
+    rows_ = static_cast<int32_t>(rows);
     columns_ = static_cast<int32_t>(maxFields);
     // The only sheet answers to the file's name without its ending, as a spreadsheet names it.
     std::string base = path.substr(path.find_last_of('/') + 1);
@@ -161,14 +209,14 @@ class CsvWorkbook : public Workbook {
       *error = "a CSV file has one sheet";
       return nullptr;
     }
-    return std::make_unique<CsvSheet>(data_, starts_, columns_, gbk_);
+    return std::make_unique<CsvSheet>(data_, marks_, rows_, columns_, gbk_);
   }
 
  private:
   std::string data_;
-  std::vector<size_t> starts_;
+  std::vector<size_t> marks_;
   std::vector<std::string> names_;
-  int32_t columns_ = 0;
+  int32_t rows_ = 0, columns_ = 0;
   bool gbk_ = false;
 };
 

@@ -12,6 +12,26 @@ namespace mq::workbook {
 // Nothing larger is read: bounds memory and time on a hostile or mistaken file.
 inline constexpr std::size_t kMaxFileBytes = 512u << 20;
 
+// The memory one workbook may take while it is read and its rows are served: its tables, its
+// index and the rows being read. A workbook that would need more is refused with the reason, so
+// a small hostile file (a zip of millions of empty cells, a row of fifty million fields) cannot
+// take the machine's memory. 256 MiB unless the environment's MARQUILL_SHEET_MEMORY_MIB says
+// otherwise (a setting for the rare sheet that is larger), or the program sets it.
+inline constexpr std::size_t kDefaultMemoryBudget = 256u << 20;
+std::size_t memoryBudget();
+void setMemoryBudget(std::size_t bytes);
+
+// A row of `columns` cells holding `textBytes` bytes of text costs this while it is read: the
+// cells themselves and the text twice (the reader's row, and the caller's in GBK).
+inline std::size_t rowCost(std::size_t columns, std::size_t textBytes) {
+  return columns * sizeof(std::string) + 2 * textBytes;
+}
+
+// The reason a workbook is refused for: "it needs more than the 256 MiB memory budget (WHAT)".
+std::string overBudget(const std::string& what);
+// "256 MiB", "1.5 GiB", "731 KiB".
+std::string byteText(std::size_t bytes);
+
 class Sheet {
  public:
   virtual ~Sheet() = default;

@@ -2,7 +2,9 @@
 // shared strings and styles are read when the file opens; a sheet's XML is streamed once when
 // the sheet is opened, into a compact table of its cells. Every part is read with a size cap,
 // document type declarations are refused (no entity tricks), and cell references are bounded
-// by a spreadsheet's own limits.
+// by a spreadsheet's own limits. What the tables take (shared strings, styles, cells, their
+// texts, the widest row) is counted against the memory budget as it grows: a small archive that
+// unpacks into millions of cells or strings is refused when it reaches the budget, not after.
 #include <expat.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -24,6 +26,9 @@ constexpr uint32_t kMaxColumns = 16384;
 constexpr size_t kMaxCells = 16u << 20;
 constexpr size_t kMaxPartBytes = 512u << 20;
 constexpr size_t kMaxPoolBytes = 1u << 30;
+// The longest stretch of XML without a single event (a tag with its attributes, a comment): the
+// parser holds it whole, so it is bounded too.
+constexpr size_t kMaxQuietBytes = 40u << 20;
 
 std::string_view localName(const char* name) {
   const char* colon = std::strrchr(name, ':');
@@ -128,8 +133,12 @@ class XmlPart {
         break;
       }
       bool last = n == 0;
+      quiet_ += static_cast<size_t>(n);
       if (XML_Parse(parser_, buf, static_cast<int>(n), last) != XML_STATUS_OK) {
         if (error_.empty()) error_ = "the part " + name + " is not well-formed XML (" + XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
+        ok = false;
+      } else if (quiet_ > kMaxQuietBytes) {
+        error_ = "the part " + name + " holds a tag or comment of more than " + byteText(kMaxQuietBytes);
         ok = false;
       }
       if (last) break;
@@ -144,14 +153,17 @@ class XmlPart {
  private:
   static void startThunk(void* self, const XML_Char* name, const XML_Char** attrs) {
     auto* p = static_cast<XmlPart*>(self);
+    p->quiet_ = 0;
     if (p->onStart) p->onStart(localName(name), attrs);
   }
   static void endThunk(void* self, const XML_Char* name) {
     auto* p = static_cast<XmlPart*>(self);
+    p->quiet_ = 0;
     if (p->onEnd) p->onEnd(localName(name));
   }
   static void textThunk(void* self, const XML_Char* s, int len) {
     auto* p = static_cast<XmlPart*>(self);
+    p->quiet_ = 0;
     if (p->onText) p->onText(std::string_view(s, static_cast<size_t>(len)));
   }
   static void doctypeThunk(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -160,6 +172,7 @@ class XmlPart {
 
   XML_Parser parser_ = nullptr;
   std::string error_;
+  size_t quiet_ = 0;  // bytes handed to the parser since its last event
 };
 
 std::string folderOf(const std::string& part) {
@@ -188,6 +201,32 @@ std::string resolveTarget(const std::string& base, std::string_view target) {
   return out;
 }
 
+// Makes room for `more` elements in `v` without passing `budget`, counting the old block and
+// the new one while the elements move, beside `others` bytes taken elsewhere; false, with
+// nothing changed, when that would pass it. Tables grow by doubling as usual until then.
+template <class V>
+bool roomFor(V& v, size_t more, size_t others, size_t budget) {
+  const size_t need = v.size() + more;
+  if (need <= v.capacity()) return true;
+  const size_t elem = sizeof(typename V::value_type);
+  size_t cap = std::max({need, v.capacity() * 2, size_t{16}});
+  if (others + (v.capacity() + cap) * elem > budget) {
+    cap = need;
+    if (others + (v.capacity() + cap) * elem > budget) return false;
+  }
+  v.reserve(cap);
+  return true;
+}
+
+// The shared strings, end to end in one text: a string costs its bytes and eight more.
+struct SharedStrings {
+  std::string pool;
+  std::vector<std::pair<uint32_t, uint32_t>> at;  // offset, length
+  size_t size() const { return at.size(); }
+  std::string_view operator[](size_t i) const { return std::string_view(pool).substr(at[i].first, at[i].second); }
+  size_t bytes() const { return pool.capacity() + at.capacity() * sizeof(at[0]); }
+};
+
 struct Cell {
   uint32_t row;  // 0-based
   uint32_t col;
@@ -198,16 +237,20 @@ struct Cell {
 
 class XlsxSheet : public Sheet {
  public:
-  XlsxSheet(const std::vector<std::string>& shared) : shared_(shared) {}
+  explicit XlsxSheet(const SharedStrings& shared) : shared_(shared) {}
   int32_t rowCount() const override { return static_cast<int32_t>(rows_); }
   int32_t columnCount() const override { return static_cast<int32_t>(columns_); }
   bool readRow(int32_t row, std::vector<std::string>& cells) override {
     cells.assign(columns_, std::string());
     for (uint32_t i = rowStart_[static_cast<size_t>(row)]; i < rowStart_[static_cast<size_t>(row) + 1]; ++i) {
       const Cell& c = cells_[i];
-      cells[c.col] = c.shared ? shared_[c.off] : pool_.substr(c.off, c.len);
+      cells[c.col] = c.shared ? std::string(shared_[c.off]) : pool_.substr(c.off, c.len);
     }
     return true;
+  }
+
+  size_t bytes() const {
+    return cells_.capacity() * sizeof(Cell) + pool_.capacity() + rowStart_.capacity() * sizeof(uint32_t);
   }
 
   std::vector<Cell> cells_;
@@ -216,7 +259,7 @@ class XlsxSheet : public Sheet {
   uint32_t rows_ = 0, columns_ = 0;
 
  private:
-  const std::vector<std::string>& shared_;
+  const SharedStrings& shared_;
 };
 
 class XlsxWorkbook : public Workbook {
@@ -314,11 +357,16 @@ class XlsxWorkbook : public Workbook {
   }
 
  private:
+  // What the workbook's own tables take now.
+  size_t bytes() const { return shared_.bytes() + xfKinds_.capacity() * sizeof(cells::DateKind); }
+
   bool loadSharedStrings(const std::string& part, std::string* error) {
     XmlPart x;
     int rph = 0;
     bool inT = false, inSi = false;
     std::string text;
+    const size_t budget = memoryBudget();
+    auto over = [&] { return bytes() + text.capacity() > budget; };
     x.onStart = [&](std::string_view name, const char**) {
       if (name == "si") {
         inSi = true;
@@ -334,13 +382,26 @@ class XlsxWorkbook : public Workbook {
       else if (name == "rPh") --rph;
       else if (name == "si") {
         if (shared_.size() >= kMaxCells) return x.fail("too many shared strings");
-        shared_.push_back(unescapeOoxml(text));
+        const std::string u = unescapeOoxml(text);
+        const size_t transient = text.capacity() + u.capacity();
+        const auto refuse = [&] {
+          x.fail(overBudget(std::to_string(shared_.size()) + " shared strings take " + byteText(shared_.bytes())));
+        };
+        if (shared_.pool.size() + u.size() > UINT32_MAX) return refuse();
+        if (!roomFor(shared_.at, 1, bytes() - shared_.at.capacity() * sizeof(shared_.at[0]) + transient, budget))
+          return refuse();
+        if (!roomFor(shared_.pool, u.size(), bytes() - shared_.pool.capacity() + transient, budget)) return refuse();
+        shared_.at.emplace_back(static_cast<uint32_t>(shared_.pool.size()), static_cast<uint32_t>(u.size()));
+        shared_.pool += u;
         inSi = false;
       }
     };
     x.onText = [&](std::string_view s) {
-      if (inT) text.append(s);
+      if (!inT) return;
+      text.append(s);
+      if (over()) x.fail(overBudget("a shared string of more than " + byteText(text.size())));
     };
+    // Not shrunk to fit afterwards: the copy would need the table twice for a moment.
     return x.parse(zip_, part, false, error);
   }
 
@@ -361,13 +422,18 @@ class XlsxWorkbook : public Workbook {
         const char* id = attr(a, "numFmtId");
         int n = 0;
         if (!id || !parseNumber(std::string_view(id), n)) n = 0;
-        if (xfFormats.size() < kMaxCells) xfFormats.push_back(n);
+        if (xfFormats.size() >= kMaxCells) return;
+        // Each becomes a date kind as well, once the formats are known.
+        if (!roomFor(xfFormats, 1, bytes() + (xfFormats.size() + 1) * sizeof(cells::DateKind), memoryBudget()))
+          return x.fail(overBudget(std::to_string(xfFormats.size()) + " cell formats"));
+        xfFormats.push_back(n);
       }
     };
     x.onEnd = [&](std::string_view name) {
       if (name == "cellXfs") inXfs = false;
     };
     if (!x.parse(zip_, part, false, error)) return false;
+    xfKinds_.reserve(xfFormats.size());
     for (int id : xfFormats) {
       auto it = custom.find(id);
       xfKinds_.push_back(it != custom.end() ? it->second : cells::dateKindOfBuiltinFormat(id));
@@ -377,6 +443,8 @@ class XlsxWorkbook : public Workbook {
 
   bool readSheet(const std::string& part, XlsxSheet& sheet, std::string* error) {
     XmlPart x;
+    const size_t budget = memoryBudget();
+    auto over = [&](size_t transient) { return bytes() + sheet.bytes() + transient > budget; };
     bool inData = false, inCell = false, collect = false, inIs = false;
     int rph = 0;
     uint32_t row = 0, lastCol = 0, col = 0, maxRow = 0, maxCol = 0;
@@ -448,7 +516,7 @@ class XlsxWorkbook : public Workbook {
           uint32_t i = 0;
           if (value.empty()) return;
           if (!parseNumber(std::string_view(value), i) || i >= shared_.size()) return x.fail("a shared string index is out of range");
-          if (shared_[i].empty()) return;
+          if (shared_.at[i].second == 0) return;
           cell.off = i;
           cell.shared = true;
         } else if (type == "inlineStr") {
@@ -473,11 +541,15 @@ class XlsxWorkbook : public Workbook {
         if (!cell.shared) {
           if (text.empty()) return;
           if (sheet.pool_.size() + text.size() > kMaxPoolBytes) return x.fail("the sheet holds too much text");
+          if (!roomFor(sheet.pool_, text.size(), bytes() + sheet.bytes() - sheet.pool_.capacity() + value.capacity(), budget))
+            return x.fail(overBudget("the sheet's texts take " + byteText(sheet.pool_.size())));
           cell.off = static_cast<uint32_t>(sheet.pool_.size());
           cell.len = static_cast<uint32_t>(text.size());
           sheet.pool_ += text;
         }
         if (sheet.cells_.size() >= kMaxCells) return x.fail("the sheet has too many cells");
+        if (!roomFor(sheet.cells_, 1, bytes() + sheet.bytes() - sheet.cells_.capacity() * sizeof(Cell), budget))
+          return x.fail(overBudget(std::to_string(sheet.cells_.size()) + " cells take " + byteText(sheet.bytes())));
         if (!sheet.cells_.empty() && (cell.row < prevRow || (cell.row == prevRow && cell.col <= prevCol))) sorted = false;
         prevRow = cell.row;
         prevCol = cell.col;
@@ -492,9 +564,15 @@ class XlsxWorkbook : public Workbook {
       if (collect) {
         if (value.size() + s.size() > (32u << 20)) return x.fail("a cell is too large");
         value.append(s);
+        if (over(value.capacity())) x.fail(overBudget("a cell of " + byteText(value.size())));
       }
     };
     if (!x.parse(zip_, part, true, error)) return false;
+    // Cells out of order are sorted with a buffer as large as the table.
+    if (!sorted && over(sheet.cells_.size() * sizeof(Cell))) {
+      *error = overBudget("sorting " + std::to_string(sheet.cells_.size()) + " cells");
+      return false;
+    }
     if (!sorted)
       std::stable_sort(sheet.cells_.begin(), sheet.cells_.end(),
                        [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
@@ -503,12 +581,30 @@ class XlsxWorkbook : public Workbook {
     sheet.rowStart_.assign(static_cast<size_t>(maxRow) + 1, 0);
     for (const Cell& c : sheet.cells_) ++sheet.rowStart_[c.row + 1];
     for (size_t r = 1; r < sheet.rowStart_.size(); ++r) sheet.rowStart_[r] += sheet.rowStart_[r - 1];
+    // The widest row as it is read: one text per column, the texts of its cells. A row that
+    // names one large shared string in every column would be far larger than the sheet.
+    size_t widest = 0;
+    for (size_t r = 0; r + 1 < sheet.rowStart_.size(); ++r) {
+      size_t text = 0;
+      for (uint32_t i = sheet.rowStart_[r]; i < sheet.rowStart_[r + 1]; ++i) {
+        const Cell& c = sheet.cells_[i];
+        text += c.shared ? shared_.at[c.off].second : c.len;
+      }
+      widest = std::max(widest, text);
+    }
+    const size_t widestRow = rowCost(sheet.columns_, widest);
+    if (over(widestRow)) {
+      *error = overBudget("a row of " + std::to_string(sheet.columns_) + " columns and " + byteText(widest) +
+                          " of text, beside tables of " + byteText(bytes() + sheet.bytes()));
+      return false;
+    }
     return true;
   }
 
   zip_t* zip_ = nullptr;
   bool date1904_ = false;
-  std::vector<std::string> names_, sheetParts_, shared_;
+  std::vector<std::string> names_, sheetParts_;
+  SharedStrings shared_;
   std::vector<cells::DateKind> xfKinds_;
 };
 
