@@ -126,16 +126,23 @@ class Engine {
 
   // Resolves a face name (UTF-8) for a style; never null unless no font is installed at all.
   Face* resolve(const std::string& name, bool bold, bool italic) {
+    return resolveName(fixedFace_.empty() ? name : fixedFace_, bold, italic);
+  }
+  Face* resolveName(const std::string& name, bool bold, bool italic) {
     std::string folded = foldName(name);
     auto key = std::make_tuple(folded, bold, italic);
     if (auto it = lookups_.find(key); it != lookups_.end()) return it->second;
     Face* face = lookup(name.empty() ? kDefaultFace : name, bold, italic);
-    if (!face && folded != foldName(kDefaultFace)) face = resolve(kDefaultFace, bold, italic);
+    if (!face && folded != foldName(kDefaultFace)) face = resolveName(kDefaultFace, bold, italic);
     lookups_[key] = face;
     return face;
   }
 
   void clearLookups() { lookups_.clear(); }
+  void fixFace(const std::string& name) {
+    fixedFace_ = name;
+    lookups_.clear();
+  }
 
 
   std::vector<std::string> families() {
@@ -285,6 +292,7 @@ class Engine {
   FcConfig* config_ = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
   std::map<std::tuple<std::string, bool, bool>, Face*> lookups_;
+  std::string fixedFace_;
 };
 
 // One rendered glyph: advance in whole pixels and an ink mask (1 = black) placed relative to the
@@ -590,6 +598,13 @@ std::vector<std::string> installedFontFamilies() {
   Engine& engine = Engine::get();
   std::lock_guard lock(engine.mutex());
   return engine.families();
+}
+
+void useOneFaceOnly(const std::string& gbkFace) {
+  Engine& engine = Engine::get();
+  std::lock_guard lock(engine.mutex());
+  engine.fixFace(gbkToUtf8Lossy(gbkFace));
+  FontCache::get().clear();
 }
 
 void clearFontLookupCache() {

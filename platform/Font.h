@@ -72,6 +72,11 @@ class Font {
 // Installed font families (UTF-8), sorted, as a font chooser lists them.
 std::vector<std::string> installedFontFamilies();
 
+// From now on every description resolves to the face `gbkFace` names ("" again as asked): its
+// name is looked up once, whatever the descriptions name. For fuzzing, where every input names
+// faces of its own and each new name would cost a font-configuration search.
+void useOneFaceOnly(const std::string& gbkFace);
+
 // Forgets the cached face-name lookups and the shared recent fonts (open faces stay open), so the
 // next Font::create asks fontconfig again; for measuring what the caches save.
 void clearFontLookupCache();

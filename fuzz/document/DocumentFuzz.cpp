@@ -8,6 +8,8 @@
 
 #include "model/CMarquillDoc.h"
 #include "platform/Clock.h"
+#include "platform/Font.h"
+#include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/Frames.h"
 #include "print/PreparePrint.h"
@@ -18,6 +20,13 @@
 // Face names from the input reach fontconfig, which keeps some of what it allocates for a lookup
 // in caches of its own that outlive the run; the leak checker reports those allocations.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Every input names faces of its own; looking each up would make the fuzzer a font-configuration
+// benchmark. One face serves them all, and the reader, the layout and the printing are fuzzed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  mq::useOneFaceOnly(mq::gbk("宋体"));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static mq::SilentUi ui;

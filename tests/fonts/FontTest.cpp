@@ -57,6 +57,15 @@ TEST(Font, WindowsFaceNamesResolveToInstalledFaces) {
   }
 }
 
+TEST(Font, OneFaceOnlyServesEveryNameUntilLifted) {
+  useOneFaceOnly(gbk("Arial"));
+  for (const char* face : {"宋体", "Courier New", "", "No Such Face"})
+    EXPECT_EQ(Font::create(makeFont(face, -16))->familyName(), "Liberation Sans") << face;
+  useOneFaceOnly("");
+  EXPECT_EQ(Font::create(makeFont("Courier New", -16))->familyName(), "Liberation Mono");
+  EXPECT_EQ(Font::create(makeFont("宋体", -16))->familyName(), "AR PL UMing CN");
+}
+
 TEST(Font, MetricsFollowTheHeightRules) {
   struct Case {
     const char* face;
