@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Serial/Ports.h"
+#include "platform/Gbk.h"
 
 namespace mq {
 
@@ -621,6 +622,16 @@ bool cnComm::Close() {
   if (!tcp_ && !drained) ::tcflush(fd_, TCOFLUSH);
   closeHandles();
   return true;
+}
+
+std::string openFailureText(int32_t n, const cnComm& c) {
+  if (n < PortMap::kFirstPort || n > PortMap::kLastPort) return gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+  return gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.LastOpenErrorText());
+}
+
+std::string openNoteText(int32_t n, const cnComm& c) {
+  if (c.LastOpenNote().empty()) return {};
+  return gbk("串口") + std::to_string(n) + gbk("：") + utf8ToGbkLossy(c.LastOpenNote());
 }
 
 }  // namespace mq

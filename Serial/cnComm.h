@@ -223,4 +223,11 @@ class cnComm {
   bool hungUp_ = false;
 };
 
+// What an operator reads about opening port `n` with `c` (GBK), the same for a machine, an
+// instrument and a font download. Why it did not open: "串口N打不开：<device>: <reason>", or
+// "没有可用的串口号(N)" for a number that names no port.
+std::string openFailureText(int32_t n, const cnComm& c);
+// What its successful open found worth a line ("串口N：stale lock cleared: ..."), or "".
+std::string openNoteText(int32_t n, const cnComm& c);
+
 }  // namespace mq

@@ -70,18 +70,17 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     std::string why;
     int openError = 0;
     if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
-      why = gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+      why = openFailureText(n, port);
     } else {
       port.SetPort(n, map_);
       port.SetOwner(&owner_);
       if (!port.Open()) {
         openError = port.LastOpenError();
-        why = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(port.LastOpenErrorText());
+        why = openFailureText(n, port);
       } else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
         why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
-      else if (!port.LastOpenNote().empty())
-        observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + gbk("串口") + std::to_string(n) +
-                         gbk("：") + utf8ToGbkLossy(port.LastOpenNote()));
+      else if (const std::string note = openNoteText(n, port); !note.empty())
+        observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
     }
     if (!why.empty()) {
       closePorts();

@@ -156,11 +156,16 @@ bool PrintJob::openMachine(int k, std::string* why) {
   const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
   std::string reason;
   if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
-    reason = gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+    reason = openFailureText(n, c);
   } else {
     c.SetPort(n, map_);
-    if (!c.Open()) reason = gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.LastOpenErrorText());
-    else reason = setLine(c, n);
+    if (!c.Open()) {
+      reason = openFailureText(n, c);
+    } else {
+      reason = setLine(c, n);
+      if (const std::string note = openNoteText(n, c); reason.empty() && !note.empty())
+        status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
+    }
   }
   if (why) *why = reason;
   c.SetOwner(owner_.get());
@@ -316,14 +321,21 @@ bool PrintJob::openInstruments() {
     const int32_t n = e->measurePort;
     if (instrumentOpen(n)) continue;
     auto c = std::make_unique<cnComm>();
+    std::string why = openFailureText(n, *c);
     if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
       c->SetPort(n, map_);
-      std::string why;
-      if (c->Open()) why = setLine(*c, n);
-      if (!why.empty()) status(why);
+      if (!c->Open()) {
+        why = openFailureText(n, *c);
+      } else {
+        why = setLine(*c, n);
+        if (const std::string note = openNoteText(n, *c); why.empty() && !note.empty())
+          status(gbk("测量仪器：") + note);
+      }
       c->SetOwner(owner_.get());
     }
     if (!c->IsOpen()) {
+      // Why, as for a machine's port: the operator must learn that another program holds it.
+      status(gbk("测量仪器：") + why);
       const std::string denied = noPermissionMessage(c->LastOpenError());
       c->Close();
       ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());

@@ -2,6 +2,11 @@
 
 #include "tests/print/JobHarness.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+
 #include "print/PrintFile.h"
 
 namespace mq {
@@ -439,19 +444,67 @@ TEST_F(JobTest, InstrumentValueShowsInTheNextPrint) {
   EXPECT_EQ(job->elements()[0]->text.str(), "12.50");
 }
 
-TEST_F(JobTest, InstrumentThatDoesNotOpenHidesTheWindow) {
-  auto e = test::textElement(r(), kKindMeasure, "  ", 90, 90);
-  e->measurePort = 2000;
-  e->frameWidth = 2;
-  add(std::move(e));
+TEST_F(JobTest, InstrumentThatDoesNotOpenSaysWhyAndHidesTheWindow) {
+  // Another program holds the instrument's line: the operator reads that, as for a machine's.
+  test::Pty held;
+  map.set(3, held.path());
+  cnComm other;
+  other.SetPort(3, map);
+  ASSERT_TRUE(other.Open());
   machines.push_back(std::make_unique<test::Pty>());
   map.set(1, m(0).path());
   doc().heads[0].port = 1;
+  struct Case {
+    int32_t port;
+    std::string why;
+  } cases[] = {{2000, "测量仪器：没有可用的串口号(2000)"},
+               {3, "测量仪器：串口3打不开：" + held.path() + ": in use by another program"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    doc().printList.clear();
+    doc().displayList.clear();
+    auto e = test::textElement(r(), kKindMeasure, "  ", 90, 90);
+    e->measurePort = c.port;
+    e->frameWidth = 2;
+    add(std::move(e));
+    ui.messages.clear();
+    record = {};
+    job = std::make_unique<PrintJob>(loop, doc(), r(), dots, clock, ui, LabelGeometry{}, map);
+    job->addObserver(&record);
+    EXPECT_FALSE(job->printCommand());
+    EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
+    ASSERT_FALSE(doc().statusLines.empty());
+    EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), c.why);
+    EXPECT_EQ(record.hides, 1);
+    EXPECT_FALSE(job->instrumentOpen(c.port));
+  }
+}
+
+TEST_F(JobTest, MachinePortHeldByAnotherProgramSaysSo) {
+  makeJob(1);
+  cnComm other;
+  other.SetPort(1, map);
+  ASSERT_TRUE(other.Open());
+  job->start();
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
+  ASSERT_GE(doc().statusLines.size(), 2u);
+  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines[doc().statusLines.size() - 2]),
+            "第1台机器：串口1打不开：" + m(0).path() + ": in use by another program");
+
+  // A holder that died with the line marked for exclusive use: the line is taken, and the log
+  // says a stale lock was cleared.
+  other.Close();
+  const int fd = ::open(m(0).path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+  ::close(fd);
   job = std::make_unique<PrintJob>(loop, doc(), r(), dots, clock, ui, LabelGeometry{}, map);
-  job->addObserver(&record);
-  EXPECT_FALSE(job->printCommand());
-  EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
-  EXPECT_EQ(record.hides, 1);
+  ASSERT_TRUE(job->printCommand());
+  job->start();
+  EXPECT_TRUE(job->portOpen(0));
+  const std::string note = "第1台机器：串口1：stale lock cleared";
+  EXPECT_TRUE(std::any_of(doc().statusLines.begin(), doc().statusLines.end(),
+                          [&](const std::string& l) { return gbkToUtf8Lossy(l).rfind(note, 0) == 0; }));
 }
 
 TEST_F(JobTest, ShutdownWaitsOnceForAStopRequest) {
