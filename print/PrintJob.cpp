@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/NoReplyWatch.h"
 #include "print/PrintOptionRanges.h"
 #include "render/Renderer.h"
 
@@ -94,6 +95,8 @@ PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBu
       map_(map),
       preparer_(renderer, clock, ui) {
   owner_ = std::make_unique<ComOwner>(loop_, [this](const ComMessage& m) { onComMessage(m); });
+  noReply_ = std::make_unique<NoReplyWatch>(loop_, [this](std::string_view text) { status(text); });
+  addObserver(noReply_.get());
   baud_ = doc_.config().lineSpeed();
 }
 
@@ -106,6 +109,8 @@ PrintJob::~PrintJob() {
   for (auto& m : machines_) m.Close();
   instruments_.clear();
 }
+
+void PrintJob::setNoReplyWarning(std::chrono::seconds after) { noReply_->setLimit(after); }
 
 void PrintJob::addObserver(PrintJobObserver* o) {
   if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);

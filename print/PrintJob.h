@@ -60,6 +60,7 @@
 namespace mq {
 
 class Clock;
+class NoReplyWatch;
 class Renderer;
 class Ui;
 
@@ -185,6 +186,11 @@ class PrintJob {
   // every open machine and every port closed; `done` runs on the loop afterwards.
   void shutdown(std::function<void()> done);
 
+  // How long a machine that holds data may stay silent before the status says so (and again
+  // after every further stretch as long); the job keeps waiting on it. NoReplyWatch::kDefaultLimit
+  // unless set; zero: never said.
+  void setNoReplyWarning(std::chrono::seconds after);
+
   // Messages from the serial ports (the owner's handler feeds these in).
   void onComMessage(const ComMessage& m);
 
@@ -305,6 +311,7 @@ class PrintJob {
   const PortMap& map_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<ComOwner> owner_;
+  std::unique_ptr<NoReplyWatch> noReply_;
 
   std::array<cnComm, kMachines> machines_;
   std::map<int32_t, std::unique_ptr<cnComm>> instruments_;

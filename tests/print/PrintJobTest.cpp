@@ -247,6 +247,61 @@ TEST_F(JobTest, FinishGivesUpWaitingForS) {
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Completed});
 }
 
+TEST_F(JobTest, AMachineSilentWithDataIsReportedAndWaitedOn) {
+  makeJob(2);
+  job->start();
+  bringUp(0);
+  received(1, 0);
+  bringUp(1);
+  auto said = [&](const std::string& text) { return std::count(record.lines.begin(), record.lines.end(), text); };
+  job->start();  // refused while the job runs: the watch goes on
+  ASSERT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Refused});
+  record.ends.clear();
+  loop.advance(std::chrono::seconds(20));
+  reply(0, "?");  // any answer is a sign of life
+  loop.advance(std::chrono::seconds(10));
+  EXPECT_EQ(record.lines.back(), "第2台机器 30 秒无应答");
+  EXPECT_EQ(said("第1台机器 30 秒无应答"), 0);
+  loop.advance(std::chrono::seconds(20));
+  EXPECT_EQ(record.lines.back(), "第1台机器 30 秒无应答");
+  loop.advance(std::chrono::seconds(10));
+  EXPECT_EQ(record.lines.back(), "第2台机器 60 秒无应答");
+  // The job goes on waiting: the operator decides.
+  EXPECT_TRUE(record.ends.empty());
+  EXPECT_TRUE(job->portOpen(0) && job->portOpen(1));
+  EXPECT_EQ(state(1), MachineState::Printing);
+  reply(1, "X");
+  reply(1, "N");
+  received(1, 7859);
+  loop.advance(std::chrono::seconds(29));
+  EXPECT_EQ(said("第2台机器 30 秒无应答"), 1);
+  job->stop();
+  loop.advance(std::chrono::seconds(120));
+  EXPECT_EQ(said("第2台机器 30 秒无应答"), 1);
+  EXPECT_EQ(loop.activeTimers(), 0u);
+}
+
+TEST_F(JobTest, TheNoReplyWarningIsASetting) {
+  for (int limit : {0, 5}) {
+    SCOPED_TRACE(limit);
+    machines.clear();
+    record = {};
+    job.reset();
+    makeJob(1);
+    job->setNoReplyWarning(std::chrono::seconds(limit));
+    job->start();
+    bringUp(0);
+    loop.advance(std::chrono::seconds(limit ? limit - 1 : 100));
+    const std::size_t before = record.lines.size();
+    loop.advance(std::chrono::seconds(1));
+    if (limit) EXPECT_EQ(record.lines.back(), "第1台机器 5 秒无应答");
+    else EXPECT_EQ(record.lines.size(), before);
+    for (const auto& l : std::vector<std::string>(record.lines.begin(), record.lines.begin() + static_cast<long>(before)))
+      EXPECT_EQ(l.find("无应答"), std::string::npos) << l;
+    job->stop();
+  }
+}
+
 TEST_F(JobTest, TwoMachinesCountEachProductOnce) {
   makeJob(2);
   job->start();

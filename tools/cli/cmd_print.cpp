@@ -15,6 +15,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/NoReplyWatch.h"
 #include "print/PrintJob.h"
 #include "print/PrintJournal.h"
 #include "render/Application.h"
@@ -144,6 +145,7 @@ Registrar reg([](CLI::App& app) {
   auto saveBack = std::make_shared<bool>(false);
   auto dpi = std::make_shared<double>(96.0);
   auto stopMs = std::make_shared<int>(3000);
+  auto noReplyS = std::make_shared<int>(static_cast<int>(NoReplyWatch::kDefaultLimit.count()));
   addDocumentArgument(sub, *file);
   sub->add_option("--prints", *prints, "stop after N prints, one product each (default: until the data ends)")
       ->check(CLI::Range(int64_t{1}, int64_t{INT32_MAX}));
@@ -155,6 +157,10 @@ Registrar reg([](CLI::App& app) {
       ->check(CLI::Range(1, 600000));
   auto store = std::make_shared<StoreOptions>();
   store->add(sub);
+  sub->add_option("--no-reply-warning-s", *noReplyS,
+                  "say so when a machine holding data has not answered for this many seconds, and keep waiting "
+                  "(default 30; 0: never)")
+      ->check(CLI::Range(0, 86400));
   sub->callback([=] {
     // Ctrl-C, TERM and HUP (the terminal went) are Stop: taken by a thread of their own, handled on
     // the loop. A closed output is an error on the write, never a signal that kills the program.
@@ -175,6 +181,7 @@ Registrar reg([](CLI::App& app) {
     SystemClock clock;
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
+    job.setNoReplyWarning(std::chrono::seconds(*noReplyS));
     PrintJournal trace(clock);
     if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
     // Nothing goes to a line before the print is in the journal and in the store.

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "Serial/PortMap.h"
 #include "model/CMarquillDoc.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/NoReplyWatch.h"
 #include "print/PrintData.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
@@ -16,6 +18,7 @@
 #include "render/Renderer.h"
 #include "store/JobRecorder.h"
 #include "store/JobStore.h"
+#include "ui/Profile.h"
 #include "ui/fontlib/FontLibraryWindows.h"
 #include "ui/fontlib/SaveFileBox.h"
 #include "ui/print/PrintJobWindow.h"
@@ -64,6 +67,12 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   dots_ = std::make_unique<DotBuffer>();
   job_ = std::make_unique<PrintJob>(ctx_.loop, ctx_.doc, renderer_, *dots_, *hooks_.clock, *messages_, hooks_.geometry,
                                     map);
+  // Seconds a machine holding data may stay silent before the status says so; 0: never.
+  const int noReply = openProfile()
+                          .value(QStringLiteral("Print/NoReplyWarningSeconds"),
+                                 static_cast<int>(NoReplyWatch::kDefaultLimit.count()))
+                          .toInt();
+  job_->setNoReplyWarning(std::chrono::seconds(std::clamp(noReply, 0, 86400)));
   PrintJobWindow::Hooks w;
   w.linesFree = [this] { return !fonts_ || !fonts_->busy(); };
   w.keepPosition = [this] { keepJobPosition(); };
