@@ -43,20 +43,28 @@ struct OutputsTest : ::testing::Test {
 // Each writing command, with OUT where its output goes.
 struct Command {
   const char* name;
+  const char* program;
   std::string (*line)(const std::string& doc, const std::string& out);
 };
 const Command kCommands[] = {
-    {"print-file", [](const std::string& d, const std::string& o) { return "print-file " + d + " -o " + o; }},
-    {"render", [](const std::string& d, const std::string& o) { return "render " + d + " -o " + o; }},
-    {"fontlib", [](const std::string&, const std::string& o) { return "fontlib --english -o " + o; }},
-    {"example (a document save)", [](const std::string&, const std::string& o) { return "example " + o; }},
+    {"print-file", "marquill-cli", [](const std::string& d, const std::string& o) { return "print-file " + d + " -o " + o; }},
+    {"render", "marquill-cli", [](const std::string& d, const std::string& o) { return "render " + d + " -o " + o; }},
+    {"fontlib", "marquill-cli", [](const std::string&, const std::string& o) { return "fontlib --english -o " + o; }},
+    {"example (a document save)", "marquill-cli", [](const std::string&, const std::string& o) { return "example " + o; }},
+    {"barvel", "barvel", [](const std::string&, const std::string& o) { return "-o " + o + " 0 12345"; }},
 };
+
+// The command writing to `out`; with `stdoutOnly` its standard error is dropped.
+test::CliRun run(const Command& c, const std::string& doc, const std::string& out, bool stdoutOnly = false) {
+  return test::runCommandLine(std::string(MARQUILL_BIN_DIR) + "/" + c.program + " " + c.line(doc, out) +
+                              (stdoutOnly ? " 2>/dev/null" : " 2>&1"));
+}
 
 TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatTheyWere) {
   for (const auto& c : kCommands) {
     SCOPED_TRACE(c.name);
     const std::string plain = p("plain.out");
-    ASSERT_EQ(test::cli(c.line(doc, plain)).status, 0);
+    ASSERT_EQ(run(c, doc, plain).status, 0);
     const std::string expected = test::readAll(plain);
     ASSERT_FALSE(expected.empty());
 
@@ -64,7 +72,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     const std::string device = p("null");
     const bool made = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     if (made) {
-      test::CliRun r = test::cli(c.line(doc, device));
+      test::CliRun r = run(c, doc, device);
       EXPECT_EQ(r.status, 0) << r.out;
       struct stat st {};
       ASSERT_EQ(::lstat(device.c_str(), &st), 0);
@@ -78,7 +86,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     const std::string fifo = p("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto reader = std::async(std::launch::async, [&] { return test::readAll(fifo); });
-    test::CliRun r = test::cli(c.line(doc, fifo));
+    test::CliRun r = run(c, doc, fifo);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(reader.get() == expected);
     struct stat st {};
@@ -92,7 +100,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     std::ofstream(shared) << "old";
     const std::string link = p("link.out");
     fs::create_symlink(shared, link);
-    r = test::cli(c.line(doc, link));
+    r = run(c, doc, link);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(test::readAll(shared.string()) == expected);
@@ -101,13 +109,13 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     fs::remove(shared);
     // A link that names no file yet makes it.
     fs::create_symlink(shared, link);
-    EXPECT_EQ(test::cli(c.line(doc, link)).status, 0);
+    EXPECT_EQ(run(c, doc, link).status, 0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(test::readAll(shared.string()) == expected);
     fs::remove(link);
     fs::remove(shared);
 
-    r = test::cliStdout(c.line(doc, "-"));
+    r = run(c, doc, "-", true);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes on standard output";
     EXPECT_EQ(others(dir, {"label.hd", "plain.out", "shared"}), std::vector<std::string>{});
@@ -117,7 +125,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
 
 TEST_F(OutputsTest, AFolderIsNoOutput) {
   for (const auto& c : kCommands) {
-    test::CliRun r = test::cli(c.line(doc, (dir / "shared").string()));
+    test::CliRun r = run(c, doc, (dir / "shared").string());
     EXPECT_NE(r.status, 0) << c.name;
     EXPECT_TRUE(fs::is_directory(dir / "shared")) << c.name;
   }

@@ -7,12 +7,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "BarvelNames.h"
-#include "AtomicFile.h"
 #include "Render.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -68,24 +66,11 @@ int main(int argc, char** argv) {
     std::cerr << "barvel: " << why << "\n";
     return 1;
   }
-  if (output == "-") {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout)) {
-      std::cerr << "barvel: cannot write to standard output\n";
-      return 1;
-    }
-  } else {
-    // The library makes new files private to their owner; from the command line a
-    // new file gets the usual permissions instead.
-    const bool existed = access(output.c_str(), F_OK) == 0;
-    if (!writeFileWhole(output.c_str(), bytes.data(), bytes.size(), why)) {
-      std::cerr << "barvel: " << why << "\n";
-      return 1;
-    }
-    if (!existed) {
-      const mode_t mask = umask(022);
-      umask(mask);
-      chmod(output.c_str(), 0666 & ~mask);
-    }
+  // Written as the program's own outputs are: a plain file whole or not at all, a link through
+  // to the file it names, a device or a FIFO as it is (never replaced), "-" to standard output.
+  if (!mq::writeFileAtomic(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
+    std::cerr << "barvel: cannot write " << (output == "-" ? "to standard output" : output) << ": " << why << "\n";
+    return 1;
   }
   return 0;
 }
