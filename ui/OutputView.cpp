@@ -79,9 +79,12 @@ class OutputLines final : public QAbstractListModel {
   }
   void append(const QStringList& more) {
     if (more.isEmpty()) return;
-    beginInsertRows({}, int(lines_.size()), int(lines_.size() + more.size()) - 1);
+    const int first = int(lines_.size());
+    beginInsertRows({}, first, first + int(more.size()) - 1);
     lines_ += more;
     endInsertRows();
+    // Said once more as changed data: assistive tools read the new rows' texts on that.
+    emit dataChanged(index(first), index(int(lines_.size()) - 1), {Qt::DisplayRole});
   }
   void replaceLast(const QString& text) {
     lines_.last() = text;
