@@ -47,11 +47,16 @@ TEST_F(JobTest, OneMachineThroughThreePrints) {
   EXPECT_EQ(job->preparedCount(), 4);
   EXPECT_EQ(record.statuses.size(), 0u);
   EXPECT_EQ(record.lines.front(), "正在初始化设备。。。");
+  // The prints keep the resolution they began with.
+  EXPECT_FALSE(job->setGeometry(LabelGeometry{120, 120}));
+  EXPECT_EQ(job->geometry().dpiX, 96);
   job->stop();
   EXPECT_EQ(received(0, 4), "$S0!");
   EXPECT_FALSE(job->idle());  // until the machine has stopped
   reply(0, "S");
   EXPECT_TRUE(job->idle());
+  EXPECT_TRUE(job->setGeometry(LabelGeometry{120, 120}));
+  EXPECT_EQ(job->geometry().dpiX, 120);
   EXPECT_FALSE(job->portOpen(0));
   EXPECT_EQ(record.lines.back(), "喷印停止");
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::Stopped});
