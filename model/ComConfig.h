@@ -1,5 +1,6 @@
 #pragma once
-// "ComConfig.ini": the serial port of each head and the line speed, kept beside the executable.
+// "ComConfig.ini": the serial port of each head, the line speed and the plant's calendar, kept
+// beside the executable.
 //
 // Where it lives: the folder of the executable, as it always has. A user who cannot write there
 // still keeps a configuration, and so does every user of a program installed under /usr (root
@@ -10,8 +11,27 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
 
 namespace mq {
+
+// The plant calendar's section and keys in "ComConfig.ini". Every key may be missing; a missing
+// or unreadable key leaves that setting as labels had it before plants could set one.
+//   [Plant]
+//   DayStart=06:00          production day rollover, HH:MM (default 00:00)
+//   Shift1=A 06:00          up to Shift8: a shift's code and its start, HH:MM
+//   CalendarMonths=1        1: a month of offset is a calendar month (default 0: 30 days)
+inline constexpr const char* kPlantSection = "Plant";
+
+// Why a shift code cannot be used (GBK text), or "" when it can: 1 to 8 bytes of GBK text without
+// blanks, control characters, "=", ";" or "#".
+std::string shiftCodeProblem(std::string_view code);
+// Why a calendar cannot be stored, or "": too many shifts, a bad code, a start time out of the
+// day, two shifts starting at the same minute.
+std::string plantCalendarProblem(const PlantCalendar& c);
 
 class ComConfig {
  public:
@@ -29,6 +49,13 @@ class ComConfig {
   bool writeHeadPorts(const std::array<int32_t, 8>& ports, std::string* error = nullptr) const;
   // Line speed in bit/s for all heads (section "Zuduvi", key "1"); 0 or missing gives 115200.
   int32_t lineSpeed() const;
+
+  // The plant calendar (section "Plant"). Keys that cannot be read are left out and named in
+  // `ignored`, when given, as "key=value".
+  PlantCalendar plantCalendar(std::vector<std::string>* ignored = nullptr) const;
+  // Writes the plant calendar's keys (all of them, shifts not in use removed), keeping the rest of
+  // the file. False, writing nothing, when plantCalendarProblem finds a fault.
+  bool writePlantCalendar(const PlantCalendar& c, std::string* error = nullptr) const;
 
   // The file read now, and the file a write goes to.
   std::string readPath() const;

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace mq {
@@ -9,6 +10,25 @@ LocalDateTime SystemClock::localNow() const {
   std::tm tm{};
   ::localtime_r(&now, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::optional<int32_t> parseTimeOfDay(std::string_view t) {
+  const auto colon = t.find(':');
+  if (colon == std::string_view::npos || colon < 1 || colon > 2 || t.size() != colon + 3) return std::nullopt;
+  int32_t h = 0, m = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i == colon) continue;
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+    (i < colon ? h : m) = (i < colon ? h : m) * 10 + (t[i] - '0');
+  }
+  if (h > 23 || m > 59) return std::nullopt;
+  return h * 60 + m;
+}
+
+std::string timeOfDayText(int32_t minute) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d:%02d", minute / 60 % 100, minute % 60);
+  return b;
 }
 
 // The classic era-based conversion (400-year cycles of 146097 days).

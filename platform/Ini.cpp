@@ -148,6 +148,21 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
   reindex();
 }
 
+void IniFile::remove(std::string_view section, std::string_view key) {
+  bool in = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (auto s = sectionName(lines_[i])) {
+      in = equalNoCase(*s, section);
+      continue;
+    }
+    if (!in) continue;
+    if (auto kv = keyLine(lines_[i]); kv && equalNoCase(kv->key, key)) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
 std::string IniFile::serialize() const {
   std::string out;
   const char* eol = crlf_ ? "\r\n" : "\n";

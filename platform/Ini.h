@@ -25,6 +25,8 @@ class IniFile {
   int32_t getInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
   void set(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the key's line from the section (nothing when it is not there).
+  void remove(std::string_view section, std::string_view key);
   void setInt(std::string_view section, std::string_view key, int64_t value) { set(section, key, std::to_string(value)); }
 
   std::string serialize() const;

@@ -1,5 +1,6 @@
 #include "render/Date.h"
 
+#include <algorithm>
 #include <array>
 
 #include "model/CText.h"
@@ -10,27 +11,99 @@
 namespace mq {
 namespace {
 
-std::string two(int32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", v);
+std::string digits(int64_t v, int width) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%0*lld", width, static_cast<long long>(v));
   return b;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int32_t daysInMonth(int64_t year, int32_t month) {
+  static constexpr int32_t len[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : len[month - 1];
+}
+
+// The day `months` calendar months after `days`, held to the last day of the month it lands in.
+int64_t addCalendarMonths(int64_t days, int64_t months) {
+  int64_t y;
+  int32_t m, d;
+  civilFromDays(days, y, m, d);
+  const int64_t total = y * 12 + (m - 1) + months;
+  const int64_t ny = floorDiv(total, 12);
+  const auto nm = static_cast<int32_t>(total - ny * 12 + 1);
+  return daysFromCivil(ny, nm, std::min(d, daysInMonth(ny, nm)));
+}
+
+// The shift whose start is the latest at or before `minute`; before the first start of the day the
+// last shift of the day before still runs.
+const ShiftStart* shiftAt(const std::vector<ShiftStart>& shifts, int32_t minute) {
+  const ShiftStart* best = nullptr;
+  const ShiftStart* latest = nullptr;
+  for (const auto& s : shifts) {
+    if (s.minute <= minute && (!best || s.minute > best->minute)) best = &s;
+    if (!latest || s.minute > latest->minute) latest = &s;
+  }
+  return best ? best : latest;
+}
+
+// The shifted production day as a day count, by the plant's calendar.
+int64_t productionDay(const DateParams& p, const LocalDateTime& t, const PlantCalendar& cal) {
+  int64_t day = daysFromCivil(t.year, t.month, t.day);
+  if (t.hour * 60 + t.minute < cal.dayStartMinute) --day;
+  // Whole days in 64 bits: a negative shift goes back, a long one never wraps.
+  if (cal.calendarMonths) return addCalendarMonths(day, p.monthOffset) + p.dayOffset + int64_t{7} * p.weekOffset;
+  return day + int64_t{30} * p.monthOffset + p.dayOffset + int64_t{7} * p.weekOffset;
 }
 
 }  // namespace
 
 std::string formatDate(const DateParams& p, const Clock& clock, const std::array<std::string, 12>& monthNames) {
-  LocalDateTime t = clock.localNow();
-  // Whole days in 64 bits: a negative shift goes back, a long one never wraps.
-  const int64_t shift = int64_t{30} * p.monthOffset + p.dayOffset + int64_t{7} * p.weekOffset;
+  const LocalDateTime t = clock.localNow();
+  const PlantCalendar& cal = clock.calendar();
+  int64_t days = productionDay(p, t, cal);
+  const bool industrial = p.format >= kFirstIndustrialDateFormat;
+  if (industrial) days = addCalendarMonths(days, int64_t{12} * p.yearOffset);
   int64_t year;
   int32_t month, day;
-  civilFromDays(daysFromCivil(t.year, t.month, t.day) + shift, year, month, day);
+  civilFromDays(days, year, month, day);
 
-  const std::string Y = std::to_string(year + p.yearOffset);
+  const std::string Y = std::to_string(industrial ? year : year + p.yearOffset);
   const std::string YY = Y.size() > 2 ? Y.substr(Y.size() - 2) : Y;
-  const std::string MM = two(month), DD = two(day), hh = two(t.hour), mm = two(t.minute), ss = two(t.second);
+  const std::string MM = digits(month, 2), DD = digits(day, 2), hh = digits(t.hour, 2), mm = digits(t.minute, 2),
+                    ss = digits(t.second, 2);
   const std::string& N = monthNames[static_cast<size_t>(month - 1)];
   static const std::string nian = gbk("年"), yue = gbk("月"), ri = gbk("日");
+
+  if (industrial) {
+    const int64_t dayOfYear = days - daysFromCivil(year, 1, 1) + 1;
+    const int64_t weekday = days - floorDiv(days + 3, 7) * 7 + 4;  // 1 Monday .. 7 Sunday (1970-01-01 a Thursday)
+    int64_t isoYear;
+    int32_t tm, td;
+    const int64_t thursday = days - weekday + 4;  // the week belongs to the year of its Thursday
+    civilFromDays(thursday, isoYear, tm, td);
+    const int64_t week = (thursday - daysFromCivil(isoYear, 1, 1)) / 7 + 1;
+    const std::string isoY = std::to_string(isoYear);
+    static const char* const abbr[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    switch (p.format) {
+      case 24: return YY + MM + DD;
+      case 25: return Y + MM + DD;
+      case 26: return digits(dayOfYear, 3);
+      case 27: return Y.substr(Y.size() - 1) + digits(dayOfYear, 3);
+      case 28: return YY + digits(dayOfYear, 3);
+      case 29: return digits(week, 2);
+      case 30: return (isoY.size() > 2 ? isoY.substr(isoY.size() - 2) : isoY) + digits(week, 2);
+      case 31: return std::to_string(weekday);
+      case 32: {
+        const ShiftStart* s = shiftAt(cal.shifts, t.hour * 60 + t.minute);
+        return s ? s->code : std::string();
+      }
+      case 33: return DD + abbr[month - 1] + Y;
+      default: return {};
+    }
+  }
 
   switch (p.format) {
     case 0: return Y + "/" + MM + "/" + DD;
@@ -82,7 +155,12 @@ const char* dateFormatLabel(int format) {
       "Data    09 May 01     YY MMM DD",  "Data    10.01.09      MM.DD.YY",   "Data    10-01-09      MM-DD-YY",
       "Data    2009          YYYY",       "Data    09            YY",         "Data    10            MM",
       "Data    May           MMM",        "Data    01            DD",         "Data    12:15         hh:mm",
-      "Data    12            hh",         "Data    15            mm",         "Data    01            sec"};
+      "Data    12            hh",         "Data    15            mm",         "Data    01            sec",
+      // The industrial codes, shown for the same 1 October 2009 (a Thursday).
+      "Data    091001        YYMMDD (GS1)", "Data    20091001      YYYYMMDD",  "Julian  274           DDD",
+      "Julian  9274          YDDD",       "Julian  09274         YYDDD",      "Week    40            WW (ISO)",
+      "Week    0940          YYWW (ISO)", "Week    4             D (ISO weekday)", "Shift   A             shift code",
+      "Data    01OCT2009     DDMMMYYYY"};
   return format >= 0 && format < kDateFormatCount ? labels[format] : "";
 }
 

@@ -35,6 +35,7 @@
 #include "ui/QtUi.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/QuickPanelWindow.h"
+#include "ui/dialogs/PlantCalendarWindow.h"
 #include "ui/dialogs/QtPropertyDialogs.h"
 
 namespace mq {
@@ -95,8 +96,8 @@ FrameDialogs::SaveAnswer QtFrameDialogs::askSave(QWidget* parent, const QString&
 
 // --- the frame ---
 
-MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock& clock, Options options)
-    : app_(app), loop_(loop), ui_(ui), options_(options) {
+MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock, Options options)
+    : app_(app), clock_(clock), loop_(loop), ui_(ui), options_(options) {
   setObjectName(QStringLiteral("mainFrame"));
   setWindowIcon(icons::icon(QStringLiteral("app")));
   ui_.setParent(this);
@@ -271,6 +272,8 @@ void MainFrame::createActions() {
     editor_->printOptions();
     updateActions();
   });
+  makeAction("plantCalendar", QStringLiteral("日期与班次设置(&D)..."), QStringLiteral("日期与班次设置"), nullptr,
+             [this] { plantCalendar(); });
   makeAction("fontLibrary", QStringLiteral("输出文字文件(&T)"), QStringLiteral("输出文字文件"), "font-library",
              [this] { editor_->fontLibrary(); }, {K(Qt::CTRL | Qt::Key_T)});
   makeAction("exit", QStringLiteral("退出(&X)"), QStringLiteral("退出"), nullptr, [this] { close(); });
@@ -388,7 +391,7 @@ void MainFrame::createMenus() {
     return m;
   };
   fileMenu_ = menu(QStringLiteral("文件(&F)"));
-  add(fileMenu_, {"new", "open", "save", "saveAs", "", "printToFile", "print", "printOptions", "", "fontLibrary"});
+  add(fileMenu_, {"new", "open", "save", "saveAs", "", "printToFile", "print", "printOptions", "plantCalendar", "", "fontLibrary"});
   recentSeparator_ = fileMenu_->addSeparator();
   for (int i = 0; i < kRecentFiles; ++i) {
     auto* a = new QAction(this);
@@ -626,6 +629,12 @@ void MainFrame::refreshRecent() {
     ++shown;
   }
   recentSeparator_->setVisible(shown > 0);
+}
+
+void MainFrame::plantCalendar() {
+  PlantCalendarWindow w(app_.document().config(), clock_, ui_, this);
+  // Dates and shift codes read the new calendar from the next one made: placed, edited or printed.
+  if (w.exec() == QDialog::Accepted) clock_.setCalendar(w.logic().result());
 }
 
 void MainFrame::about() {

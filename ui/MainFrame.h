@@ -66,7 +66,8 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   // The smallest frame that keeps the menus, the toolbar and a part of the canvas usable.
   static constexpr int kMinimumWidth = 640, kMinimumHeight = 480;
 
-  MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, const Clock& clock, Options options);
+  // `clock` takes the plant calendar that "日期与班次设置" sets.
+  MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock, Options options);
   ~MainFrame() override;
 
   Editor& editor() { return *editor_; }
@@ -120,9 +121,11 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   void addRecent(const std::string& path);
   void refreshRecent();
   void about();
+  void plantCalendar();
   void run(std::function<void()> command);  // after the current event: a command may open a dialog
 
   Application& app_;
+  Clock& clock_;
   QtEventLoop& loop_;
   QtUi& ui_;
   std::unique_ptr<PropertyDialogs> ownDialogs_;

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   if (args.isSet(shot)) ui.redirect(&console);  // nobody is there to close a message box
   mq::SystemClock clock;
   mq::Application app(ui, mq::ComConfig::standard());
+  clock.setCalendar(app.document().config().plantCalendar());
   app.initInstance({});
 
   mq::MainFrame::Options options;

@@ -119,5 +119,26 @@ TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
   }
 }
 
+TEST_F(CliTest, InfoShowsThePlantCalendar) {
+  std::string path = (dir / "example.hd").string();
+  ASSERT_EQ(test::cli("example " + path).status, 0);
+  CliRun plain = test::cli("info " + path);
+  EXPECT_NE(plain.out.find("day starts 00:00, shifts none, month offsets 30 days a month"), std::string::npos)
+      << plain.out;
+  std::ofstream(dir / "ComConfig.ini") << "[Plant]\nDayStart=06:00\nShift1=A 06:00\nShift2=B 14:00\n"
+                                          "Shift3=C 6:0\nCalendarMonths=1\n";
+  CliRun text = test::cli("info " + path);
+  EXPECT_NE(text.out.find("day starts 06:00, shifts A 06:00, B 14:00, month offsets by calendar months"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("left out: Shift3=C 6:0"), std::string::npos) << text.out;
+  CliRun r = test::cliStdout("info --json " + path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out)["plantCalendar"];
+  EXPECT_EQ(j["dayStart"], "06:00");
+  EXPECT_EQ(j["shifts"][1]["code"], "B");
+  EXPECT_EQ(j["calendarMonths"], true);
+}
+
 }  // namespace
 }  // namespace mq

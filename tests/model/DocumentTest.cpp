@@ -301,5 +301,54 @@ TEST_F(DocumentTest, LineSpeedDefaultsTo115200) {
   EXPECT_EQ(ComConfig::atPath((dir / "none.ini").string()).headPorts(), (std::array<int32_t, 8>{}));
 }
 
+TEST_F(DocumentTest, PlantCalendarKeysReadWriteAndDefault) {
+  const ComConfig config = ComConfig::atPath(ini);
+  EXPECT_EQ(config.plantCalendar(), PlantCalendar{});  // no section: the calendar labels always had
+  PlantCalendar c;
+  c.dayStartMinute = 6 * 60;
+  c.shifts = {{"A", 6 * 60}, {"B", 14 * 60}, {gbk("丙"), 22 * 60}};
+  c.calendarMonths = true;
+  ASSERT_TRUE(config.writePlantCalendar(c));
+  EXPECT_EQ(config.plantCalendar(), c);
+  EXPECT_EQ(config.headPorts()[0], 3);  // the rest of the file stays
+  const std::string written = *readFile(ini, 1 << 20);
+  EXPECT_NE(written.find("[Plant]\nDayStart=06:00\nShift1=A 06:00\nShift2=B 14:00\n"), std::string::npos) << written;
+  // Fewer shifts remove the keys of those no longer in use.
+  c.shifts.resize(1);
+  ASSERT_TRUE(config.writePlantCalendar(c));
+  EXPECT_EQ(config.plantCalendar(), c);
+  EXPECT_EQ(readFile(ini, 1 << 20)->find("Shift2"), std::string::npos);
+
+  // What a calendar cannot hold is refused before anything is written.
+  struct Bad {
+    std::vector<ShiftStart> shifts;
+    int32_t dayStart;
+  } bad[] = {{{{"A", 60}, {"B", 60}}, 0},      // two shifts start together
+             {{{"", 60}}, 0},                   // no code
+             {{{"A B", 60}}, 0},                // a blank in the code
+             {{{"LONGCODE9", 60}}, 0},          // more than 8 bytes
+             {{{"A", 24 * 60}}, 0},             // not a time of the day
+             {{}, -1},
+             {std::vector<ShiftStart>(9, ShiftStart{"A", 0}), 0}};
+  for (const auto& b : bad) {
+    PlantCalendar w;
+    w.shifts = b.shifts;
+    w.dayStartMinute = b.dayStart;
+    EXPECT_NE(plantCalendarProblem(w), "");
+    EXPECT_FALSE(config.writePlantCalendar(w));
+  }
+  EXPECT_EQ(config.plantCalendar(), c);
+
+  // Keys a hand edit spoiled are left out (and named); the others still count.
+  std::ofstream(ini) << "[plant]\nDayStart=25:00\nShift1=A 6:00\nShift2=B\nShift3=C 6:00\nShift4=  N  22:30\n"
+                        "CalendarMonths=yes\n";
+  std::vector<std::string> ignored;
+  const PlantCalendar read = config.plantCalendar(&ignored);
+  EXPECT_EQ(read.dayStartMinute, 0);
+  EXPECT_EQ(read.shifts, (std::vector<ShiftStart>{{"A", 360}, {"N", 22 * 60 + 30}}));
+  EXPECT_FALSE(read.calendarMonths);
+  EXPECT_EQ(ignored, (std::vector<std::string>{"DayStart=25:00", "Shift2=B", "Shift3=C 6:00", "CalendarMonths=yes"}));
+}
+
 }  // namespace
 }  // namespace mq

@@ -41,12 +41,12 @@ TEST(Date, ShiftsFollowTheRealCalendar) {
 
 TEST(Date, TheTwentyFourFormats) {
   const LocalDateTime t{2009, 5, 1, 7, 8, 9};
-  const char* want[kDateFormatCount] = {
+  const char* want[kFirstIndustrialDateFormat] = {
       "2009/05/01", "2009.05.01", "2009-05-01", "05/01/2009", "07:08:09", "2009年五月01日",
       "05.01.2009", "05-01-2009", "09/05/01", "09.05.01", "09-05-01", "05/01/09",
       "09年五月01日", "05.01.09", "05-01-09", "2009", "09", "05", "五月", "01", "07:08", "07", "08", "09"};
-  for (int f = 0; f < kDateFormatCount; ++f) EXPECT_EQ(fmt(t, {f}), want[f]) << f;
-  EXPECT_EQ(fmt(t, {24}), "");
+  for (int f = 0; f < kFirstIndustrialDateFormat; ++f) EXPECT_EQ(fmt(t, {f}), want[f]) << f;
+  EXPECT_EQ(fmt(t, {kDateFormatCount}), "");
   EXPECT_EQ(fmt(t, {-1}), "");
   EXPECT_EQ(fmt({2026, 12, 31, 23, 59, 58}, {18}), "十二月");
   // A day offset moves the date but not the time of day.
@@ -55,6 +55,90 @@ TEST(Date, TheTwentyFourFormats) {
   // YY is the last two characters of the year number, even an offset one.
   EXPECT_EQ(fmt({2009, 1, 1}, {16, 95}), "04");
   EXPECT_EQ(fmt({5, 1, 1}, {16}), "5");
+}
+
+PlantCalendar plant(const char* dayStart, bool calendarMonths = false) {
+  PlantCalendar c;
+  c.dayStartMinute = *parseTimeOfDay(dayStart);
+  c.shifts = {{"B", 14 * 60}, {"A", 6 * 60}, {"C", 22 * 60}};  // in any order
+  c.calendarMonths = calendarMonths;
+  return c;
+}
+
+TEST(Date, IndustrialCodesByThePlantCalendar) {
+  enum { YYMMDD = 24, YYYYMMDD, DDD, YDDD, YYDDD, WW, YYWW, D, SHIFT, DDMMMYYYY };
+  const PlantCalendar midnight = plant("00:00"), six = plant("06:00"), calMonths = plant("00:00", true);
+  struct Case {
+    LocalDateTime now;
+    DateParams p;
+    const PlantCalendar& cal;
+    const char* want;
+  } cases[] = {
+      // 2026-12-25, a Friday
+      {{2026, 12, 25, 10}, {YYMMDD}, midnight, "261225"},
+      {{2026, 12, 25, 10}, {YYYYMMDD}, midnight, "20261225"},
+      {{2026, 12, 25, 10}, {DDD}, midnight, "359"},
+      {{2026, 12, 25, 10}, {YDDD}, midnight, "6359"},
+      {{2026, 12, 25, 10}, {YYDDD}, midnight, "26359"},
+      {{2026, 12, 25, 10}, {WW}, midnight, "52"},
+      {{2026, 12, 25, 10}, {YYWW}, midnight, "2652"},
+      {{2026, 12, 25, 10}, {D}, midnight, "5"},
+      {{2026, 12, 25, 15}, {SHIFT}, midnight, "B"},
+      {{2026, 12, 25, 10}, {DDMMMYYYY}, midnight, "25DEC2026"},
+      // year ends, leap days, Julian days
+      {{2026, 1, 1}, {DDD}, midnight, "001"},
+      {{2024, 2, 29}, {YDDD}, midnight, "4060"},
+      {{2024, 12, 31}, {DDD}, midnight, "366"},
+      {{2023, 12, 31}, {YYDDD}, midnight, "23365"},
+      {{2024, 2, 28}, {YYMMDD, 0, 0, 1}, midnight, "240229"},
+      {{2012, 2, 29}, {YYMMDD, 1}, midnight, "130228"},  // a code's year offset lands on a real day
+      {{2012, 2, 29}, {DDMMMYYYY, 4}, midnight, "29FEB2016"},
+      // ISO weeks: 2026 begins on a Thursday and has 53; its last days run into 2027
+      {{2026, 12, 31}, {YYWW}, midnight, "2653"},
+      {{2027, 1, 3}, {YYWW}, midnight, "2653"},
+      {{2027, 1, 3}, {D}, midnight, "7"},
+      {{2027, 1, 4}, {YYWW}, midnight, "2701"},
+      {{2024, 12, 31}, {YYWW}, midnight, "2501"},  // a Tuesday in week 1 of 2025
+      {{2024, 12, 31}, {WW}, midnight, "01"},
+      {{2008, 12, 29}, {YYWW}, midnight, "0901"},
+      {{2021, 1, 3}, {YYWW}, midnight, "2053"},
+      {{2021, 1, 4}, {D}, midnight, "1"},
+      // production day rollover at 06:00: dates read the day before, times of day do not move
+      {{2027, 1, 1, 5, 59, 59}, {YYMMDD}, six, "261231"},
+      {{2027, 1, 1, 6, 0, 0}, {YYMMDD}, six, "270101"},
+      {{2027, 1, 1, 5, 59, 59}, {0}, six, "2026/12/31"},
+      {{2027, 1, 1, 5, 59, 59}, {4}, six, "05:59:59"},
+      {{2027, 1, 1, 5, 59, 59}, {YYWW}, six, "2653"},
+      {{2024, 3, 1, 5, 0}, {DDD, 0, 0, 1}, six, "061"},  // 29 February, then one day on
+      // shifts A 06:00, B 14:00, C 22:00; before 06:00 the night shift still runs
+      {{2026, 12, 25, 0, 0}, {SHIFT}, midnight, "C"},
+      {{2026, 12, 25, 5, 59, 59}, {SHIFT}, midnight, "C"},
+      {{2026, 12, 25, 6, 0}, {SHIFT}, midnight, "A"},
+      {{2026, 12, 25, 13, 59, 59}, {SHIFT}, midnight, "A"},
+      {{2026, 12, 25, 14, 0}, {SHIFT}, midnight, "B"},
+      {{2026, 12, 25, 21, 59}, {SHIFT}, midnight, "B"},
+      {{2026, 12, 25, 22, 0}, {SHIFT}, midnight, "C"},
+      {{2026, 12, 25, 23, 59, 59}, {SHIFT, 0, 0, 3}, midnight, "C"},
+      // calendar months, clamped to the month's end; 30 days when the plant does not count so
+      {{2026, 8, 31}, {YYMMDD, 0, 6}, calMonths, "270228"},
+      {{2027, 8, 31}, {YYMMDD, 0, 6}, calMonths, "280229"},
+      {{2026, 1, 31}, {0, 0, 1}, calMonths, "2026/02/28"},
+      {{2026, 3, 31}, {0, 0, -1}, calMonths, "2026/02/28"},
+      {{2026, 12, 31}, {0, 0, 2, 1}, calMonths, "2027/03/01"},  // months first, then days
+      {{2026, 10, 31}, {YYYYMMDD, 0, 14}, calMonths, "20271231"},
+      {{2026, 8, 31}, {YYMMDD, 0, 6}, midnight, "270227"},
+  };
+  for (const auto& c : cases) {
+    FixedClock clock(c.now);
+    clock.setCalendar(c.cal);
+    EXPECT_EQ(gbkToUtf8Lossy(formatDate(c.p, clock, months())), c.want)
+        << c.now.year << "-" << c.now.month << "-" << c.now.day << " " << c.now.hour << ":" << c.now.minute
+        << " format " << c.p.format;
+  }
+  // Without shifts there is no shift code.
+  EXPECT_EQ(fmt({2026, 12, 25, 15}, {SHIFT}), "");
+  // Every format has its own label in the dialog's list.
+  for (int f = 0; f < kDateFormatCount; ++f) EXPECT_STRNE(dateFormatLabel(f), "") << f;
 }
 
 TEST(Date, ElementTextEndsWithOneSpaceAndKeepsItsSize) {

@@ -153,8 +153,9 @@ TEST_F(ElementWindows, DateOffsetFromTheControls) {
   DateTimeWindow w(services, d);
   w.show();
   auto* formats = control<QListWidget>(&w, "日期时间格式");
-  EXPECT_EQ(formats->count(), 24);
+  EXPECT_EQ(formats->count(), 34);  // the 24 dates and times, then the industrial codes
   EXPECT_EQ(formats->item(5)->text(), "Data    2009 May 01   YYYY MMM DD");
+  EXPECT_EQ(formats->item(26)->text(), "Julian  274           DDD");
   EXPECT_TRUE(formats->selectedItems().isEmpty());
   formats->setFocus();
   QTest::keyClick(formats, Qt::Key_Down);  // the first format

@@ -1,6 +1,10 @@
 #include "tools/cli/Cli.h"
 
+#include <cstdio>
+
 #include "model/CText.h"
+#include "model/ComConfig.h"
+#include "platform/Clock.h"
 #include "render/Application.h"
 
 namespace mq::cli {
@@ -20,6 +24,14 @@ CMarquillDoc& openDocument(Application& application, const std::string& file) {
 }
 
 std::FILE* summaryStream(const std::string& output) { return output == "-" ? stderr : stdout; }
+
+void usePlantCalendar(Clock& clock, const ComConfig& config) {
+  std::vector<std::string> ignored;
+  clock.setCalendar(config.plantCalendar(&ignored));
+  for (const auto& k : ignored)
+    std::fprintf(stderr, "marquill-cli: %s: [%s] %s is not understood; it is left out\n", config.readPath().c_str(),
+                 kPlantSection, k.c_str());
+}
 
 const char* kindName(int32_t kind) {
   switch (kind) {

@@ -10,6 +10,8 @@
 namespace mq {
 class Application;
 class CMarquillDoc;
+class Clock;
+class ComConfig;
 }  // namespace mq
 
 namespace mq::cli {
@@ -36,6 +38,10 @@ CMarquillDoc& openDocument(Application& application, const std::string& file);
 // Where a command says what it wrote: standard error when the output itself goes to standard
 // output ("-o -"), else standard output.
 std::FILE* summaryStream(const std::string& output);
+
+// Gives `clock` the plant calendar of the configuration, as the program reads it at start; keys it
+// cannot read are named on standard error and left at their defaults.
+void usePlantCalendar(Clock& clock, const ComConfig& config);
 
 // An element's kind as the command line names it: "text", "date", ... ("none", "unknown").
 const char* kindName(int32_t kind);

@@ -43,6 +43,7 @@ Registrar reg([](CLI::App& app) {
     if (!limitPrintWidth(doc.options, ui)) fail("nothing to print");
     PollEventLoop loop;
     SystemClock clock;
+    usePlantCalendar(clock, doc.config());
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.loadElements(doc.printList);

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "model/CMarquillDoc.h"
+#include "model/ComConfig.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Renderer.h"
@@ -113,6 +115,31 @@ ordered_json documentJson(const CMarquillDoc& doc) {
   return j;
 }
 
+// The plant calendar of the configuration the document was read with.
+ordered_json plantCalendarJson(const ComConfig& config) {
+  std::vector<std::string> ignored;
+  const PlantCalendar c = config.plantCalendar(&ignored);
+  ordered_json j;
+  j["file"] = config.readPath();
+  j["dayStart"] = timeOfDayText(c.dayStartMinute);
+  j["shifts"] = ordered_json::array();
+  for (const auto& s : c.shifts) j["shifts"].push_back({{"code", u8(s.code)}, {"start", timeOfDayText(s.minute)}});
+  j["calendarMonths"] = c.calendarMonths;
+  j["ignored"] = ignored;
+  return j;
+}
+
+void printPlantCalendar(const ComConfig& config) {
+  const ordered_json j = plantCalendarJson(config);
+  std::string shifts;
+  for (const auto& s : j["shifts"])
+    shifts += (shifts.empty() ? "" : ", ") + s["code"].get<std::string>() + " " + s["start"].get<std::string>();
+  std::printf("plant calendar (%s): day starts %s, shifts %s, month offsets %s\n", j["file"].get<std::string>().c_str(),
+              j["dayStart"].get<std::string>().c_str(), shifts.empty() ? "none" : shifts.c_str(),
+              j["calendarMonths"].get<bool>() ? "by calendar months" : "30 days a month");
+  for (const auto& k : j["ignored"]) std::printf("    not understood, left out: %s\n", k.get<std::string>().c_str());
+}
+
 std::string rectText(const Rect& r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
          std::to_string(r.bottom) + ")";
@@ -202,8 +229,14 @@ Registrar reg([](CLI::App& app) {
     CMarquillDoc doc(renderer, ComConfig::standard());
     std::string error;
     if (!doc.openFile(*file, &error)) fail("cannot read " + error);
-    if (*json) std::printf("%s\n", documentJson(doc).dump(2).c_str());
-    else printText(doc);
+    if (*json) {
+      ordered_json j = documentJson(doc);
+      j["plantCalendar"] = plantCalendarJson(doc.config());
+      std::printf("%s\n", j.dump(2).c_str());
+    } else {
+      printText(doc);
+      printPlantCalendar(doc.config());
+    }
   });
 });
 

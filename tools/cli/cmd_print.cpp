@@ -179,6 +179,7 @@ Registrar reg([](CLI::App& app) {
     for (const auto& problem : PortMap::process().problems()) std::fprintf(stderr, "marquill-cli: %s\n", problem.c_str());
     PollEventLoop loop;
     SystemClock clock;
+    usePlantCalendar(clock, doc.config());
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.setNoReplyWarning(std::chrono::seconds(*noReplyS));

@@ -27,6 +27,7 @@ Registrar reg([](CLI::App& app) {
     CMarquillDoc& doc = openDocument(application, *file);
     PollEventLoop loop;
     SystemClock clock;
+    usePlantCalendar(clock, doc.config());
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     PrintFile printFile(job, doc, ui);
