@@ -158,6 +158,7 @@ void IniFile::remove(std::string_view section, std::string_view key) {
     if (!in) continue;
     if (auto kv = keyLine(lines_[i]); kv && equalNoCase(kv->key, key)) {
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+      reindex();
       return;
     }
   }
