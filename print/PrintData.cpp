@@ -86,11 +86,10 @@ void captureLabel(const ColorBitmap& area, const PrintGeometry& p, DotBuffer& do
   // b = ceil((y + 1) sh / dh), combined by AND; otherwise row a alone. The columns are enlarged by
   // a whole factor, so each takes one source column.
   const int32_t sw = std::min(p.labelPx, area.width());
-  const int32_t sh = area.height(), dh = p.rows(), f = p.accelFactor;
-  const bool shrinking = sh > dh;
+  const int32_t dh = p.rows(), f = p.accelFactor;
+  const DotRowGrid grid{0, area.height(), dh};
   for (int32_t y = 0; y < dh; ++y) {
-    const int64_t a = int64_t{y} * sh / dh;
-    const int64_t b = shrinking ? (int64_t{y + 1} * sh + dh - 1) / dh : a + 1;
+    const auto [a, b] = grid.span(y);
     uint8_t* out = dots.row(y);
     const uint32_t* first = area.row(static_cast<int32_t>(a));
     int32_t x = 0;

@@ -802,6 +802,8 @@ PrepareResult PrintJob::prepareOne() {
     r.end = PrintEnd::Unprintable;
     return r;
   }
+  // Symbols whose modules are whole dots are drawn for the rows this print has.
+  renderer_.setDotRows(dotRowGrid(doc_.options, geometry_));
   const PrepareResult r = preparer_.prepare(elements_);
   if (r.hideWindow) each([](auto& o) { o.visibilityRequested(false); });
   if (!r.made()) return r;

@@ -93,6 +93,10 @@ std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const Labe
           g.bandPx(std::clamp(options.headCount, 1, kMaxHeads))};
 }
 
+DotRowGrid dotRowGrid(const PrintOptions& options, const LabelGeometry& g) {
+  return {g.marginY(), editAreaSize(options, g).second, 128 * std::clamp(options.headCount, 1, kMaxHeads)};
+}
+
 void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
                      const std::vector<uint8_t>* leftOut) {
   const auto [w, h] = editAreaSize(options, g);

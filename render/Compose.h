@@ -6,6 +6,7 @@
 
 #include "model/CMarquillDoc.h"
 #include "platform/Raster.h"
+#include "render/DotRows.h"
 
 namespace mq {
 
@@ -63,5 +64,7 @@ void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOpti
                      const std::vector<uint8_t>* leftOut = nullptr);
 // The size composeEditArea gives, width and height.
 std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g);
+// How that area's rows fall on the print's 128 dot rows per head.
+DotRowGrid dotRowGrid(const PrintOptions& options, const LabelGeometry& g);
 
 }  // namespace mq

@@ -18,6 +18,7 @@
 #include "platform/Ui.h"
 #include "render/Barvel.h"
 #include "render/Text.h"
+#include "render/ZintSymbol.h"
 
 namespace mq {
 namespace {
@@ -218,6 +219,104 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   }
   e.reserved = 0;
   if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
+  return {};
+}
+
+namespace {
+
+// The symbol upright, one pixel per module, a linear symbol's one row standing for its bars.
+ColorBitmap moduleImage(const ZintSymbol& symbol) {
+  int32_t rows = 0;
+  for (int32_t h : symbol.rowHeight) rows += std::max(h, 1);
+  ColorBitmap out(symbol.columns, rows, kColorWhite);
+  int32_t y = 0;
+  for (std::size_t r = 0; r < symbol.rowHeight.size(); ++r)
+    for (int32_t k = 0; k < std::max(symbol.rowHeight[r], 1); ++k, ++y)
+      for (int32_t c = 0; c < symbol.columns; ++c)
+        if (symbol.at(static_cast<int32_t>(r), c)) out.set(c, y, kColorBlack);
+  return out;
+}
+
+// The canvas rows of `modules` (already turned as it prints) whose top is canvas row `top`: each
+// module row `dots` dot rows of the print. A drawing row is black only where every dot row it falls
+// on is a black module, and every dot row of a black module has a drawing row of its own module,
+// so each module prints as exactly `dots` dot rows. Without a grid, or where the symbol would not
+// lie on the print's rows, a module row is `dots` drawing rows.
+ColorBitmap moduleRows(const ColorBitmap& modules, int32_t width, int32_t dots, int64_t top, const DotRowGrid* grid,
+                       int32_t fixedHeight) {
+  const int32_t w = modules.width() * width;
+  auto plain = [&] {
+    const int32_t per = fixedHeight > 0 ? fixedHeight : dots;
+    ColorBitmap out(w, modules.height() * per, kColorWhite);
+    for (int32_t y = 0; y < out.height(); ++y)
+      for (int32_t x = 0; x < w; ++x) out.set(x, y, modules.at(x / width, y / per));
+    return out;
+  };
+  if (fixedHeight > 0 || !grid || !grid->valid()) return plain();
+  const int64_t s0 = top - grid->top;
+  if (s0 < 0) return plain();
+  // The first dot row that falls wholly on the symbol's rows, and the last one it needs.
+  int64_t d0 = s0 * grid->dotRows / grid->sourceRows;
+  while (d0 < grid->dotRows && grid->span(d0).first < s0) ++d0;
+  const int64_t n = int64_t{modules.height()} * dots, dEnd = d0 + n - 1;
+  if (dEnd >= grid->dotRows) return plain();
+  const int64_t rows = grid->span(dEnd).second - s0;
+  ColorBitmap out(w, static_cast<int32_t>(rows), kColorWhite);
+  std::vector<uint32_t> row(static_cast<std::size_t>(modules.width()));
+  for (int64_t k = 0; k < rows; ++k) {
+    const int64_t s = s0 + k;
+    // The dot rows this drawing row falls on.
+    std::fill(row.begin(), row.end(), kColorBlack);
+    bool any = false;
+    for (int64_t y = std::max<int64_t>(d0 - 1, s * grid->dotRows / grid->sourceRows - 2);
+         y <= (s + 1) * grid->dotRows / grid->sourceRows + 2; ++y) {
+      const auto [a, b] = grid->span(y);
+      if (s < a || s >= b) continue;
+      any = true;
+      const int64_t m = y - d0;
+      for (int32_t c = 0; c < modules.width(); ++c)
+        if (m < 0 || m >= n || modules.at(c, static_cast<int32_t>(m / dots)) != kColorBlack) row[static_cast<std::size_t>(c)] = kColorWhite;
+    }
+    if (!any) continue;
+    for (int32_t x = 0; x < w; ++x) out.set(x, static_cast<int32_t>(k), row[static_cast<std::size_t>(x / width)]);
+  }
+  return out;
+}
+
+}  // namespace
+
+BarcodeOutcome renderZintBarcode(CText& e, int32_t x, int32_t y, const DotRowGrid* grid, Ui& ui) {
+  const ZintOptions options = zintOptionsOf(e);
+  const ZintSymbol symbol = encodeZint(e.barcodeSymbology, e.text.str(), options);
+  if (!symbol.ok()) {
+    keepPlacement(e, x, y);
+    return {BarcodeOutcome::Refused, gbkToUtf8Lossy(symbol.error)};
+  }
+  const int q = quartersOf(e.rotation);
+  const ColorBitmap turned = rotateQuarter(moduleImage(symbol), q);
+  // A linear symbol's bars are as tall as the element says, in drawing pixels, across or along.
+  const bool linear = e.barcodeSymbology == kSymbologyGs1_128;
+  const int32_t dots = options.moduleDots;
+  const int32_t f = frameOf(e), room = barcodeRoom(f);
+  // As for the library's bars, the frame's room comes out of the bar height.
+  const int32_t bars = std::clamp(e.barcodeHeight - room, 1, 4096);
+  const int64_t top = int64_t{y} + (f > 0 ? room - 3 * int64_t{f} : 0);
+  ColorBitmap drawn = linear && (q & 1)
+                          ? moduleRows(turned, 1, dots, top, grid, 0)
+                          : moduleRows(turned, dots, dots, top, grid, linear ? bars : 0);
+  if (linear && (q & 1)) {
+    // Turned bars: the one module column is as wide as the bars are tall.
+    ColorBitmap wide(bars, drawn.height(), kColorWhite);
+    for (int32_t r = 0; r < drawn.height(); ++r)
+      for (int32_t c = 0; c < bars; ++c) wide.set(c, r, drawn.at(0, r));
+    drawn = std::move(wide);
+  }
+  e.reserved = 0;
+  // place() turns the picture by the element's rotation; it is drawn turned already.
+  if (!place(e, rotateQuarter(drawn, (4 - q) % 4), x, y, room, ui)) {
+    keepPlacement(e, x, y);
+    return {BarcodeOutcome::NotLoaded, "条码图片太大"};
+  }
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Raster.h"
+#include "render/DotRows.h"
 
 namespace mq {
 
@@ -71,6 +72,14 @@ struct BarcodeOutcome {
 // its natural size, placed at (x, y), and the outcome says why.
 BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
                              Ui& ui);
+
+
+// Draws a barcode of libzint's symbologies (100..104) by the options it holds: each module
+// `moduleDots` printed dots across and down, for the dot rows of `grid` (when given) the element's
+// place falls on, turned by its rotation and framed. A linear GS1-128 keeps barcodeHeight for its
+// bars (less the frame's room). Data the symbology cannot take is Refused with the reason, drawing
+// nothing: the element keeps its raster.
+BarcodeOutcome renderZintBarcode(CText& e, int32_t x, int32_t y, const DotRowGrid* grid, Ui& ui);
 
 // The room a framed barcode gets on its left and top: the frame's shift twice, so the symbol sits
 // 3f pixels inside every edge.

@@ -30,6 +30,10 @@ class Renderer : public ElementRenderer {
   // Why the element's barcode cannot be drawn as it stands (UTF-8), or nothing when it can, or when
   // there is no library (barcodes are then never drawn). The element itself is left as it is.
   std::optional<std::string> barcodeRefusal(const CText& e);
+  // The print's dot rows, for the symbols whose modules are whole dots (libzint's); without them a
+  // module is as many drawing rows as it is dots.
+  void setDotRows(const DotRowGrid& grid) { grid_ = grid; }
+  const DotRowGrid& dotRows() const { return grid_; }
   // The file the library draws into and the program loads from (also for the barcode dialog).
   BarcodeScratchFile& barcodeScratch() { return scratch_; }
 
@@ -38,6 +42,7 @@ class Renderer : public ElementRenderer {
   const BarvelBinding* barvel_ = nullptr;
   BarcodeScratchFile scratch_;
   BarcodeOutcome lastBarcode_;
+  DotRowGrid grid_;
 };
 
 }  // namespace mq

@@ -10,8 +10,8 @@
 namespace mq::test {
 
 // The first barcode zxing finds in the image, enlarged `scale` times with `pad` white pixels round
-// it (a raster alone has no quiet zone); empty when none is found.
-inline std::string decode(const ColorBitmap& img, int scale = 3, int pad = 20) {
+// it (a raster alone has no quiet zone); not valid when none is found.
+inline ZXing::Result decodeResult(const ColorBitmap& img, int scale = 3, int pad = 20) {
   const int w = (img.width() + 2 * pad) * scale, h = (img.height() + 2 * pad) * scale;
   std::vector<uint8_t> lum(static_cast<size_t>(w) * h, 255);
   for (int y = 0; y < img.height(); ++y)
@@ -25,7 +25,12 @@ inline std::string decode(const ColorBitmap& img, int scale = 3, int pad = 20) {
   ZXing::DecodeHints hints;
   hints.setTryRotate(true);
   hints.setTryHarder(true);
-  const ZXing::Result r = ZXing::ReadBarcode({lum.data(), w, h, ZXing::ImageFormat::Lum}, hints);
+  return ZXing::ReadBarcode({lum.data(), w, h, ZXing::ImageFormat::Lum}, hints);
+}
+
+// Its text; empty when none is found.
+inline std::string decode(const ColorBitmap& img, int scale = 3, int pad = 20) {
+  const ZXing::Result r = decodeResult(img, scale, pad);
   return r.isValid() ? r.text() : std::string();
 }
 

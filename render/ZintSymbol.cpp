@@ -1,0 +1,145 @@
+#include "render/ZintSymbol.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "model/CText.h"
+#include "platform/Gbk.h"
+#include "render/Gs1.h"
+
+namespace mq {
+namespace {
+
+struct SymbolDeleter {
+  void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+bool ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+bool moduleAt(const zint_symbol& s, int row, int column) { return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1; }
+
+// Data Matrix ECC 200's rectangular sizes, smallest first (zint's option_2 values 25..30).
+constexpr int kRectangularSizes[] = {25, 26, 27, 28, 29, 30};
+
+}  // namespace
+
+bool isZintSymbology(int32_t s) { return s >= kFirstZintSymbology && s <= kLastZintSymbology; }
+bool isGs1Symbology(int32_t s) { return s == kSymbologyGs1DataMatrix || s == kSymbologyGs1_128; }
+
+const char* zintSymbologyName(int32_t s) {
+  switch (s) {
+    case kSymbologyQrCode: return "QR Code";
+    case kSymbologyDataMatrix: return "Data Matrix";
+    case kSymbologyGs1DataMatrix: return "GS1 DataMatrix";
+    case kSymbologyGs1_128: return "GS1-128";
+    case kSymbologyPdf417: return "PDF417";
+    default: return "";
+  }
+}
+
+ZintOptions zintOptionsOf(const CText& e) {
+  ZintOptions o;
+  if (e.counterDigits >= 1 && e.counterDigits <= kMaxModuleDots) o.moduleDots = e.counterDigits;
+  if (e.barcodeSymbology == kSymbologyQrCode && e.counterValue >= 1 && e.counterValue <= 4) o.qrLevel = e.counterValue;
+  if (e.barcodeSymbology == kSymbologyDataMatrix || e.barcodeSymbology == kSymbologyGs1DataMatrix)
+    o.rectangular = e.counterValue == 1;
+  return o;
+}
+
+void setZintOptions(CText& e, const ZintOptions& o) {
+  e.counterDigits = o.moduleDots;
+  if (e.barcodeSymbology == kSymbologyQrCode) e.counterValue = o.qrLevel;
+  else if (e.barcodeSymbology == kSymbologyDataMatrix || e.barcodeSymbology == kSymbologyGs1DataMatrix)
+    e.counterValue = o.rectangular ? 1 : 0;
+  else e.counterValue = 0;
+}
+
+ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOptions& options) {
+  ZintSymbol out;
+  if (!isZintSymbology(symbology)) {
+    out.error = gbk("不是这里的条码类型");
+    return out;
+  }
+  if (data.empty()) {
+    out.error = gbk("没有条码数据");
+    return out;
+  }
+  std::string input;
+  const bool gs1 = isGs1Symbology(symbology);
+  if (gs1) {
+    const Gs1Check check = checkGs1(data);
+    if (!check.ok()) {
+      out.error = check.error;
+      return out;
+    }
+    input = std::string(data);
+  } else {
+    auto utf8 = gbkToUtf8(data);
+    if (!utf8) {
+      out.error = gbk("条码数据不是GBK文字");
+      return out;
+    }
+    input = std::move(*utf8);
+  }
+
+  auto encodeOnce = [&](int sizeOption) -> SymbolPtr {
+    SymbolPtr s(ZBarcode_Create());
+    if (!s) return nullptr;
+    s->show_hrt = 0;
+    s->input_mode = gs1 ? (GS1_MODE | GS1PARENS_MODE) : UNICODE_MODE;
+    switch (symbology) {
+      case kSymbologyQrCode:
+        s->symbology = BARCODE_QRCODE;
+        s->option_1 = std::clamp(options.qrLevel, 1, 4);
+        break;
+      case kSymbologyDataMatrix:
+      case kSymbologyGs1DataMatrix:
+        s->symbology = BARCODE_DATAMATRIX;
+        if (sizeOption) s->option_2 = sizeOption;
+        else s->option_3 = DM_SQUARE;
+        break;
+      case kSymbologyGs1_128: s->symbology = BARCODE_GS1_128; break;
+      case kSymbologyPdf417: s->symbology = BARCODE_PDF417; break;
+    }
+    // Text beyond ASCII goes as UTF-8 under ECI 26, which readers turn back into the same text.
+    if (!gs1 && !ascii(input)) s->eci = 26;
+    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(input.data()),
+                                   static_cast<int>(input.size()));
+    if (rc >= ZINT_ERROR) {
+      out.error = gbk("数据放不进") + zintSymbologyName(symbology) + gbk("：") + s->errtxt;
+      return nullptr;
+    }
+    return s;
+  };
+
+  SymbolPtr s;
+  if ((symbology == kSymbologyDataMatrix || symbology == kSymbologyGs1DataMatrix) && options.rectangular) {
+    for (int size : kRectangularSizes)
+      if ((s = encodeOnce(size))) break;
+  } else {
+    s = encodeOnce(0);
+  }
+  if (!s) {
+    if (out.error.empty()) out.error = gbk("条码无法生成");
+    return out;
+  }
+  out.error.clear();
+  out.columns = s->width;
+  const bool linear = symbology == kSymbologyGs1_128;
+  out.dark.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->rows));
+  for (int r = 0; r < s->rows; ++r) {
+    out.rowHeight.push_back(linear ? 0 : std::max(1, static_cast<int32_t>(std::lround(s->row_height[r]))));
+    for (int c = 0; c < s->width; ++c) out.dark[static_cast<std::size_t>(r) * s->width + c] = moduleAt(*s, r, c);
+  }
+  return out;
+}
+
+}  // namespace mq
