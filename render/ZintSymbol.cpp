@@ -26,6 +26,8 @@ bool ascii(std::string_view s) {
 
 bool moduleAt(const zint_symbol& s, int row, int column) { return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1; }
 
+constexpr std::size_t kMaxGs1_128Characters = 48;
+
 // Data Matrix ECC 200's rectangular sizes, smallest first (zint's option_2 values 25..30).
 constexpr int kRectangularSizes[] = {25, 26, 27, 28, 29, 30};
 
@@ -78,6 +80,14 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
     const Gs1Check check = checkGs1(data);
     if (!check.ok()) {
       out.error = check.error;
+      return out;
+    }
+    // GS1-128 carries at most 48 data characters: the AIs and their data, without separators.
+    std::size_t characters = 0;
+    for (const Gs1Field& f : check.fields) characters += f.ai.size() + f.data.size();
+    if (symbology == kSymbologyGs1_128 && characters > kMaxGs1_128Characters) {
+      out.error = gbk("GS1-128最多") + std::to_string(kMaxGs1_128Characters) + gbk("个数据字符，这里有") +
+                  std::to_string(characters) + gbk("个");
       return out;
     }
     input = std::string(data);

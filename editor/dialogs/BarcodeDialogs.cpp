@@ -175,8 +175,24 @@ const char* BarcodeDialog::symbologyName(int index) {
       "CodeMSI",              "CodePostNet",         "CodeCodabar",     "CodeEAN8",      "CodeEAN13",
       "CodeUPC_A",            "CodeUPC_E0",          "CodeUPC_E1",      "CodeUPC_Supp2", "CodeUPC_Supp5",
       "CodeEAN128A",          "CodeEAN128B",         "CodeEAN128C",     "Code128Auto"};
+  if (isZintSymbology(index)) return zintSymbologyName(index);
   return index >= 0 && index < kSymbologyCount ? names[index] : "";
 }
+
+int BarcodeDialog::listCount() { return kSymbologyCount + (kLastZintSymbology - kFirstZintSymbology + 1); }
+
+int32_t BarcodeDialog::listedSymbology(int position) {
+  if (position < 0 || position >= listCount()) return -1;
+  return position < kSymbologyCount ? position : kFirstZintSymbology + (position - kSymbologyCount);
+}
+
+int BarcodeDialog::listPosition(int32_t s) {
+  if (s >= 0 && s < kSymbologyCount) return s;
+  if (isZintSymbology(s)) return kSymbologyCount + (s - kFirstZintSymbology);
+  return -1;
+}
+
+std::string BarcodeDialog::listedName(int position) { return symbologyName(listedSymbology(position)); }
 
 BarcodeDialog::Number& BarcodeDialog::number(Field f) {
   return f == Field::Height ? height_ : f == Field::FrameWidth ? frame_ : width_;
@@ -207,6 +223,7 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
   last_ = Preview::Empty;
   picture_.reset();
   refusal_.clear();
+  zint = {};
   if (use == DialogUse::Create) {
     symbology = 3;
     data.clear();
@@ -219,6 +236,7 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
     return;
   }
   symbology = barcode.barcodeSymbology;
+  if (isZintSymbology(symbology)) zint = zintOptionsOf(barcode);
   data = barcode.text.str();
   controls.load(barcode);
   // A caption whose font was never set (no face, no size) gets the new barcode's caption font.
@@ -255,6 +273,19 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   };
   if (data.empty()) return last_ = Preview::Empty;
   if (data.size() > kMaxBarcodeText) return fail(Preview::TooLong, tooLongMessage(data.size()), "提醒");
+  if (isZintSymbology(symbology)) {
+    // Drawn as the print draws it, upright and without its frame.
+    CText e;
+    e.kind = kKindBarcode;
+    e.barcodeSymbology = symbology;
+    e.barcodeHeight = std::max(height_.value, 1);
+    e.text = data;
+    setZintOptions(e, zint);
+    const BarcodeOutcome drawn = renderZintBarcode(e, 0, 0, &renderer.dotRows(), ui);
+    if (!drawn.drawn()) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(drawn.reason), "提醒");
+    picture_ = stretchedPreview(e.raster.color, kBarcodePreviewWidth, kBarcodePreviewHeight);
+    return last_ = Preview::Shown;
+  }
   if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;
   BarcodeScratchFile& scratch = renderer.barcodeScratch();
   if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
@@ -288,6 +319,7 @@ void BarcodeDialog::store(CText& barcode, CText& caption) const {
   storeSegments(caption, segments);
   barcode.barcodeSymbology = symbology;
   barcode.barcodeHeight = height_.value;
+  if (isZintSymbology(symbology)) setZintOptions(barcode, zint);
   barcode.frameWidth = frame_.value;
   controls.store(barcode, nullptr);
   caption.logFont = captionFont;

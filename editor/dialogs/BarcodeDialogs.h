@@ -13,6 +13,7 @@
 #include "editor/dialogs/ElementControls.h"
 #include "platform/Font.h"
 #include "platform/Raster.h"
+#include "render/ZintSymbol.h"
 
 namespace mq {
 
@@ -121,14 +122,21 @@ class BarcodeDialog {
   // barcodeHeight := the bar height, frameWidth, rotation, mirror, lock; caption font.
   void store(CText& barcode, CText& caption) const;
 
-  int32_t symbology = 3;  // list index (0 .. 23); a stored index the list lacks is kept as it is
+  int32_t symbology = 3;  // barcodeSymbology; a stored index the list lacks is kept as it is
   std::string data;       // GBK, joined from the segments
   ElementControls controls;
   LogFont captionFont;
   BarcodeSegments segments;
+  // The module size, QR Code's error correction and Data Matrix's shape of libzint's symbologies.
+  ZintOptions zint;
 
   static constexpr int kSymbologyCount = 24;
   static const char* symbologyName(int index);
+  // The list "条码类型" shows: the library's symbologies, then libzint's (100..104).
+  static int listCount();
+  static int32_t listedSymbology(int position);
+  static int listPosition(int32_t symbology);  // -1 when the list lacks it
+  static std::string listedName(int position);
   static constexpr int32_t kCaptionFontHeight = -15;
 
  private:

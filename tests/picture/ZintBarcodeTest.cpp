@@ -50,7 +50,7 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyQrCode, "https://example.com/p?id=42", {}, nullptr},
       {kSymbologyQrCode, chinese, {}, nullptr},
       {kSymbologyQrCode, longText, {2, 4}, nullptr},
-      {kSymbologyQrCode, std::string(1900, '7') + "x", {2, 4}, "数据放不进QR Code"},  // past version 40-H
+      {kSymbologyQrCode, std::string(1274, 'x'), {2, 4}, "数据放不进QR Code"},  // past version 40-H
       {kSymbologyDataMatrix, "LOT42 0815", {}, nullptr},
       {kSymbologyDataMatrix, chinese, {}, nullptr},
       {kSymbologyDataMatrix, longText, {}, nullptr},
@@ -63,8 +63,8 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyGs1DataMatrix, "(10)批号", {}, "(10) 批号：第1个字符 '批'"},
       {kSymbologyGs1DataMatrix, "LOT42", {}, "GS1数据要以括号中的应用标识符开头"},
       {kSymbologyGs1_128, gs1, {}, nullptr},
-      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z'), {}, nullptr},  // 48 characters
-      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01", {}, "数据放不进GS1-128"},
+      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01", {}, nullptr},  // 48 characters
+      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01(30)1", {}, "GS1-128最多48个数据字符，这里有51个"},
       {kSymbologyGs1_128, "(01)09501101530004", {}, "(01) 09501101530004：校验位应为3"},
       {kSymbologyPdf417, "LOT42 0815", {}, nullptr},
       {kSymbologyPdf417, chinese, {}, nullptr},

@@ -19,7 +19,7 @@ TEST(Gs1, TakesWellFormedData) {
       "(3103)001250(21)ABC-123/x",    // a weight with three decimals, set 82 characters
       "(7003)2706301159",             // expiry date and time
       "(7007)270101270131",           // a harvest range
-      "(253)9501101530008X1",         // a document type with its optional serial
+      "(253)9501101530003X1",         // a document type with its optional serial
       "(8010)A#-/9",                  // set 39
       "(90)a!\"%&'*+,-./:;<=>?_z",    // every set 82 punctuation but the brackets
       "(21)12345678901234567890",     // the longest serial

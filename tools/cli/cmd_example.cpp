@@ -1,4 +1,5 @@
-// marquill-cli example OUT.hd: writes the example label that ships with the program.
+// marquill-cli example OUT.hd: writes the example label that ships with the program (--gs1: the
+// GS1 DataMatrix label).
 #include <cstdio>
 
 #include "model/CMarquillDoc.h"
@@ -11,6 +12,7 @@
 #include "render/Parts.h"
 #include "render/Picture.h"
 #include "render/Renderer.h"
+#include "render/ZintSymbol.h"
 #include "tools/cli/Cli.h"
 
 namespace mq::cli {
@@ -103,17 +105,60 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   }
 }
 
+// A food line's label on one head: a GS1 DataMatrix of the product's GTIN, a serial per print and
+// the expiry six calendar months on, with its caption in the bracketed form beside it.
+void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
+  std::vector<std::unique_ptr<CText>> elements;
+  elements.push_back(textElement(r, kKindText, "GS1 DataMatrix", kOrigin + 110, kOrigin + 8, -24, "Arial", 0, 700));
+  FixedClock made({2026, 12, 24, 9, 0, 0});
+  auto caption = textElement(r, kKindCaption, "", kOrigin + 110, kOrigin + 60, -14, "Arial");
+  caption->partKind = {1, 2, 3};
+  caption->partText[0] = "(01)09501101530003(21)";
+  caption->partValue[1] = 1;
+  caption->partDigits[1] = 6;
+  caption->partSuffix[1] = "(17)";
+  caption->partStep[1] = 1;
+  caption->partMin[1] = 1;
+  caption->partMax[1] = 999999;
+  caption->partDateFormat[2] = kDateFormatYYMMDD;
+  caption->partMonthOffset[2] = 6;
+  composeParts(*caption, made);
+  r.renderText(*caption, caption->rect.left, caption->rect.top);
+  auto barcode = std::make_unique<CText>();
+  barcode->kind = kKindBarcode;
+  barcode->text = barcodeDataFromCaption(*caption);
+  barcode->barcodeSymbology = kSymbologyGs1DataMatrix;
+  barcode->barcodeHeight = 40;
+  barcode->filePath = kBarcodeFileName;
+  setZintOptions(*barcode, {3});
+  r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
+  elements.push_back(std::move(caption));
+  elements.push_back(std::move(barcode));
+  doc.options.headCount = 1;
+  doc.heads[0].port = 1;
+  for (auto& e : elements) {
+    doc.printList.push_back(CText::clone(*e, r));
+    doc.displayList.push_back(std::move(e));
+  }
+}
+
 Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand("example", "Write the example label that ships with the program");
   auto out = std::make_shared<std::string>();
+  auto gs1 = std::make_shared<bool>(false);
   sub->add_option("OUT", *out, "the .hd file to write")->required();
-  sub->callback([out] {
+  sub->add_flag("--gs1", *gs1, "write a one-head label with a GS1 DataMatrix (GTIN, serial, expiry) instead");
+  sub->callback([out, gs1] {
     StderrUi ui;
     Application app(ui, ComConfig::standard());
     app.initInstance({});
-    if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
     CMarquillDoc& doc = app.document();
-    buildExample(doc, app.renderer());
+    if (*gs1) {
+      buildGs1Example(doc, app.renderer());
+    } else {
+      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      buildExample(doc, app.renderer());
+    }
     std::string error;
     if (!doc.saveFile(*out, &error)) fail("cannot write " + error);
     std::fprintf(summaryStream(*out), "wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());

@@ -1,5 +1,6 @@
 #include "ui/dialogs/BarcodeWindows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,8 +117,9 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   int r = 0;
   auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
   auto* symbology = named(new QComboBox(this), QStringLiteral("条码类型"));
-  for (int i = 0; i < BarcodeDialog::kSymbologyCount; ++i) symbology->addItem(QString::fromLatin1(BarcodeDialog::symbologyName(i)));
-  symbology->setCurrentIndex(d_.symbology >= 0 && d_.symbology < BarcodeDialog::kSymbologyCount ? d_.symbology : -1);
+  for (int i = 0; i < BarcodeDialog::listCount(); ++i)
+    symbology->addItem(QString::fromLatin1(BarcodeDialog::listedName(i).c_str()));
+  symbology->setCurrentIndex(BarcodeDialog::listPosition(d_.symbology));
   add(QStringLiteral("条码类型"), symbology);
   auto numberField = [this](const QString& name, BarcodeDialog::Field f) {
     auto* e = named(new QLineEdit(QString::fromStdString(d_.fieldText(f)), this), name);
@@ -140,6 +143,18 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   add(QStringLiteral("框线宽度"), frame_);
   auto* dataFormat = button(QStringLiteral("数据格式"), this);
   grid->addWidget(dataFormat, 2, 2);
+  // libzint's symbologies: the module in printed dots, QR Code's error correction, Data Matrix's shape.
+  module_ = named(new QSpinBox(this), QStringLiteral("模块点数"));
+  module_->setRange(1, kMaxModuleDots);
+  module_->setValue(d_.zint.moduleDots);
+  add(QStringLiteral("模块点数"), module_);
+  level_ = named(new QComboBox(this), QStringLiteral("纠错等级"));
+  for (const char* l : {"L (7%)", "M (15%)", "Q (25%)", "H (30%)"}) level_->addItem(QString::fromLatin1(l));
+  level_->setCurrentIndex(d_.zint.qrLevel - 1);
+  add(QStringLiteral("纠错等级"), level_);
+  rectangular_ = named(new QCheckBox(QStringLiteral("长方形"), this), QStringLiteral("长方形"));
+  rectangular_->setChecked(d_.zint.rectangular);
+  grid->addWidget(rectangular_, r++, 1);
   layout->addLayout(grid);
 
   auto* box = named(new QGroupBox(QStringLiteral("预览"), this), QStringLiteral("预览"));
@@ -156,9 +171,23 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型"), QStringLiteral("退出"));
 
   connect(symbology, &QComboBox::activated, this, [this](int i) {
-    d_.symbology = i;
+    d_.symbology = BarcodeDialog::listedSymbology(i);
+    showSymbolOptions();
     runPreview(true);
   });
+  connect(module_, &QSpinBox::valueChanged, this, [this](int v) {
+    d_.zint.moduleDots = v;
+    runPreview(false);
+  });
+  connect(level_, &QComboBox::activated, this, [this](int i) {
+    d_.zint.qrLevel = i + 1;
+    runPreview(false);
+  });
+  connect(rectangular_, &QCheckBox::toggled, this, [this](bool on) {
+    d_.zint.rectangular = on;
+    runPreview(false);
+  });
+  showSymbolOptions();
   connect(dataFormat, &QPushButton::clicked, this, [this] {
     BarcodeDataDialog data = d_.dataDialog();
     if (BarcodeDataWindow(s_, data, this).exec() != QDialog::Accepted) return;
@@ -179,6 +208,12 @@ void BarcodeWindow::showEvent(QShowEvent* e) {
   shown_ = true;
   // The first preview once the window is up, so a refusal message stands over it.
   QTimer::singleShot(0, this, [this] { runPreview(true); });
+}
+
+void BarcodeWindow::showSymbolOptions() {
+  module_->setEnabled(isZintSymbology(d_.symbology));
+  level_->setEnabled(d_.symbology == kSymbologyQrCode);
+  rectangular_->setEnabled(d_.symbology == kSymbologyDataMatrix || d_.symbology == kSymbologyGs1DataMatrix);
 }
 
 void BarcodeWindow::runPreview(bool tell) {

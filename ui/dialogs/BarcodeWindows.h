@@ -8,7 +8,9 @@
 #include "editor/dialogs/BarcodeDialogs.h"
 #include "ui/dialogs/DialogServices.h"
 
+class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 
@@ -77,7 +79,13 @@ class BarcodeWindow : public QDialog {
  private:
   DialogServices& s_;
   BarcodeDialog& d_;
+  // Shows the options of libzint's symbologies for the one chosen.
+  void showSymbolOptions();
+
   QLineEdit *height_, *data_, *frame_;
+  QSpinBox* module_;
+  QComboBox* level_;
+  QCheckBox* rectangular_;
   ElementControlsBox* controls_;
   PreviewArea* preview_;
   bool shown_ = false;
