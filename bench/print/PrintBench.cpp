@@ -20,6 +20,10 @@
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
 #include "render/Application.h"
+#include "render/Compose.h"
+#include "render/Date.h"
+#include "render/Parts.h"
+#include "render/ZintSymbol.h"
 #include "tests/print/Labels.h"
 #include "tests/serial/Pty.h"
 
@@ -176,6 +180,55 @@ void BM_WholePrint(benchmark::State& state) {
   }
   state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
 }
+
+// A caption of a fixed text and a counter, and its libzint barcode right above it.
+void addSymbol(ElementList& l, int32_t symbology, const char* fixed, int32_t x, int32_t y) {
+  Renderer& r = fixture().r();
+  auto caption = test::textElement(r, kKindCaption, "", x, y + 100, -12);
+  caption->partKind = {1, 2, 3};
+  caption->partText[0] = fixed;
+  caption->partDigits[1] = 6;
+  caption->partValue[1] = 1;
+  caption->partStep[1] = 1;
+  caption->partMin[1] = 1;
+  caption->partMax[1] = 999999;
+  caption->partLoop[1] = 1;
+  caption->partSuffix[1] = symbology == kSymbologyGs1DataMatrix ? "(17)" : "";
+  caption->partDateFormat[2] = kDateFormatYYMMDD;
+  composeParts(*caption, fixture().clock);
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->barcodeSymbology = symbology;
+  bar->filePath = kBarcodeFileName;
+  bar->text = barcodeDataFromCaption(*caption);
+  setZintOptions(*bar, {2});
+  r.renderBarcode(*bar, x, y);
+  l.push_back(std::move(caption));
+  l.push_back(std::move(bar));
+}
+
+// A 65 mm label whose QR Code of 100 characters and GS1 DataMatrix (GTIN, serial, expiry) change
+// on every print: preparing (both symbols encoded and drawn for the print's dot rows), composing and
+// capturing, against the data frame's time on the wire. The goal is at most 1 %.
+void BM_PrintWithTwoDimensionalCodes(benchmark::State& state) {
+  Print p;
+  p.geometry = *printGeometry(p.options, p.g);
+  const int32_t o = test::kAreaOrigin;
+  const std::string url = "https://example.com/trace?plant=HZ01&line=3&product=09501101530003&batch=B17-2026&sn=";
+  addSymbol(p.list, kSymbologyQrCode, (url + std::string(100 - 6 - url.size(), 'x')).c_str(), o + 4, o + 4);
+  addSymbol(p.list, kSymbologyGs1DataMatrix, "(01)09501101530003(10)B17(21)", o + 200, o + 4);
+  Renderer& r = fixture().r();
+  r.setDotRows(dotRowGrid(p.options, p.g));
+  PrintPreparer preparer(r, fixture().clock, fixture().ui);
+  static DotBuffer dots;
+  PrintComposer composer;
+  for (auto _ : state) {
+    if (!preparer.prepare(p.list).made()) state.SkipWithError("the print was not made");
+    composer.compose(p.list, p.options, p.g, p.geometry, dots, &preparer.leftOut());
+  }
+  state.counters["wire_ratio"] = wireRatio(state, dataFrameSize(p.geometry));
+}
+BENCHMARK(BM_PrintWithTwoDimensionalCodes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Prepare)->Arg(0)->Arg(1)->ArgName("widest")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeAndCapture)->Arg(0)->Arg(1)->ArgName("widest")->Unit(benchmark::kMicrosecond);
