@@ -1,6 +1,7 @@
 // The barcode dialogs through QtPropertyDialogs, as the editing flows open them: the data built in
 // the data-type and segment windows, the preview drawn by the real library, refusals, OK.
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,8 +62,12 @@ TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
   whenModal([&](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "条码属性编辑框");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39");
-    EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 24);
+    // The library's 24, then libzint's five.
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 29);
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(23), "Code128Auto");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(24), "QR Code");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(28), "PDF417");
+    EXPECT_FALSE(control<QSpinBox>(w, "模块点数")->isEnabled());  // a linear symbology has no module option
     auto* height = control<QLineEdit>(w, "条码高度");
     EXPECT_EQ(height->text(), "40");
     height->selectAll();
