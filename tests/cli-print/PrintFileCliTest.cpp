@@ -60,16 +60,18 @@ TEST_F(PrintFileCli, ExampleLabelDotsReadBack) {
   ASSERT_EQ(prints.size(), 3u);
   EXPECT_EQ(prints[2]["print"], 3);
   EXPECT_EQ(prints[0]["columns"], 491);
-  // The caption's counter moves every print, and the barcode with it.
+  // The first print takes the value the caption shows, then it moves every print, and the
+  // barcode with it.
+  EXPECT_EQ(prints[0]["changed"].dump().find("caption"), std::string::npos) << prints[0].dump();
   bool sawCaption = false;
   for (const auto& c : prints[1]["changed"])
-    if (c["kind"] == "caption") sawCaption = c["text"] == "LOT000043 ";
+    if (c["kind"] == "caption") sawCaption = c["text"] == "LOT000042 ";
   EXPECT_TRUE(sawCaption) << prints[1].dump();
   ColorBitmap image;
   ASSERT_TRUE(readPng(p("ex-3.png"), image));
   EXPECT_EQ(image.width(), 491);
   EXPECT_EQ(image.height(), 256);
-  EXPECT_EQ(test::decode(image, 2), "LOT000044");
+  EXPECT_EQ(test::decode(image, 2), "LOT000043");
 }
 
 TEST_F(PrintFileCli, DotsStopWhereAJobWould) {

@@ -81,6 +81,7 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   caption->partMax[1] = 999999;
   caption->partLoop[1] = 1;
   composeParts(*caption, made);
+  caption->partRepeatCount[1] = 0;  // the value it shows is the one the first print takes
   r.renderText(*caption, caption->rect.left, caption->rect.top);
   auto barcode = std::make_unique<CText>();
   barcode->kind = kKindBarcode;
@@ -123,6 +124,7 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   caption->partDateFormat[2] = kDateFormatYYMMDD;
   caption->partMonthOffset[2] = 6;
   composeParts(*caption, made);
+  caption->partRepeatCount[1] = 0;  // the value it shows is the one the first print takes
   r.renderText(*caption, caption->rect.left, caption->rect.top);
   auto barcode = std::make_unique<CText>();
   barcode->kind = kKindBarcode;
