@@ -295,10 +295,15 @@ TEST_F(PrintCli, APortTheUserMayNotOpenNamesTheDialoutGroup) {
   }
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
+  // The job store opens before any port: one the runner may write.
+  const fs::path state = dir / "state-of-anyone";
+  fs::create_directories(state);
+  fs::permissions(state, fs::perms::all);
   for (const Case& c : cases) {
     std::string args = c.args;
     args.replace(args.find("LABEL"), 5, hd);
     const std::string env = "MARQUILL_PORTS=" + sim.portsLine() + " MARQUILL_CONFIG_DIR=" + dir.string() +
+                            " MARQUILL_STORE=sqlite:" + (state / "marquill.db").string() +
                             (root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
     auto run = test::cli(args, env);
     EXPECT_NE(run.status, 0) << c.what;
