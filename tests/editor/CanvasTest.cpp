@@ -361,7 +361,9 @@ TEST(Painter, EditingAreaGridAndHeadSeparators) {
     for (int32_t y = 0; y < b.height(); ++y)
       if (b.at(300, y) == canvas_colors::kSeparator) reds.push_back(y);
     ASSERT_EQ(reds.size(), static_cast<std::size_t>(heads - 1));
-    if (heads == 3) EXPECT_EQ(reds[1] - reds[0], 66 * 2);
+    if (heads == 3) {
+      EXPECT_EQ(reds[1] - reds[0], 66 * 2);
+    }
     // A vertical grid line every 2 label mm, the fifth ones major.
     EXPECT_EQ(b.at(83 + 15, 90), canvas_colors::kMinorGrid);  // px(26) = 98
     EXPECT_EQ(b.at(158, 90), canvas_colors::kMajorGrid);     // px(42)
