@@ -8,6 +8,7 @@
 #include "editor/dialogs/GbkEntry.h"
 #include "exceldata/ColumnTexts.h"
 #include "exceldata/ExcelReader.h"
+#include "exceldata/ExternalDataDialog.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
@@ -162,13 +163,33 @@ std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoic
 }
 
 bool Canvas::createExternal(int32_t x, int32_t y) {
+  // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
-    if (d->kind == kKindExternal) {
+    if (d->kind == kKindExternal && poolOfPath(d->filePath).empty()) {
       ui_.messageBox(gbk("只能加载一个Excel文档"), gbk("提醒"));
       return false;
     }
   ExternalDataChoice choice;
   if (!dialogs_.externalData(choice, DialogUse::Create)) return false;
+  if (const std::string pool = poolOfPath(choice.path); !pool.empty()) {
+    // One element, in the column the dialog gave (the first for a new one); until a print takes
+    // a code it shows the pool's name.
+    auto e = std::make_unique<CText>();
+    e->kind = kKindExternal;
+    e->filePath = choice.path;
+    e->counterSuffix = choice.sheet;
+    e->logFont = choice.font;
+    e->counterDigits = choice.startRow;
+    e->counterMax = choice.endRow;
+    e->counterValue = std::max(1, choice.column);
+    e->text = pool;
+    e->recreateFont();
+    doc_.changed = 1;
+    doc_.renderer().renderText(*e, x, y);
+    append(std::move(e));
+    doc_.options.autoUpdate = 1;
+    return true;
+  }
   const auto start = readSheetStart(choice);
   if (!start) return false;
   const auto texts = columnElementTexts(start->letters, start->firstRow);
@@ -202,14 +223,17 @@ bool Canvas::editExternal(std::size_t i) {
   choice.column = std::max(1, d.counterValue);
   choice.font = d.logFont;
   if (!dialogs_.externalData(choice, DialogUse::Edit)) return false;
-  const auto start = readSheetStart(choice);
-  if (!start) return false;
-  const auto texts = columnElementTexts(start->letters, start->firstRow);
+  const std::string pool = poolOfPath(choice.path);
+  std::optional<SheetStart> start;
+  if (pool.empty() && !(start = readSheetStart(choice))) return false;
+  const auto texts = start ? columnElementTexts(start->letters, start->firstRow) : std::vector<std::string>{};
   // The label reads one workbook: its every external-data element follows the new source; this
-  // one takes the column and the font chosen.
+  // one takes the column and the font chosen. A pool is this element's alone, and the elements
+  // of other pools keep theirs.
   for (std::size_t k = 0; k < doc_.displayList.size(); ++k) {
     CText& e = *doc_.displayList[k];
     if (e.kind != kKindExternal) continue;
+    if (k != i && (!pool.empty() || !poolOfPath(e.filePath).empty())) continue;
     const CText& r = *doc_.printList[k];
     const double fx = stretchFactor(r.rect.width(), r.naturalRect.width());
     const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
@@ -222,7 +246,10 @@ bool Canvas::editExternal(std::size_t i) {
       e.logFont = choice.font;
     }
     const auto column = static_cast<std::size_t>(std::max(1, e.counterValue) - 1);
-    e.text = column < texts.size() ? texts[column] : std::string(1, ExcelReader::kColumnLetters[std::min<std::size_t>(column, 25)]);
+    if (!pool.empty())
+      e.text = pool;
+    else
+      e.text = column < texts.size() ? texts[column] : std::string(1, ExcelReader::kColumnLetters[std::min<std::size_t>(column, 25)]);
     e.showRaster = 1;
     e.hitHandle = -1;
     e.recreateFont();

@@ -1,6 +1,7 @@
 #include "exceldata/ExternalDataDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
@@ -8,8 +9,12 @@
 
 namespace mq {
 
-ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount)
-    : sheetName(gbk("Sheet1")), ui_(ui), sheetRowCount_(sheetRowCount) {}
+std::string poolOfPath(const std::string& path) {
+  return path.rfind(kPoolPrefix, 0) == 0 ? path.substr(kPoolPrefix.size()) : std::string();
+}
+
+ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools)
+    : sheetName(gbk("Sheet1")), ui_(ui), sheetRowCount_(sheetRowCount), poolSource_(std::move(pools)) {}
 
 std::string ExternalDataDialog::fileFilter() {
   return gbk("表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|"
@@ -27,9 +32,16 @@ void ExternalDataDialog::initFrom(const std::string& p, const std::string& sheet
                                   const LogFont& font) {
   font_ = font;
   busy_ = false;
-  path = p;
   sheetName = sheet;
   column = col;
+  if (std::string name = poolOfPath(p); !name.empty()) {
+    pool = name;
+    sourceChosen(Source::Pool);
+    startRow = start;
+    endRow = end;
+    return;
+  }
+  path = p;
   readSheets();
   loadSheet();
   // The element's rows as it holds them: they are checked on OK.
@@ -42,6 +54,36 @@ void ExternalDataDialog::readSheets() {
   ExcelReader reader;
   if (reader.Open(path, {})) sheets = reader.sheetNames();
   reader.Close();
+}
+
+void ExternalDataDialog::sourceChosen(Source s) {
+  source_ = s;
+  if (s == Source::Pool && !poolsRead_) readPools();
+}
+
+void ExternalDataDialog::readPools() {
+  poolsRead_ = true;
+  pools.clear();
+  poolEntries.clear();
+  poolNote.clear();
+  const StorePools found = poolSource_ ? poolSource_() : StorePools{};
+  bool offered = false;
+  for (const StorePool& p : found.pools) {
+    // A name the document cannot hold in GBK is not offered: the element could not keep it.
+    auto name = utf8ToGbk(p.name);
+    if (!name || name->empty()) continue;
+    offered = true;
+    pools.push_back(*name);
+    poolEntries.push_back(p.free ? *name + gbk("（剩余 ") + std::to_string(*p.free) + gbk("）") : *name);
+  }
+  if (!pool.empty() && std::find(pools.begin(), pools.end(), pool) == pools.end()) {
+    pools.insert(pools.begin(), pool);
+    poolEntries.insert(poolEntries.begin(), pool);
+  }
+  if (found.failure)
+    poolNote = gbk("作业存储打不开：") + utf8ToGbkLossy(*found.failure);
+  else if (!offered)
+    poolNote = gbk("作业存储中没有代码池（marquill-cli pool import）");
 }
 
 ExternalDataDialog::Focus ExternalDataDialog::browsed(const std::optional<std::string>& chosen) {
@@ -114,6 +156,16 @@ std::vector<std::string> ExternalDataDialog::columnLetters() const {
 }
 
 ExternalDataDialog::Close ExternalDataDialog::ok() {
+  if (source_ == Source::Pool) {
+    if (pool.empty()) {
+      remind("请选择代码池");
+      return Close::Stay;
+    }
+    if (column < 0) return Close::Stay;
+    chosenPath = std::string(kPoolPrefix) + pool;
+    chosenSheet = sheetName;
+    return Close::Ok;
+  }
   if (sheetName.empty()) return Close::Stay;
   if (startRow < 0) {
     remind("不能从小于零的行开始喷印");

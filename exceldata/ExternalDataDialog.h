@@ -1,10 +1,13 @@
 #pragma once
 // The external-data dialog's logic without a window: the workbook, its sheets, the first rows of
 // the chosen sheet, first and last row, font and (for a placed element) column of external-data
-// elements, with their checks and messages (GBK, caption "提醒").
+// elements, with their checks and messages (GBK, caption "提醒"); or, instead of the workbook, a
+// code pool of the job store.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Font.h"
@@ -12,10 +15,29 @@
 
 namespace mq {
 
+// An external-data element whose file is "pool:NAME" prints the next free code of the job
+// store's pool NAME; poolOfPath gives NAME (empty for a workbook's path).
+inline constexpr std::string_view kPoolPrefix = "pool:";
+std::string poolOfPath(const std::string& path);
+
+// One code pool of the job store as the dialog lists it.
+struct StorePool {
+  std::string name;             // UTF-8, as the store keeps it
+  std::optional<int64_t> free;  // its free codes, when the store told them
+};
+// The job store's pools, or why the store could not be read (UTF-8).
+struct StorePools {
+  std::vector<StorePool> pools;
+  std::optional<std::string> failure;
+};
+// Asked only when the dialog shows the pools, so the file way never opens the store.
+using PoolSource = std::function<StorePools()>;
+
 class ExternalDataDialog {
  public:
   // `sheetRowCount` is the editor's: the dialog sets it to the chosen sheet's row count.
-  ExternalDataDialog(Ui& ui, int32_t& sheetRowCount);
+  // `pools` lists the job store's pools; without it the store has none to offer.
+  ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools = {});
 
   // Filter of the file box: "description|patterns|" pairs, every kind the reader takes first.
   static std::string fileFilter();
@@ -23,7 +45,8 @@ class ExternalDataDialog {
   // Takes the dialog's own font as the element's first font and marks the dialog not busy.
   void init(const LogFont& dialogFont);
   // Opens on a placed element's source instead: its workbook, sheet, rows, column (1-based) and
-  // font; the sheet list and the preview are read from the workbook.
+  // font; the sheet list and the preview are read from the workbook. A pool element's path opens
+  // on its pool, chosen, and reads no workbook.
   void initFrom(const std::string& path, const std::string& sheet, int32_t startRow, int32_t endRow, int32_t column,
                 const LogFont& font);
 
@@ -38,6 +61,18 @@ class ExternalDataDialog {
   // Leaving the sheet-name field: opens the workbook and the sheet, takes the row count and the
   // first rows. A failure says whether the file or the sheet is wrong.
   void sheetNameLeft();
+
+  // Where the element's data comes from: the rows of a workbook ("表格文件"), or a code pool of
+  // the job store ("代码池") whose next free code every print takes where the column's cell
+  // would stand. Choosing the pools asks the store for them the first time.
+  enum class Source { Workbook, Pool };
+  void sourceChosen(Source s);
+  Source source() const { return source_; }
+  // Sheet, rows, sheet list, preview and the file box only mean something for a workbook; the
+  // column and the font mean something for both.
+  bool workbookFields() const { return source_ == Source::Workbook; }
+  // A pool picked from the list: an entry of `pools`.
+  void poolChosen(const std::string& name) { pool = name; }
 
   // The font box's choice.
   void fontChosen(const LogFont& font) { font_ = font; }
@@ -66,20 +101,30 @@ class ExternalDataDialog {
   // The column list's entries: "A", "B", ... for the sheet's columns (at least up to `column`).
   std::vector<std::string> columnLetters() const;
 
-  // Taken over on OK.
+  // The store's pools (GBK names; a placed element's own pool among them even when the store
+  // does not list it), each list entry's text with its free count when the store gave it, the
+  // chosen pool, and what the pool list has to say instead of pools (GBK, empty when nothing).
+  std::vector<std::string> pools, poolEntries;
+  std::string pool, poolNote;
+
+  // Taken over on OK: the workbook's path and sheet, or "pool:NAME" and the sheet kept.
   std::string chosenPath, chosenSheet;
 
  private:
   void remind(const char* utf8Text);
   void readSheets();
+  void readPools();
   // Reads the sheet: row count (start row 1, end row and sheetRowCount the count), columns and the
   // first rows; a failure is told and leaves no preview.
   void loadSheet();
 
   Ui& ui_;
   int32_t& sheetRowCount_;
+  PoolSource poolSource_;
   LogFont font_;
   bool busy_ = false;
+  Source source_ = Source::Workbook;
+  bool poolsRead_ = false;
 };
 
 }  // namespace mq

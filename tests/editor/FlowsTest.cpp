@@ -263,6 +263,67 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   EXPECT_EQ(rig.bytes(), before);
 }
 
+TEST(Placement, APoolElementStandsBesideTheWorkbook) {
+  const std::string csv = tempFile("flows-pool-rows.csv", "Lot,Qty\nA1,3\n");
+  const std::string sheet = [&] {
+    ExcelReader r;
+    r.Open(csv, "");
+    return r.sheetNames().at(0);
+  }();
+  auto choice = [](std::string path, std::string sheet, int32_t column) {
+    ExternalDataChoice c;
+    c.path = std::move(path);
+    c.sheet = std::move(sheet);
+    c.startRow = 1;
+    c.endRow = 1;
+    c.column = column;
+    c.font.height = -20;
+    return c;
+  };
+  Rig rig;
+  // A pool makes one element in the first column, showing the pool's name; no file is looked for.
+  rig.dialogs.thenExternal(choice("pool:gs1", "Sheet1", 0));
+  rig.canvas().setTool(kToolExternal);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 1u);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_EQ(rig.ref(0).kind, kKindExternal);
+  EXPECT_EQ(rig.ref(0).filePath, "pool:gs1");
+  EXPECT_EQ(rig.ref(0).counterValue, 1);
+  EXPECT_EQ(rig.ref(0).text.str(), "gs1");
+  EXPECT_EQ(rig.doc.options.autoUpdate, 1);
+  // The label may still load a workbook, and then no other.
+  rig.dialogs.thenExternal(choice(csv, sheet, 0));
+  rig.canvas().setTool(kToolExternal);
+  rig.click(300, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 3u);
+  EXPECT_EQ(rig.ref(1).filePath, csv);
+  rig.canvas().setTool(kToolExternal);
+  rig.click(400, 300);
+  EXPECT_EQ(rig.ui.messages.back().text, gbk("只能加载一个Excel文档"));
+  rig.ui.messages.clear();
+
+  // Editing the workbook's rows leaves the pool element as it is.
+  ExternalDataChoice rows = choice(csv, sheet, 2);
+  rows.endRow = 1;
+  rig.dialogs.thenExternal(rows);
+  rig.canvas().doubleClick(rig.shown(2).rect.left + 2, rig.shown(2).rect.top + 2);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_EQ(rig.ref(0).filePath, "pool:gs1");
+  EXPECT_EQ(rig.ref(0).text.str(), "gs1");
+  // The pool element reopens on its pool; another pool changes it alone.
+  rig.dialogs.thenExternal(choice("pool:lot", "Sheet1", 1));
+  rig.canvas().doubleClick(rig.shown(0).rect.left + 2, rig.shown(0).rect.top + 2);
+  ASSERT_FALSE(rig.dialogs.externalOpened.empty());
+  EXPECT_EQ(rig.dialogs.externalOpened.back().path, "pool:gs1");
+  EXPECT_EQ(rig.dialogs.externalOpened.back().column, 1);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_EQ(rig.ref(0).filePath, "pool:lot");
+  EXPECT_EQ(rig.ref(0).text.str(), "lot");
+  EXPECT_EQ(rig.ref(1).filePath, csv);
+  EXPECT_EQ(rig.ref(2).filePath, csv);
+}
+
 TEST(Editing, DoubleClickRestoresTheStretchAcrossARotation) {
   Rig rig;
   rig.placeText("ABC", 200, 100);  // 40 x 20

@@ -1,4 +1,5 @@
-// The external-data dialog's checks and messages, and the placeholder texts of placed columns.
+// The external-data dialog's checks and messages, its code pools, and the placeholder texts of
+// placed columns.
 #include "exceldata/ExternalDataDialog.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,115 @@ TEST(ExternalDataDialog, BrowsingToAMissingFileSaysSo) {
   EXPECT_EQ(ui.messages, Messages{remind("你选择的文件不存在")});
   EXPECT_EQ(dlg.browsed(std::nullopt), ExternalDataDialog::Focus::SheetName);
   EXPECT_EQ(dlg.path, gbk("/nonexistent/data.xls"));
+}
+
+// A pool source that counts how often the store was asked.
+struct Pools {
+  StorePools answer;
+  int asked = 0;
+  PoolSource source() {
+    return [this] {
+      ++asked;
+      return answer;
+    };
+  }
+};
+
+TEST(ExternalDataDialog, APoolChosenIsThePoolPath) {
+  RecordingUi ui;
+  int32_t rows = 7;
+  Pools store{{{{"gs1", 500}, {"批号", std::nullopt}, {"\xf0\x9f\x98\x80-eu", 3}}, std::nullopt}};
+  ExternalDataDialog dlg(ui, rows, store.source());
+  dlg.init({});
+  EXPECT_EQ(dlg.source(), ExternalDataDialog::Source::Workbook);
+  EXPECT_TRUE(dlg.workbookFields());
+  EXPECT_EQ(store.asked, 0);  // the file way never opens the store
+  dlg.sourceChosen(ExternalDataDialog::Source::Pool);
+  EXPECT_FALSE(dlg.workbookFields());
+  // An emoji has no GBK: a document could not keep that pool's name.
+  EXPECT_EQ(dlg.pools, (std::vector<std::string>{"gs1", gbk("批号")}));
+  EXPECT_EQ(dlg.poolEntries, (std::vector<std::string>{gbk("gs1（剩余 500）"), gbk("批号")}));
+  EXPECT_TRUE(dlg.poolNote.empty());
+  EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Stay);
+  EXPECT_EQ(ui.messages, Messages{remind("请选择代码池")});
+  dlg.poolChosen(gbk("批号"));
+  EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Ok);
+  EXPECT_EQ(dlg.chosenPath, gbk("pool:批号"));
+  EXPECT_EQ(poolOfPath(dlg.chosenPath), gbk("批号"));
+  EXPECT_EQ(rows, 7);  // no sheet was read
+  // Back to the workbook: its checks again, and the store is not asked twice.
+  dlg.sourceChosen(ExternalDataDialog::Source::Workbook);
+  dlg.sourceChosen(ExternalDataDialog::Source::Pool);
+  dlg.sourceChosen(ExternalDataDialog::Source::Workbook);
+  dlg.path = "data.xls";
+  dlg.endRow = 3;
+  EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Ok);
+  EXPECT_EQ(dlg.chosenPath, "data.xls");
+  EXPECT_EQ(store.asked, 1);
+}
+
+TEST(ExternalDataDialog, APlacedPoolElementReopensOnItsPool) {
+  RecordingUi ui;
+  int32_t rows = 0;
+  LogFont font;
+  font.height = -30;
+  struct Case {
+    const char* name;
+    StorePools answer;
+    std::vector<std::string> pools;
+  } cases[] = {
+      {"listed", {{{"a", 1}, {"gs1", 2}}, std::nullopt}, {"a", "gs1"}},
+      // A pool the store does not list (the wrong store, or gone) stays the element's.
+      {"not listed", {{{"a", 1}}, std::nullopt}, {"gs1", "a"}},
+      {"no store", {{}, "connection refused"}, {"gs1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pools store{c.answer};
+    ExternalDataDialog dlg(ui, rows, store.source());
+    dlg.initFrom("pool:gs1", "Sheet1", 4, 9, 3, font);
+    EXPECT_EQ(dlg.source(), ExternalDataDialog::Source::Pool);
+    EXPECT_EQ(dlg.pool, "gs1");
+    EXPECT_EQ(dlg.pools, c.pools);
+    EXPECT_TRUE(dlg.path.empty());
+    EXPECT_TRUE(dlg.sheets.empty());
+    EXPECT_EQ(dlg.column, 3);
+    EXPECT_EQ(dlg.columnLetters(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Ok);
+    EXPECT_EQ(dlg.chosenPath, "pool:gs1");
+    EXPECT_EQ(dlg.chosenSheet, "Sheet1");
+    EXPECT_EQ(dlg.startRow, 4);
+    EXPECT_EQ(dlg.endRow, 9);
+    EXPECT_EQ(dlg.font(), font);
+    EXPECT_EQ(store.asked, 1);
+  }
+  EXPECT_TRUE(ui.messages.empty());  // no workbook was looked for
+}
+
+TEST(ExternalDataDialog, SaysWhyThereIsNoPoolToChoose) {
+  struct Case {
+    const char* name;
+    std::optional<StorePools> answer;  // nullopt: the dialog has no pool source
+    const char* note;
+  } cases[] = {
+      {"no pools", StorePools{}, "作业存储中没有代码池（marquill-cli pool import）"},
+      {"no source", std::nullopt, "作业存储中没有代码池（marquill-cli pool import）"},
+      {"store unreadable", StorePools{{}, "unable to open database file"}, "作业存储打不开：unable to open database file"},
+      {"pools GBK cannot name", StorePools{{{"\xf0\x9f\x98\x80", 1}}, std::nullopt}, "作业存储中没有代码池（marquill-cli pool import）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingUi ui;
+    int32_t rows = 0;
+    Pools store{c.answer.value_or(StorePools{})};
+    ExternalDataDialog dlg(ui, rows, c.answer ? store.source() : PoolSource{});
+    dlg.init({});
+    dlg.sourceChosen(ExternalDataDialog::Source::Pool);
+    EXPECT_TRUE(dlg.pools.empty());
+    EXPECT_EQ(dlg.poolNote, gbk(c.note));
+    EXPECT_EQ(dlg.ok(), ExternalDataDialog::Close::Stay);
+    EXPECT_EQ(ui.messages, Messages{remind("请选择代码池")});
+  }
 }
 
 TEST(ColumnTexts, LetterThenASpacePerCharacterOfTheFirstCell) {
