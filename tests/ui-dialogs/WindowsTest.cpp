@@ -1,6 +1,6 @@
 // Every dialog window as assistive tools and keyboards meet it: its caption and font, a name equal
 // to the visible caption on every control, unique names; and the external-data window driven
-// through its workbook, sheet and rows.
+// through its workbook, sheet and rows, or to a code pool of the job store.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 
@@ -33,6 +34,8 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ElementWindows.h"
 #include "ui/dialogs/ExternalDataWindow.h"
+#include "ui/dialogs/StorePools.h"
+#include "store/JobStore.h"
 
 namespace mq {
 namespace {
@@ -190,6 +193,71 @@ TEST_F(Windows, ExternalDataFromBrowseToOk) {
   EXPECT_EQ(d.chosenPath, csv);
   EXPECT_EQ(d.chosenSheet, "rows");  // a CSV file's one sheet, taken from the list
   EXPECT_EQ(d.endRow, 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Windows, ExternalDataFromAPool) {
+  int32_t sheetRows = 0;
+  ExternalDataDialog d(ui, sheetRows, [] { return StorePools{{{"gs1", 500}, {"lot", std::nullopt}}, std::nullopt}; });
+  d.init(dialogLogFont());
+  ExternalDataWindow w(services, d);
+  w.show();
+  auto* path = control<QLineEdit>(&w, "加载路径：");
+  auto* pools = control<QListWidget>(&w, "代码池列表");
+  EXPECT_TRUE(control<QRadioButton>(&w, "表格文件")->isChecked());
+  EXPECT_TRUE(path->isEnabled());
+  EXPECT_FALSE(pools->isEnabled());
+  QTest::mouseClick(control<QRadioButton>(&w, "代码池"), Qt::LeftButton);
+  // The pools, and none of the workbook's fields, take input.
+  for (const char* name : {"加载路径：", "表单名：", "起始行：", "终止行："}) EXPECT_FALSE(control<QLineEdit>(&w, name)->isEnabled()) << name;
+  EXPECT_FALSE(control<QPushButton>(&w, "浏览")->isEnabled());
+  EXPECT_FALSE(control<QListWidget>(&w, "表单列表")->isEnabled());
+  ASSERT_TRUE(pools->isEnabled());
+  ASSERT_EQ(pools->count(), 2);
+  EXPECT_EQ(pools->item(0)->text(), "gs1（剩余 500）");
+  QTest::mouseClick(pools->viewport(), Qt::LeftButton, {}, pools->visualItemRect(pools->item(1)).center());
+  QTest::mouseClick(control<QPushButton>(&w, "确定"), Qt::LeftButton);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(d.chosenPath, "pool:lot");
+  EXPECT_TRUE(ui.messages.empty());
+
+  // A placed pool element opens on its pool; a store that cannot be opened says so beside the
+  // list, and every control is still named and uncut.
+  ExternalDataDialog placed(ui, sheetRows, [] { return StorePools{{}, "no such store"}; });
+  placed.initFrom("pool:gs1", "Sheet1", 1, 0, 1, dialogLogFont());
+  ExternalDataWindow again(services, placed);
+  checkWindow(&again, "外部数据");
+  EXPECT_TRUE(control<QRadioButton>(&again, "代码池")->isChecked());
+  auto* listed = control<QListWidget>(&again, "代码池列表");
+  ASSERT_NE(listed->currentItem(), nullptr);
+  EXPECT_EQ(listed->currentItem()->text(), "gs1");
+  bool told = false;
+  for (QLabel* l : again.findChildren<QLabel*>()) told = told || (l->isVisible() && l->text() == "作业存储打不开：no such store");
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Windows, StorePoolsComeFromTheStore) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("mq-pools-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string url = "sqlite:" + dir + "/store.db";
+  {
+    std::string error;
+    auto store = JobStore::open(url, &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->importCodes("gs1", {"c1", "c2", "c3"}));
+    ASSERT_TRUE(store->importCodes("lot", {"l1"}));
+  }
+  const StorePools found = listStorePools(url);
+  EXPECT_FALSE(found.failure);
+  ASSERT_EQ(found.pools.size(), 2u);
+  EXPECT_EQ(found.pools[0].name, "gs1");
+  EXPECT_EQ(found.pools[0].free, 3);
+  EXPECT_EQ(found.pools[1].name, "lot");
+  EXPECT_EQ(found.pools[1].free, 1);
+  const StorePools none = listStorePools("mysql://db");
+  ASSERT_TRUE(none.failure);
+  EXPECT_NE(none.failure->find("is not a store"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -27,6 +28,13 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
     : QDialog(parent), s_(s), d_(d) {
   setUpDialog(this, QStringLiteral("外部数据"));
   auto* layout = new QVBoxLayout(this);
+  auto* sources = new QHBoxLayout;
+  workbook_ = named(new QRadioButton(QStringLiteral("表格文件"), this), QStringLiteral("表格文件"));
+  pool_ = named(new QRadioButton(QStringLiteral("代码池"), this), QStringLiteral("代码池"));
+  sources->addWidget(workbook_);
+  sources->addWidget(pool_);
+  sources->addStretch();
+  layout->addLayout(sources);
   auto* grid = new QGridLayout;
   int r = 0;
   auto add = [&](const QString& caption, QLineEdit* field) { addLabelled(grid, r, caption, field); };
@@ -34,8 +42,8 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   path_->setReadOnly(true);
   path_->setMinimumWidth(300);
   add(QStringLiteral("加载路径："), path_);
-  auto* browse = button(QStringLiteral("浏览"), this);
-  grid->addWidget(browse, 0, 2);
+  browse_ = button(QStringLiteral("浏览"), this);
+  grid->addWidget(browse_, 0, 2);
   sheet_ = new QLineEdit(fromGbk(d_.sheetName), this);
   add(QStringLiteral("表单名："), sheet_);
   checkGbk(sheet_, kFixedTextRoom, s.ui, [this](const std::string& t) { d_.sheetName = t; });
@@ -56,6 +64,14 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   add(QStringLiteral("起始行："), start_);
   end_ = rowField();
   add(QStringLiteral("终止行："), end_);
+  pools_ = new QListWidget(this);
+  pools_->setMaximumHeight(90);
+  addLabelled(grid, r, QStringLiteral("代码池列表"), pools_);
+  // Why there is no pool to choose: the store cannot be opened, or it has none.
+  poolNote_ = new QLabel(this);
+  poolNote_->setWordWrap(true);
+  poolNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grid->addWidget(poolNote_, r++, 1, 1, 2);
   layout->addLayout(grid);
   preview_ = named(new QTableWidget(this), QStringLiteral("预览"));
   preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,6 +81,15 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   preview_->verticalHeader()->hide();
   layout->addWidget(preview_);
   showSheet();
+  (d_.source() == ExternalDataDialog::Source::Pool ? pool_ : workbook_)->setChecked(true);
+  showSource();
+  connect(workbook_, &QRadioButton::toggled, this, [this](bool on) {
+    d_.sourceChosen(on ? ExternalDataDialog::Source::Workbook : ExternalDataDialog::Source::Pool);
+    showSource();
+  });
+  connect(pools_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < d_.pools.size()) d_.poolChosen(d_.pools[static_cast<std::size_t>(row)]);
+  });
   connect(sheets_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     const std::string name = gbk(toUtf8(item->text()));
     sheet_->setText(item->text());
@@ -74,7 +99,7 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
 
   const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型选择"), QStringLiteral("退出"));
 
-  connect(browse, &QPushButton::clicked, this, [this] {
+  connect(browse_, &QPushButton::clicked, this, [this] {
     std::optional<std::string> chosen;
     if (auto picked = s_.files.openFile(this, QStringLiteral("打开"), gbkToUtf8Lossy(ExternalDataDialog::fileFilter())))
       chosen = acceptChosenPath(*picked, s_.ui);
@@ -102,6 +127,19 @@ bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void ExternalDataWindow::showSource() {
+  const bool workbook = d_.workbookFields();
+  for (QWidget* w : std::initializer_list<QWidget*>{path_, browse_, sheet_, sheets_, start_, end_, preview_}) w->setEnabled(workbook);
+  pools_->setEnabled(!workbook);
+  const QSignalBlocker quiet(pools_);
+  pools_->clear();
+  for (const std::string& entry : d_.poolEntries) pools_->addItem(fromGbk(entry));
+  for (std::size_t i = 0; i < d_.pools.size(); ++i)
+    if (d_.pools[i] == d_.pool) pools_->setCurrentRow(static_cast<int>(i));
+  poolNote_->setText(fromGbk(d_.poolNote));
+  poolNote_->setVisible(!workbook && !d_.poolNote.empty());
 }
 
 void ExternalDataWindow::showRows() {

@@ -1,13 +1,17 @@
 #pragma once
 // The window of the external-data dialog "外部数据": workbook, the list of its sheets, the first rows
-// of the chosen sheet, first and last row, font, and the column of a placed element.
+// of the chosen sheet, first and last row, font, and the column of a placed element; or a code
+// pool of the job store from its list instead of the workbook.
 #include <QDialog>
 
 #include "ui/dialogs/DialogServices.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
+class QRadioButton;
 class QTableWidget;
 
 namespace mq {
@@ -28,6 +32,7 @@ class ExternalDataWindow : public QDialog {
   bool readRows();
   void showRows();
   void showSheet();  // the sheet list, the preview, the columns and the rows as the logic has them
+  void showSource();  // the pool list and its note, and which fields take input
 
   DialogServices& s_;
   ExternalDataDialog& d_;
@@ -35,6 +40,10 @@ class ExternalDataWindow : public QDialog {
   QListWidget* sheets_;
   QTableWidget* preview_;
   QComboBox* column_ = nullptr;
+  QRadioButton *workbook_, *pool_;
+  QPushButton* browse_;
+  QListWidget* pools_;
+  QLabel* poolNote_;
 };
 
 }  // namespace mq

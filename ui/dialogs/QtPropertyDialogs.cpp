@@ -7,6 +7,7 @@
 #include "ui/dialogs/BarcodeWindows.h"
 #include "ui/dialogs/ElementWindows.h"
 #include "ui/dialogs/ExternalDataWindow.h"
+#include "ui/dialogs/StorePools.h"
 
 namespace mq {
 namespace {
@@ -63,7 +64,8 @@ bool QtPropertyDialogs::barcode(CText& barcode, CText& caption, DialogUse use) {
 }
 
 bool QtPropertyDialogs::externalData(ExternalDataChoice& choice, DialogUse use) {
-  ExternalDataDialog d(ui_, sheetRowCount_);
+  // The store is opened only when the operator turns to its pools.
+  ExternalDataDialog d(ui_, sheetRowCount_, configuredStorePools);
   if (use == DialogUse::Edit) d.initFrom(choice.path, choice.sheet, choice.startRow, choice.endRow, choice.column, choice.font);
   else d.init(dialogLogFont());
   DialogServices s = services();
