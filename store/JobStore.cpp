@@ -35,6 +35,11 @@ std::optional<StoreUrl> StoreUrl::parse(const std::string& url, std::string* err
   return u;
 }
 
+std::string StoreUrl::connectString() const {
+  if (kind != Kind::Postgresql || target.find("connect_timeout=") != std::string::npos) return target;
+  return target + (target.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=10";
+}
+
 namespace {
 
 using soci::into;
@@ -58,7 +63,7 @@ class SociStore final : public JobStore {
         sql_ << "PRAGMA synchronous=FULL";
         sql_ << "PRAGMA foreign_keys=ON";
       } else {
-        sql_.open(soci::postgresql, url_.target);
+        sql_.open(soci::postgresql, url_.connectString());
         sql_ << "SET client_min_messages TO WARNING";
       }
       migrate(upTo);

@@ -17,6 +17,10 @@ struct StoreUrl {
   enum class Kind { Sqlite, Postgresql } kind = Kind::Sqlite;
   std::string target;  // the SQLite file, or the URI as given
   static std::optional<StoreUrl> parse(const std::string& url, std::string* error);
+  // What a PostgreSQL connection is opened with: the URI, with a connect timeout of 10 s unless it
+  // names its own, so that a server out of reach fails the open with the reason instead of
+  // holding the program (or a dialog) for the minutes the network takes to give up.
+  std::string connectString() const;
 };
 
 // A print's state in the record.

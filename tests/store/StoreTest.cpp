@@ -304,6 +304,16 @@ TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
   }
 }
 
+TEST(StoreUrlTest, APostgresqlConnectionGivesUpAfterTenSecondsUnlessTheUriSaysOtherwise) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://plant@db1/marquill", "postgresql://plant@db1/marquill?connect_timeout=10"},
+      {"postgres:///m?host=/run/pg", "postgres:///m?host=/run/pg&connect_timeout=10"},
+      {"postgresql://db1/m?connect_timeout=3", "postgresql://db1/m?connect_timeout=3"},
+      {"sqlite:/var/lib/m.db", "/var/lib/m.db"},
+  };
+  for (const auto& [url, connect] : cases) EXPECT_EQ(StoreUrl::parse(url, nullptr)->connectString(), connect) << url;
+}
+
 TEST(StoreUrlTest, TheOptionTheEnvironmentTheSettingThenTheDefault) {
   const auto dir = std::filesystem::temp_directory_path() / ("mq_store_url_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
