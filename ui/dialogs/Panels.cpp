@@ -117,7 +117,9 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
 
   const std::pair<QLineEdit*, CounterFields::Field> values[] = {
       {current_, CounterFields::Field::Current}, {minimum_, CounterFields::Field::Minimum}, {maximum_, CounterFields::Field::Maximum}};
-  for (auto [edit, which] : values) {
+  for (const auto& value : values) {
+    QLineEdit* edit = value.first;
+    const CounterFields::Field which = value.second;
     connect(edit, &QLineEdit::textEdited, this, [this, edit, which](const QString& text) {
       const int at = edit->cursorPosition();
       fields_.typed(which, toUtf8(text));
