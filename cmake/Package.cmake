@@ -1,7 +1,8 @@
 # The Debian package: `cpack` on a build (./marquill.sh package) writes
 # build/package/marquill_<version>_<arch>.deb from the install rules. Its dependencies come from
-# dpkg-shlibdeps over the installed programs; only what no program links (the fonts labels are
-# composed with) is named here. The version is the project's.
+# dpkg-shlibdeps over the installed programs; only what no program links is named here: the fonts
+# labels are composed with, and the toolkit's Chinese translation the editor loads at start (its
+# file boxes and buttons speak English without it). The version is the project's.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marquill)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,6 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The private folder holds no library of a shared name: nothing to search for there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${MARQUILL_INSTALL_PRIVATEDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -56,14 +56,15 @@ if grep -E '/(test_|bench_|marquill-icon-png)|\.a$|ComConfig\.ini|SerialPorts\.i
   fail "the package holds files of the build (above)"
 fi
 
-# --- control data: the build's version, dependencies found by dpkg-shlibdeps plus the fonts
+# --- control data: the build's version, dependencies found by dpkg-shlibdeps plus what is
+# loaded by name at run time: the fonts, and the toolkit's translation (qtbase_zh_CN.qm)
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == marquill ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', the build's is $version"
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
 echo "depends: $depends"
-for dep in libc6 libstdc++6 libqt6widgets6 libqt6svg6 libfreetype6 libfontconfig1 libpng16-16 libzip4 fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2; do
+for dep in libc6 libstdc++6 libqt6widgets6 libqt6svg6 libfreetype6 libfontconfig1 libpng16-16 libzip4 fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2 qt6-translations-l10n; do
   [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "Depends lacks $dep"
 done
 [[ $depends == *"libc6 (>="* ]] || fail "Depends has no versioned libc6: dpkg-shlibdeps did not run"
