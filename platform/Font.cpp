@@ -143,6 +143,7 @@ class Engine {
     fixedFace_ = name;
     lookups_.clear();
   }
+  bool faceFixed() const { return !fixedFace_.empty(); }
 
 
   std::vector<std::string> families() {
@@ -584,10 +585,12 @@ class FontCache {
 }  // namespace
 
 std::shared_ptr<Font> Font::create(const LogFont& lf) {
-  std::lock_guard lock(Engine::get().mutex());
-  // Only what changes the glyphs or the metrics tells fonts apart; the turn is the caller's.
-  FontCache::Key key{lf.height, lf.width, lf.weight > 550, lf.italic != 0, lf.underline != 0, lf.strikeOut != 0,
-                     lf.faceName};
+  Engine& engine = Engine::get();
+  std::lock_guard lock(engine.mutex());
+  // Only what changes the glyphs or the metrics tells fonts apart; the turn is the caller's. With
+  // one face for every name, the name tells nothing apart.
+  FontCache::Key key{lf.height,          lf.width,          lf.weight > 550, lf.italic != 0, lf.underline != 0,
+                     lf.strikeOut != 0, engine.faceFixed() ? std::string() : lf.faceName};
   if (auto font = FontCache::get().find(key)) return font;
   auto font = std::make_shared<FontImpl>(lf);
   FontCache::get().add(key, font);
