@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
+#include "render/Date.h"
+#include "render/Parts.h"
 
 namespace mq {
 
@@ -35,9 +38,12 @@ Canvas::Canvas(Services s, UndoStack& undo, CanvasScale scale)
       quick_(s.doc, fonts_, scale.dpiY()) {
   quick_.setTarget(this);
   doc_.setListener(this);
+  // Every second: a minute that has begun since the last renewal renews the dates.
+  dateTimer_ = loop_.startTimer(std::chrono::seconds(1), [this] { dateTick(); });
 }
 
 Canvas::~Canvas() {
+  loop_.killTimer(dateTimer_);
   *alive_ = false;
   doc_.setListener(nullptr);
 }
@@ -457,6 +463,79 @@ void Canvas::documentReplaced() {
   ++replaced_;
   listChanged();
   docLoaded();
+  renewDates();
+}
+
+namespace {
+int64_t minuteOf(const LocalDateTime& t) { return daysFromCivil(t.year, t.month, t.day) * 1440 + t.hour * 60 + t.minute; }
+
+// Rendered again where it stands, keeping its stretch; a raster of the same size keeps the natural
+// rectangle's corner as the document had it, as opening does.
+void rerenderText(ElementRenderer& renderer, CText& e) {
+  const Rect natural = e.naturalRect;
+  renderer.renderText(e, e.rect.left, e.rect.top);
+  if (e.naturalRect.width() == natural.width() && e.naturalRect.height() == natural.height()) e.naturalRect = natural;
+  e.applyStoredStretch();
+}
+
+void rerenderBarcode(ElementRenderer& renderer, CText& e) {
+  const Rect rect = e.rect, natural = e.naturalRect;
+  renderer.renderBarcode(e, e.rect.left, e.rect.top);
+  if (!renderer.barcodeDrawn()) {
+    // Refused data: the barcode keeps what it showed, where it was (the print says why).
+    e.rect = rect;
+    e.naturalRect = natural;
+    return;
+  }
+  if (e.naturalRect.width() == natural.width() && e.naturalRect.height() == natural.height()) e.naturalRect = natural;
+  e.applyStoredStretch();
+}
+}  // namespace
+
+void Canvas::dateTick() {
+  if (minuteOf(clock_.localNow()) != datesMinute_) renewDates();
+}
+
+bool Canvas::renewDates() {
+  if (dialogsOpen_ > 0 || dragging()) return false;
+  datesMinute_ = minuteOf(clock_.localNow());
+  ElementList& refs = doc_.printList;
+  const std::size_t n = std::min(refs.size(), doc_.displayList.size());
+  std::vector<std::size_t> renewed;
+  for (std::size_t i = 0; i < n; ++i) {
+    CText& r = *refs[i];
+    if (r.kind == kKindDate) {
+      if (renewDate(r, clock_, ui_)) renewed.push_back(i);
+    } else if (r.kind == kKindCaption && renewPartDates(r, clock_)) {
+      rerenderText(doc_.renderer(), r);
+      renewed.push_back(i);
+      if (i + 1 < n && refs[i + 1]->kind == kKindBarcode) {
+        CText& b = *refs[i + 1];
+        const std::string data = barcodeDataFromCaption(r);
+        if (b.text.str() == data) continue;
+        b.text = data;
+        rerenderBarcode(doc_.renderer(), b);
+        renewed.push_back(++i);
+      }
+    }
+  }
+  if (renewed.empty()) return false;
+  std::vector<const CText*> live;
+  for (std::size_t i : renewed) {
+    CText& d = *doc_.displayList[i];
+    const CText& r = *refs[i];
+    invalidateElement(d);
+    d.text = r.text;
+    d.partText = r.partText;
+    d.raster = r.raster;
+    d.naturalRect = r.naturalRect;
+    d.rect = displayedFromReference(r.rect, zoom_, scale_);
+    invalidateElement(d);
+    live.push_back(&r);
+  }
+  undo_.absorb(live);
+  notifyState();
+  return true;
 }
 
 void Canvas::docLoaded() {
@@ -613,6 +692,7 @@ void Canvas::restored() {
   quick_.disable();
   quick_.reset();
   setEditWidth(doc_.options.editWidthMm);
+  renewDates();  // a step put back brings the dates it had
   notifyState();
 }
 

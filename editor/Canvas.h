@@ -3,6 +3,7 @@
 // the displayed copies, the placement, double-click, Delete and quick-set flows, the copy
 // buffers, and the scroll geometry. The window forwards mouse and key events in client
 // coordinates and paints what CanvasPainter draws; the canvas tells it what to repaint.
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,6 +154,15 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // The document's notifications, posted to the canvas's loop.
   void post(uint32_t message) override;
 
+  // --- dates ---
+  // The label's dates at the clock's time, as the next print makes them: date elements, and the
+  // date parts of barcode captions with the barcodes they feed (counter parts and rows stay). Not
+  // a change of the document nor a step of undo; only elements whose text changed are drawn
+  // again. Done when a document comes, after undo and redo, and on the first timer tick of every
+  // minute; put off to the next tick while an element is grabbed or a dialog of the canvas is
+  // open. Returns whether a text changed.
+  bool renewDates();
+
   // --- commands of the frame ---
   bool canCutOrCopy() const;
   bool canPaste() const { return clipboard_.kind != kKindNone; }
@@ -207,7 +217,8 @@ class Canvas final : public QuickPanelTarget, public DocListener {
     if (host_) host_->invalidateAll();
   }
   void checkpoint(const std::string& label, const std::string& mergeKey = {});
-  void restored();  // after undo or redo put a state back
+  void restored();
+  void dateTick();  // after undo or redo put a state back
 
   // The placement and editing flows.
   void create(int32_t x, int32_t y);
@@ -274,6 +285,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   CText clipboardCaption_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   uint64_t replaced_ = 0;  // counts documentReplaced()
+  uint64_t dateTimer_ = 0;
+  int64_t datesMinute_ = INT64_MIN;  // the minute the dates were last renewed at
+  int32_t dialogsOpen_ = 0;          // placements and edits under way (their dialogs are open)
 };
 
 }  // namespace mq

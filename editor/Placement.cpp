@@ -60,7 +60,17 @@ void Canvas::endTool() {
   notifyState();
 }
 
+namespace {
+// Counts a flow whose dialogs are open, so the dates are not renewed under it.
+struct DialogsOpen {
+  explicit DialogsOpen(int32_t& n) : n_(n) { ++n_; }
+  ~DialogsOpen() { --n_; }
+  int32_t& n_;
+};
+}  // namespace
+
 void Canvas::create(int32_t x, int32_t y) {
+  const DialogsOpen open(dialogsOpen_);
   const int32_t tool = tool_;
   bool made = false;
   switch (tool) {
@@ -333,6 +343,7 @@ void Canvas::rerendered(std::size_t i, double fx, double fy) {
 }
 
 void Canvas::edit(CText* target) {
+  const DialogsOpen open(dialogsOpen_);
   std::size_t i = indexOf(target);
   if (i >= doc_.displayList.size()) return;
   CText& d = *doc_.displayList[i];

@@ -68,6 +68,25 @@ void UndoStack::markSaved() {
   notify();
 }
 
+void UndoStack::absorb(const std::vector<const CText*>& renewed) {
+  std::map<const CText*, std::shared_ptr<const CText>> fresh;  // old copy -> the renewed one
+  std::vector<std::shared_ptr<const CText>> old;                 // held, so no address is reused
+  for (const CText* live : renewed) {
+    auto it = copies_.find(live);
+    if (it == copies_.end()) continue;
+    old.push_back(it->second);
+    it->second = copyOf(*live);
+    fresh[old.back().get()] = it->second;
+  }
+  if (fresh.empty()) return;
+  auto renew = [&](State& s) {
+    for (auto& e : s.elements)
+      if (auto f = fresh.find(e.get()); f != fresh.end()) e = f->second;
+  };
+  for (Step& step : states_) renew(step.state);
+  renew(saved_);
+}
+
 bool UndoStack::differsFromSaved() { return !equal(capture(), saved_); }
 
 bool UndoStack::checkpoint(const std::string& label, const std::string& mergeKey) {

@@ -53,6 +53,12 @@ class UndoStack {
   bool undo(const Relayout& relayout);
   bool redo(const Relayout& relayout);
 
+  // These live elements (of the print list) changed by themselves, not by an edit: dates the clock
+  // moved on. Every snapshot, the saved state among them, that holds an element as it was now holds
+  // it as it is, so no step is recorded, `changed` stays, and undo and redo bring back the renewed
+  // element. An element no snapshot has taken yet is left to the next checkpoint.
+  void absorb(const std::vector<const CText*>& renewed);
+
   // Whether the document now differs from the saved state (what `changed` follows).
   bool differsFromSaved();
 

@@ -140,6 +140,13 @@ void refreshDate(CText& e, const Clock& clock, Ui& ui) {
   redrawText(e, ui);
 }
 
+bool renewDate(CText& e, const Clock& clock, Ui& ui) {
+  DateParams p{e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset};
+  if (e.text.str() == formatDate(p, clock, e.monthNames) + " ") return false;
+  refreshDate(e, clock, ui);
+  return true;
+}
+
 void formatPartDate(CText& e, int i, const Clock& clock) {
   const auto k = static_cast<size_t>(i);
   DateParams p{e.partDateFormat[k], e.partYearOffset[k], e.partMonthOffset[k], e.partDayOffset[k], e.partWeekOffset[k]};

@@ -34,6 +34,8 @@ std::string formatDate(const DateParams& p, const Clock& clock, const std::array
 
 // The element's text := its formatted date and one space; then its raster is redrawn at its size.
 void refreshDate(CText& e, const Clock& clock, Ui& ui);
+// refreshDate when the formatted text differs from the element's; returns whether it did.
+bool renewDate(CText& e, const Clock& clock, Ui& ui);
 // Part i (0..2) of a caption: its text := the formatted date of the part's parameters.
 void formatPartDate(CText& e, int i, const Clock& clock);
 

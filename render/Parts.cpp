@@ -7,6 +7,11 @@
 #include "render/Text.h"
 
 namespace mq {
+namespace {
+std::string composedText(const CText& e) {
+  return e.partText[0].str() + e.partText[1].str() + e.partText[2].str() + " ";
+}
+}  // namespace
 
 CounterMove composeParts(CText& e, const Clock& clock) {
   CounterMove worst = CounterMove::Repeated;
@@ -20,8 +25,24 @@ CounterMove composeParts(CText& e, const Clock& clock) {
       default: break;  // fixed text, as typed
     }
   }
-  e.text = e.partText[0].str() + e.partText[1].str() + e.partText[2].str() + " ";
+  e.text = composedText(e);
   return worst;
+}
+
+bool renewPartDates(CText& e, const Clock& clock) {
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (e.partKind[k] != 3) continue;
+    const std::string before = e.partText[k].str();
+    formatPartDate(e, i, clock);
+    changed = changed || e.partText[k].str() != before;
+  }
+  if (!changed) return false;
+  for (size_t k = 0; k < 3; ++k)
+    if (e.partKind[k] == 0) e.partText[k] = "";
+  e.text = composedText(e);
+  return true;
 }
 
 std::string barcodeDataFromCaption(const CText& caption) {

@@ -18,6 +18,11 @@ class Ui;
 // result is Exhausted when a counter part could not step any further.
 CounterMove composeParts(CText& caption, const Clock& clock);
 
+// Brings the date parts (kind 3) up to date without advancing any counter part. When one of them
+// changed, the other parts are settled as composeParts settles them (a part of kind 0 emptied,
+// the rest kept) and text := part 1 + part 2 + part 3 + " "; returns whether it did.
+bool renewPartDates(CText& caption, const Clock& clock);
+
 // The barcode's data: the caption's text without its trailing blanks.
 std::string barcodeDataFromCaption(const CText& caption);
 
