@@ -1,5 +1,6 @@
 """What is typed and saved is kept, driven by the names assistive tools read: a date offset of 180
-typed into its field and read back from the saved file; open, then save as, gives the same bytes;
+typed into its field and read back from the saved file; open, then save as, gives the same bytes
+(the canvas shows the day's dates, so across a midnight only the date's text may differ);
 the print options confirmed without a change leave the file as it was; after "不保存" the document
 opened next is clean; the external-data dialog lists the sheets of a two-sheet workbook."""
 import json
@@ -60,6 +61,31 @@ def info(path):
     return json.loads(out.stdout)
 
 
+def same_file(path, data, since):
+    """Whether the file at `path` holds `data`. The canvas renews its dates to the day it runs on:
+    when the calendar day turned since `since` (a "%Y%m%d"), the two may differ in the date texts
+    (and the sizes they are drawn at) alone, everything else (options, places, offsets) as it was."""
+    now = saved(path)
+    if now == data:
+        return True
+    if time.strftime("%Y%m%d") == since:
+        return False
+    other = path + ".before"
+    with open(other, "wb") as f:
+        f.write(data)
+
+    def without_texts(doc):
+        # A date's size follows its text as the file is read; its place does not.
+        for e in doc["elements"]:
+            if e["kind"] == 2:
+                e.pop("text", None)
+                e.pop("naturalRect", None)
+                e["rect"] = e["rect"][:2]
+        return doc
+
+    return without_texts(info(path)) == without_texts(info(other))
+
+
 def place(tool, dialog):
     press(find(frame, tool, BUTTONS), ("toggle", "Toggle", "press", "click"))
     wait_for("the tool " + tool, lambda: "放置元素" in [canvas.queryAction().getName(i) for i in range(canvas.queryAction().nActions)])
@@ -68,6 +94,7 @@ def place(tool, dialog):
 
 
 # A date 180 days on, typed into its offset field.
+made = time.strftime("%Y%m%d")
 dialog = place("日期时间", "日期时间")
 press(find(dialog, "有效日期", BUTTONS))
 amount = wait_for("the offset field", lambda: find(dialog, "有效日期数量"))
@@ -96,7 +123,7 @@ if title().endswith("*") or "*" in title().split(" - ")[0]:
     fail("options confirmed without a change marked the document changed: " + title())
 menu("保存(S)")
 time.sleep(0.5)
-if saved(first) != original:
+if not same_file(first, original, made):
     fail("options confirmed without a change changed the file")
 
 # Open, then save as another name: the same bytes.
@@ -105,9 +132,8 @@ file_box("打开", first)
 second = os.path.join(WORK, "again.v2")
 menu("另存为(A)...")
 file_box("另存为", second)
-copy = saved(second + ".hd")
-if copy != original:
-    fail("open then save as gave %d bytes that differ from the %d opened" % (len(copy), len(original)))
+if not same_file(second + ".hd", original, made):
+    fail("open then save as gave %d bytes that differ from the %d opened" % (len(saved(second + ".hd")), len(original)))
 
 # A change thrown away with 不保存: the document opened next is clean.
 dialog = place("固定文本", "固定文本")
