@@ -692,7 +692,7 @@ void Canvas::restored() {
   quick_.disable();
   quick_.reset();
   setEditWidth(doc_.options.editWidthMm);
-  renewDates();  // a step put back brings the dates it had
+  renewDates();  // a step put back may hold the dates of an earlier minute
   notifyState();
 }
 
