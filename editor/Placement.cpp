@@ -172,6 +172,27 @@ std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoic
   return start;
 }
 
+namespace {
+
+// An external-data element of the dialog's choice showing `text` in `column`, laid out at (x, y).
+std::unique_ptr<CText> externalElement(const ExternalDataChoice& choice, int32_t column, const std::string& text,
+                                       ElementRenderer& renderer, int32_t x, int32_t y) {
+  auto e = std::make_unique<CText>();
+  e->kind = kKindExternal;
+  e->filePath = choice.path;
+  e->counterSuffix = choice.sheet;
+  e->logFont = choice.font;
+  e->counterDigits = choice.startRow;
+  e->counterMax = choice.endRow;
+  e->counterValue = column;
+  e->text = text;
+  e->recreateFont();
+  renderer.renderText(*e, x, y);
+  return e;
+}
+
+}  // namespace
+
 bool Canvas::createExternal(int32_t x, int32_t y) {
   // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
@@ -184,19 +205,8 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
   if (const std::string pool = poolOfPath(choice.path); !pool.empty()) {
     // One element, in the column the dialog gave (the first for a new one); until a print takes
     // a code it shows the pool's name.
-    auto e = std::make_unique<CText>();
-    e->kind = kKindExternal;
-    e->filePath = choice.path;
-    e->counterSuffix = choice.sheet;
-    e->logFont = choice.font;
-    e->counterDigits = choice.startRow;
-    e->counterMax = choice.endRow;
-    e->counterValue = std::max(1, choice.column);
-    e->text = pool;
-    e->recreateFont();
     doc_.changed = 1;
-    doc_.renderer().renderText(*e, x, y);
-    append(std::move(e));
+    append(externalElement(choice, std::max(1, choice.column), pool, doc_.renderer(), x, y));
     doc_.options.autoUpdate = 1;
     return true;
   }
@@ -206,18 +216,8 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
   if (texts.empty()) return false;
   doc_.changed = 1;
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    auto e = std::make_unique<CText>();
-    e->kind = kKindExternal;
-    e->filePath = choice.path;
-    e->counterSuffix = choice.sheet;
-    e->logFont = choice.font;
-    e->counterDigits = choice.startRow;
-    e->counterMax = choice.endRow;
-    e->counterValue = static_cast<int32_t>(k + 1);
-    e->text = texts[k];
-    e->recreateFont();
-    doc_.renderer().renderText(*e, x, y);
-    append(std::move(e), static_cast<int32_t>(30 * k));
+    append(externalElement(choice, static_cast<int32_t>(k + 1), texts[k], doc_.renderer(), x, y),
+           static_cast<int32_t>(30 * k));
   }
   doc_.options.autoUpdate = 1;
   return true;

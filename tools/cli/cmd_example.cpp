@@ -36,6 +36,31 @@ std::unique_ptr<CText> textElement(Renderer& r, int32_t kind, std::string_view u
   return e;
 }
 
+// Part 2 of a caption counts from `first`, one up a print, between 1 and 999999, in six digits.
+void countingPart(CText& caption, int32_t first) {
+  caption.partValue[1] = first;
+  caption.partDigits[1] = 6;
+  caption.partStep[1] = 1;
+  caption.partMin[1] = 1;
+  caption.partMax[1] = 999999;
+}
+
+// The caption composed as of `made` and laid out again, with the barcode it feeds: the counter's
+// value it shows is the one the first print takes.
+std::unique_ptr<CText> composeWithBarcode(Renderer& r, CText& caption, const Clock& made, int32_t symbology,
+                                          int32_t height) {
+  composeParts(caption, made);
+  caption.partRepeatCount[1] = 0;
+  r.renderText(caption, caption.rect.left, caption.rect.top);
+  auto barcode = std::make_unique<CText>();
+  barcode->kind = kKindBarcode;
+  barcode->text = barcodeDataFromCaption(caption);
+  barcode->barcodeSymbology = symbology;
+  barcode->barcodeHeight = height;
+  barcode->filePath = kBarcodeFileName;
+  return barcode;
+}
+
 void buildExample(CMarquillDoc& doc, Renderer& r) {
   std::vector<std::unique_ptr<CText>> elements;
   elements.push_back(textElement(r, kKindText, "Marquill 喷码标签", kOrigin + 8, kOrigin + 6, -40, "黑体", 0, 700));
@@ -74,21 +99,9 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 206, -16, "Arial");
   caption->partKind = {1, 2, 0};
   caption->partText[0] = "LOT";
-  caption->partValue[1] = 41;
-  caption->partDigits[1] = 6;
-  caption->partStep[1] = 1;
-  caption->partMin[1] = 1;
-  caption->partMax[1] = 999999;
+  countingPart(*caption, 41);
   caption->partLoop[1] = 1;
-  composeParts(*caption, made);
-  caption->partRepeatCount[1] = 0;  // the value it shows is the one the first print takes
-  r.renderText(*caption, caption->rect.left, caption->rect.top);
-  auto barcode = std::make_unique<CText>();
-  barcode->kind = kKindBarcode;
-  barcode->text = barcodeDataFromCaption(*caption);
-  barcode->barcodeSymbology = 23;  // Code 128, sets chosen automatically
-  barcode->barcodeHeight = 60;
-  barcode->filePath = kBarcodeFileName;
+  auto barcode = composeWithBarcode(r, *caption, made, 23, 60);  // Code 128, sets chosen automatically
   r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 142);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
@@ -115,23 +128,11 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   auto caption = textElement(r, kKindCaption, "", kOrigin + 110, kOrigin + 60, -14, "Arial");
   caption->partKind = {1, 2, 3};
   caption->partText[0] = "(01)09501101530003(21)";
-  caption->partValue[1] = 1;
-  caption->partDigits[1] = 6;
+  countingPart(*caption, 1);
   caption->partSuffix[1] = "(17)";
-  caption->partStep[1] = 1;
-  caption->partMin[1] = 1;
-  caption->partMax[1] = 999999;
   caption->partDateFormat[2] = kDateFormatYYMMDD;
   caption->partMonthOffset[2] = 6;
-  composeParts(*caption, made);
-  caption->partRepeatCount[1] = 0;  // the value it shows is the one the first print takes
-  r.renderText(*caption, caption->rect.left, caption->rect.top);
-  auto barcode = std::make_unique<CText>();
-  barcode->kind = kKindBarcode;
-  barcode->text = barcodeDataFromCaption(*caption);
-  barcode->barcodeSymbology = kSymbologyGs1DataMatrix;
-  barcode->barcodeHeight = 40;
-  barcode->filePath = kBarcodeFileName;
+  auto barcode = composeWithBarcode(r, *caption, made, kSymbologyGs1DataMatrix, 40);
   setZintOptions(*barcode, {3});
   r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
   elements.push_back(std::move(caption));
