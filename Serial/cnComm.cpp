@@ -634,4 +634,18 @@ std::string openNoteText(int32_t n, const cnComm& c) {
   return gbk("串口") + std::to_string(n) + gbk("：") + utf8ToGbkLossy(c.LastOpenNote());
 }
 
+bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::string& why, std::string& note) {
+  note.clear();
+  if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
+    c.SetPort(n, map);
+    if (c.Open()) {
+      why.clear();
+      note = openNoteText(n, c);
+      return true;
+    }
+  }
+  why = openFailureText(n, c);
+  return false;
+}
+
 }  // namespace mq

@@ -230,4 +230,8 @@ std::string openFailureText(int32_t n, const cnComm& c);
 // What its successful open found worth a line ("串口N：stale lock cleared: ..."), or "".
 std::string openNoteText(int32_t n, const cnComm& c);
 
+// Opens port `n` of `map` on `c` (a number that names no port opens nothing). False, with `why` =
+// openFailureText, when it did not open; on an open, `note` = openNoteText (may be "").
+bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::string& why, std::string& note);
+
 }  // namespace mq

@@ -67,20 +67,15 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     cnComm& port = *ports_[static_cast<std::size_t>(k)];
     port.Close();
     const int32_t n = machinePorts[static_cast<std::size_t>(k)];
-    std::string why;
+    std::string why, note;
     int openError = 0;
-    if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
-      why = openFailureText(n, port);
-    } else {
-      port.SetPort(n, map_);
-      port.SetOwner(&owner_);
-      if (!port.Open()) {
-        openError = port.LastOpenError();
-        why = openFailureText(n, port);
-      } else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT))
-        why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
-      else if (const std::string note = openNoteText(n, port); !note.empty())
-        observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
+    if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) port.SetOwner(&owner_);
+    if (!openNumberedPort(port, n, map_, why, note)) {
+      if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) openError = port.LastOpenError();
+    } else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT)) {
+      why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
+    } else if (!note.empty()) {
+      observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
     }
     if (!why.empty()) {
       closePorts();

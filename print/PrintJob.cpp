@@ -159,18 +159,10 @@ bool PrintJob::openMachine(int k, std::string* why) {
   cnComm& c = machines_[static_cast<std::size_t>(k)];
   c.Close();
   const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
-  std::string reason;
-  if (n < PortMap::kFirstPort || n > PortMap::kLastPort) {
-    reason = openFailureText(n, c);
-  } else {
-    c.SetPort(n, map_);
-    if (!c.Open()) {
-      reason = openFailureText(n, c);
-    } else {
-      reason = setLine(c, n);
-      if (const std::string note = openNoteText(n, c); reason.empty() && !note.empty())
-        status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
-    }
+  std::string reason, note;
+  if (openNumberedPort(c, n, map_, reason, note)) {
+    reason = setLine(c, n);
+    if (reason.empty() && !note.empty()) status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
   }
   if (why) *why = reason;
   c.SetOwner(owner_.get());
@@ -326,18 +318,12 @@ bool PrintJob::openInstruments() {
     const int32_t n = e->measurePort;
     if (instrumentOpen(n)) continue;
     auto c = std::make_unique<cnComm>();
-    std::string why = openFailureText(n, *c);
-    if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
-      c->SetPort(n, map_);
-      if (!c->Open()) {
-        why = openFailureText(n, *c);
-      } else {
-        why = setLine(*c, n);
-        if (const std::string note = openNoteText(n, *c); why.empty() && !note.empty())
-          status(gbk("测量仪器：") + note);
-      }
-      c->SetOwner(owner_.get());
+    std::string why, note;
+    if (openNumberedPort(*c, n, map_, why, note)) {
+      why = setLine(*c, n);
+      if (why.empty() && !note.empty()) status(gbk("测量仪器：") + note);
     }
+    if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) c->SetOwner(owner_.get());
     if (!c->IsOpen()) {
       // Why, as for a machine's port: the operator must learn that another program holds it.
       status(gbk("测量仪器：") + why);
