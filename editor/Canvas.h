@@ -217,8 +217,8 @@ class Canvas final : public QuickPanelTarget, public DocListener {
     if (host_) host_->invalidateAll();
   }
   void checkpoint(const std::string& label, const std::string& mergeKey = {});
-  void restored();
-  void dateTick();  // after undo or redo put a state back
+  void restored();  // after undo or redo put a state back
+  void dateTick();  // the timer's second: a new minute renews the dates
 
   // The placement and editing flows.
   void create(int32_t x, int32_t y);

@@ -142,8 +142,10 @@ void refreshDate(CText& e, const Clock& clock, Ui& ui) {
 
 bool renewDate(CText& e, const Clock& clock, Ui& ui) {
   DateParams p{e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset};
-  if (e.text.str() == formatDate(p, clock, e.monthNames) + " ") return false;
-  refreshDate(e, clock, ui);
+  const std::string text = formatDate(p, clock, e.monthNames) + " ";
+  if (e.text.str() == text) return false;
+  e.text = text;
+  redrawText(e, ui);
   return true;
 }
 

@@ -15,14 +15,7 @@
 #include "TestFiles.h"
 #include "exceldata/ExcelReader.h"
 #include "exceldata/Workbook.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MQ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MQ_ASAN 1
-#endif
-#endif
+#include "platform/AddressSanitizer.h"
 
 namespace mq {
 namespace {

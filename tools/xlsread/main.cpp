@@ -14,14 +14,7 @@
 
 #include "exceldata/Biff.h"
 #include "exceldata/XlsStream.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MQ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MQ_ASAN 1
-#endif
-#endif
+#include "platform/AddressSanitizer.h"
 
 namespace {
 
