@@ -24,6 +24,19 @@ std::optional<StoreUrl> StoreUrl::parse(const std::string& url, std::string* err
   } else if (startsWith("postgresql://") || startsWith("postgres://")) {
     u.kind = Kind::Postgresql;
     u.target = url;
+    // The address is kept in the settings, shown in messages and given on command lines that any
+    // user of the machine can list: a password does not belong in it. libpq reads ~/.pgpass.
+    const std::size_t from = url.find("://") + 3;
+    const std::size_t query = url.find('?', from);
+    const std::string authority = url.substr(from, url.find_first_of("/?", from) - from);
+    const std::size_t at = authority.rfind('@');
+    bool password = at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos;
+    for (std::size_t p = query; !password && p != std::string::npos; p = url.find('&', p + 1))
+      password = url.compare(p + 1, 9, "password=") == 0;
+    if (password) {
+      if (error) *error = "the store's address holds a password: put it in ~/.pgpass (or the file PGPASSFILE names) instead";
+      return std::nullopt;
+    }
   } else {
     if (error) *error = "\"" + url + "\" is not a store: use sqlite:PATH or postgresql://...";
     return std::nullopt;

@@ -289,6 +289,11 @@ TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
       {"postgres:///m?host=/run/pg", true, StoreUrl::Kind::Postgresql, "postgres:///m?host=/run/pg"},
       {"sqlite:", false, {}, ""},
       {"mysql://x", false, {}, ""},
+      // A password never goes in the address (it is kept in settings and shown in messages).
+      {"postgresql://plant:secret@db1/marquill", false, {}, ""},
+      {"postgresql://db1/marquill?sslmode=require&password=secret", false, {}, ""},
+      {"postgresql://plant@db1:5433/marquill?sslmode=require", true, StoreUrl::Kind::Postgresql,
+       "postgresql://plant@db1:5433/marquill?sslmode=require"},
       {"/tmp/m.db", false, {}, ""},
   };
   for (const auto& c : cases) {
