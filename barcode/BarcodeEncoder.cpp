@@ -126,9 +126,11 @@ void BarcodeEncoder::computeModuleWidths() {
 std::string BarcodeEncoder::encode() {
   textOffset = 0;
   if (symbology >= 0 && symbology < kSymbologyCount && SymbologyTable[symbology].numericOnly) {
+    // Only blanks go: any other byte at either end (a control character, half of a GBK character,
+    // a full-width space) is data the digits cannot hold, refused by the encoder with its place.
     size_t b = 0, e = text.size();
-    while (b < e && static_cast<signed char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<signed char>(text[e - 1]) <= 32) --e;
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
     text = text.substr(b, e - b);
     textOffset = b;
   }
@@ -404,8 +406,17 @@ std::string BarcodeEncoder::msi() {
 
 std::string BarcodeEncoder::postnet() {
   if (!requireDigits()) return {};
+  // ZIP (5), ZIP+4 (9) or delivery point (11 digits), then the correction digit that brings the
+  // sum of all digits to a multiple of ten.
+  if (text.size() != 5 && text.size() != 9 && text.size() != 11)
+    return refuse(std::string(name()) + " 要5、9或11位数字：现在有" + std::to_string(text.size()) + "位");
   std::string p = "51";
-  for (char c : text) p += kPostnet[digit(c)];
+  int sum = 0;
+  for (char c : text) {
+    p += kPostnet[digit(c)];
+    sum += digit(c);
+  }
+  p += kPostnet[(10 - sum % 10) % 10];
   p += "5";
   return p;
 }
@@ -436,8 +447,8 @@ std::string BarcodeEncoder::code128Fixed() {
   int start = 104;
   if (symbology == 5 || symbology == 20) start = 103;
   if (symbology == 7 || symbology == 22) start = 105;
+  if (symbology >= 20) return gs1_128(start);
   Code128Values values(text.size() + 2);
-  if (symbology == 20) values.push_back(102);  // FNC1
   if (start == 105) {
     if (!requireDigits()) return {};
     const std::string d = text.size() % 2 ? "0" + text : text;
@@ -446,6 +457,50 @@ std::string BarcodeEncoder::code128Fixed() {
     for (size_t i = 0; i < text.size(); ++i) {
       const auto u = static_cast<unsigned char>(text[i]);
       const int v = start == 103 ? code128SetA(u) : code128SetB(u);
+      if (v < 0)
+        return refuseAt(i, start == 103 ? "大写字母、数字、符号和控制字符（ASCII 0到95）"
+                                        : "可打印的ASCII字符（32到127）");
+      values.push_back(v);
+    }
+  }
+  return code128Symbol(start, values);
+}
+
+std::string BarcodeEncoder::gs1_128(int start) {
+  // GS1-128: FNC1 right after the start; the group separator (0x1D) that ends a field of variable
+  // length is FNC1 as well, in every set. Set C keeps the digits as they are: a field with an odd
+  // number of digits has its last one in set B rather than a zero that would change the data.
+  constexpr char kSeparator = '\x1d';
+  if (text.front() == kSeparator || text.back() == kSeparator)
+    return refuse(std::string(name()) + " 的数据不能以分隔符（FNC1）开头或结尾");
+  Code128Values values(2 * text.size() + 2);
+  values.push_back(102);
+  if (start == 105) {
+    bool inC = true;
+    for (size_t i = 0; i < text.size();) {
+      if (text[i] == kSeparator) {
+        values.push_back(102);
+        ++i;
+        continue;
+      }
+      if (!isDigit(text[i])) return refuseAt(i, "数字");
+      size_t e = i;
+      while (e < text.size() && isDigit(text[e])) ++e;
+      if (e - i >= 2 && !inC) {
+        values.push_back(99);  // CODE C
+        inC = true;
+      }
+      for (; i + 1 < e; i += 2) values.push_back(code128Pair(text[i], text[i + 1]));
+      if (i < e) {
+        if (inC) values.push_back(100);  // CODE B
+        inC = false;
+        values.push_back(code128SetB(static_cast<unsigned char>(text[i++])));
+      }
+    }
+  } else {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto u = static_cast<unsigned char>(text[i]);
+      const int v = u == kSeparator ? 102 : start == 103 ? code128SetA(u) : code128SetB(u);
       if (v < 0)
         return refuseAt(i, start == 103 ? "大写字母、数字、符号和控制字符（ASCII 0到95）"
                                         : "可打印的ASCII字符（32到127）");
@@ -478,7 +533,12 @@ std::string BarcodeEncoder::code128Auto() {
       for (size_t j = from; j < to; ++j) f[j] &= static_cast<uint8_t>(~kC);
     };
     if (s == 0 && e == n) {
-      // the whole text: set C throughout
+      // The whole text: set C throughout, but for the last digit of an odd count, which goes in
+      // set B; a zero in front would be data the text does not have.
+      if (len % 2) {
+        clearC(e - 1, e);
+        f[e - 1] &= static_cast<uint8_t>(~kA);
+      }
     } else if (s == 0) {
       if (len < 2) clearC(s, e);
       else if (len % 2) clearC(e - 1, e);
@@ -514,9 +574,8 @@ std::string BarcodeEncoder::code128Auto() {
       values.push_back(set == kA ? 101 : set == kB ? 100 : 99);
     current = set;
     if (set == kC) {
-      size_t i = p;
-      if (len % 2) values.push_back(digit(text[i++]));  // a '0' on the left
-      for (; i < p + len; i += 2) values.push_back(code128Pair(text[i], text[i + 1]));
+      // The thinning leaves set C runs of even length only.
+      for (size_t i = p; i + 1 < p + len; i += 2) values.push_back(code128Pair(text[i], text[i + 1]));
     } else {
       // Both sets give printable characters the same values; only set A has the control
       // characters and only set B the lower case.

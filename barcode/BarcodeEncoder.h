@@ -85,6 +85,8 @@ class BarcodeEncoder {
   std::string codabar();
   std::string code128Fixed();
   std::string code128Auto();
+  // EAN128A/B/C (start 103, 104, 105): GS1-128 with FNC1 after the start and for every 0x1D.
+  std::string gs1_128(int start);
   std::string ean8();
   std::string ean13();
   std::string upcA();

@@ -6,7 +6,7 @@ namespace mq::barvel {
 
 struct Symbology {
   char name[20];        // NUL-padded
-  uint8_t numericOnly;  // 1: the text is trimmed of blanks and high bytes at both ends first
+  uint8_t numericOnly;  // 1: the text is trimmed of blanks (ASCII spaces) at both ends first
 };
 
 inline constexpr int kSymbologyCount = 24;

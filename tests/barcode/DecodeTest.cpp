@@ -127,6 +127,9 @@ TEST_F(BarcodeDecode, EverySymbologyScansAsItsDataOrRefuses) {
       {13, "96385070", kRefused}, {13, "123456789", kRefused}, {13, "9638507x", kRefused},
       {14, "5901234123457", "5901234123457"}, {14, "590123412345", "5901234123457"},
       {14, "036000291452", "0360002914522"}, {14, "5901234123450", kRefused}, {14, "59012341234570", kRefused},
+      // Only blanks are trimmed: a GBK character or a full-width space next to the digits is refused.
+      {14, " 590123412345  ", "5901234123457"}, {14, "590123412345\xD6\xD0", kRefused},
+      {14, "\xA1\xA1" "590123412345", kRefused}, {7, "12\xA1\xA1", kRefused}, {0, "\t1234", kRefused},
       {15, "036000291452", "036000291452"}, {15, "03600029145", "036000291452"},
       {15, "036000291453", kRefused}, {15, "0360002914520", kRefused},
       // UPC-E: six digits, or the number system first, or that and the check digit.
@@ -135,10 +138,16 @@ TEST_F(BarcodeDecode, EverySymbologyScansAsItsDataOrRefuses) {
       {16, "01234566", kRefused}, {16, "1234565", kRefused}, {16, "012345650", kRefused},
       {17, "123456", "11234562"}, {17, "11234562", "11234562"}, {17, "01234565", kRefused},
       // GS1-128 and automatic Code 128.
+      // GS1-128 in its three sets: FNC1 after the start, and the group separator read back as such.
       {20, "0112345678901231", "0112345678901231"}, {20, "10ABC", "10ABC"}, {20, "lot", kRefused},
-      {21, "Hello", "Hello"}, {21, "\xE9", kRefused},
-      {22, "0112345678901231", "0112345678901231"}, {22, "12a4", kRefused},
-      {23, "AB1234CD", "AB1234CD"}, {23, "AB123", "AB123"}, {23, "12345", "012345"},
+      {20, "10AB\x1d" "21C", "10AB\x1d" "21C"},
+      {21, "10lot\x1d" "21x", "10lot\x1d" "21x"}, {21, "\xE9", kRefused},
+      {22, "0112345678901231", "0112345678901231"}, {22, "12a4", kRefused}, {22, "123", "123"},
+      {22, "0109501101530003" "2112345", "0109501101530003" "2112345"},
+      {22, "10123\x1d" "2112", "10123\x1d" "2112"},
+      // Automatic Code 128 carries all-digit data exactly, odd counts included.
+      {23, "AB1234CD", "AB1234CD"}, {23, "AB123", "AB123"}, {23, "12345", "12345"}, {23, "00001", "00001"},
+      {23, "7", "7"}, {23, digits(255), digits(255)},
       {23, "Lot 2024-05-17 #42 ok", "Lot 2024-05-17 #42 ok"}, {23, "a\x01" "b", "a\x01" "b"},
       {23, "abc123456789xyz", "abc123456789xyz"}, {23, std::string(255, '~'), std::string(255, '~')},
       {23, "caf\xE9", kRefused}, {23, gbkText, kRefused}, {23, "", kRefused},
@@ -183,8 +192,10 @@ TEST_F(BarcodeDecode, ZbarReadsTheSameData) {
       {16, "123456", "UPC-E:01234565"},
       {16, "456780", "UPC-E:04567802"},
       {20, "0112345678901231", "CODE-128:0112345678901231"},
-      {21, "Hello", "CODE-128:Hello"},
+      {21, "10lot", "CODE-128:10lot"},
       {22, "0112", "CODE-128:0112"},
+      {22, "10123", "CODE-128:10123"},
+      {23, "12345", "CODE-128:12345"},
       {23, "Lot 2024-05-17 #42 ok", "CODE-128:Lot 2024-05-17 #42 ok"},
       {23, "AB1234CD", "CODE-128:AB1234CD"},
   };
@@ -228,10 +239,12 @@ TEST_F(BarcodeDecode, AddOnsScanAfterAnEan13) {
 }
 
 TEST_F(BarcodeDecode, Gs1StartIsReadAsFnc1) {
-  const ZXing::Result a = read({make("0112345678901231", 20)}, ZXing::BarcodeFormat::Code128);
-  ASSERT_TRUE(a.isValid());
-  EXPECT_EQ(a.symbologyIdentifier(), "]C1");
-  const ZXing::Result b = read({make("0112345678901231", 21)}, ZXing::BarcodeFormat::Code128);
+  for (int sym : {20, 21, 22}) {
+    const ZXing::Result a = read({make("0112345678901231", sym)}, ZXing::BarcodeFormat::Code128);
+    ASSERT_TRUE(a.isValid()) << sym;
+    EXPECT_EQ(a.symbologyIdentifier(), "]C1") << sym;
+  }
+  const ZXing::Result b = read({make("0112345678901231", 23)}, ZXing::BarcodeFormat::Code128);
   ASSERT_TRUE(b.isValid());
   EXPECT_EQ(b.symbologyIdentifier(), "]C0");
 }
@@ -255,10 +268,13 @@ TEST_F(BarcodeDecode, UnreadSymbologiesMatchTheirStandardsWidths) {
 }
 
 TEST_F(BarcodeDecode, PostnetHalfBarsStandOnTheBaseline) {
-  // Frame bar, the digit 1 (half half half full full), frame bar; half bars 2/5 of 40 rows high
-  // and the baseline row, at the bottom.
-  const Picture p = make("1", 11, 40);
-  const std::string kinds = "X..h..h..h..X..X..X";  // X full bar, h half bar, . space
+  // Frame bar, the digits 10000 and the correction digit 9 (1 is half half half full full, 0
+  // full full half half half, 9 full half full half half), frame bar; half bars 2/5 of 40 rows
+  // high and the baseline row, at the bottom.
+  const Picture p = make("10000", 11, 40);
+  std::string kinds = "X..h..h..h..X..X..";  // X full bar, h half bar, . space
+  for (int d = 0; d < 4; ++d) kinds += "X..X..h..h..h..";
+  kinds += "X..h..X..h..h..X";
   ASSERT_EQ(p.width, static_cast<int>(kinds.size()));
   for (int x = 0; x < p.width; ++x)
     for (int y = 0; y < 40; ++y) {
@@ -266,6 +282,7 @@ TEST_F(BarcodeDecode, PostnetHalfBarsStandOnTheBaseline) {
       EXPECT_EQ(p.at(x, y), black ? 0 : 255) << x << "," << y;
     }
   EXPECT_EQ(make("1.2", 11).width, 0);
+  EXPECT_EQ(make("1", 11).width, 0);  // a ZIP code has 5, 9 or 11 digits
 }
 
 }  // namespace

@@ -218,12 +218,12 @@ TEST_F(BarvelExports, SymbolsMadeRightKeepTheirExactBytes) {
       {18, "12", 0x926380bff3db8ae4u},
       {19, "51234", 0x67c1156e91541527u},
       {20, "0112345678901231", 0x2b8d125ef506b12eu},
-      {21, "(01)123", 0x9275f31fb6bce544u},
-      {22, "0112", 0x6b424e192576cd11u},
-      {22, "123", 0x068ec4dbea366c91u},
+      {21, "(01)123", 0x61dabf0147fa7217u},
+      {22, "0112", 0xa5fe766afc9da199u},
+      {22, "123", 0xfcd1f921c1b5ba0fu},
       {23, "AB1234CD", 0x64945c6c2d91c237u},
       {23, "AB123", 0x0bf46fc02cc3ddf6u},
-      {23, "12345", 0xd6204b20ba69afadu},
+      {23, "12345", 0x9ab0db850396d58fu},
       {23, "Lot 2024-05-17 #42", 0x30e501873a6cc209u},
   };
   const std::string out = file("golden.bmp");

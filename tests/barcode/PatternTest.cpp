@@ -33,9 +33,10 @@ TEST(BarcodePattern, SymbologiesWithoutADecoderMatchPublishedWidths) {
       {2, "0", "705050" "506150" "70505"},
       // MSI: 4 bits per digit, modulo-10 check digit 4 for 1234.
       {10, "1234", "60" "51515160" "51516051" "51516060" "51605151" "51605151" "515"},
-      // POSTNET: frame bars around 5 bars per digit, 0 digits as half bars (on the baseline).
-      {11, "1", "51" "A1A1A15151" "5"},
-      {11, "09", "51" "5151A1A1A1" "51A151A1A1" "5"},
+      // POSTNET: frame bars around 5 bars per digit, 0 digits as half bars (on the baseline), the
+      // correction digit last: 1+2+3+4+5 = 15, so 5 brings it to 20.
+      {11, "12345", "51" "A1A1A15151" "A1A151A151" "A1A15151A1" "A151A1A151" "A151A151A1" "A151A151A1" "5"},
+      {11, "00000", "51" "5151A1A1A1" "5151A1A1A1" "5151A1A1A1" "5151A1A1A1" "5151A1A1A1" "5151A1A1A1" "5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pattern(c.symbology, c.text), c.expected) << c.symbology << " " << c.text;
@@ -84,6 +85,11 @@ TEST(BarcodePattern, RefusalsNameTheCharacterAndItsPosition) {
   const std::vector<std::tuple<int, std::string, std::string>> cases = {
       {7, "12a4", "Code128C 只能编码数字：第3个字符 'a'"},
       {22, "12a4", "EAN128C 只能编码数字：第3个字符 'a'"},
+      {11, "123456", "PostNet 要5、9或11位数字：现在有6位"},
+      {14, "590123412345\xD6\xD0", "EAN13 只能编码数字：第13个字符 0xD6"},  // a GBK character after the digits
+      {14, "\xA1\xA1" "590123412345", "EAN13 只能编码数字：第1个字符 0xA1"},   // a full-width space
+      {7, "12\t", "Code128C 只能编码数字：第3个字符 0x09"},
+      {21, "\x1d" "10A", "EAN128B 的数据不能以分隔符（FNC1）开头或结尾"},
       {0, "  12x", "2_5_interleaved 只能编码数字：第5个字符 'x'"},  // positions count in the text given
       {5, "Lot a1", "Code128A 只能编码大写字母、数字、符号和控制字符（ASCII 0到95）：第2个字符 'o'"},
       {20, "L a", "EAN128A 只能编码大写字母、数字、符号和控制字符（ASCII 0到95）：第3个字符 'a'"},
@@ -118,7 +124,7 @@ TEST(BarcodePattern, RefusalsNameTheCharacterAndItsPosition) {
 TEST(BarcodePattern, RefusedTextsGiveNoPatternAndAReason) {
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "12a4"},          {1, "1 2"},           {2, "x"},     {10, "12-3"},
-      {11, "1.2"},          {13, "123456789"},    {14, "12345678901234"},
+      {11, "1.2"},          {11, "1"},            {11, "1234567890"},          {13, "123456789"},    {14, "12345678901234"},
       {15, "12345678901a"}, {16, "12a4567"},      {18, "1x"},   {19, "1234y"},
       {8, "abc"},           {12, "12x"},          {12, "a"},    {4, "caf\xE9"},
       {9, "caf\xE9"},       {23, "caf\xE9"},      {24, "1"},    {-1, "1"},
@@ -132,9 +138,11 @@ TEST(BarcodePattern, RefusedTextsGiveNoPatternAndAReason) {
   }
 }
 
-TEST(BarcodePattern, DigitSymbologiesTrimBlanksAndHighBytesAtBothEnds) {
+TEST(BarcodePattern, DigitSymbologiesTrimBlanksOnlyAtBothEnds) {
   EXPECT_EQ(pattern(0, "  0123  "), pattern(0, "0123"));
-  EXPECT_EQ(pattern(14, "\t\xA0" "5901234123457\r\n\xFF"), pattern(14, "5901234123457"));
+  EXPECT_EQ(pattern(14, "  5901234123457 "), pattern(14, "5901234123457"));
+  for (const char* other : {"\t5901234123457", "5901234123457\r\n", "\xA0" "5901234123457", "5901234123457\xFF"})
+    EXPECT_EQ(pattern(14, other), "") << other;
   EXPECT_EQ(pattern(7, " 12 "), pattern(7, "12"));
   // Text symbologies keep their blanks: a space is a Code 39 character.
   EXPECT_NE(pattern(3, " A "), pattern(3, "A"));
@@ -183,15 +191,23 @@ TEST(BarcodePattern, Code128SetsAndCheckCharacter) {
   };
   const std::vector<C128> cases = {
       {7, "123", {105, 1, 23}},
-      {22, "123", {105, 1, 23}},
       {5, "AB", {103, 33, 34}},
       {5, "A\x01\x1F", {103, 33, 65, 95}},  // set A's control characters
       {20, "AB", {103, 102, 33, 34}},
+      // GS1-128 in every set: FNC1 after the start and in place of the group separator; set C
+      // keeps an odd digit in set B rather than add a zero.
+      {21, "10ab\x1d" "21", {104, 102, 17, 16, 65, 66, 102, 18, 17}},
+      {22, "0112", {105, 102, 1, 12}},
+      {22, "123", {105, 102, 12, 100, 19}},
+      {22, "10123\x1d" "2112", {105, 102, 10, 12, 100, 19, 102, 99, 21, 12}},
+      {20, "10A\x1d" "21B", {103, 102, 17, 16, 33, 102, 18, 17, 34}},
       {6, "a~\x7F", {104, 65, 94, 95}},
       // Automatic: A, then C for the four digits, then A again (ties go to A).
       {23, "AB1234CD", {103, 33, 34, 99, 12, 34, 101, 35, 36}},
       {23, "AB123", {103, 33, 34, 17, 99, 23}},
-      {23, "12345", {105, 1, 23, 45}},
+      {23, "12345", {105, 12, 34, 100, 21}},  // the last odd digit in set B: no zero added
+      {23, "7", {104, 23}},
+      {23, "00001", {105, 0, 0, 100, 17}},
       {23, "1234abc", {105, 12, 34, 100, 65, 66, 67}},
       {23, "a12b", {104, 65, 17, 18, 66}},
       {23, "A1234567", {103, 33, 17, 99, 23, 45, 67}},
@@ -207,8 +223,8 @@ TEST(BarcodePattern, Code128SetsAndCheckCharacter) {
     got.pop_back();
     EXPECT_EQ(got, c.symbols) << c.symbology << " " << c.text;
   }
-  EXPECT_EQ(pattern(21, "Hello!"), pattern(6, "Hello!"));
-  EXPECT_EQ(pattern(22, "987654"), pattern(7, "987654"));
+  EXPECT_NE(pattern(21, "Hello!"), pattern(6, "Hello!"));
+  EXPECT_NE(pattern(22, "987654"), pattern(7, "987654"));
 }
 
 TEST(BarcodePattern, AutomaticSelectionTracesOnlyOnRequestAndOnlyToStandardError) {
