@@ -199,13 +199,14 @@ void FontDownload::readReplies() {
 void FontDownload::acknowledged() {
   killTimers();
   const bool chinese = kind_ == LibraryKind::Chinese;
-  const char* progressText = chinese ? "台机器中的中文字库：%" : "台机器中的英文字库：%";
+  const char* progressText = chinese ? "台机器中的中文字库：" : "台机器中的英文字库：";
   ++record_;
   sends_ = 0;
-  observer_.status(machineText("正在更新第", progressText) + std::to_string(record_));
+  // The share of the machine's records acknowledged, "…：37%".
+  observer_.status(machineText("正在更新第", progressText) + std::to_string(record_ * 100 / records_) + "%");
   observer_.progress({machine_, machines_, record_, records_});
   if (record_ == records_) {
-    observer_.status(machineText("正在更新第", progressText) + "100");
+    observer_.status(machineText("正在更新第", progressText) + "100%");
     observer_.status(machineText("第", chinese ? "台机器中的中文字库更新完毕！" : "台机器中的英文字库更新完毕！"));
     if (machine_ + 1 == machines_) {
       stop(FontTaskResult{});

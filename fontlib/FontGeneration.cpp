@@ -11,7 +11,10 @@ namespace {
 
 std::string number(int n) { return std::to_string(n); }
 
-std::string generatingText(int index) { return gbk("字库文件生成中：%") + number(index); }
+// "字库文件生成中：N%": the share of the characters drawn before `index`, 100 at the end.
+std::string generatingText(int index, int count) {
+  return gbk("字库文件生成中：") + number(count > 0 ? index * 100 / count : 100) + "%";
+}
 
 // What one generation needs: its characters, one font per glyph size and where each glyph goes.
 struct Plan {
@@ -165,13 +168,13 @@ FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::stri
   for (int i = 0; i < count; ++i) {
     drawCharacter(plan, lib, i);
     if (observer) {
-      observer->status(generatingText(i));
+      observer->status(generatingText(i, count));
       observer->progress({-1, 0, i + 1, count});
     }
   }
   FontTaskResult done;
   if (observer) {
-    observer->status(generatingText(100));
+    observer->status(generatingText(count, count));
     observer->status(gbk("字库文件生成完毕！"));
     observer->finished(done);
   }
@@ -224,7 +227,7 @@ void FontGeneration::step() {
     return;
   }
   drawCharacter(w.plan, libs_.of(w.plan.layout->kind), w.next);
-  observer_.status(generatingText(w.next));
+  observer_.status(generatingText(w.next, count));
   ++w.next;
   observer_.progress({-1, 0, w.next, count});
   if (w.next < count) {
@@ -234,7 +237,7 @@ void FontGeneration::step() {
     });
     return;
   }
-  observer_.status(generatingText(100));
+  observer_.status(generatingText(count, count));
   observer_.status(gbk("字库文件生成完毕！"));
   finish(FontTaskResult{});
 }

@@ -59,7 +59,7 @@ FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::stri
                                    const FontStyle& style, FontTaskObserver* observer = nullptr);
 
 // The generation as the dialog runs it: one character per task posted to the loop, so the window
-// stays live and shows "字库文件生成中：%n" after each; cancel() stops after the character in
+// stays live and shows "字库文件生成中：N%" after each; cancel() stops after the character in
 // hand. The library is changed in place, so a cancelled or failed generation must not be saved.
 class FontGeneration {
  public:

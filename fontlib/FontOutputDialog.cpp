@@ -46,7 +46,7 @@ const std::string& FontOutputDialog::englishText() {
 
 const std::string& FontOutputDialog::defaultChineseText() {
   static const std::string text = gbk(
-      "生产日期保质有效至到时分牌号合格三四五六广州深圳顺德佛山香港东南西北喷码机厂家金型石家庄塑料五金电子胶地址品尝最佳使用食品好坏常用致电西藏安甲乙码经销商墨水上海南京西安番生产日期保质有效至到时分牌号合");
+      "生产日期保质有效至到时分牌号合格三四五六广州深圳顺德佛山香港东南西北喷码机厂家金型石庄塑料电子胶地址品尝最佳使用食好坏常致藏安甲乙经销商墨水上海京番批次净含量克千升年月配储存条件阴凉干燥处开封后请尽快");
   return text;
 }
 

@@ -24,12 +24,6 @@ bool writable(const std::string& file) {
 // program's, even for root, who could write there (a file left there outlives the package).
 bool installedProgram(const std::string& file) { return file.rfind("/usr/", 0) == 0; }
 
-bool saveCreatingFolder(const IniFile& f, const std::string& target, std::string* error) {
-  std::error_code ec;
-  auto dir = std::filesystem::path(target).parent_path();
-  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  return f.save(target, error);
-}
 
 std::string shiftKey(int i) { return "Shift" + std::to_string(i + 1); }
 
@@ -104,7 +98,7 @@ bool ComConfig::writeHeadPorts(const std::array<int32_t, 8>& ports, std::string*
   // Start from the file being read, so a first write to the per-user file keeps its other keys.
   IniFile f = IniFile::load(readPath());
   for (int i = 0; i < 8; ++i) f.setInt("Com", std::to_string(i), ports[static_cast<size_t>(i)]);
-  return saveCreatingFolder(f, target, error);
+  return save(f, target, error);
 }
 
 PlantCalendar ComConfig::plantCalendar(std::vector<std::string>* ignored) const {
@@ -156,7 +150,18 @@ bool ComConfig::writePlantCalendar(const PlantCalendar& c, std::string* error) c
     else f.remove(kPlantSection, shiftKey(i));
   }
   f.setInt(kPlantSection, "CalendarMonths", c.calendarMonths ? 1 : 0);
-  return saveCreatingFolder(f, target, error);
+  return save(f, target, error);
+}
+
+bool ComConfig::save(const IniFile& f, const std::string& target, std::string* error) const {
+  // The per-user folder is the program's own and made on its first write; any other folder (the
+  // program's, one named by MARQUILL_CONFIG_DIR, a fixed path) is used as it is, never made.
+  if (target == user_) {
+    std::error_code ec;
+    const auto dir = std::filesystem::path(target).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  }
+  return f.save(target, error);
 }
 
 int32_t ComConfig::lineSpeed() const {

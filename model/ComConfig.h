@@ -33,6 +33,8 @@ std::string shiftCodeProblem(std::string_view code);
 // day, two shifts starting at the same minute.
 std::string plantCalendarProblem(const PlantCalendar& c);
 
+class IniFile;
+
 class ComConfig {
  public:
   // The locations described above.
@@ -62,6 +64,8 @@ class ComConfig {
   std::string writePath() const;
 
  private:
+  bool save(const IniFile& f, const std::string& target, std::string* error) const;
+
   std::string primary_;  // beside the executable (or the one fixed path)
   std::string user_;     // the per-user fallback; empty when there is none
   bool primaryWritable_ = true;  // false for an installed program's folder

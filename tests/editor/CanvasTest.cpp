@@ -218,7 +218,7 @@ TEST(Canvas, AtEveryZoomTheStoredSizeIsTheOperatorsOnly) {
     EXPECT_GT(stretched.right, moved.right);
 
     // What is saved reads back to the same bytes.
-    CMarquillDoc again(rig.renderer, ComConfig::atPath("/nonexistent/ComConfig.ini"));
+    CMarquillDoc again(rig.renderer, ComConfig::atPath(rig.folder.file("ComConfig.ini")));
     ASSERT_TRUE(again.read(rig.bytes()));
     EXPECT_EQ(again.serialize(), rig.bytes());
   }

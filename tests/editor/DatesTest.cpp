@@ -87,7 +87,7 @@ TEST(Dates, OpenedOnALaterDayShowAndSaveTheClocksDates) {
   const std::string again = testing::TempDir() + "dates-saved.hd";
   ASSERT_TRUE(rig.editor.saveDocument(again, nullptr));
   EXPECT_EQ(readFile(again, 1 << 20), rig.bytes());
-  CMarquillDoc reread(rig.renderer, ComConfig::atPath("/nonexistent/ComConfig.ini"));
+  CMarquillDoc reread(rig.renderer, ComConfig::atPath(rig.folder.file("ComConfig.ini")));
   ASSERT_TRUE(reread.read(rig.bytes()));
   expectTexts(reread.printList, renewed);
   // Opened again at the time it shows: nothing to renew, the same bytes.

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Ui.h"
+#include "tests/sim/SimProcess.h"
 
 namespace mq::test {
 
@@ -117,7 +118,8 @@ class RecordingHost : public CanvasHost {
 struct Rig {
   RecordingUi ui;
   BoxRenderer renderer;
-  CMarquillDoc doc{renderer, ComConfig::atPath("/nonexistent/ComConfig.ini")};
+  TempDir folder{"editor"};  // where the settings are kept, should a dialog write them
+  CMarquillDoc doc{renderer, ComConfig::atPath(folder.file("ComConfig.ini"))};
   ScriptedDialogs dialogs;
   ManualClock loopClock;
   PollEventLoop loop{loopClock};

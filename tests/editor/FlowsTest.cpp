@@ -221,7 +221,7 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   }
   EXPECT_EQ(rig.doc.options.autoUpdate, 1);
   // The stack reads back from its bytes to the same bytes.
-  CMarquillDoc again(rig.renderer, ComConfig::atPath("/nonexistent/ComConfig.ini"));
+  CMarquillDoc again(rig.renderer, ComConfig::atPath(rig.folder.file("ComConfig.ini")));
   ASSERT_TRUE(again.read(rig.bytes()));
   EXPECT_EQ(again.serialize(), rig.bytes());
   // Only one workbook per label.

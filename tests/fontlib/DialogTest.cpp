@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+#include "fontlib/FontGeneration.h"
 #include "fontlib/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
@@ -48,6 +50,8 @@ TEST_F(DialogTest, ChineseTextEditRules) {
   dialog.setCharType(CharType::Chinese);
   const std::string full = FontOutputDialog::defaultChineseText();
   EXPECT_EQ(FontOutputDialog::characterCount(full), 100);
+  const std::vector<std::string> chars = splitCharacters(full);
+  EXPECT_EQ(std::set<std::string>(chars.begin(), chars.end()).size(), 100u);  // no character twice
   EXPECT_EQ(dialog.text(), full);
   EXPECT_TRUE(dialog.textEditable());
   EXPECT_EQ(utf8(dialog.countText()), "还可输入0个字");

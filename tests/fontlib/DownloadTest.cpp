@@ -81,9 +81,9 @@ TEST_F(DownloadTest, ChineseToTwoMachinesOneAfterTheOther) {
 
   ASSERT_EQ(log.lines.size(), 206u);
   EXPECT_EQ(log.lines[0], "正在更新第1台机器中的中文字库,请等待！");
-  EXPECT_EQ(log.lines[1], "正在更新第1台机器中的中文字库：%1");
-  EXPECT_EQ(log.lines[100], "正在更新第1台机器中的中文字库：%100");
-  EXPECT_EQ(log.lines[101], "正在更新第1台机器中的中文字库：%100");
+  EXPECT_EQ(log.lines[1], "正在更新第1台机器中的中文字库：1%");
+  EXPECT_EQ(log.lines[100], "正在更新第1台机器中的中文字库：100%");
+  EXPECT_EQ(log.lines[101], "正在更新第1台机器中的中文字库：100%");
   EXPECT_EQ(log.lines[102], "第1台机器中的中文字库更新完毕！");
   EXPECT_EQ(log.lines[103], "正在更新第2台机器中的中文字库,请等待！");
   EXPECT_EQ(log.lines[205], "第2台机器中的中文字库更新完毕！");
@@ -107,8 +107,8 @@ TEST_F(DownloadTest, EnglishSendsItsNinetyFiveRecords) {
   EXPECT_EQ(only.bytesReceived(), 95u * 5997u);
   ASSERT_EQ(log.lines.size(), 98u);
   EXPECT_EQ(log.lines[0], "正在更新第1台机器中的英文字库,请等待！");
-  EXPECT_EQ(log.lines[95], "正在更新第1台机器中的英文字库：%95");
-  EXPECT_EQ(log.lines[96], "正在更新第1台机器中的英文字库：%100");
+  EXPECT_EQ(log.lines[95], "正在更新第1台机器中的英文字库：100%");
+  EXPECT_EQ(log.lines[96], "正在更新第1台机器中的英文字库：100%");
   EXPECT_EQ(log.lines[97], "第1台机器中的英文字库更新完毕！");
 }
 

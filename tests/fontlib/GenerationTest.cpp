@@ -162,14 +162,21 @@ TEST(SteppedGeneration, OneCharacterPerTaskWithTheStatusTextsAndTheSameBytes) {
 
   ASSERT_EQ(log.lines.size(), 103u);
   EXPECT_EQ(log.lines.front(), "正在生成字库文件，请等待！");
-  EXPECT_EQ(log.lines[1], "字库文件生成中：%0");
-  EXPECT_EQ(log.lines[100], "字库文件生成中：%99");
-  EXPECT_EQ(log.lines[101], "字库文件生成中：%100");
+  EXPECT_EQ(log.lines[1], "字库文件生成中：0%");
+  EXPECT_EQ(log.lines[100], "字库文件生成中：99%");
+  EXPECT_EQ(log.lines[101], "字库文件生成中：100%");
   EXPECT_EQ(log.lines[102], "字库文件生成完毕！");
   EXPECT_EQ(log.steps.back(), (FontProgress{-1, 0, 100, 100}));
 
   GenerateFontLibrary(atOnce, CharType::Chinese, text, song());
   EXPECT_TRUE(std::equal(stepped.chinese.bytes().begin(), stepped.chinese.bytes().end(), atOnce.chinese.bytes().begin()));
+
+  // The number is the share of the characters drawn: of 95 English ones, 94 make 98 %.
+  Log english;
+  GenerateFontLibrary(atOnce, CharType::English, FontOutputDialog::englishText(), song(), &english);
+  ASSERT_EQ(english.lines.size(), 98u);
+  EXPECT_EQ(english.lines[95], "字库文件生成中：98%");
+  EXPECT_EQ(english.lines[96], "字库文件生成中：100%");
 }
 
 TEST(SteppedGeneration, CancelStopsAfterTheCharacterInHandAndARefusalIsShown) {

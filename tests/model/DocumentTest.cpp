@@ -292,6 +292,13 @@ TEST_F(DocumentTest, ConfigurationFallsBackToThePerUserFileWhenTheProgramFolderC
   ComConfig fresh = ComConfig::withFallback("/usr/bin/ComConfig.ini", (dir / "new" / "ComConfig.ini").string());
   EXPECT_EQ(fresh.readPath(), "/usr/bin/ComConfig.ini");
   EXPECT_EQ(fresh.writePath(), (dir / "new" / "ComConfig.ini").string());
+  // Only the per-user folder is made; a file named in a folder that is not there is not written,
+  // and no folder appears for it (not even for root, who could make one anywhere).
+  const auto missing = dir / "absent" / "deeper";
+  std::string error;
+  EXPECT_FALSE(ComConfig::atPath((missing / "ComConfig.ini").string()).writeHeadPorts({1}, &error));
+  EXPECT_FALSE(ComConfig::withFallback((missing / "ComConfig.ini").string(), "").writePlantCalendar({}, &error));
+  EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
 
 TEST_F(DocumentTest, LineSpeedDefaultsTo115200) {

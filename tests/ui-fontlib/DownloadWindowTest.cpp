@@ -66,15 +66,16 @@ TEST_F(FontDownloadWindow, TwoMachinesOneAfterTheOtherKeepTheLibraryFile) {
   EXPECT_EQ(task->status(), q("第2台机器中的英文字库更新完毕！"));
   EXPECT_EQ(task->actionButton()->text(), q("关闭"));
   EXPECT_EQ(rig.statusLines(),
-            (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：%100", "字库文件生成完毕！",
-                                      "正在更新第1台机器中的英文字库,请等待！", "正在更新第1台机器中的英文字库：%100",
+            (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：100%", "字库文件生成完毕！",
+                                      "正在更新第1台机器中的英文字库,请等待！", "正在更新第1台机器中的英文字库：100%",
                                       "第1台机器中的英文字库更新完毕！", "正在更新第2台机器中的英文字库,请等待！",
-                                      "正在更新第2台机器中的英文字库：%100", "第2台机器中的英文字库更新完毕！"}));
+                                      "正在更新第2台机器中的英文字库：100%", "第2台机器中的英文字库更新完毕！"}));
   // Every record's progress text went by, machine 1's all before machine 2's first.
   for (int k = 1; k <= 2; ++k)
     for (int r = 1; r <= 95; ++r)
-      ASSERT_GE(messageAt("正在更新第" + std::to_string(k) + "台机器中的英文字库：%" + std::to_string(r)), 0) << k << " " << r;
-  EXPECT_LT(messageAt("正在更新第1台机器中的英文字库：%95"), messageAt("正在更新第2台机器中的英文字库：%1"));
+      ASSERT_GE(messageAt("正在更新第" + std::to_string(k) + "台机器中的英文字库：" + std::to_string(r * 100 / 95) + "%"), 0)
+          << k << " " << r;
+  EXPECT_LT(messageAt("正在更新第1台机器中的英文字库：98%"), messageAt("正在更新第2台机器中的英文字库：1%"));
 
   test::CliRun f = test::cli("fontlib -o " + rig.dir.file("lib.hzk") + " --english");
   ASSERT_EQ(f.status, 0) << f.out;

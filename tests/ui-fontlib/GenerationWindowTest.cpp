@@ -54,7 +54,7 @@ TEST(FontGenerationWindow, SavedFileIsTheCommandLinesLibrary) {
     EXPECT_EQ(task->status(), q("字库文件保存完毕！"));
     EXPECT_EQ(control<QPushButton>(task, q("关闭"))->isEnabled(), true);
     EXPECT_EQ(rig.saveBox.filters, std::vector<std::string>{"文件类型(*.hzk)|*.hzk||"});
-    EXPECT_EQ(rig.statusLines(), (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：%100",
+    EXPECT_EQ(rig.statusLines(), (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：100%",
                                                            "字库文件生成完毕！", "正在保存字库文件。。。",
                                                            "字库文件保存完毕！"}));
     EXPECT_TRUE(rig.ui.messages.empty());
@@ -99,7 +99,7 @@ TEST(FontGenerationWindow, CancelStopsBeforeTheSaveBox) {
     } else {
       EXPECT_TRUE(rig.saveBox.filters.empty());
       EXPECT_EQ(task->status(), q("字库文件生成已取消！"));
-      EXPECT_EQ(rig.statusLines(), (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：%0",
+      EXPECT_EQ(rig.statusLines(), (std::vector<std::string>{"正在生成字库文件，请等待！", "字库文件生成中：0%",
                                                              "字库文件生成已取消！"}));
       EXPECT_LT(task->generationBar()->value(), task->generationBar()->maximum());
     }

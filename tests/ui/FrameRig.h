@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ComConfig.h"
+#include "tests/sim/SimProcess.h"
 #include "tests/ui-dialogs/Harness.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
@@ -73,11 +74,12 @@ inline void answerFixedText(const QString& text) {
 }
 
 struct FrameRig {
+  TempDir folder{"frame"};  // the settings the frame's dialogs write ("ComConfig.ini") go here
   RecordingUi messages;
   QtUi ui;
   FixedClock clock{{2024, 5, 6, 7, 8, 9}};
   QtEventLoop loop;
-  Application app{ui, ComConfig::atPath("/nonexistent/ComConfig.ini")};
+  Application app{ui, ComConfig::atPath(folder.file("ComConfig.ini"))};
   ScriptedFrameDialogs files;
   std::unique_ptr<MainFrame> frame;
 

@@ -30,7 +30,8 @@ std::string tempPath(const std::string& name) { return testing::TempDir() + name
 // The document a saved file holds, read back without rendering.
 struct Saved {
   NullRenderer renderer;
-  CMarquillDoc doc{renderer, ComConfig::atPath("/nonexistent/ComConfig.ini")};
+  TempDir folder{"saved"};
+  CMarquillDoc doc{renderer, ComConfig::atPath(folder.file("ComConfig.ini"))};
   explicit Saved(const std::string& path) { EXPECT_TRUE(doc.openFile(path)); }
 };
 
@@ -360,12 +361,12 @@ TEST(Frame, PopupMenuAndPanes) {
 TEST(Frame, OutputPaneListsTheLinesWithTheCountBesideAndForgetsThemWithTheDocument) {
   FrameRig rig;
   OutputView* out = rig.frame->outputView();
-  rig.doc().statusLines = {gbk("开始解析数据"), gbk("正在更新第1台机器中的英文字库：%2")};
+  rig.doc().statusLines = {gbk("开始解析数据"), gbk("正在更新第1台机器中的英文字库：2%")};
   rig.doc().statusText = gbk("喷印计数：12");
   rig.frame->statusChanged();
   QAbstractItemModel* lines = out->lines()->model();
   ASSERT_EQ(lines->rowCount(), 2);
-  EXPECT_EQ(lines->index(1, 0).data().toString(), QStringLiteral("正在更新第1台机器中的英文字库：%2"));
+  EXPECT_EQ(lines->index(1, 0).data().toString(), QStringLiteral("正在更新第1台机器中的英文字库：2%"));
   EXPECT_EQ(out->countLabel()->text(), QStringLiteral("喷印计数：12"));
   EXPECT_FALSE(out->countLabel()->isHidden());
   // Appended lines join the list and the newest stays in view; a rewritten last line is shown.
@@ -385,7 +386,7 @@ TEST(Frame, OutputPaneListsTheLinesWithTheCountBesideAndForgetsThemWithTheDocume
   out->lines()->selectionModel()->select(lines->index(0, 0), QItemSelectionModel::Select);
   out->lines()->selectionModel()->select(lines->index(1, 0), QItemSelectionModel::Select);
   out->copySelected();
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("开始解析数据\n正在更新第1台机器中的英文字库：%2"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("开始解析数据\n正在更新第1台机器中的英文字库：2%"));
   // A cleared list (a job's start) is shown from scratch.
   rig.doc().statusLines = {gbk("开始解析数据")};
   rig.frame->statusChanged();

@@ -18,18 +18,19 @@
 namespace mq {
 namespace {
 
-// The text before a trailing "%n", when the line is one of a task's progress texts.
+// The text before a trailing "N%", when the line is one of a task's progress texts. (An ASCII
+// digit is never the second byte of a GBK character.)
 std::optional<std::string_view> progressStem(std::string_view line) {
-  const std::size_t at = line.rfind('%');
-  if (at == std::string_view::npos || at + 1 == line.size()) return std::nullopt;
-  for (std::size_t i = at + 1; i < line.size(); ++i)
-    if (line[i] < '0' || line[i] > '9') return std::nullopt;
+  if (line.size() < 2 || line.back() != '%') return std::nullopt;
+  std::size_t at = line.size() - 1;
+  while (at > 0 && line[at - 1] >= '0' && line[at - 1] <= '9') --at;
+  if (at == line.size() - 1) return std::nullopt;
   return line.substr(0, at);
 }
 
 // A progress text takes the place of the one before it, so the list keeps one line per stage
-// ("字库文件生成中：%57", then "%58" in the same line) instead of hundreds that push the rest out
-// of the pane. ('%' is never the second byte of a GBK character.)
+// ("字库文件生成中：57%", then "58%" in the same line) instead of hundreds that push the rest out
+// of the pane.
 void addStatusLine(std::vector<std::string>& lines, std::string_view text) {
   if (!lines.empty()) {
     auto stem = progressStem(text);
