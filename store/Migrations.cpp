@@ -34,6 +34,12 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
            "CREATE INDEX codes_run ON codes (run_id, state)",
            "CREATE INDEX prints_document ON prints (document, sent_at)",
        }},
+      // 3: the prints of a run still waiting for their machines, found without reading the ones
+      // already printed: marking a print printed costs the same at the millionth print as at the first.
+      {3,
+       {
+           "CREATE INDEX prints_open ON prints (run_id, state, number)",
+       }},
   };
 }
 

@@ -1,12 +1,19 @@
 // The job store against the line it guards: the write-ahead commit of one print (sent, then
 // printed) on SQLite (WAL, synchronous FULL) and on a local PostgreSQL, as a share of the time the
 // 65 mm label's data frame takes on the wire at 115 200 bit/s; and codes handed out per second by
-// one PostgreSQL pool to four stations taking at once.
+// one PostgreSQL pool to four stations taking at once; and the same commit deep into a long run
+// (print 1, 10 000 and 1 000 000, the earlier prints written in bulk), as a ratio to its cost at
+// the run's first print.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "print/Frames.h"
@@ -61,6 +68,68 @@ void BM_CommitSqlite(benchmark::State& state) { commitCost(state, false); }
 void BM_CommitPostgresql(benchmark::State& state) { commitCost(state, true); }
 BENCHMARK(BM_CommitSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CommitPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The run's first `earlier` prints, written straight into the store in one statement, all printed.
+bool bulkPrints(bool postgres, const std::string& storeUrl, int64_t run, int64_t earlier, std::string& error) {
+  const std::string sql = "INSERT INTO prints (run_id, station, document, number, sent_at, state, machines, texts) "
+                          "SELECT " + std::to_string(run) + ", 'bench', '/bench.hd', x, '2026-12-24 09:00:00', 'printed', 1, '" +
+                          kTexts + "' FROM ";
+  if (postgres) {
+    PGconn* c = PQconnectdb(storeUrl.c_str());
+    PGresult* r = PQexec(c, (sql + "generate_series(1, " + std::to_string(earlier) + ") AS x").c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) error = PQerrorMessage(c);
+    PQclear(r);
+    if (ok) PQclear(PQexec(c, "ANALYZE prints"));
+    PQfinish(c);
+    return ok;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(storeUrl.substr(7).c_str(), &db);
+  char* message = nullptr;
+  const bool ok =
+      sqlite3_exec(db, ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+                        std::to_string(earlier) + ") " + sql + "n")
+                           .c_str(),
+                   nullptr, nullptr, &message) == SQLITE_OK;
+  if (!ok) error = message ? message : "sqlite";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return ok;
+}
+
+// One print committed sent and then printed at print state.range(0) of a run.
+void commitDeep(benchmark::State& state, bool postgres) {
+  if (postgres && !server().ok()) return state.SkipWithError(("no PostgreSQL: " + test::PrivatePostgres::missing()).c_str());
+  static int n = 0;
+  const int64_t at = state.range(0);
+  const std::string u = url(postgres, "deep" + std::to_string(++n));
+  std::string error;
+  auto store = JobStore::open(u, &error);
+  if (!store) return state.SkipWithError(error.c_str());
+  auto run = store->beginRun("bench", "/bench.hd", "[]", "2026-12-24 09:00:00");
+  if (!run) return state.SkipWithError(store->error().c_str());
+  if (at > 1 && !bulkPrints(postgres, u, run->run, at - 1, error)) return state.SkipWithError(error.c_str());
+  int32_t number = static_cast<int32_t>(at) - 1;
+  const auto begun = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ++number;
+    if (!store->commitSent(run->run, number, "2026-12-24 10:00:01", kTexts, kState, {}) ||
+        !store->commitPrinted(run->run, number, 1))
+      return state.SkipWithError(store->error().c_str());
+  }
+  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() /
+                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  // The arguments run in order, the first print first: the deeper ones say how many times its cost
+  // they take.
+  static std::map<bool, double> first;
+  if (at == 1) first[postgres] = each;
+  if (first.count(postgres) && first[postgres] > 0) state.counters["vs_print_1"] = each / first[postgres];
+}
+void BM_CommitDeepSqlite(benchmark::State& state) { commitDeep(state, false); }
+void BM_CommitDeepPostgresql(benchmark::State& state) { commitDeep(state, true); }
+BENCHMARK(BM_CommitDeepSqlite)->Arg(1)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CommitDeepPostgresql)->Arg(1)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Four stations, each its own connection, take codes from one pool until it is empty.
 void BM_PoolFourStations(benchmark::State& state) {
