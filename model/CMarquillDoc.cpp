@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "model/Archive.h"
 #include "model/RasterBudget.h"
@@ -31,6 +33,28 @@ void walkHeader(IO&& io, Options& o, Heads& heads) {
     for (auto* f : {&h.upsideDown, &h.mirror, &h.offsetMm, &h.port}) io(*f);
 }
 
+// The named values after the records. Bytes that do not make a whole, well-formed block (a file
+// cut short while they were written, or something else's) are left as nothing: the records
+// before them are the document.
+std::map<std::string, std::string> readExtras(ArchiveReader& ar) {
+  std::map<std::string, std::string> out;
+  if (ar.remaining() < kExtrasMagic.size() + 4) return out;
+  for (char c : kExtrasMagic)
+    if (ar.u8() != static_cast<uint8_t>(c)) return out;
+  try {
+    const int32_t n = ar.i32();
+    // Each name and value take a byte at least.
+    if (n < 0 || static_cast<uint64_t>(n) * 2 > ar.remaining()) return {};
+    for (int32_t i = 0; i < n; ++i) {
+      std::string name = ar.str();
+      out[std::move(name)] = ar.str();
+    }
+  } catch (const ArchiveEof&) {
+    return {};
+  }
+  return out;
+}
+
 }  // namespace
 
 CMarquillDoc::CMarquillDoc(ElementRenderer& renderer, ComConfig config)
@@ -49,6 +73,7 @@ void CMarquillDoc::newDocument() {
   auto ports = config_.headPorts();
   for (size_t i = 0; i < heads.size(); ++i) heads[i] = HeadSetting{0, 0, 0, ports[i]};
   options = PrintOptions{};
+  extras.clear();
   loading = 0;
   post(MSG_LIST_CHANGED);
   changed = 0;
@@ -105,6 +130,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
       displayList.push_back(std::move(e));
       checkBudget();
     }
+    extras = readExtras(ar);
   } catch (const std::exception& ex) {
     if (error) *error = ex.what();
     newDocument();
@@ -123,7 +149,36 @@ std::string CMarquillDoc::serialize() const {
   walkHeader([&](int32_t& v) { w.i32(v); }, o, h);
   w.i32(static_cast<int32_t>(printList.size()));
   for (const auto& e : printList) e->write(w);
+  if (!extras.empty()) {
+    for (char c : kExtrasMagic) w.u8(static_cast<uint8_t>(c));
+    w.i32(static_cast<int32_t>(extras.size()));
+    for (const auto& [name, value] : extras) {
+      w.str(name);
+      w.str(value);
+    }
+  }
   return w.take();
+}
+
+std::string CMarquillDoc::labelId() const {
+  auto it = extras.find("label");
+  return it == extras.end() ? std::string() : it->second;
+}
+
+void CMarquillDoc::setLabelId(const std::string& id) {
+  if (id.empty()) extras.erase("label");
+  else extras["label"] = id;
+}
+
+std::string newLabelId() {
+  std::random_device source;
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(source()));
+    id += part;
+  }
+  return id;
 }
 
 bool CMarquillDoc::openFile(const std::string& path, std::string* error) {
@@ -142,6 +197,9 @@ bool CMarquillDoc::openFile(const std::string& path, std::string* error) {
 
 bool CMarquillDoc::saveFile(const std::string& path, std::string* error) {
   std::string why;
+  // A label is given its identity when it is first written; its copies keep it. A document
+  // without elements is no label yet, and stays the bare header.
+  if (labelId().empty() && !printList.empty()) setLabelId(newLabelId());
   if (!writeFileAtomic(path, serialize(), &why)) {
     if (error) *error = path + ": " + why;
     return false;

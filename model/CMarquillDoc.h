@@ -3,6 +3,7 @@
 // of its file, and the status texts of long operations.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,15 @@ class CMarquillDoc {
   std::string statusText;
   PrintOptions options;
   std::array<HeadSetting, 8> heads{};
+  // Named values the file carries after its last element record, where readers that know only
+  // the records stop (they read the count of records they were given and no further). Kept as
+  // read and written back; unknown names too.
+  std::map<std::string, std::string> extras;
+
+  // The label's own identity, which its copies and links share and which edits of its layout
+  // keep: the job store knows the label by it. Empty until it is first saved or printed.
+  std::string labelId() const;
+  void setLabelId(const std::string& id);
 
   // The new-document work: empty lists, default options, head ports from the configuration.
   void newDocument();
@@ -94,6 +104,12 @@ class CMarquillDoc {
   ComConfig config_;
   DocListener* listener_ = nullptr;
 };
+
+// A new label identity: 32 hex digits from the system's random source.
+std::string newLabelId();
+
+// The bytes that begin the named values after the element records.
+inline constexpr std::string_view kExtrasMagic = "MQX1";
 
 // The open command's decision for a chosen path.
 enum class OpenCheck { Missing, Unsupported, Open };

@@ -54,6 +54,13 @@ const Command kCommands[] = {
     {"barvel", "barvel", [](const std::string&, const std::string& o) { return "-o " + o + " 0 12345"; }},
 };
 
+// What a command wrote, without the identity a document save gives each new label (the
+// example's every save is a label of its own).
+std::string sameness(const std::string& bytes) {
+  const auto block = bytes.rfind("MQX1");
+  return block == std::string::npos ? bytes : bytes.substr(0, block);
+}
+
 // The command writing to `out`; with `stdoutOnly` its standard error is dropped.
 test::CliRun run(const Command& c, const std::string& doc, const std::string& out, bool stdoutOnly = false) {
   return test::runCommandLine(std::string(MARQUILL_BIN_DIR) + "/" + c.program + " " + c.line(doc, out) +
@@ -65,7 +72,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     SCOPED_TRACE(c.name);
     const std::string plain = p("plain.out");
     ASSERT_EQ(run(c, doc, plain).status, 0);
-    const std::string expected = test::readAll(plain);
+    const std::string expected = sameness(test::readAll(plain));
     ASSERT_FALSE(expected.empty());
 
     // A copy of the null device, where this user may make one; a FIFO stands in elsewhere.
@@ -88,7 +95,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     auto reader = std::async(std::launch::async, [&] { return test::readAll(fifo); });
     test::CliRun r = run(c, doc, fifo);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(reader.get() == expected);
+    EXPECT_TRUE(sameness(reader.get()) == expected);
     struct stat st {};
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -103,7 +110,7 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     r = run(c, doc, link);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(test::readAll(shared.string()) == expected);
+    EXPECT_TRUE(sameness(test::readAll(shared.string())) == expected);
     EXPECT_EQ(others(dir / "shared", {"target.out"}), std::vector<std::string>{});
     fs::remove(link);
     fs::remove(shared);
@@ -111,13 +118,13 @@ TEST_F(OutputsTest, DevicesFifosLinksAndStandardOutputGetTheBytesAndStayWhatThey
     fs::create_symlink(shared, link);
     EXPECT_EQ(run(c, doc, link).status, 0);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(test::readAll(shared.string()) == expected);
+    EXPECT_TRUE(sameness(test::readAll(shared.string())) == expected);
     fs::remove(link);
     fs::remove(shared);
 
     r = run(c, doc, "-", true);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes on standard output";
+    EXPECT_TRUE(sameness(r.out) == expected) << r.out.size() << " bytes on standard output";
     EXPECT_EQ(others(dir, {"label.hd", "plain.out", "shared"}), std::vector<std::string>{});
     fs::remove(plain);
   }

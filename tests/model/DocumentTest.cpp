@@ -231,6 +231,49 @@ TEST_F(DocumentTest, ADocumentJustReadHasNothingToSave) {
   EXPECT_EQ(doc.serialize(), bytes);
 }
 
+TEST_F(DocumentTest, TheLabelsIdentityFollowsTheRecordsWhereReadersOfRecordsOnlyStop) {
+  CText a = element(kKindCounter, {10, 10, 60, 30});
+  const std::string records = documentWith({&a});
+  CMarquillDoc doc(renderer, ComConfig::atPath(ini));
+  ASSERT_TRUE(doc.read(records));
+  EXPECT_EQ(doc.labelId(), "");
+  const std::string file = (dir / "id.hd").string();
+  ASSERT_TRUE(doc.saveFile(file));
+  const std::string id = doc.labelId();
+  ASSERT_EQ(id.size(), 32u);
+  const std::string saved = *readFile(file, 1 << 20);
+  // The records are the old file's byte for byte: a reader that reads the count of records it is
+  // given stops where they end, and this block follows them.
+  ASSERT_GT(saved.size(), records.size());
+  EXPECT_EQ(saved.substr(0, records.size()), records);
+  EXPECT_EQ(saved.substr(records.size(), 4), "MQX1");
+  // Read again, written again, saved again: the same identity, the same bytes; a name this build
+  // does not know is kept.
+  CMarquillDoc again(renderer, ComConfig::atPath(ini));
+  ASSERT_TRUE(again.read(saved));
+  EXPECT_EQ(again.labelId(), id);
+  EXPECT_EQ(again.serialize(), saved);
+  again.extras["later"] = "kept";
+  const std::string more = again.serialize();
+  CMarquillDoc third(renderer, ComConfig::atPath(ini));
+  ASSERT_TRUE(third.read(more));
+  EXPECT_EQ(third.extras.at("later"), "kept");
+  EXPECT_EQ(third.serialize(), more);
+  // A new label gets an identity of its own.
+  third.newDocument();
+  EXPECT_EQ(third.labelId(), "");
+  EXPECT_NE(newLabelId(), id);
+
+  // Trailing bytes that are not a whole block leave the records as the document, without one.
+  for (const std::string& tail : {saved.substr(records.size(), 6), std::string("MQX1\xff\xff\xff\x7f"),
+                                  std::string("garbage after the records")}) {
+    CMarquillDoc cut(renderer, ComConfig::atPath(ini));
+    ASSERT_TRUE(cut.read(records + tail));
+    EXPECT_EQ(cut.labelId(), "");
+    EXPECT_EQ(cut.printList.size(), 1u);
+  }
+}
+
 TEST_F(DocumentTest, SaveIsAtomicAndClearsChanged) {
   CMarquillDoc doc(renderer, ComConfig::atPath(ini));
   doc.newDocument();
