@@ -373,9 +373,9 @@ void Canvas::edit(CText* target) {
   }
   if (!ok) return;
   if (kind == kKindBarcode && work.text.empty()) return;
-  doc_.changed = 1;
 
   if (kind == kKindPicture && !pictureFileExists(work)) {
+    doc_.changed = 1;
     // A picture without its file is not kept.
     removeAt(i);
     if (selected_ >= 0) selected_ = -1;
@@ -402,6 +402,15 @@ void Canvas::edit(CText* target) {
     }
     default: break;
   }
+  // Confirmed without a change: nothing is drawn again and the document stays as it was. A
+  // barcode whose own copy of the parts stayed where it was made while runs advanced its
+  // caption's is unchanged when it only takes the caption's.
+  {
+    CText before(d);
+    if (kind == kKindBarcode && hasCaption) copySegments(*doc_.displayList[i - 1], before);
+    if (work.sameRecord(before) && (!hasCaption || captionWork.sameRecord(*doc_.displayList[i - 1]))) return;
+  }
+  doc_.changed = 1;
 
   double fx = r.scaleX, fy = r.scaleY;
   if (vertical(oldRotation) != vertical(work.rotation)) std::swap(fx, fy);

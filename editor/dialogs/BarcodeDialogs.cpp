@@ -132,6 +132,11 @@ void BarcodeDataDialog::pressRow(int row, SegmentDialogRunner& run, const Clock&
         d.counter.load({g.digits, g.value, g.min, g.max, g.step, g.repeat, g.suffix, g.down != 0, g.loop != 0});
       if (!run.runCounter(d)) return;
       const CounterValues v = d.counter.values();
+      // Confirmed as it was: the counter goes on where it is, its repetitions included.
+      if (g.kind == 2 && v.digits == g.digits && v.value == g.value && v.min == g.min && v.max == g.max &&
+          v.repeat == g.repeat && v.step == g.step && v.suffix == g.suffix && v.loop == (g.loop != 0) &&
+          v.down == (g.down != 0))
+        return;
       g.kind = 2;
       // The number as the counter prints it, so the data matches the first print even when the
       // field was left shorter than the digit count.
@@ -224,6 +229,7 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
   picture_.reset();
   refusal_.clear();
   zint = {};
+  opened_ = {};
   if (use == DialogUse::Create) {
     symbology = 3;
     data.clear();
@@ -242,10 +248,12 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
   // A caption whose font was never set (no face, no size) gets the new barcode's caption font.
   const bool captionFontSet = !caption.logFont.faceName.empty() || caption.logFont.height != 0;
   captionFont = startingFont(captionFontSet ? &caption.logFont : nullptr, kCaptionFontHeight);
-  // A barcode made elsewhere may keep its segments only in its caption, which is what prints.
-  segments = segmentsOf(barcode);
+  // The caption's parts are the ones that print and that a run advances; a barcode made without
+  // parts in its caption keeps them in its own record.
+  segments = segmentsOf(caption);
   if (std::all_of(segments.begin(), segments.end(), [](const BarcodeSegment& s) { return s.kind == 0; }))
-    segments = segmentsOf(caption);
+    segments = segmentsOf(barcode);
+  opened_ = segments;
   const int32_t frame = frameOf(barcode);
   set(Field::Height, static_cast<int32_t>(std::max<int64_t>(0, int64_t{barcode.barcodeHeight} - int64_t{6} * frame)));
   set(Field::FrameWidth, barcode.frameWidth);
@@ -311,6 +319,17 @@ bool BarcodeDialog::ok(Ui& ui) const {
     return false;
   }
   return true;
+}
+
+std::string BarcodeDialog::setBackQuestion() const {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const BarcodeSegment &was = opened_[i], &now = segments[i];
+    if (was.kind != 2 || now.kind != 2) continue;
+    const bool back = now.down ? now.value > was.value : now.value < was.value;
+    if (!back) continue;
+    return gbk("序列号将回到 ") + counterNumberText(now.value, now.digits) + gbk("，已打印的序号会重复。继续？");
+  }
+  return {};
 }
 
 void BarcodeDialog::store(CText& barcode, CText& caption) const {

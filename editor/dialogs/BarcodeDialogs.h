@@ -88,7 +88,8 @@ class BarcodeDialog {
   // A new barcode: Code39, bar height 40, no frame, rotation 0, no mirror, unlocked, no data, the
   // dialog font at height -15 for the caption. Editing: the barcode's values with the bar height
   // as barcodeHeight - 6 x frame width, and the caption's font (the new barcode's when the
-  // caption has none).
+  // caption has none) and parts: the caption is what the print job composes and advances, so its
+  // counters hold the next print's numbers where the barcode may still hold the first ones.
   void open(const CText& barcode, const CText& caption, DialogUse use);
 
   // The three number fields as typed: refused (false) unless digits only; then clamped (height at
@@ -118,6 +119,9 @@ class BarcodeDialog {
 
   // OK: refused with the message of the last preview when that failed; else true.
   bool ok(Ui& ui) const;
+  // When OK would put a counter part back against its counting direction (the numbers between
+  // would print again): the question to ask first (GBK), else empty.
+  std::string setBackQuestion() const;
   // On OK: barcode text := data, the segments (into both elements), barcodeSymbology,
   // barcodeHeight := the bar height, frameWidth, rotation, mirror, lock; caption font.
   void store(CText& barcode, CText& caption) const;
@@ -149,6 +153,7 @@ class BarcodeDialog {
   void set(Field f, int32_t v);
 
   Number height_{40, "40"}, frame_{0, "0"}, width_{0, "0"};
+  BarcodeSegments opened_;  // the parts as the dialog found them
   Preview last_ = Preview::Empty;
   std::optional<ColorBitmap> picture_;
   std::string refusal_;

@@ -307,5 +307,98 @@ TEST(BarcodeDialog, EditShowsTheElementsAndOkStoresIntoBoth) {
   EXPECT_EQ(d.captionFont.height, -15);
 }
 
+
+// A caption whose counter part a run advanced to 69 while the barcode's own copy of the parts
+// still says 1, as a label saved after printing holds them.
+void printedGs1(CText& barcode, CText& caption) {
+  barcode.kind = kKindBarcode;
+  barcode.barcodeSymbology = 3;
+  barcode.barcodeHeight = 40;
+  caption.kind = kKindCaption;
+  caption.logFont.faceName = "Arial";
+  caption.logFont.height = -14;
+  for (CText* e : {&barcode, &caption}) {
+    e->partKind = {1, 2, 0};
+    e->partText[0] = "(21)";
+    e->partDigits[1] = 6;
+    e->partStep[1] = 1;
+    e->partMin[1] = 1;
+    e->partMax[1] = 999999;
+  }
+  barcode.partValue[1] = 1;
+  barcode.partText[1] = "000001";
+  caption.partValue[1] = 69;
+  caption.partRepeatCount[1] = 1;
+  caption.partRepeat[1] = 2;
+  barcode.partRepeat[1] = 2;
+  caption.partText[1] = "000069";
+  barcode.text = "(21)000069";
+}
+
+TEST(BarcodeDialog, OkKeepsTheCaptionsCounterWhereTheRunsLeftIt) {
+  CText barcode, caption;
+  printedGs1(barcode, caption);
+  BarcodeDialog d;
+  d.open(barcode, caption, DialogUse::Edit);
+  EXPECT_EQ(d.segments[1].value, 69);
+  EXPECT_EQ(d.data, "(21)000069");
+
+  // 数据格式, its 确定 and 确定: the parts as they were, repetitions included, and no question.
+  BarcodeDataDialog data = d.dataDialog();
+  EXPECT_EQ(data.rows[1].value, 69);
+  d.dataAccepted(data);
+  EXPECT_EQ(d.data, "(21)000069");
+  EXPECT_EQ(d.setBackQuestion(), "");
+  d.store(barcode, caption);
+  for (const CText* e : {&barcode, &caption}) {
+    EXPECT_EQ(e->partValue[1], 69);
+    EXPECT_EQ(e->partRepeatCount[1], 1);
+  }
+
+  // The counter's dialog confirmed as it shows: the counter goes on where it is.
+  Script same;
+  same.counter = [](CounterSegmentDialog& c) {
+    EXPECT_EQ(c.counter.values().value, 69);
+    return true;
+  };
+  FixedClock clock({2027, 1, 3, 8, 0, 0});
+  data = d.dataDialog();
+  data.pressRow(1, same, clock);
+  EXPECT_EQ(data.rows[1].repeatCount, 1);
+  EXPECT_EQ(data.rows[1], d.segments[1]);
+
+  // Set back (or, counting down, up) on purpose: OK asks first; forward needs no question.
+  struct Case {
+    const char* name;
+    int32_t down, value;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"back to 1", 0, 1, gbk("序列号将回到 000001，已打印的序号会重复。继续？")},
+      {"back to 50", 0, 50, gbk("序列号将回到 000050，已打印的序号会重复。继续？")},
+      {"on to 100", 0, 100, ""},
+      {"counting down, up to 80", 1, 80, gbk("序列号将回到 000080，已打印的序号会重复。继续？")},
+      {"counting down, on to 10", 1, 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CText b, cap;
+    printedGs1(b, cap);
+    b.partDown[1] = cap.partDown[1] = c.down;
+    BarcodeDialog e;
+    e.open(b, cap, DialogUse::Edit);
+    Script set;
+    set.counter = [&c](CounterSegmentDialog& s) {
+      s.counter.typed(CounterFields::Field::Current, std::to_string(c.value));
+      return true;
+    };
+    BarcodeDataDialog rows = e.dataDialog();
+    rows.pressRow(1, set, clock);
+    e.dataAccepted(rows);
+    EXPECT_EQ(e.segments[1].value, c.value);
+    EXPECT_EQ(e.setBackQuestion(), c.question);
+  }
+}
+
 }  // namespace
 }  // namespace mq

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "editor/dialogs/BarcodeDialogs.h"
 #include "exceldata/ExcelReader.h"
 #include "platform/Gbk.h"
 #include "render/Picture.h"
@@ -391,6 +392,43 @@ TEST(Editing, PictureWithoutItsFileIsDeletedAndBarcodeWithoutDataKept) {
   rig.canvas().doubleClick(160, 130);
   ASSERT_EQ(rig.doc.printList.size(), 2u);
   EXPECT_EQ(rig.ref(0).kind, kKindCaption);
+}
+
+TEST(Editing, ABarcodeConfirmedAsItIsLeavesTheDocumentClean) {
+  Rig rig;
+  rig.dialogs.then(barcodeData("(21)000001", 40, {1, 2, 0}));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(300, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  // Runs took the caption's counter to 69 and the label was saved; the barcode's own copy of the
+  // parts still says 1.
+  for (ElementList* list : {&rig.doc.printList, &rig.doc.displayList}) {
+    CText& caption = *(*list)[0];
+    caption.partDigits[1] = 6;
+    caption.partValue[1] = 69;
+    caption.partText[0] = "(21)";
+    caption.partText[1] = "000069";
+    caption.text = "(21)000069 ";
+    (*list)[1]->text = "(21)000069";
+  }
+  rig.editor.undo().reset();
+  rig.doc.changed = 0;
+  const std::string before = rig.bytes();
+  // The real dialog's logic: opened on the elements, 数据格式 and its 确定, then 确定.
+  rig.dialogs.then([](CText& b, CText* c) {
+    BarcodeDialog d;
+    d.open(b, *c, DialogUse::Edit);
+    d.dataAccepted(d.dataDialog());
+    EXPECT_EQ(d.setBackQuestion(), "");
+    d.store(b, *c);
+    return true;
+  });
+  rig.canvas().doubleClick(310, 130);
+  EXPECT_EQ(rig.dialogs.calls.back().use, DialogUse::Edit);
+  EXPECT_EQ(rig.bytes(), before);
+  EXPECT_EQ(rig.doc.changed, 0);
+  EXPECT_FALSE(rig.editor.undo().canUndo());
+  EXPECT_EQ(rig.ref(0).partValue[1], 69);
 }
 
 TEST(Editing, DeleteRules) {

@@ -155,5 +155,54 @@ TEST_F(BarcodeWindows, CancelAndEmptyData) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(BarcodeWindows, ACounterSetBackAsksFirst) {
+  QtPropertyDialogs dialogs(nullptr, ui, renderer, clock);
+  CText barcode, caption;
+  barcode.kind = kKindBarcode;
+  barcode.barcodeSymbology = 6;
+  barcode.barcodeHeight = 40;
+  barcode.text = "000069";
+  caption.kind = kKindCaption;
+  caption.logFont.height = -15;
+  caption.partKind = {2, 0, 0};
+  caption.partDigits[0] = 6;
+  caption.partValue[0] = 69;
+  caption.partMin[0] = 1;
+  caption.partMax[0] = 999999;
+  caption.partStep[0] = 1;
+  caption.partText[0] = "000069";
+  QString asked;
+  bool keptOpen = false;
+  whenModal([&](QWidget* w) {
+    whenModal([](QWidget* data) {
+      whenModal([](QWidget* counter) {
+        EXPECT_EQ(control<QLineEdit>(counter, "目前数值")->text(), "000069");
+        auto* current = control<QLineEdit>(counter, "目前数值");
+        current->selectAll();
+        QTest::keyClicks(current, "1");
+        QTest::mouseClick(control<QPushButton>(counter, "确定"), Qt::LeftButton);
+      });
+      QTest::mouseClick(control<QPushButton>(data, "属性 1"), Qt::LeftButton);
+      QTest::mouseClick(control<QPushButton>(data, "确定"), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(w, "数据格式"), Qt::LeftButton);
+    auto* window = static_cast<BarcodeWindow*>(w);
+    // 确定, then 取消 in the question: the dialog stays as it is.
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+    ASSERT_TRUE(window->setBackQuestion());
+    asked = window->setBackQuestion()->text();
+    QTest::mouseClick(control<QPushButton>(window->setBackQuestion(), "取消"), Qt::LeftButton);
+    keptOpen = w->isVisible();
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+    ASSERT_TRUE(window->setBackQuestion());
+    QTest::mouseClick(control<QPushButton>(window->setBackQuestion(), "继续"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(dialogs.barcode(barcode, caption, DialogUse::Edit));
+  EXPECT_EQ(asked, QStringLiteral("序列号将回到 000001，已打印的序号会重复。继续？"));
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(caption.partValue[0], 1);
+  EXPECT_EQ(barcode.text, "000001");
+}
+
 }  // namespace
 }  // namespace mq

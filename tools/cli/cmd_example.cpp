@@ -58,6 +58,25 @@ std::unique_ptr<CText> composeWithBarcode(Renderer& r, CText& caption, const Clo
   barcode->barcodeSymbology = symbology;
   barcode->barcodeHeight = height;
   barcode->filePath = kBarcodeFileName;
+  // The barcode keeps the parts too, as the editor stores a barcode it makes: its dialog's data
+  // comes from them.
+  barcode->partKind = caption.partKind;
+  barcode->partText = caption.partText;
+  barcode->partDigits = caption.partDigits;
+  barcode->partValue = caption.partValue;
+  barcode->partSuffix = caption.partSuffix;
+  barcode->partMax = caption.partMax;
+  barcode->partMin = caption.partMin;
+  barcode->partRepeat = caption.partRepeat;
+  barcode->partRepeatCount = caption.partRepeatCount;
+  barcode->partStep = caption.partStep;
+  barcode->partLoop = caption.partLoop;
+  barcode->partDateFormat = caption.partDateFormat;
+  barcode->partYearOffset = caption.partYearOffset;
+  barcode->partMonthOffset = caption.partMonthOffset;
+  barcode->partDayOffset = caption.partDayOffset;
+  barcode->partWeekOffset = caption.partWeekOffset;
+  barcode->partDown = caption.partDown;
   return barcode;
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -226,7 +227,27 @@ void BarcodeWindow::runPreview(bool tell) {
 void BarcodeWindow::accept() {
   d_.controls = controls_->read();
   if (!d_.ok(s_.ui)) return;
-  QDialog::accept();
+  const std::string question = d_.setBackQuestion();
+  if (question.empty()) {
+    QDialog::accept();
+    return;
+  }
+  // Numbers that were printed would print again: only on the operator's word. The box does not
+  // wait; the dialog closes when it is answered with 继续.
+  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提醒"), fromGbk(question), QMessageBox::NoButton, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAccessibleName(QStringLiteral("提醒"));
+  QPushButton* go = box->addButton(QStringLiteral("继续"), QMessageBox::YesRole);
+  QPushButton* keep = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  go->setAccessibleName(go->text());
+  keep->setAccessibleName(keep->text());
+  box->setDefaultButton(keep);
+  box->setEscapeButton(keep);
+  question_ = box;
+  connect(box, &QMessageBox::finished, this, [this, box, go](int) {
+    if (box->clickedButton() == go) QDialog::accept();
+  });
+  box->open();
 }
 
 }  // namespace mq

@@ -2,6 +2,8 @@
 // The windows of the barcode dialogs: "条码属性编辑框", "条码数据类型" and the segment dialogs "文本",
 // "流水号" and "时间". Each shows and edits its dialog's logic object.
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <array>
 
@@ -72,6 +74,8 @@ class BarcodeWindow : public QDialog {
   PreviewArea* preview() const { return preview_; }
   // Draws the preview now (tell: show the refusal messages).
   void runPreview(bool tell);
+  // The question OK asks before it puts a counter back, while it is open (tests answer it).
+  QMessageBox* setBackQuestion() const { return question_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -88,6 +92,7 @@ class BarcodeWindow : public QDialog {
   QCheckBox* rectangular_;
   ElementControlsBox* controls_;
   PreviewArea* preview_;
+  QPointer<QMessageBox> question_;
   bool shown_ = false;
 };
 
