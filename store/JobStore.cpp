@@ -1,8 +1,14 @@
 #include "store/JobStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <soci/postgresql/soci-postgresql.h>
@@ -14,6 +20,61 @@
 
 namespace mq {
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX decoded as libpq decodes the parts of a URI (a malformed escape is kept as it is; libpq
+// refuses such an address anyway).
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool uriHoldsPassword(const std::string& uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return false;
+  const std::size_t from = scheme + 3;
+  // libpq takes everything up to the first '@' (before any '/') as "user[:password]", a '?' included.
+  std::size_t p = from;
+  while (p < uri.size() && uri[p] != '@' && uri[p] != '/') ++p;
+  std::size_t rest = from;
+  if (p < uri.size() && uri[p] == '@') {
+    if (uri.substr(from, p - from).find(':') != std::string::npos) return true;
+    rest = p + 1;
+  }
+  const std::size_t query = uri.find('?', rest);
+  if (query == std::string::npos) return false;
+  for (std::size_t at = query + 1; at <= uri.size();) {
+    std::size_t amp = uri.find('&', at);
+    if (amp == std::string::npos) amp = uri.size();
+    const std::string_view pair(uri.data() + at, amp - at);
+    if (percentDecoded(pair.substr(0, pair.find('='))) == "password") return true;
+    at = amp + 1;
+  }
+  return false;
+}
+
+std::string shownStoreUrl(const std::string& url) {
+  if (url.compare(0, 7, "sqlite:") == 0) return url;
+  return url.substr(0, url.find('?'));
+}
+
 std::optional<StoreUrl> StoreUrl::parse(const std::string& url, std::string* error) {
   auto startsWith = [&](std::string_view p) { return url.compare(0, p.size(), p) == 0; };
   StoreUrl u;
@@ -21,28 +82,26 @@ std::optional<StoreUrl> StoreUrl::parse(const std::string& url, std::string* err
     u.kind = Kind::Sqlite;
     u.target = url.substr(7);
     if (u.target.compare(0, 2, "//") == 0) u.target = u.target.substr(2);  // sqlite:///abs/path
+    // A relative path names another file in every folder the program is started from.
+    if (!u.target.empty() && u.target.front() != '/') {
+      if (error) *error = "\"" + url + "\": the store's path is relative; give it from / (sqlite:/PATH)";
+      return std::nullopt;
+    }
   } else if (startsWith("postgresql://") || startsWith("postgres://")) {
     u.kind = Kind::Postgresql;
     u.target = url;
     // The address is kept in the settings, shown in messages and given on command lines that any
     // user of the machine can list: a password does not belong in it. libpq reads ~/.pgpass.
-    const std::size_t from = url.find("://") + 3;
-    const std::size_t query = url.find('?', from);
-    const std::string authority = url.substr(from, url.find_first_of("/?", from) - from);
-    const std::size_t at = authority.rfind('@');
-    bool password = at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos;
-    for (std::size_t p = query; !password && p != std::string::npos; p = url.find('&', p + 1))
-      password = url.compare(p + 1, 9, "password=") == 0;
-    if (password) {
+    if (uriHoldsPassword(url)) {
       if (error) *error = "the store's address holds a password: put it in ~/.pgpass (or the file PGPASSFILE names) instead";
       return std::nullopt;
     }
   } else {
-    if (error) *error = "\"" + url + "\" is not a store: use sqlite:PATH or postgresql://...";
+    if (error) *error = "\"" + shownStoreUrl(url) + "\" is not a store: use sqlite:PATH or postgresql://...";
     return std::nullopt;
   }
   if (u.target.empty()) {
-    if (error) *error = "\"" + url + "\" names no database";
+    if (error) *error = "\"" + shownStoreUrl(url) + "\" names no database";
     return std::nullopt;
   }
   return u;
@@ -62,24 +121,68 @@ using ll = long long;
 // The advisory locks of PostgreSQL that say a run's program lives: (kRunLocks, run id).
 constexpr int kRunLocks = 4242;
 
+constexpr const char* kNoSuchStore = "no such store (marquill-cli store init makes one)";
+
+// "file:" URI of an absolute path for SQLite: every byte but letters, digits and "/-._~" escaped.
+std::string sqliteUri(const std::string& path, const char* mode) {
+  std::string uri = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char e[4];
+      std::snprintf(e, sizeof e, "%%%02X", c);
+      uri += e;
+    }
+  }
+  return uri + "?mode=" + mode;
+}
+
+// Why `pool` cannot name a pool, or empty: a name is one line of text, as a label's "pool:NAME"
+// and the lists that show it hold it.
+std::string poolNameFault(const std::string& pool) {
+  if (pool.empty()) return "a pool needs a name";
+  for (unsigned char c : pool)
+    if (c < 0x20 || c == 0x7F) return "a pool's name is one line of text without control characters";
+  return {};
+}
+
+// Makes the folders of `dir` that are missing, each 0700: the store holds every pool's codes.
+bool makeFolders(const std::filesystem::path& dir, std::string* why) {
+  if (dir.empty() || std::filesystem::exists(dir)) return true;
+  if (!makeFolders(dir.parent_path(), why)) return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 class SociStore final : public JobStore {
  public:
   explicit SociStore(StoreUrl url) : url_(std::move(url)) {}
 
-  bool connect(int upTo) {
+  bool connect(StoreAccess access, int upTo) {
     return guarded([&] {
       if (url_.kind == StoreUrl::Kind::Sqlite) {
+        // The file is named as a URI, every byte of its path escaped, so that no character of the
+        // path (a quote, a space, '?') changes what is opened; the mode says whether it may be
+        // written, and that it is never made here (open() makes a new store's file).
+        const char* mode = access == StoreAccess::Read ? "ro" : "rw";
         // A busy store (another program writing) is waited for rather than failed at once.
-        sql_.open(soci::sqlite3, "db=\"" + url_.target + "\" timeout=30");
-        std::string mode;
-        sql_ << "PRAGMA journal_mode=WAL", into(mode);
-        sql_ << "PRAGMA synchronous=FULL";
+        sql_.open(soci::sqlite3, "db=" + sqliteUri(url_.target, mode) + " timeout=30");
+        if (access != StoreAccess::Read) {
+          std::string mode;
+          sql_ << "PRAGMA journal_mode=WAL", into(mode);
+          sql_ << "PRAGMA synchronous=FULL";
+          checkIntact();
+        }
         sql_ << "PRAGMA foreign_keys=ON";
       } else {
         sql_.open(soci::postgresql, url_.connectString());
         sql_ << "SET client_min_messages TO WARNING";
       }
-      migrate(upTo);
+      migrate(access, upTo);
     });
   }
 
@@ -172,6 +275,10 @@ class SociStore final : public JobStore {
 
   std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) override {
     ImportResult result;
+    if (std::string why = poolNameFault(pool); !why.empty()) {
+      error_ = why;
+      return std::nullopt;
+    }
     if (!transaction([&] {
           std::string code;
           soci::statement st =
@@ -366,25 +473,74 @@ class SociStore final : public JobStore {
   }
 
   void closeRun(ll run, const std::string& how, const std::string& time) {
+    // A code taken for a print whose record never came was never sent: a print goes to the line
+    // only after its record is committed, with its codes. Such a code is free again, not a gap.
+    sql_ << "UPDATE codes SET state = 'free', run_id = NULL, taken_at = NULL"
+            " WHERE run_id = :r AND state = 'sent' AND print_id IS NULL",
+        use(run);
     sql_ << "UPDATE prints SET state = 'uncertain' WHERE run_id = :r AND state = 'sent'", use(run);
     sql_ << "UPDATE codes SET state = 'uncertain' WHERE run_id = :r AND state = 'sent'", use(run);
     sql_ << "UPDATE runs SET ended = :t, ending = :h WHERE id = :r AND ended IS NULL", use(time), use(how), use(run);
   }
 
-  void migrate(int upTo) {
+  // The schema step the store has taken, or -1 when it has no schema table (no store).
+  int schemaHave() {
+    int tables = 0;
+    if (isPostgres())
+      sql_ << "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
+              " AND table_name = 'schema_version'",
+          into(tables);
+    else
+      sql_ << "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", into(tables);
+    if (tables == 0) return -1;
+    int have = 0;
+    soci::indicator ind = soci::i_null;
+    sql_ << "SELECT MAX(version) FROM schema_version", into(have, ind);
+    return ind == soci::i_ok ? have : 0;
+  }
+
+  int tableCount() {
+    int n = 0;
+    if (isPostgres())
+      sql_ << "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()", into(n);
+    else
+      sql_ << "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", into(n);
+    return n;
+  }
+
+  // A store whose file is damaged is not printed on: what it would record could not be read back.
+  void checkIntact() {
+    std::string verdict;
+    sql_ << "PRAGMA quick_check(1)", into(verdict);
+    if (verdict != "ok") throw std::runtime_error("the store is damaged (" + verdict + "); restore it from a copy");
+  }
+
+  // Reads take the store as it is, so a role that may only read (or a file opened read only)
+  // opens a store that is up to date without a statement that would write.
+  void migrate(StoreAccess access, int upTo) {
     const auto steps = migrations(url_.kind);
-    if (upTo <= 0) upTo = steps.back().version;
+    const int latest = steps.back().version;
+    if (upTo <= 0) upTo = latest;
+    int have = schemaHave();
+    if (have > latest)
+      throw std::runtime_error("the store was written by a newer build (schema " + std::to_string(have) +
+                               ", this build knows " + std::to_string(latest) + ")");
+    if (have >= upTo) return;
+    if (have < 0 && access != StoreAccess::Create) throw std::runtime_error(kNoSuchStore);
+    if (access == StoreAccess::Read)
+      throw std::runtime_error("the store is of schema " + std::to_string(have) + " and this build reads schema " +
+                               std::to_string(latest) + ": the next print run or pool import on it brings it up to date");
     if (!transaction([&] {
           // Stations that open a new shared store at the same moment take the steps one at a time.
           if (isPostgres()) sql_ << "SELECT pg_advisory_xact_lock(4242170301)";
-          sql_ << "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
-          int have = 0;
-          soci::indicator ind = soci::i_null;
-          sql_ << "SELECT MAX(version) FROM schema_version", into(have, ind);
-          if (ind != soci::i_ok) have = 0;
-          if (have > steps.back().version)
-            throw std::runtime_error("the store was written by a newer build (schema " + std::to_string(have) +
-                                     ", this build knows " + std::to_string(steps.back().version) + ")");
+          have = schemaHave();
+          if (have < 0) {
+            // A database that holds tables of its own is somebody else's: it is not made a store.
+            if (tableCount() > 0) throw std::runtime_error("the database holds other tables: it is not a job store");
+            sql_ << "CREATE TABLE schema_version (version INTEGER NOT NULL)";
+            have = 0;
+            created_ = true;
+          }
           for (const auto& m : steps) {
             if (m.version <= have || m.version > upTo) continue;
             for (const auto& s : m.statements) sql_ << s;
@@ -416,17 +572,40 @@ std::optional<std::string> setting(const std::string& file, const char* key) {
 int JobStore::latestSchema() { return migrations(StoreUrl::Kind::Sqlite).back().version; }
 
 std::unique_ptr<JobStore> JobStore::open(const std::string& url, std::string* error, int upTo) {
+  return open(url, StoreAccess::Create, error, upTo);
+}
+
+std::unique_ptr<JobStore> JobStore::open(const std::string& url, StoreAccess access, std::string* error, int upTo) {
   auto parsed = StoreUrl::parse(url, error);
   if (!parsed) return nullptr;
+  auto failed = [&](const std::string& why) -> std::unique_ptr<JobStore> {
+    if (error) *error = shownStoreUrl(url) + ": " + why;
+    return nullptr;
+  };
+  bool made = false;
   if (parsed->kind == StoreUrl::Kind::Sqlite) {
-    const auto dir = std::filesystem::path(parsed->target).parent_path();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    struct stat st {};
+    if (::stat(parsed->target.c_str(), &st) != 0) {
+      if (errno != ENOENT || access != StoreAccess::Create) return failed(errno == ENOENT ? kNoSuchStore : std::strerror(errno));
+      // A new store: its folder and file are the user's alone (the file before SQLite makes it,
+      // whose journal files take its mode).
+      std::string why;
+      if (!makeFolders(std::filesystem::path(parsed->target).parent_path(), &why)) return failed(why);
+      const int fd = ::open(parsed->target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) return failed(std::strerror(errno));
+      if (fd >= 0) {
+        ::close(fd);
+        made = true;
+      }
+    } else if (S_ISDIR(st.st_mode)) {
+      return failed("a folder, not a store");
+    }
   }
   auto store = std::make_unique<SociStore>(*parsed);
-  if (!store->connect(upTo)) {
-    if (error) *error = url + ": " + store->error();
-    return nullptr;
+  if (!store->connect(access, upTo)) {
+    // A file made for a store that then did not open is taken away again.
+    if (made) ::unlink(parsed->target.c_str());
+    return failed(store->error());
   }
   return store;
 }
@@ -435,7 +614,13 @@ std::string chooseStoreUrl(const std::string& given, const std::string& settings
   if (!given.empty()) return given;
   if (const char* env = std::getenv("MARQUILL_STORE"); env && *env) return env;
   if (auto v = setting(settingsFile, "Url")) return *v;
-  return "sqlite:" + stateHome() + "/marquill/marquill.db";
+  return defaultStoreUrl();
+}
+
+std::string defaultStoreUrl() { return "sqlite:" + stateHome() + "/marquill/marquill.db"; }
+
+StoreAccess accessToRecord(const std::string& url) {
+  return url == defaultStoreUrl() ? StoreAccess::Create : StoreAccess::Write;
 }
 
 std::string chooseStation(const std::string& given, const std::string& settingsFile) {

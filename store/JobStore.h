@@ -23,6 +23,19 @@ struct StoreUrl {
   std::string connectString() const;
 };
 
+// Whether a PostgreSQL URI gives a password, read as libpq reads it: in the user part
+// ("user:secret@") or as a query parameter whose name, percent-decoded, is "password".
+bool uriHoldsPassword(const std::string& uri);
+// A store's address for messages: without its query string, which holds connection options.
+std::string shownStoreUrl(const std::string& url);
+
+// How a program uses the store it opens.
+enum class StoreAccess {
+  Read,    // reads an existing store only: never makes one, never changes one (report, pool status)
+  Write,   // reads and writes an existing store, bringing its schema up to date
+  Create,  // as Write, and makes the store when there is none (its folder 0700, its file 0600)
+};
+
 // A print's state in the record.
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kPrinted = "printed";
@@ -73,8 +86,11 @@ struct ReportRow {
 
 class JobStore {
  public:
-  // Opens (creating when needed) the store at `url` and brings its schema up to `upTo` (the
-  // newest by default). Null with *error set when it cannot.
+  // Opens the store at `url` for `access` and (unless read only) brings its schema up to `upTo`
+  // (the newest by default). Null with *error set when it cannot: "no such store" when there is
+  // none and `access` may not make it.
+  static std::unique_ptr<JobStore> open(const std::string& url, StoreAccess access, std::string* error, int upTo = 0);
+  // The same with StoreAccess::Create.
   static std::unique_ptr<JobStore> open(const std::string& url, std::string* error, int upTo = 0);
   static int latestSchema();
 
@@ -82,6 +98,8 @@ class JobStore {
   virtual StoreUrl::Kind kind() const = 0;
   virtual int schemaVersion() = 0;
   const std::string& error() const { return error_; }
+  // This open made the store.
+  bool created() const { return created_; }
 
   // A run of `document` on `station` begins. `state` is the document's own advancing values as
   // it was opened (JobState). Runs of the same document and station that never ended (the
@@ -119,11 +137,18 @@ class JobStore {
 
  protected:
   std::string error_;
+  bool created_ = false;
 };
 
 // The store this program uses: --store (when given), else MARQUILL_STORE, else the "Store" key
 // "Url" of the program's settings file, else sqlite:$XDG_STATE_HOME/marquill/marquill.db.
 std::string chooseStoreUrl(const std::string& given, const std::string& settingsFile);
+// The default store, sqlite:$XDG_STATE_HOME/marquill/marquill.db.
+std::string defaultStoreUrl();
+// How a print run or an import opens `url`: the default store is made on first use; a store named
+// by an option, the environment or the setting must exist (marquill-cli store init makes one), so
+// that a share not mounted or a mistyped address is never taken for a new, empty store.
+StoreAccess accessToRecord(const std::string& url);
 // This station's name: --station, else the settings' "Store" key "Station", else the host name.
 std::string chooseStation(const std::string& given, const std::string& settingsFile);
 

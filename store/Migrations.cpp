@@ -25,7 +25,8 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
            "CREATE INDEX codes_free ON codes (pool, state, id)",
        }},
       // 2: which run took a code and when, so a code taken for a print that never got its record
-      // (the program died in between) is still known as uncertain; lookups by print and document.
+      // (the program died in between) is known and given back when its run is closed; lookups by
+      // print and document.
       {2,
        {
            "ALTER TABLE codes ADD COLUMN run_id BIGINT",

@@ -299,6 +299,8 @@ TEST_F(PrintCli, APortTheUserMayNotOpenNamesTheDialoutGroup) {
   const fs::path state = dir / "state-of-anyone";
   fs::create_directories(state);
   fs::permissions(state, fs::perms::all);
+  ASSERT_EQ(test::cli("store init sqlite:" + (state / "marquill.db").string()).status, 0);
+  fs::permissions(state / "marquill.db", fs::perms::all);
   for (const Case& c : cases) {
     std::string args = c.args;
     args.replace(args.find("LABEL"), 5, hd);

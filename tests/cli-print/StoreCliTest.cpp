@@ -30,6 +30,11 @@ using test::SimProcess;
 class StoreCli : public test::CliFixture {
  protected:
   std::string store() const { return "sqlite:" + p("store.db"); }
+  // A store named on the command line is one that exists.
+  void SetUp() override {
+    CliFixture::SetUp();
+    ASSERT_EQ(test::cli("store init " + store()).status, 0);
+  }
 
   // A label whose barcode carries "LOT" and a counter from `start`, so every print the simulator
   // saves says which value it got.
@@ -163,6 +168,33 @@ TEST_F(StoreCli, HangUpInterruptTerminateAndAClosedOutputEachEndARunAsStop) {
   }
 }
 
+// Only the default store is made on first use; any other must be there (store init makes it), and
+// reading never makes one.
+TEST_F(StoreCli, AStoreThatIsNotThereIsMadeOnlyWhereItBelongs) {
+  SimProcess sim({});
+  const std::string hd = label(sim, "missing.hd");
+  const std::string missing = "sqlite:" + p("unmounted/share/store.db");
+  std::ofstream(p("codes.txt")) << "C1\nC2\n";
+  for (const std::string& args : {"report --store " + missing, "pool status gs1 --store " + missing,
+                                  "pool import gs1 " + p("codes.txt") + " --store " + missing,
+                                  "print " + hd + " --prints 1 --store " + missing}) {
+    auto run = test::cli(args, env(sim) + " MARQUILL_STORE=");
+    EXPECT_EQ(run.status, 1) << args << "\n" << run.out;
+    EXPECT_NE(run.out.find("no such store"), std::string::npos) << args << "\n" << run.out;
+  }
+  // The same through the environment; and nothing was sent to the machine.
+  EXPECT_EQ(test::cli("print " + hd + " --prints 1", env(sim) + " MARQUILL_STORE=" + missing).status, 1);
+  EXPECT_FALSE(fs::exists(p("unmounted")));
+  EXPECT_TRUE(sim.events("frame").empty());
+  // The default store is made by the first import, its folder and file the user's alone.
+  auto imported = test::cli("pool import gs1 " + p("codes.txt"));
+  EXPECT_EQ(imported.status, 0) << imported.out;
+  EXPECT_EQ(fs::status(dir / "marquill").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir / "marquill" / "marquill.db").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(test::cli("pool status gs1").status, 0);
+  sim.stop();
+}
+
 TEST_F(StoreCli, ARunGoesOnFromTheRecordAndStartsAgainWhenTheCountersWereSetBack) {
   SimProcess sim({"--trigger-ms", "60"});
   std::string hd = label(sim, "resume.hd", 10);
@@ -233,7 +265,7 @@ TEST_F(StoreCli, AFullDiskStopsTheRunBeforeTheNextFrameWithTheReason) {
     const std::string hd = label(sim, std::string("full-") + c.what + ".hd");
     const std::string url = c.storeOnDisk ? "sqlite:" + (dir / c.what / "store.db").string() : store();
     const std::string journal = (dir / c.what / "journal.log").string();
-    ASSERT_EQ(test::cli("pool list --store " + url).status, 0);  // the store made while there is room
+    ASSERT_EQ(test::cli("store init " + url).status, 0);  // the store made while there is room
     disk.leave(c.storeOnDisk ? 256 * 1024 : 8 * 1024);
     auto run = test::cli("print " + hd + " --json --prints 400 --store " + url + (c.storeOnDisk ? "" : " --journal " + journal),
                          env(sim));
@@ -275,6 +307,7 @@ TEST_F(StoreCli, StationsPrintingFromOnePostgresqlPoolAtOnceNeverPrintACodeTwice
       std::ofstream codes(p("codes.txt"));
       for (int i = 0; i < 500; ++i) codes << "0104012345" << 100000 + i << "\n";
     }
+    ASSERT_EQ(test::cli("store init '" + url + "'").status, 0);
     auto imported = test::cliStdout("pool import gs1 " + p("codes.txt") + " --store '" + url + "'");
     ASSERT_NE(imported.out.find("imported 500, refused 0 as duplicates"), std::string::npos) << imported.out;
 

@@ -64,7 +64,14 @@ class PrivatePostgres {
     run(binDir() + "/createdb -h " + dir_ + " -U marquill " + name + " >/dev/null 2>&1");
     return url(name);
   }
-  std::string url(const std::string& db) const { return "postgresql:///" + db + "?host=" + dir_ + "&user=marquill"; }
+  std::string url(const std::string& db, const std::string& user = "marquill") const {
+    return "postgresql:///" + db + "?host=" + dir_ + "&user=" + user;
+  }
+  // Runs `statements` on database `db` as the server's superuser; false when psql says no.
+  bool sql(const std::string& db, const std::string& statements) const {
+    return run("psql -X -q -v ON_ERROR_STOP=1 -h " + dir_ + " -U marquill -d " + db + " -c \"" + statements +
+               "\" >>" + dir_ + "/psql.log 2>&1");
+  }
 
  private:
   static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }

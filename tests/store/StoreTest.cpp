@@ -184,9 +184,10 @@ TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) 
   EXPECT_EQ(st.sent, 2);
   EXPECT_EQ(st.printed, 1);
   ASSERT_TRUE(s->endRun(run->run, "lost", "2026-03-01 08:01:00"));
+  // Print 2's code went out unconfirmed; C3 had no print record yet, so it never left: free again.
   st = *s->poolStatus("gtin");
-  EXPECT_EQ(st.uncertain, 2);
-  EXPECT_EQ(st.free, 1);
+  EXPECT_EQ(st.uncertain, 1);
+  EXPECT_EQ(st.free, 2);
   EXPECT_EQ(st.total(), 4);
 
   ReportFilter f;
@@ -197,6 +198,7 @@ TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) 
   EXPECT_EQ(rows[1].state, "uncertain");
 
   auto run2 = s->beginRun("line1", "/a.hd", "[]", "2026-03-01 09:00:00");
+  EXPECT_EQ(s->takeCode("gtin", run2->run, "t")->code, "C3");
   EXPECT_EQ(s->takeCode("gtin", run2->run, "t")->code, "C4");
   EXPECT_FALSE(s->takeCode("gtin", run2->run, "t"));
   EXPECT_EQ(s->error(), "") << "an empty pool is no failure";
@@ -271,6 +273,108 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
   EXPECT_TRUE(open(url)) << "opening again takes no step twice";
 }
 
+TEST_P(StoreTest, OnlyCreateMakesAStoreAndReadingChangesNothing) {
+  const bool pg = GetParam() == Backend::Postgresql;
+  // A database that is not a store yet: an empty PostgreSQL database, a file that is not there
+  // (in a folder that is not there either, as on a share that is not mounted).
+  const std::string url = pg ? server->newDatabase("bare" + std::to_string(++databases))
+                             : "sqlite:" + (dir / "share" / "line" / "store.db").string();
+  for (StoreAccess access : {StoreAccess::Read, StoreAccess::Write}) {
+    std::string error;
+    EXPECT_FALSE(JobStore::open(url, access, &error));
+    EXPECT_NE(error.find("no such store"), std::string::npos) << error;
+  }
+  if (!pg) EXPECT_FALSE(std::filesystem::exists(dir / "share")) << "a store that is not there is not made";
+  std::string error;
+  auto made = JobStore::open(url, StoreAccess::Create, &error);
+  ASSERT_TRUE(made) << error;
+  EXPECT_TRUE(made->created());
+  ASSERT_TRUE(made->importCodes("gs1", {"C1"}));
+  made.reset();
+  if (!pg) {
+    // Every pool's codes are in it: the folders it made and the file are the user's alone.
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(dir / "share").permissions(), perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(dir / "share" / "line").permissions(), perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(dir / "share" / "line" / "store.db").permissions(),
+              perms::owner_read | perms::owner_write);
+  }
+  for (StoreAccess access : {StoreAccess::Read, StoreAccess::Write, StoreAccess::Create}) {
+    auto s = JobStore::open(url, access, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_FALSE(s->created());
+    EXPECT_EQ(s->poolStatus("gs1")->free, 1);
+  }
+  // A store opened to be read cannot be written through.
+  auto reader = JobStore::open(url, StoreAccess::Read, &error);
+  if (!pg) EXPECT_FALSE(reader->importCodes("gs1", {"C2"}));
+}
+
+TEST_P(StoreTest, AReadOnlyRoleReadsTheRecordAndThePools) {
+  if (GetParam() != Backend::Postgresql) GTEST_SKIP() << "roles are PostgreSQL's";
+  const std::string name = "ro" + std::to_string(++databases);
+  const std::string url = server->newDatabase(name);
+  {
+    auto s = open(url);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->importCodes("gs1", {"C1", "C2"}));
+    auto run = s->beginRun("line1", "/a.hd", "[]", "2026-03-01 08:00:00");
+    ASSERT_TRUE(s->commitSent(run->run, 1, "2026-03-01 08:00:01", R"([{"text":"A"}])", "[]", {}));
+  }
+  ASSERT_TRUE(server->sql(name, "CREATE ROLE quality LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO quality"));
+  std::string error;
+  auto s = JobStore::open(server->url(name, "quality"), StoreAccess::Read, &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->poolStatus("gs1")->free, 2);
+  EXPECT_EQ(states(*s), (std::vector<std::string>{"1:sent"}));
+  EXPECT_EQ(*s->pools(), (std::vector<std::string>{"gs1"}));
+  EXPECT_FALSE(s->importCodes("gs1", {"C3"})) << "the role may not write";
+}
+
+TEST_P(StoreTest, APoolNameIsOneLineOfText) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  for (const char* name : {"", "gs1\nlot", "gs1\r", "a\tb"}) {
+    EXPECT_FALSE(s->importCodes(name, {"C1"})) << name;
+    EXPECT_FALSE(s->error().empty());
+  }
+  EXPECT_TRUE(s->pools()->empty());
+  EXPECT_TRUE(s->importCodes("批次 1", {"C1"}));
+}
+
+TEST(StoreOpenTest, ThePathIsOpenedAsWrittenAndADamagedStoreIsNotWritten) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mq_store_open_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // A quote, a blank, '?' and '%' are part of the name, not the end of it.
+  const std::string odd = (dir / "line \"3\"?x=1%20.db").string();
+  std::string error;
+  ASSERT_TRUE(JobStore::open("sqlite:" + odd, StoreAccess::Create, &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(odd));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "only the file named, no other";
+
+  const std::string path = (dir / "damaged.db").string();
+  {
+    auto s = JobStore::open("sqlite:" + path, StoreAccess::Create, &error);
+    ASSERT_TRUE(s) << error;
+    std::vector<std::string> codes;
+    for (int i = 0; i < 5000; ++i) codes.push_back("CODE-" + std::to_string(i));
+    ASSERT_TRUE(s->importCodes("gs1", codes));
+  }
+  {
+    // Pages in the middle of the file overwritten, as a failing disk or a copy cut short leaves it.
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_TRUE(f);
+    std::fseek(f, 4096 * 6, SEEK_SET);
+    const std::string junk(4096 * 3, '\x5a');
+    std::fwrite(junk.data(), 1, junk.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_FALSE(JobStore::open("sqlite:" + path, StoreAccess::Write, &error));
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgresql"; });
 
@@ -284,7 +388,9 @@ TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
   const Case cases[] = {
       {"sqlite:/var/lib/m.db", true, StoreUrl::Kind::Sqlite, "/var/lib/m.db"},
       {"sqlite:///var/lib/m.db", true, StoreUrl::Kind::Sqlite, "/var/lib/m.db"},
-      {"sqlite:rel.db", true, StoreUrl::Kind::Sqlite, "rel.db"},
+      {"sqlite:/var/lib/a \"b\".db", true, StoreUrl::Kind::Sqlite, "/var/lib/a \"b\".db"},
+      {"sqlite:rel.db", false, {}, ""},  // another file in every folder the program starts from
+      {"sqlite:../state/m.db", false, {}, ""},
       {"postgresql://plant@db1/marquill", true, StoreUrl::Kind::Postgresql, "postgresql://plant@db1/marquill"},
       {"postgres:///m?host=/run/pg", true, StoreUrl::Kind::Postgresql, "postgres:///m?host=/run/pg"},
       {"sqlite:", false, {}, ""},
@@ -292,6 +398,12 @@ TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
       // A password never goes in the address (it is kept in settings and shown in messages).
       {"postgresql://plant:secret@db1/marquill", false, {}, ""},
       {"postgresql://db1/marquill?sslmode=require&password=secret", false, {}, ""},
+      // ... however it is spelt: libpq decodes the names of the parameters and reads "u:p@" first.
+      {"postgresql://db1/marquill?%70assword=Secr3t", false, {}, ""},
+      {"postgresql://db1/marquill?sslmode=require&pass%77ord=", false, {}, ""},
+      {"postgresql://db1/marquill?%50assword=x", true, StoreUrl::Kind::Postgresql, "postgresql://db1/marquill?%50assword=x"},
+      {"postgresql://?user=plant:Secr3t@db1/marquill", false, {}, ""},
+      {"postgresql://plant%3Ax@db1/marquill", true, StoreUrl::Kind::Postgresql, "postgresql://plant%3Ax@db1/marquill"},
       {"postgresql://plant@db1:5433/marquill?sslmode=require", true, StoreUrl::Kind::Postgresql,
        "postgresql://plant@db1:5433/marquill?sslmode=require"},
       {"/tmp/m.db", false, {}, ""},
@@ -307,6 +419,16 @@ TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
     EXPECT_EQ(u->kind, c.kind) << c.url;
     EXPECT_EQ(u->target, c.target) << c.url;
   }
+}
+
+TEST(StoreUrlTest, MessagesShowTheAddressWithoutItsOptions) {
+  std::string error;
+  EXPECT_FALSE(JobStore::open("postgresql:///nodb?host=/nonexistent-mq&sslkey=/secret/k.pem", StoreAccess::Read, &error));
+  EXPECT_NE(error.find("postgresql:///nodb"), std::string::npos) << error;
+  EXPECT_EQ(error.find("sslkey"), std::string::npos) << error;
+  EXPECT_EQ(error.find("/secret"), std::string::npos) << error;
+  EXPECT_FALSE(StoreUrl::parse("mysql://db1/m?token=abc", &error));
+  EXPECT_EQ(error.find("token"), std::string::npos) << error;
 }
 
 TEST(StoreUrlTest, APostgresqlConnectionGivesUpAfterTenSecondsUnlessTheUriSaysOtherwise) {

@@ -257,6 +257,7 @@ TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
 TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecordsPosition) {
   test::PrintRig rig;
   const std::string url = "sqlite:" + rig.dir.file("store.db");
+  ASSERT_TRUE(JobStore::open(url, StoreAccess::Create, nullptr)) << "a store the settings name is made beforehand";
   rig.recordIn(url, rig.dir.file("label.hd"));
   // A machine that prints slowly: a Stop leaves the print it was sent unconfirmed.
   SimProcess sim({"--trigger-ms", "700"});

@@ -1,5 +1,7 @@
 #include "tools/cli/StoreOptions.h"
 
+#include <cstdio>
+
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "store/JobRecorder.h"
@@ -9,18 +11,26 @@ namespace mq::cli {
 
 void StoreOptions::add(CLI::App* sub) {
   sub->add_option("--store", url,
-                  "the job store: sqlite:PATH or postgresql://... (default: MARQUILL_STORE, the \"Store\" setting, "
-                  "else sqlite:$XDG_STATE_HOME/marquill/marquill.db)");
+                  "the job store: sqlite:/PATH or postgresql://... (default: MARQUILL_STORE, the \"Store\" setting, "
+                  "else sqlite:$XDG_STATE_HOME/marquill/marquill.db, made on first use; any other store must exist "
+                  "already: marquill-cli store init URL makes one)");
   sub->add_option("--station", station, "this station's name in the record (default: the host name)");
 }
 
-std::unique_ptr<JobStore> StoreOptions::open() const {
+std::string StoreOptions::chosenUrl() const { return chooseStoreUrl(url, ComConfig::standard().readPath()); }
+
+std::unique_ptr<JobStore> StoreOptions::open(StoreAccess access) const {
   std::string error;
-  auto store = JobStore::open(chooseStoreUrl(url, ComConfig::standard().readPath()), &error);
+  auto store = JobStore::open(chosenUrl(), access, &error);
   if (!store) fail("cannot open the job store " + error);
   // What a program that died had sent is read as uncertain from now on.
   SystemClock clock;
-  if (!store->settleLostRuns(recordTime(clock))) fail("the job store: " + store->error());
+  if (!store->settleLostRuns(recordTime(clock))) {
+    if (access != StoreAccess::Read) fail("the job store: " + store->error());
+    // A reader that may not write leaves them to the next program that may.
+    std::fprintf(stderr, "marquill-cli: runs whose program is gone were not closed (%s): their prints read as sent\n",
+                 store->error().c_str());
+  }
   return store;
 }
 

@@ -91,7 +91,7 @@ Registrar reg([](CLI::App& app) {
   import->callback([=] {
     if (name->empty()) fail("a pool needs a name");
     const auto codes = readCodes(*file, *column, *sheet, sheetOpt->count() > 0);
-    auto s = store->open();
+    auto s = store->openToRecord();
     auto r = s->importCodes(*name, codes);
     if (!r) fail("the import failed, nothing was imported: " + s->error());
     std::printf("imported %lld, refused %lld as duplicates\n", static_cast<long long>(r->imported),
@@ -105,7 +105,7 @@ Registrar reg([](CLI::App& app) {
   status->add_flag("--json", *json, "one JSON object");
   store->add(status);
   status->callback([=] {
-    auto s = store->open();
+    auto s = store->open(StoreAccess::Read);
     auto st = s->poolStatus(*statusName);
     if (!st) fail(s->error());
     if (*json) {
@@ -122,7 +122,7 @@ Registrar reg([](CLI::App& app) {
   auto* list = pool->add_subcommand("list", "The pools of the store, one a line");
   store->add(list);
   list->callback([=] {
-    auto s = store->open();
+    auto s = store->open(StoreAccess::Read);
     auto names = s->pools();
     if (!names) fail(s->error());
     for (const auto& n : *names) std::printf("%s\n", n.c_str());

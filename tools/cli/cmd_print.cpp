@@ -186,7 +186,7 @@ Registrar reg([](CLI::App& app) {
     PrintJournal trace(clock);
     if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
     // Nothing goes to a line before the print is in the journal and in the store.
-    auto jobStore = store->open();
+    auto jobStore = store->openToRecord();
     JobRecorder recorder(*jobStore, clock, store->stationName());
     recorder.setDocument(*file);
     recorder.attach(job, journal->empty() ? nullptr : &trace);

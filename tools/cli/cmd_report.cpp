@@ -44,7 +44,7 @@ Registrar reg([](CLI::App& app) {
   sub->callback([=] {
     ReportFilter f = *filter;
     if (!document->empty()) f.document = documentKey(*document);
-    auto s = store->open();
+    auto s = store->open(StoreAccess::Read);
     auto rows = s->report(f);
     if (!rows) fail(s->error());
     if (*csv) std::printf("time,station,document,print,state,machines,codes,texts\n");

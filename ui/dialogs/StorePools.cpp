@@ -8,7 +8,7 @@ namespace mq {
 StorePools listStorePools(const std::string& url) {
   StorePools out;
   std::string error;
-  auto store = JobStore::open(url, &error);
+  auto store = JobStore::open(url, StoreAccess::Read, &error);
   if (!store) {
     out.failure = error;
     return out;

@@ -5,8 +5,8 @@
 
 namespace mq {
 
-// Opens the store at `url` for this one look: its pools with their free counts, or why it could
-// not be opened or read.
+// Opens the store at `url` read only for this one look (a store that is not there is not made):
+// its pools with their free counts, or why it could not be opened or read.
 StorePools listStorePools(const std::string& url);
 // The same for the store the program's settings name (the one its print runs record in).
 StorePools configuredStorePools();

@@ -167,7 +167,7 @@ bool PrintCommands::openStore() {
   recorder_.reset();
   store_.reset();
   std::string error;
-  store_ = JobStore::open(url, &error);
+  store_ = JobStore::open(url, accessToRecord(url), &error);
   if (!store_) {
     messages_->messageBox(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), gbk("提醒"));
     return false;
