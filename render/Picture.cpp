@@ -17,6 +17,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Barvel.h"
+#include "render/Gs1.h"
 #include "render/Text.h"
 #include "render/ZintSymbol.h"
 
@@ -188,6 +189,24 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
   if (!place(e, *picture, x, y, 0, ui)) clearRaster(e);
 }
 
+std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why) {
+  if (symbology < 20 || symbology > 22) return data;
+  const Gs1Check check = checkGs1Data(data);
+  if (!check.ok()) {
+    if (why) *why = gbkToUtf8Lossy(check.error);
+    return std::nullopt;
+  }
+  // As GS1-128 of libzint: at most 48 data characters, the separators counted.
+  constexpr std::size_t kMaxCharacters = 48;
+  const std::string text = gs1ElementString(check.fields);
+  if (text.size() > kMaxCharacters) {
+    if (why)
+      *why = "GS1-128最多" + std::to_string(kMaxCharacters) + "个数据字符（含分隔符），这里有" + std::to_string(text.size()) + "个";
+    return std::nullopt;
+  }
+  return text;
+}
+
 BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
                              Ui& ui) {
   auto kept = [&](BarcodeOutcome::Kind kind, std::string reason) {
@@ -209,8 +228,11 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   // width): the framed symbol is then exactly as tall as the height, and its caption, one bar
   // height below its top, stands below the frame.
   const int32_t bars = std::max(1, e.barcodeHeight - barcodeRoom(e.frameWidth));
-  if (barvel->make()(data.c_str(), e.barcodeSymbology, bars, scratch.path().c_str()) < 0)
-    return kept(BarcodeOutcome::Refused, barvel->refusal(data, e.barcodeSymbology, bars));
+  std::string why;
+  const std::optional<std::string> text = barvelText(e.barcodeSymbology, data, &why);
+  if (!text) return kept(BarcodeOutcome::Refused, why);
+  if (barvel->make()(text->c_str(), e.barcodeSymbology, bars, scratch.path().c_str()) < 0)
+    return kept(BarcodeOutcome::Refused, barvel->refusal(*text, e.barcodeSymbology, bars));
   BmpError err = BmpError::None;
   auto picture = loadBmp(scratch.path(), &err);
   if (!picture) {

@@ -2,6 +2,7 @@
 // Picture and barcode elements: a BMP picture (a file chosen by the user, or the one the barcode
 // library draws) turned by a quarter turn into the element's colour raster, with its frame.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Raster.h"
@@ -64,6 +65,13 @@ struct BarcodeOutcome {
   std::string reason;
   bool drawn() const { return kind == Drawn; }
 };
+
+// The text the barcode library is given for a barcode's data: the data itself, but for the
+// library's GS1-128 symbologies (EAN128A, B and C, 20 to 22), whose data is checked as GS1 data
+// (bracketed, or the element string itself) and handed over as the element string with a group
+// separator (0x1D, FNC1 in the symbol) after every field of variable length but the last. Nothing,
+// with the reason (UTF-8) in `why`, when the data is refused.
+std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why);
 
 // Asks the barcode library for the element's barcode in the scratch file, then loads, turns and
 // frames it as a picture; reserved := 0. A framed barcode gets room for the frame's shift, so every

@@ -28,6 +28,38 @@ bool moduleAt(const zint_symbol& s, int row, int column) { return (s.encoded_dat
 
 constexpr std::size_t kMaxGs1_128Characters = 48;
 
+// libzint ends a field with FNC1 unless its AI's first two digits are in its own list of
+// predefined lengths, which still holds 23 (AI 235 is of variable length now).
+bool zintEndsFieldItself(std::string_view ai) {
+  const int two = (ai[0] - '0') * 10 + (ai[1] - '0');
+  return !((two >= 0 && two <= 4) || (two >= 11 && two <= 20) || two == 23 || (two >= 31 && two <= 36) || two == 41);
+}
+
+// The GS1 data as libzint takes it without checking it again (the program's own table checks it):
+// bracketed fields, and where a field of variable length that is not the last would get no FNC1
+// from libzint, an explicit one ('[', which libzint's encoders read as FNC1 in GS1 data and which
+// no GS1 field can hold).
+std::string zintGs1Input(const std::vector<Gs1Field>& fields) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out += "(" + fields[i].ai + ")" + fields[i].data;
+    if (i + 1 < fields.size() && gs1NeedsSeparator(fields[i].ai) && !zintEndsFieldItself(fields[i].ai)) out += '[';
+  }
+  return out;
+}
+
+// Why libzint refused, in the program's words: its own text is English.
+std::string zintRefusal(int rc, int32_t symbology) {
+  const std::string name = zintSymbologyName(symbology);
+  switch (rc) {
+    case ZINT_ERROR_TOO_LONG: return gbk("数据太多，放不进") + name;
+    case ZINT_ERROR_INVALID_DATA: return gbk("数据中有") + name + gbk("不能编码的字符");
+    case ZINT_ERROR_INVALID_OPTION: return name + gbk("的选项不对");
+    case ZINT_ERROR_MEMORY: return gbk("内存不足，") + name + gbk("无法生成");
+    default: return name + gbk("无法生成（错误码") + std::to_string(rc) + gbk("）");
+  }
+}
+
 // Data Matrix ECC 200's rectangular sizes, smallest first (zint's option_2 values 25..30).
 constexpr int kRectangularSizes[] = {25, 26, 27, 28, 29, 30};
 
@@ -82,15 +114,15 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
       out.error = check.error;
       return out;
     }
-    // GS1-128 carries at most 48 data characters: the AIs and their data, without separators.
-    std::size_t characters = 0;
-    for (const Gs1Field& f : check.fields) characters += f.ai.size() + f.data.size();
+    // GS1-128 carries at most 48 data characters: the AIs, their data and the FNC1 separators.
+    const std::size_t characters = gs1DataCharacters(check.fields);
     if (symbology == kSymbologyGs1_128 && characters > kMaxGs1_128Characters) {
-      out.error = gbk("GS1-128最多") + std::to_string(kMaxGs1_128Characters) + gbk("个数据字符，这里有") +
+      out.error = gbk("GS1-128最多") + std::to_string(kMaxGs1_128Characters) + gbk("个数据字符（含分隔符），这里有") +
                   std::to_string(characters) + gbk("个");
       return out;
     }
-    input = std::string(data);
+    out.warnings = check.warnings;
+    input = zintGs1Input(check.fields);
   } else {
     auto utf8 = gbkToUtf8(data);
     if (!utf8) {
@@ -104,7 +136,7 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
     SymbolPtr s(ZBarcode_Create());
     if (!s) return nullptr;
     s->show_hrt = 0;
-    s->input_mode = gs1 ? (GS1_MODE | GS1PARENS_MODE) : UNICODE_MODE;
+    s->input_mode = gs1 ? (GS1_MODE | GS1PARENS_MODE | GS1NOCHECK_MODE) : UNICODE_MODE;
     switch (symbology) {
       case kSymbologyQrCode:
         s->symbology = BARCODE_QRCODE;
@@ -124,7 +156,7 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(input.data()),
                                    static_cast<int>(input.size()));
     if (rc >= ZINT_ERROR) {
-      out.error = gbk("数据放不进") + zintSymbologyName(symbology) + gbk("：") + s->errtxt;
+      out.error = zintRefusal(rc, symbology);
       return nullptr;
     }
     return s;

@@ -49,6 +49,7 @@ struct ZintSymbol {
   std::vector<int32_t> rowHeight;
   std::vector<uint8_t> dark;  // row-major, columns per row, 1 = a dark module
   std::string error;          // why nothing was encoded (GBK), "" on success
+  std::vector<std::string> warnings;  // GS1 data: AIs the product should also carry (GBK)
   bool ok() const { return error.empty(); }
   bool at(int32_t row, int32_t column) const { return dark[static_cast<std::size_t>(row) * columns + column] != 0; }
 };

@@ -297,11 +297,14 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;
   BarcodeScratchFile& scratch = renderer.barcodeScratch();
   if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
-  const int32_t result = renderer.barvel()->make()(data.c_str(), symbology, height_.value, scratch.path().c_str());
+  std::string why;
+  const std::optional<std::string> text = barvelText(symbology, data, &why);
+  if (!text) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(why), "提醒");
+  const int32_t result = renderer.barvel()->make()(text->c_str(), symbology, height_.value, scratch.path().c_str());
   if (result < 0)
     return fail(Preview::BadData,
                 gbk("输入的数据格式不对：") +
-                    utf8ToGbkLossy(renderer.barvel()->refusal(data, symbology, height_.value)),
+                    utf8ToGbkLossy(renderer.barvel()->refusal(*text, symbology, height_.value)),
                 "提醒");
   auto bmp = loadBmp(scratch.path());
   if (!bmp) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");

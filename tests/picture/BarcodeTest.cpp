@@ -200,5 +200,42 @@ TEST(BarcodeWithoutLibrary, KeepsItsRasterAndCallsNothing) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+// The library's GS1-128 symbologies take GS1 data checked as libzint's GS1-128 is: bracketed or
+// as the element string, every field of variable length but the last ended by FNC1.
+TEST_F(BarcodeTest, LibraryGs1_128TakesCheckedGs1DataOnly) {
+  struct Case {
+    int32_t symbology;
+    const char* data;
+    const char* scans;  // the element string a scanner reports, or nullptr: refused
+    const char* why;
+  } cases[] = {
+      {20, "(01)09501101530003(235)ABC(10)L1", "0109501101530003235ABC\x1d" "10L1", nullptr},
+      {21, "(10)lot-4/2(21)s9", "10lot-4/2\x1d" "21s9", nullptr},
+      {22, "(00)106141411234567897(3103)001250", "00106141411234567897" "3103001250", nullptr},
+      {22, "(01)09501101530003(21)12345", "0109501101530003" "2112345", nullptr},
+      {21, "0109501101530003" "10ABC", "0109501101530003" "10ABC", nullptr},  // an element string
+      {21, "(01)09501101530004", nullptr, "(01) 09501101530004：校验位应为3"},
+      {20, "(10)A(10)B", nullptr, "(10)出现了两次"},
+      {21, "Hello", nullptr, "不是GS1数据"},
+      {22, "(10)ABC", nullptr, "EAN128C 只能编码数字"},
+      {21, "(21)12345678901234567890(10)12345678901234567890(20)01", nullptr, "GS1-128最多48个数据字符（含分隔符），这里有50个"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.symbology) + " " + c.data);
+    CText e = barcode(c.data, c.symbology);
+    const BarcodeOutcome o = renderBarcode(e, 0, 0, &library(), scratch, ui);
+    if (!c.scans) {
+      EXPECT_FALSE(o.drawn());
+      EXPECT_NE(o.reason.find(c.why), std::string::npos) << o.reason;
+      continue;
+    }
+    ASSERT_TRUE(o.drawn()) << o.reason;
+    const ZXing::Result r = test::decodeResult(e.raster.color);
+    ASSERT_TRUE(r.isValid());
+    EXPECT_EQ(r.symbologyIdentifier(), "]C1");
+    EXPECT_EQ(r.text(), c.scans);
+  }
+}
+
 }  // namespace
 }  // namespace mq

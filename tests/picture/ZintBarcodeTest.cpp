@@ -50,12 +50,12 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyQrCode, "https://example.com/p?id=42", {}, nullptr},
       {kSymbologyQrCode, chinese, {}, nullptr},
       {kSymbologyQrCode, longText, {2, 4}, nullptr},
-      {kSymbologyQrCode, std::string(1274, 'x'), {2, 4}, "数据放不进QR Code"},  // past version 40-H
+      {kSymbologyQrCode, std::string(1274, 'x'), {2, 4}, "数据太多，放不进QR Code"},  // past version 40-H
       {kSymbologyDataMatrix, "LOT42 0815", {}, nullptr},
       {kSymbologyDataMatrix, chinese, {}, nullptr},
       {kSymbologyDataMatrix, longText, {}, nullptr},
       {kSymbologyDataMatrix, "LOT42 0815", {2, 2, true}, nullptr},
-      {kSymbologyDataMatrix, std::string(100, 'a'), {2, 2, true}, "数据放不进Data Matrix"},  // no rectangle holds it
+      {kSymbologyDataMatrix, std::string(100, 'a'), {2, 2, true}, "数据太多，放不进Data Matrix"},  // no rectangle holds it
       {kSymbologyGs1DataMatrix, gs1, {}, nullptr},
       {kSymbologyGs1DataMatrix, "(00)106141411234567897(7003)2706301159(21)SN-0001(3103)001250", {}, nullptr},
       {kSymbologyGs1DataMatrix, gs1, {3, 2, true}, nullptr},
@@ -63,8 +63,15 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyGs1DataMatrix, "(10)批号", {}, "(10) 批号：第1个字符 '批'"},
       {kSymbologyGs1DataMatrix, "LOT42", {}, "GS1数据要以括号中的应用标识符开头"},
       {kSymbologyGs1_128, gs1, {}, nullptr},
-      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01", {}, nullptr},  // 48 characters
-      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01(30)1", {}, "GS1-128最多48个数据字符，这里有51个"},
+      // 48 characters, the two separators counted.
+      {kSymbologyGs1_128, "(21)" + std::string(19, '9') + "(10)" + std::string(19, 'Z') + "(20)01", {}, nullptr},
+      {kSymbologyGs1_128, "(21)" + std::string(20, '9') + "(10)" + std::string(20, 'Z') + "(20)01", {}, "GS1-128最多48个数据字符（含分隔符），这里有50个"},
+      // A field of variable length is ended by FNC1 whether or not libzint knows it as such.
+      {kSymbologyGs1_128, "(235)ABC123(10)LOT1", {}, nullptr},
+      {kSymbologyGs1DataMatrix, "(235)ABC123(10)LOT1", {}, nullptr},
+      {kSymbologyGs1DataMatrix, "(01)09501101530003(7040)1A2B(7240)PROTO-7", {}, nullptr},
+      {kSymbologyGs1_128, "(01)09501101530003(7011)270101(10)L1", {}, nullptr},
+      {kSymbologyGs1DataMatrix, "(01)09501101530003(3912)000123", {}, "(3912) 000123：货币代码000不存在"},
       {kSymbologyGs1_128, "(01)09501101530004", {}, "(01) 09501101530004：校验位应为3"},
       {kSymbologyPdf417, "LOT42 0815", {}, nullptr},
       {kSymbologyPdf417, chinese, {}, nullptr},
