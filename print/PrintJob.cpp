@@ -105,6 +105,7 @@ PrintJob::~PrintJob() {
   killAllTimers();
   if (endTimer_) loop_.killTimer(endTimer_);
   if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
+  if (recordTimer_) loop_.killTimer(recordTimer_);
   owner_.reset();  // no notification reaches a job that is going
   for (auto& m : machines_) m.Close();
   instruments_.clear();
@@ -493,6 +494,9 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
   plannedEnding_ = planned;
   endingHow_ = how;
   abandon();  // no retry opens a line again, no further machine is greeted
+  // A print whose record has not answered yet is not made: no machine is sent it.
+  if (recording_) settleRecording(false, std::string("the run ended before print ") +
+                                             std::to_string(recording_->number) + " was recorded");
   lastPrint_ = prepared_;
   each([&](auto& o) { o.jobEnding(how); });
   for (int k = 0; k < machinesInJob_; ++k) {
@@ -661,7 +665,8 @@ bool PrintJob::serve(int k) {
     if (q->number == want) print = q;
   if (!print) {
     // Only the first machine's request makes a new print, and not while a machine lags a queue behind.
-    if (k != 0 || ending_ || static_cast<int32_t>(queue_.size()) >= machinesInJob_) return false;
+    // While the record writes the next print, it is not prepared again: it goes out on the answer.
+    if (k != 0 || ending_ || recording_ || static_cast<int32_t>(queue_.size()) >= machinesInJob_) return false;
     if (prepared_ >= printLimit_) {
       beginEnding(JobEnd::Completed, true);
       return true;
@@ -793,18 +798,64 @@ PrepareResult PrintJob::prepareOne() {
   const PrepareResult r = preparer_.prepare(elements_);
   if (r.hideWindow) each([](auto& o) { o.visibilityRequested(false); });
   if (!r.made()) return r;
-  if (std::string why; record_ && !idle_ && !record_->printGoing(prepared_ + 1, elements_, why)) {
-    PrepareResult refused;
-    refused.end = PrintEnd::RecordFailed;
-    refused.reason = why;
-    return refused;
+  if (record_ && !idle_) {
+    // The record is written off this loop; the print is composed and sent when it answers, or the
+    // line is stopped when the answer does not come in time.
+    const int32_t number = prepared_ + 1;
+    const uint64_t ticket = ++recordTicket_;
+    recording_ = Recording{number, ticket, *geometry};
+    const auto deadline = record_->deadline();
+    auto alive = alive_;
+    recordTimer_ = loop_.startTimer(deadline, [this, alive, ticket, number, deadline] {
+      if (!*alive) return;
+      dispatch([&] {
+        recordAnswered(ticket, false,
+                       "the job store did not record print " + std::to_string(number) + " within " +
+                           std::to_string(deadline.count()) + " ms");
+      });
+    });
+    EventLoop& loop = loop_;
+    record_->printGoing(number, elements_, [&loop, alive, this, ticket](bool recorded, const std::string& why) {
+      loop.post([alive, this, ticket, recorded, why] {
+        if (*alive) dispatch([&] { recordAnswered(ticket, recorded, why); });
+      });
+    });
+    return r;
   }
-  composer_.compose(elements_, doc_.options, geometry_, *geometry, dots_, &preparer_.leftOut());
-  printed_ = *geometry;
+  composePrint(*geometry);
+  return r;
+}
+
+void PrintJob::composePrint(const PrintGeometry& geometry) {
+  composer_.compose(elements_, doc_.options, geometry_, geometry, dots_, &preparer_.leftOut());
+  printed_ = geometry;
   ++prepared_;
   each([&](auto& o) { o.printPrepared(prepared_, elements_); });
   each([](auto& o) { o.previewChanged(); });
-  return r;
+}
+
+void PrintJob::settleRecording(bool sent, const std::string& why) {
+  if (recordTimer_) loop_.killTimer(recordTimer_);
+  recordTimer_ = 0;
+  const int32_t number = recording_->number;
+  recording_.reset();
+  if (record_) record_->printSettled(number, sent, why);
+}
+
+void PrintJob::recordAnswered(uint64_t ticket, bool recorded, const std::string& why) {
+  // An answer for a print already settled (too late, or the run ended first) changes nothing.
+  if (!recording_ || recording_->ticket != ticket) return;
+  if (!recorded || idle_ || ending_) {
+    settleRecording(false, why);
+    // No print, and every machine stops now, before a product passes without new data.
+    if (!idle_ && !ending_) beginEnding(JobEnd::RecordFailed, false);
+    return;
+  }
+  const PrintGeometry geometry = recording_->geometry;
+  settleRecording(true, {});
+  composePrint(geometry);
+  queuePrint();
+  serveWaiting();
 }
 
 void PrintJob::countConfirmed() {
@@ -834,6 +885,11 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
     }
     return nullptr;
   }
+  if (recording_) return nullptr;
+  return queuePrint();
+}
+
+std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::queuePrint() {
   auto print = std::make_shared<QueuedPrint>();
   print->number = prepared_;
   print->frames.reserve(static_cast<std::size_t>(machinesInJob_));

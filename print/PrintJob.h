@@ -127,10 +127,18 @@ class PrintRecord {
   // Start: the run begins with `elements`, the job's copies, which the record may set to where the
   // document's last run left them. False (and `why`, GBK) refuses the start.
   virtual bool runStarting(ElementList& elements, std::string& why) = 0;
-  // Print `number` is prepared and goes to the lines once this returns true. False (and `why`,
-  // UTF-8) ends the job instead, with "$S0!" to every machine: a print that cannot be recorded is
-  // not made.
-  virtual bool printGoing(int32_t number, const ElementList& elements, std::string& why) = 0;
+  // Print `number` is prepared. The record writes it without holding up the job's loop and answers
+  // (from any thread, once): true, and the print goes to the lines; false (and why, UTF-8), and the
+  // job ends instead, with "$S0!" to every machine: a print that cannot be recorded is not made.
+  using Answer = std::function<void(bool recorded, const std::string& why)>;
+  virtual void printGoing(int32_t number, const ElementList& elements, Answer answer) = 0;
+  // How long the job waits for that answer. A machine that asked for data and got none prints its
+  // previous data again on the next product, so this is shorter than the line's cycle: when it
+  // passes, the job stops every machine.
+  virtual std::chrono::milliseconds deadline() const = 0;
+  // What became of print `number`, on the job's loop: sent to the lines, or not made (the answer was
+  // false, came too late, or the job ended first), with why (UTF-8).
+  virtual void printSettled(int32_t number, bool sent, const std::string& why) = 0;
 };
 
 // Carries where a job left its copies back into the document, so that the next run goes on
@@ -295,7 +303,14 @@ class PrintJob {
   void onNext(int k);
   // The three points a job's record hangs on: a print prepared (and queued), a print confirmed by
   // every machine, the job ended.
-  std::shared_ptr<const QueuedPrint> preparePrint();  // nothing when the job began to end instead
+  // Nothing when the job began to end instead, or while the record writes the print.
+  std::shared_ptr<const QueuedPrint> preparePrint();
+  std::shared_ptr<const QueuedPrint> queuePrint();  // the print in the dot buffer, queued for the machines
+  // The print prepared on the copies is composed and counted.
+  void composePrint(const PrintGeometry& geometry);
+  // The record's answer on print `ticket`, or its deadline passing (false, why).
+  void recordAnswered(uint64_t ticket, bool recorded, const std::string& why);
+  void settleRecording(bool sent, const std::string& why);
   void countConfirmed();
   void beginEnding(JobEnd how, bool planned);
   void checkEnding();
@@ -352,6 +367,15 @@ class PrintJob {
   TimerId shutdownTimer_ = 0;
 
   PrintRecord* record_ = nullptr;
+  // The print the record is writing: no other is prepared, and it goes out when the answer comes.
+  struct Recording {
+    int32_t number = 0;
+    uint64_t ticket = 0;
+    PrintGeometry geometry;
+  };
+  std::optional<Recording> recording_;
+  uint64_t recordTicket_ = 0;
+  TimerId recordTimer_ = 0;
   std::vector<PrintJobObserver*> observers_;
 };
 

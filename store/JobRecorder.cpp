@@ -26,7 +26,10 @@ std::string documentKey(const std::string& path) {
 }
 
 JobRecorder::JobRecorder(JobStore& store, const Clock& clock, std::string station)
-    : store_(store), clock_(clock), station_(std::move(station)) {}
+    : store_(store),
+      clock_(clock),
+      station_(std::move(station)),
+      thread_(std::make_unique<StoreThread>(store_, std::chrono::milliseconds(1000))) {}
 
 JobRecorder::~JobRecorder() {
   if (!job_) return;
@@ -34,6 +37,12 @@ JobRecorder::~JobRecorder() {
   job_->setRecord(nullptr);
   job_->preparer().setCodeSource(nullptr);
 }
+
+void JobRecorder::setDeadline(std::chrono::milliseconds deadline) {
+  thread_->setDeadline(std::max(deadline, std::chrono::milliseconds(1)));
+}
+
+std::chrono::milliseconds JobRecorder::deadline() const { return thread_->deadline(); }
 
 void JobRecorder::attach(PrintJob& job, PrintJournal* journal) {
   job_ = &job;
@@ -44,18 +53,69 @@ void JobRecorder::attach(PrintJob& job, PrintJournal* journal) {
 
 void JobRecorder::setDocument(const std::string& path) { document_ = path.empty() ? std::string() : documentKey(path); }
 
-bool JobRecorder::fail() {
-  error_ = store_.error();
+bool JobRecorder::ask(StoreThread::Task task) {
+  // The calls before this one may still be running: a print's record, a mark of printed.
+  std::string why;
+  if (thread_->call(std::move(task), why, 2 * deadline())) return true;
+  error_ = why;
   return false;
 }
 
+bool JobRecorder::refill(JobStore& s, Ahead& a, int64_t run, const std::string& time) {
+  std::map<std::string, int> wanted;
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    wanted = a.wanted;
+  }
+  bool ok = true;
+  for (const auto& [pool, want] : wanted) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(a.m);
+        if (static_cast<int>(a.codes[pool].size()) >= want) break;
+      }
+      auto code = s.takeCode(gbkToUtf8Lossy(pool), run, time);
+      std::lock_guard<std::mutex> lock(a.m);
+      if (!code) {
+        // Empty: the pool ran dry, and the print that asks for it ends the run.
+        a.failed[pool] = s.error();
+        ok = ok && s.error().empty();
+        break;
+      }
+      a.failed.erase(pool);
+      a.codes[pool].push_back(*code);
+    }
+  }
+  return ok;
+}
+
+std::vector<int64_t> JobRecorder::unsentCodes() {
+  std::vector<int64_t> ids;
+  for (const auto& [pool, c] : taken_) ids.push_back(c.id);
+  taken_.clear();
+  std::lock_guard<std::mutex> lock(ahead_->m);
+  for (auto& [pool, q] : ahead_->codes)
+    for (const auto& c : q) ids.push_back(c.id);
+  ahead_->codes.clear();
+  return ids;
+}
+
 bool JobRecorder::begin(const std::string& key, const std::string& state) {
-  auto r = store_.beginRun(station_, key, state, recordTime(clock_));
-  if (!r) return fail();
-  run_ = *r;
+  auto box = std::make_shared<std::optional<RunStart>>();
+  const std::string station = station_, time = recordTime(clock_);
+  const std::vector<int64_t> left = unsentCodes();  // a run before whose end the store did not take
+  if (!ask([=](JobStore& s) {
+        for (int64_t id : left) s.releaseCode(id);
+        *box = s.beginRun(station, key, state, time);
+        return box->has_value();
+      }))
+    return false;
+  run_ = **box;
   runDocument_ = key;
   begun_ = true;
   ended_ = false;
+  confirmed_ = 0;
+  going_.reset();
   uncertain_.clear();
   return true;
 }
@@ -64,6 +124,10 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   failure_.clear();
   if (!refused_.empty() && advancingState(elements) == refused_) applyAdvancingState(committed_, elements);
   refused_.clear();
+  {
+    std::lock_guard<std::mutex> lock(ahead_->m);
+    ahead_->printedFailure.clear();
+  }
   // A document never saved has nothing to continue: its runs are recorded under a name of their own.
   const std::string key = document_.empty() ? "untitled " + station_ + " " + recordTime(clock_) : document_;
   if (!begin(key, advancingState(elements))) {
@@ -77,73 +141,162 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
     return false;
   }
   committed_ = advancingState(elements);
+  // The first print's codes are taken now; every later print's with the record of the one before.
+  std::map<std::string, int> wanted;
+  for (const auto& e : elements)
+    if (e->kind == kKindExternal)
+      if (const std::string pool = poolOf(*e); !pool.empty()) ++wanted[pool];
+  {
+    std::lock_guard<std::mutex> lock(ahead_->m);
+    ahead_->wanted = wanted;
+    ahead_->codes.clear();
+    ahead_->failed.clear();
+  }
+  if (!wanted.empty()) {
+    const int64_t run = run_.run;
+    const std::string time = recordTime(clock_);
+    auto ahead = ahead_;
+    if (!ask([=](JobStore& s) { return refill(s, *ahead, run, time); })) {
+      std::string reason = error_;
+      end("refused");
+      why = utf8ToGbkLossy("作业存储无法记录本次喷印: " + reason);
+      return false;
+    }
+  }
   // Codes of a pool go to the prints of a run only: outside one (a print to file) pool elements
   // are left out.
   if (job_) job_->preparer().setCodeSource(this);
   return true;
 }
 
-bool JobRecorder::printGoing(int32_t number, const ElementList& elements, std::string& why) {
-  if (journal_ && !journal_->append(number, elements)) {
-    why = "the journal cannot be written: " + journal_->error();
-  } else if (!sent(number, elements)) {
-    why = "the job store cannot record print " + std::to_string(number) + ": " + error_;
-  } else {
-    committed_ = advancingState(elements);
-    return true;
+void JobRecorder::printGoing(int32_t number, const ElementList& elements, Answer answer) {
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(ahead_->m);
+    why = ahead_->printedFailure;
   }
-  refused_ = advancingState(elements);
+  if (why.empty() && journal_ && !journal_->append(number, elements))
+    why = "the journal cannot be written: " + journal_->error();
+  Going g{number, advancingState(elements), committed_, {}};
+  for (const auto& [pool, c] : taken_) g.codes.push_back(c.id);
+  taken_.clear();
+  going_ = g;
+  if (!why.empty()) {
+    answer(false, why);
+    return;
+  }
+  const int64_t run = run_.run;
+  const std::string time = recordTime(clock_), texts = changedTexts(elements), after = g.after;
+  const std::vector<int64_t> codes = g.codes;
+  auto ahead = ahead_;
+  thread_->post(
+      [=](JobStore& s) {
+        if (!s.commitSent(run, number, time, texts, after, codes)) return false;
+        // The next print's codes, so that preparing it does not wait; a take that fails is that
+        // print's failure, not this one's.
+        refill(s, *ahead, run, time);
+        return true;
+      },
+      [answer, number](bool ok, const std::string& w) {
+        answer(ok, ok ? std::string() : "the job store cannot record print " + std::to_string(number) + ": " + w);
+      });
+}
+
+void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why) {
+  if (!going_ || going_->number != number) return;
+  const Going g = *going_;
+  going_.reset();
+  if (sent) {
+    committed_ = g.after;
+    return;
+  }
+  // Not made: what the store may have written of it goes again. This follows its record on the
+  // store thread, so it finds it when the record came too late.
+  refused_ = g.after;
   failure_ = why;
-  return false;
+  const int64_t run = run_.run;
+  thread_->post([=](JobStore& s) { return s.withdrawSent(run, number, g.after, g.before, g.codes); });
 }
 
 void JobRecorder::printConfirmed(int32_t number) {
   if (!running() || !failure_.empty()) return;
-  if (!printed(number, job_ ? job_->machinesInJob() : 1)) {
-    failure_ = "the job store cannot record print " + std::to_string(number) + " as printed: " + error_;
-    if (job_) job_->stop();
-  }
+  confirmed_ = number;
+  const int64_t run = run_.run;
+  const int32_t machines = job_ ? job_->machinesInJob() : 1;
+  auto ahead = ahead_;
+  // Each mark covers every print before it: one the store missed is taken by the next, and a run
+  // whose marks fail makes no further print.
+  thread_->post([=](JobStore& s) { return s.commitPrinted(run, number, machines); },
+                [ahead, number](bool ok, const std::string& w) {
+                  std::lock_guard<std::mutex> lock(ahead->m);
+                  ahead->printedFailure =
+                      ok ? std::string()
+                         : "the job store cannot record print " + std::to_string(number) + " as printed: " + w;
+                });
 }
 
 void JobRecorder::jobEnded(JobEnd how) {
   // A refused start began no run (or, refused while a run goes on, is not its end).
   if (how == JobEnd::Refused || !running()) return;
   if (job_) job_->preparer().setCodeSource(nullptr);
+  if (failure_.empty()) {
+    std::lock_guard<std::mutex> lock(ahead_->m);
+    failure_ = ahead_->printedFailure;
+  }
   if (!end(failure_.empty() ? jobEndName(how) : failure_) && failure_.empty())
     failure_ = "the job store cannot end the run: " + error_;
 }
 
 bool JobRecorder::sent(int32_t number, const ElementList& elements) {
-  if (!store_.commitSent(run_.run, number, recordTime(clock_), changedTexts(elements), advancingState(elements), taken_))
-    return fail();
+  std::vector<int64_t> codes;
+  for (const auto& [pool, c] : taken_) codes.push_back(c.id);
+  const int64_t run = run_.run;
+  const std::string time = recordTime(clock_), texts = changedTexts(elements), after = advancingState(elements);
+  if (!ask([=](JobStore& s) { return s.commitSent(run, number, time, texts, after, codes); })) return false;
   taken_.clear();
   return true;
 }
 
 bool JobRecorder::printed(int32_t number, int32_t machines) {
-  return store_.commitPrinted(run_.run, number, machines) || fail();
+  const int64_t run = run_.run;
+  return ask([=](JobStore& s) { return s.commitPrinted(run, number, machines); });
 }
 
 bool JobRecorder::end(const std::string& how) {
   if (!begun_ || ended_) return true;
-  giveBack();
-  if (!store_.endRun(run_.run, how, recordTime(clock_))) return fail();
+  const std::vector<int64_t> unsent = unsentCodes();
+  const int64_t run = run_.run;
+  const int32_t confirmed = confirmed_, machines = job_ ? job_->machinesInJob() : 1;
+  const std::string time = recordTime(clock_);
+  if (!ask([=](JobStore& s) {
+        for (int64_t id : unsent) s.releaseCode(id);
+        // What every machine made is printed, also when a mark of it came to nothing.
+        if (confirmed > 0) s.commitPrinted(run, confirmed, machines);
+        return s.endRun(run, how, time);
+      }))
+    return false;
   ended_ = true;
   readUncertain();
   return true;
 }
 
 bool JobRecorder::keepPosition(const ElementList& copies, CMarquillDoc& doc, std::string& why) {
-  auto held = store_.documentState(runDocument_);
-  if (!held) why = "the job store cannot be read: " + store_.error();
-  else if (held->empty()) why = "the job store holds no values for the document";
-  else if (*held == advancingState(copies)) carryJobState(copies, doc);
-  else if (!applyAdvancingState(*held, doc)) why = "the values the job store holds do not fit the document";
+  auto held = std::make_shared<std::optional<std::string>>();
+  const std::string key = runDocument_;
+  if (!ask([=](JobStore& s) {
+        *held = s.documentState(key);
+        return held->has_value();
+      }))
+    why = "the job store cannot be read: " + error_;
+  else if ((*held)->empty()) why = "the job store holds no values for the document";
+  else if (**held == advancingState(copies)) carryJobState(copies, doc);
+  else if (!applyAdvancingState(**held, doc)) why = "the values the job store holds do not fit the document";
   return why.empty();
 }
 
 bool JobRecorder::positionSaved(const CMarquillDoc& doc) {
-  return store_.documentSaved(runDocument_, advancingState(doc.printList)) || fail();
+  const std::string key = runDocument_, state = advancingState(doc.printList);
+  return ask([=](JobStore& s) { return s.documentSaved(key, state); });
 }
 
 void JobRecorder::readUncertain() {
@@ -151,9 +304,13 @@ void JobRecorder::readUncertain() {
   ReportFilter f;
   f.run = run_.run;
   f.state = kUncertain;
-  auto rows = store_.report(f);
-  if (!rows) return;
-  for (const auto& r : *rows) {
+  auto rows = std::make_shared<std::optional<std::vector<ReportRow>>>();
+  if (!ask([=](JobStore& s) {
+        *rows = s.report(f);
+        return rows->has_value();
+      }))
+    return;
+  for (const auto& r : **rows) {
     std::string line = "print " + std::to_string(r.number) + ":";
     const auto texts = nlohmann::json::parse(r.texts, nullptr, false);
     if (texts.is_array())
@@ -165,25 +322,32 @@ void JobRecorder::readUncertain() {
 
 JobRecorder::Code JobRecorder::take(const std::string& pool) {
   Code c;
-  auto code = store_.takeCode(gbkToUtf8Lossy(pool), run_.run, recordTime(clock_));
-  if (!code) {
-    if (!store_.error().empty()) {
-      c.text = "pool " + gbkToUtf8Lossy(pool) + ": " + store_.error();
-      return c;
+  std::lock_guard<std::mutex> lock(ahead_->m);
+  auto& q = ahead_->codes[pool];
+  if (q.empty()) {
+    const auto f = ahead_->failed.find(pool);
+    if (f != ahead_->failed.end() && f->second.empty()) {
+      c.ok = c.none = true;
+    } else {
+      c.text = "pool " + gbkToUtf8Lossy(pool) + ": " +
+               (f != ahead_->failed.end() ? f->second : std::string("no code was taken for the print in time"));
     }
-    c.ok = c.none = true;
     return c;
   }
-  taken_.push_back(code->id);
+  const TakenCode code = q.front();
+  q.pop_front();
+  taken_.emplace_back(pool, code);
   c.ok = true;
   // Codes are kept as UTF-8; the label holds GBK. A code GBK cannot hold prints as its bytes.
-  auto g = utf8ToGbk(code->code);
-  c.text = g ? *g : code->code;
+  auto g = utf8ToGbk(code.code);
+  c.text = g ? *g : code.code;
   return c;
 }
 
 void JobRecorder::giveBack() {
-  for (int64_t id : taken_) store_.releaseCode(id);
+  // Taken for a print that was not made: the next print takes them.
+  std::lock_guard<std::mutex> lock(ahead_->m);
+  for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) ahead_->codes[it->first].push_front(it->second);
   taken_.clear();
 }
 

@@ -5,7 +5,17 @@
 // their codes from the store, and the run's end turns what was never confirmed into uncertain
 // prints, listed by value for the run's last message. The command line and the print window both
 // record their runs through this one class, and say what it found in their own words.
+//
+// The store is worked on a thread of its own (StoreThread), never on the job's loop: a print's
+// record is written there while the line goes on, and the job waits for it at most the deadline.
+// The codes a print takes are taken ahead, with the record of the print before it (the first ones
+// when the run begins), so preparing a print never waits for the store either.
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +24,7 @@
 #include "print/PreparePrint.h"
 #include "print/PrintJob.h"
 #include "store/JobStore.h"
+#include "store/StoreThread.h"
 
 namespace mq {
 
@@ -31,6 +42,11 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   ~JobRecorder() override;
   JobRecorder(const JobRecorder&) = delete;
   JobRecorder& operator=(const JobRecorder&) = delete;
+
+  // How long a print waits for its record before the job stops the line, and how long any other
+  // call of the store may take (1 s unless set).
+  void setDeadline(std::chrono::milliseconds deadline);
+  std::chrono::milliseconds deadline() const override;
 
   // Records the runs of `job` from now on (until this recorder goes), appending every print to
   // `journal` too when it is given.
@@ -54,11 +70,11 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   // The last run's uncertain prints, each as the texts it took (UTF-8, one line per print).
   const std::vector<std::string>& uncertain() const { return uncertain_; }
   const std::string& error() const { return error_; }
-  JobStore& store() { return store_; }
 
   // PrintRecord.
   bool runStarting(ElementList& elements, std::string& why) override;
-  bool printGoing(int32_t number, const ElementList& elements, std::string& why) override;
+  void printGoing(int32_t number, const ElementList& elements, Answer answer) override;
+  void printSettled(int32_t number, bool sent, const std::string& why) override;
   // PrintJobObserver.
   void printConfirmed(int32_t number) override;
   void jobEnded(JobEnd how) override;
@@ -66,17 +82,31 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   Code take(const std::string& pool) override;
   void giveBack() override;
 
-  // The steps on their own (tests, tools without a job).
+  // The steps on their own (tests, tools without a job), each waiting for the store.
   bool begin(const std::string& key, const std::string& state);
   bool sent(int32_t number, const ElementList& elements);
   bool printed(int32_t number, int32_t machines);
   bool end(const std::string& how);
 
  private:
-  bool fail();
+  // Runs `task` on the store thread and waits for it at most the deadline; false sets error_.
+  bool ask(StoreThread::Task task);
   void readUncertain();
+  // What the store thread hands the job's loop: the codes taken ahead, pool by pool (GBK names),
+  // why a pool could not give one, and a print the store would not mark printed.
+  struct Ahead {
+    std::mutex m;
+    std::map<std::string, std::deque<TakenCode>> codes;
+    std::map<std::string, int> wanted;          // codes per print, by pool
+    std::map<std::string, std::string> failed;  // why the last take failed; "" for a pool that ran dry
+    std::string printedFailure;
+  };
+  // On the store thread: takes codes until every pool holds one print's worth.
+  static bool refill(JobStore& s, Ahead& a, int64_t run, const std::string& time);
+  // Every code taken ahead and not sent, to give back.
+  std::vector<int64_t> unsentCodes();
 
-  JobStore& store_;
+  JobStore& store_;  // reached through thread_ only
   const Clock& clock_;
   std::string station_;
   PrintJob* job_ = nullptr;
@@ -85,7 +115,17 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   std::string runDocument_;  // the key of the last run's document
   RunStart run_;
   bool begun_ = false, ended_ = false;
-  std::vector<int64_t> taken_;  // codes taken for the print being prepared
+  std::vector<std::pair<std::string, TakenCode>> taken_;  // codes taken for the print being prepared, by pool
+  std::shared_ptr<Ahead> ahead_ = std::make_shared<Ahead>();
+  // The print whose record is being written: its values after and before it.
+  struct Going {
+    int32_t number = 0;
+    std::string after, before;
+    std::vector<int64_t> codes;
+  };
+  std::optional<Going> going_;
+  int32_t confirmed_ = 0;  // the last print every machine made
+  std::unique_ptr<StoreThread> thread_;
   // A print refused by the record advanced the job's copies past the state committed last: the
   // next run of the same copies starts from the committed one.
   std::string committed_, refused_;

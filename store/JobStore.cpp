@@ -1,9 +1,14 @@
 #include "store/JobStore.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -163,26 +169,52 @@ class SociStore final : public JobStore {
   explicit SociStore(StoreUrl url) : url_(std::move(url)) {}
 
   bool connect(StoreAccess access, int upTo) {
+    access_ = access;
     return guarded([&] {
-      if (url_.kind == StoreUrl::Kind::Sqlite) {
-        // The file is named as a URI, every byte of its path escaped, so that no character of the
-        // path (a quote, a space, '?') changes what is opened; the mode says whether it may be
-        // written, and that it is never made here (open() makes a new store's file).
-        const char* mode = access == StoreAccess::Read ? "ro" : "rw";
-        // A busy store (another program writing) is waited for rather than failed at once.
-        sql_.open(soci::sqlite3, "db=" + sqliteUri(url_.target, mode) + " timeout=30");
-        if (access != StoreAccess::Read) {
-          std::string mode;
-          sql_ << "PRAGMA journal_mode=WAL", into(mode);
-          sql_ << "PRAGMA synchronous=FULL";
-          checkIntact();
-        }
-        sql_ << "PRAGMA foreign_keys=ON";
-      } else {
-        sql_.open(soci::postgresql, url_.connectString());
-        sql_ << "SET client_min_messages TO WARNING";
-      }
+      openSession(url_.connectString());
+      if (!isPostgres() && access != StoreAccess::Read) checkIntact();
       migrate(access, upTo);
+    });
+  }
+
+  void setDeadline(std::chrono::milliseconds deadline) override {
+    deadline_ = deadline;
+    guarded([&] { applyDeadline(); });
+  }
+
+  void interrupt() override {
+    std::lock_guard<std::mutex> lock(handle_);
+    interrupted_ = true;
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+    if (sqlite_) sqlite_api::sqlite3_interrupt(sqlite_);
+  }
+
+  bool connectionLost() override {
+    if (!sql_.get_backend()) return true;
+    if (!isPostgres()) return false;
+    auto* be = static_cast<soci::postgresql_session_backend*>(sql_.get_backend());
+    if (!be->conn_) return true;
+    // An idle connection whose server went (restarted, shut down) has its end waiting to be read.
+    pollfd p{PQsocket(be->conn_), POLLIN, 0};
+    if (PQstatus(be->conn_) == CONNECTION_OK && ::poll(&p, 1, 0) > 0) PQconsumeInput(be->conn_);
+    return PQstatus(be->conn_) != CONNECTION_OK;
+  }
+
+  bool reconnect() override {
+    {
+      std::lock_guard<std::mutex> lock(handle_);
+      socket_ = -1;
+      sqlite_ = nullptr;
+    }
+    return guarded([&] {
+      sql_.close();
+      // Within the deadline where the address names no time of its own (libpq counts whole
+      // seconds, at least 2).
+      std::string target = url_.connectString();
+      if (isPostgres() && deadline_.count() > 0 && url_.target.find("connect_timeout=") == std::string::npos)
+        target = url_.target + (url_.target.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=" +
+                 std::to_string(std::max<int64_t>(2, (deadline_.count() + 999) / 1000));
+      openSession(target);
     });
   }
 
@@ -259,6 +291,29 @@ class SociStore final : public JobStore {
       }
       sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT document FROM runs WHERE id = :r)",
           use(stateAfter), use(time), use(r);
+    });
+  }
+
+  bool withdrawSent(int64_t run, int32_t number, const std::string& stateAfter, const std::string& stateBefore,
+                    const std::vector<int64_t>& codes) override {
+    return transaction([&] {
+      const ll r = run;
+      ll id = 0;
+      sql_ << "SELECT id FROM prints WHERE run_id = :r AND number = :n", use(r), use(number), into(id);
+      if (sql_.got_data()) {
+        sql_ << "UPDATE codes SET state = 'free', run_id = NULL, taken_at = NULL, print_id = NULL WHERE print_id = :p",
+            use(id);
+        sql_ << "DELETE FROM prints WHERE id = :p", use(id);
+        sql_ << "UPDATE documents SET state = :b WHERE state = :a AND document = (SELECT document FROM runs WHERE id = :r)",
+            use(stateBefore), use(stateAfter), use(r);
+      }
+      // Codes no print holds, still this run's: never sent, free again (and no other run's).
+      for (int64_t c : codes) {
+        const ll code = c;
+        sql_ << "UPDATE codes SET state = 'free', run_id = NULL, taken_at = NULL"
+                " WHERE id = :c AND run_id = :r AND print_id IS NULL AND state = 'sent'",
+            use(code), use(r);
+      }
     });
   }
 
@@ -423,8 +478,60 @@ class SociStore final : public JobStore {
     } catch (const std::exception& e) {
       error_ = e.what();
       while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+      if (interrupted_.exchange(false))
+        error_ = "no answer within " + std::to_string(deadline_.count()) + " ms, broken off (" + error_ + ")";
       return false;
     }
+  }
+
+  // Opens the connection (`target`: PostgreSQL's connect string) with its settings and deadline,
+  // and takes the handles interrupt() reaches.
+  void openSession(const std::string& target) {
+    interrupted_ = false;
+    if (isPostgres()) {
+      sql_.open(soci::postgresql, target);
+      sql_ << "SET client_min_messages TO WARNING";
+    } else {
+      // The file is named as a URI, every byte of its path escaped, so that no character of the
+      // path (a quote, a space, '?') changes what is opened; the mode says whether it may be
+      // written, and that it is never made here (open() makes a new store's file).
+      const char* mode = access_ == StoreAccess::Read ? "ro" : "rw";
+      // A busy store (another program writing) is waited for rather than failed at once; a
+      // connection with a deadline waits no longer than that.
+      sql_.open(soci::sqlite3, "db=" + sqliteUri(url_.target, mode) + " timeout=30");
+      if (access_ != StoreAccess::Read) {
+        std::string journal;
+        sql_ << "PRAGMA journal_mode=WAL", into(journal);
+        sql_ << "PRAGMA synchronous=FULL";
+      }
+      sql_ << "PRAGMA foreign_keys=ON";
+    }
+    applyDeadline();
+    std::lock_guard<std::mutex> lock(handle_);
+    if (isPostgres()) socket_ = PQsocket(static_cast<soci::postgresql_session_backend*>(sql_.get_backend())->conn_);
+    else sqlite_ = static_cast<soci::sqlite3_session_backend*>(sql_.get_backend())->conn_;
+  }
+
+  void applyDeadline() {
+    if (deadline_.count() <= 0) return;
+    const std::string ms = std::to_string(deadline_.count());
+    if (!isPostgres()) {
+      sql_ << "PRAGMA busy_timeout = " + ms;
+      return;
+    }
+    sql_ << "SET statement_timeout = " + ms;
+    sql_ << "SET lock_timeout = " + ms;
+    // Over TCP: data the server does not acknowledge in time, or a silent idle line, ends the
+    // connection instead of holding the program for the minutes the network takes to give up.
+    // (A Unix socket has neither; the options are refused there, and that is fine.)
+    const int fd = PQsocket(static_cast<soci::postgresql_session_backend*>(sql_.get_backend())->conn_);
+    const unsigned int user = static_cast<unsigned int>(deadline_.count());
+    const int on = 1, idle = static_cast<int>(std::max<int64_t>(1, deadline_.count() / 1000)), interval = 1, count = 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user, sizeof user);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
   }
 
   // One transaction: committed when `f` returns, rolled back when it throws. SQLite takes its
@@ -551,7 +658,14 @@ class SociStore final : public JobStore {
   }
 
   StoreUrl url_;
+  StoreAccess access_ = StoreAccess::Write;
   soci::session sql_;
+  std::chrono::milliseconds deadline_{0};
+  // What interrupt() reaches from another thread, taken when a connection is opened.
+  std::mutex handle_;
+  int socket_ = -1;
+  sqlite_api::sqlite3* sqlite_ = nullptr;
+  std::atomic<bool> interrupted_{false};
 };
 
 std::string stateHome() {
@@ -621,6 +735,16 @@ std::string defaultStoreUrl() { return "sqlite:" + stateHome() + "/marquill/marq
 
 StoreAccess accessToRecord(const std::string& url) {
   return url == defaultStoreUrl() ? StoreAccess::Create : StoreAccess::Write;
+}
+
+std::chrono::milliseconds chooseStoreDeadline(int givenMs, const std::string& settingsFile) {
+  if (givenMs > 0) return std::chrono::milliseconds(givenMs);
+  if (auto v = setting(settingsFile, "DeadlineMs")) {
+    char* end = nullptr;
+    const long ms = std::strtol(v->c_str(), &end, 10);
+    if (end && *end == '\0' && ms > 0 && ms <= 600000) return std::chrono::milliseconds(ms);
+  }
+  return std::chrono::milliseconds(1000);
 }
 
 std::string chooseStation(const std::string& given, const std::string& settingsFile) {

@@ -4,6 +4,7 @@
 // the code pools that hand out each code once. One SQLite file for a station, or one PostgreSQL
 // database that several stations share. Every call is one transaction; a failure returns false
 // (or nullopt) with the reason in error().
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,6 +120,23 @@ class JobStore {
   // Every machine has made the prints up to `number`.
   virtual bool commitPrinted(int64_t run, int32_t number, int32_t machines) = 0;
 
+  // Print `number` of the run was recorded as sent and never went to the line (its record came too
+  // late): its record goes, its codes are free again, and the document's values go back to
+  // `stateBefore` when they are still `stateAfter`. Nothing to do when it was never recorded.
+  // `codes`, taken by the run for it, are free again too when no print holds them.
+  virtual bool withdrawSent(int64_t run, int32_t number, const std::string& stateAfter, const std::string& stateBefore,
+                            const std::vector<int64_t>& codes) = 0;
+
+  // How long any call on this connection may wait: for another program's write lock (SQLite), for
+  // a statement or a lock, and for sent data to be acknowledged (PostgreSQL).
+  virtual void setDeadline(std::chrono::milliseconds deadline) = 0;
+  // Any thread: breaks off the call running now. On PostgreSQL the connection goes with it.
+  virtual void interrupt() = 0;
+  // The connection is gone (the server restarted, the network was cut, interrupt()).
+  virtual bool connectionLost() = 0;
+  // Opens the connection again, with the deadline it had; false with error() set.
+  virtual bool reconnect() = 0;
+
   // Code pools.
   virtual std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) = 0;
   // The next free code, marked sent for the run; nullopt with an empty error() when none is left.
@@ -149,6 +167,10 @@ std::string defaultStoreUrl();
 // by an option, the environment or the setting must exist (marquill-cli store init makes one), so
 // that a share not mounted or a mistyped address is never taken for a new, empty store.
 StoreAccess accessToRecord(const std::string& url);
+// How long a print may wait for its record before the line is stopped: `givenMs` when above 0,
+// else the settings' "Store" key "DeadlineMs", else 1 s. Shorter than the line's cycle: a machine
+// that asked for data and got none prints its previous data again on the next product.
+std::chrono::milliseconds chooseStoreDeadline(int givenMs, const std::string& settingsFile);
 // This station's name: --station, else the settings' "Store" key "Station", else the host name.
 std::string chooseStation(const std::string& given, const std::string& settingsFile);
 

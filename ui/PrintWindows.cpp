@@ -34,6 +34,7 @@ std::unique_ptr<PrintEntryPoints> makePrintWindows(MainFrame& frame) {
   hooks.saveDocument = [&frame] { return !frame.editor().path().empty() && frame.fileSave(); };
   hooks.storeUrl = [] { return chooseStoreUrl("", ComConfig::standard().readPath()); };
   hooks.station = [] { return chooseStation("", ComConfig::standard().readPath()); };
+  hooks.storeDeadline = [] { return chooseStoreDeadline(0, ComConfig::standard().readPath()); };
   hooks.documentPath = [&frame] { return frame.editor().path(); };
   return std::make_unique<PrintCommands>(context, *renderer, std::move(hooks));
 }

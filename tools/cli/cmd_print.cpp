@@ -157,6 +157,11 @@ Registrar reg([](CLI::App& app) {
       ->check(CLI::Range(1, 600000));
   auto store = std::make_shared<StoreOptions>();
   store->add(sub);
+  auto deadlineMs = std::make_shared<int>(0);
+  sub->add_option("--store-deadline-ms", *deadlineMs,
+                  "how long a print may wait for its record in the job store before every machine is stopped; "
+                  "shorter than the line's cycle (default: the \"Store\" setting \"DeadlineMs\", else 1000)")
+      ->check(CLI::Range(1, 600000));
   sub->add_option("--no-reply-warning-s", *noReplyS,
                   "say so when a machine holding data has not answered for this many seconds, and keep waiting "
                   "(default 30; 0: never)")
@@ -188,6 +193,7 @@ Registrar reg([](CLI::App& app) {
     // Nothing goes to a line before the print is in the journal and in the store.
     auto jobStore = store->openToRecord();
     JobRecorder recorder(*jobStore, clock, store->stationName());
+    recorder.setDeadline(chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath()));
     recorder.setDocument(*file);
     recorder.attach(job, journal->empty() ? nullptr : &trace);
     CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);

@@ -154,7 +154,10 @@ bool PrintCommands::resolutionChanged(int32_t ppi) {
 
 void PrintCommands::print() {
   if (job_->idle() && !openStore()) return;
-  if (recorder_ && job_->idle()) recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string());
+  if (recorder_ && job_->idle()) {
+    recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string());
+    if (hooks_.storeDeadline) recorder_->setDeadline(hooks_.storeDeadline());
+  }
   job_->printCommand();
 }
 

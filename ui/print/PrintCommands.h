@@ -5,6 +5,7 @@
 // and boxes answer later, on the GUI thread's event loop.
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ struct PrintHooks {
   // storeUrl the runs are not recorded.
   std::function<std::string()> storeUrl;
   std::function<std::string()> station;
+  // How long a print may wait for its record before the line is stopped (asked at every "打印").
+  std::function<std::chrono::milliseconds()> storeDeadline;
   // The document's file; empty for one never saved.
   std::function<std::string()> documentPath;
 };
