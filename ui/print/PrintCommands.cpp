@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
 #include "print/PrintOptionsDialog.h"
+#include "print/RunPanel.h"
 #include "render/Renderer.h"
 #include "store/JobRecorder.h"
 #include "store/JobStore.h"
@@ -23,20 +25,25 @@
 #include "ui/fontlib/SaveFileBox.h"
 #include "ui/print/PrintJobWindow.h"
 #include "ui/print/PrintOptionsWindow.h"
+#include "ui/print/RunPanelWindow.h"
 #include "ui/print/WindowMessages.h"
 
 namespace mq {
 
 // Says at a run's end what its record found: prints sent and never confirmed, by value, and a
 // record that could not be written.
+// The run panel, when there is one, lists the unconfirmed prints instead of a box that would
+// stand over the question whether to keep the position.
 class PrintCommands::RecordNotes final : public PrintJobObserver {
  public:
-  RecordNotes(JobRecorder& recorder, Ui& ui) : recorder_(recorder), ui_(ui) {}
+  RecordNotes(JobRecorder& recorder, Ui& ui, RunPanel* panel) : recorder_(recorder), ui_(ui), panel_(panel) {}
   void jobEnded(JobEnd how) override {
     if (how == JobEnd::Refused) return;
     std::string text;
     if (!recorder_.failure().empty()) text = "喷印记录写不进作业存储，喷印已停止：" + recorder_.failure() + "\n";
-    if (!recorder_.uncertain().empty()) {
+    if (panel_) {
+      panel_->setUnconfirmed(recorder_.uncertain());
+    } else if (!recorder_.uncertain().empty()) {
       text += "以下喷印已发送，但机器没有确认，请检查这些产品：";
       for (const auto& u : recorder_.uncertain()) text += "\n" + u;
     }
@@ -46,6 +53,26 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
  private:
   JobRecorder& recorder_;
   Ui& ui_;
+  RunPanel* panel_;
+};
+
+// The job's messages: in the run panel's banner while it shows, rather than one box on another;
+// else (and to a recorder the caller gave) as the other print windows' messages go.
+class PrintCommands::JobMessages final : public Ui {
+ public:
+  JobMessages(PrintCommands& owner) : owner_(owner) {}
+  void messageBox(std::string_view text, std::string_view caption) override {
+    RunPanelWindow* w = owner_.runWindow_.data();
+    if (w && owner_.runPanel_ && w->isVisible()) {
+      const bool shown = owner_.runPanel_->message(text);
+      if (!owner_.hooks_.messages) return;
+      if (!shown) return;
+    }
+    owner_.messages_->messageBox(text, caption);
+  }
+
+ private:
+  PrintCommands& owner_;
 };
 
 PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, PrintHooks hooks)
@@ -65,7 +92,8 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   const PortMap& map = hooks_.portMap ? *hooks_.portMap : PortMap::process();
 
   dots_ = std::make_unique<DotBuffer>();
-  job_ = std::make_unique<PrintJob>(ctx_.loop, ctx_.doc, renderer_, *dots_, *hooks_.clock, *messages_, hooks_.geometry,
+  jobMessages_ = std::make_unique<JobMessages>(*this);
+  job_ = std::make_unique<PrintJob>(ctx_.loop, ctx_.doc, renderer_, *dots_, *hooks_.clock, *jobMessages_, hooks_.geometry,
                                     map);
   // Seconds a machine holding data may stay silent before the status says so; 0: never.
   const int noReply = openProfile()
@@ -78,6 +106,14 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   w.keepPosition = [this] { keepJobPosition(); };
   w.frame = hooks_.frame;
   window_ = std::make_unique<PrintJobWindow>(*job_, ctx_.doc, ctx_.output, *messages_, *saveBox_, *hooks_.clock, w);
+  if (auto* main = qobject_cast<QMainWindow*>(hooks_.frame)) {
+    // Beside the print-job window, which steps aside on start: the line's controls stay in view.
+    runPanel_ = std::make_unique<RunPanel>(*job_, ctx_.doc);
+    runWindow_ = new RunPanelWindow(
+        *runPanel_, [this] { window_->startClicked(); }, [this] { job_->stop(); }, main);
+    main->addDockWidget(Qt::RightDockWidgetArea, runWindow_);
+    runWindow_->hide();
+  }
 
   FontLibraryHooks f;
   f.printJobIdle = [this] { return job_->idle(); };
@@ -94,9 +130,13 @@ PrintCommands::~PrintCommands() {
   recorder_.reset();
   delete options_.data();
   fonts_.reset();
+  delete runWindow_.data();
+  runPanel_.reset();
   window_.reset();
   job_.reset();
 }
+
+RunPanelWindow* PrintCommands::runWindow() const { return runWindow_.data(); }
 
 bool PrintCommands::available(Command c) const {
   if (c == Command::PrintToFile) return !fileBoxUp_;
@@ -159,6 +199,10 @@ void PrintCommands::print() {
     if (hooks_.storeDeadline) recorder_->setDeadline(hooks_.storeDeadline());
   }
   job_->printCommand();
+  if (runWindow_) {
+    runWindow_->show();
+    runWindow_->refresh();
+  }
 }
 
 bool PrintCommands::openStore() {
@@ -178,7 +222,7 @@ bool PrintCommands::openStore() {
   storeUrl_ = url;
   recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
   recorder_->attach(*job_);
-  notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_);
+  notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get());
   job_->addObserver(notes_.get());
   return true;
 }

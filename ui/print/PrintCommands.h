@@ -32,6 +32,8 @@ class PrintJob;
 class PrintJobWindow;
 class PrintOptionsWindow;
 class Renderer;
+class RunPanel;
+class RunPanelWindow;
 class SaveFileBox;
 class WindowMessages;
 
@@ -82,6 +84,9 @@ class PrintCommands final : public PrintEntryPoints {
   PrintJobWindow& jobWindow() { return *window_; }
   PrintOptionsWindow* optionsWindow() const { return options_.data(); }
   FontLibraryWindows& fontWindows() { return *fonts_; }
+  // The run panel docked in the main frame (null when the frame is no main window).
+  RunPanel* runPanel() const { return runPanel_.get(); }
+  RunPanelWindow* runWindow() const;
   // The record of the runs (null before the first "打印", or without a store).
   JobRecorder* recorder() const { return recorder_.get(); }
   // Carries where the job left its counters and rows into the document (the keep offer's yes).
@@ -96,8 +101,12 @@ class PrintCommands final : public PrintEntryPoints {
   Ui* messages_;
   SaveFileBox* saveBox_;
   std::unique_ptr<DotBuffer> dots_;
+  class JobMessages;
+  std::unique_ptr<JobMessages> jobMessages_;
   std::unique_ptr<PrintJob> job_;
   std::unique_ptr<PrintJobWindow> window_;
+  std::unique_ptr<RunPanel> runPanel_;
+  QPointer<RunPanelWindow> runWindow_;
   class RecordNotes;
   std::string storeUrl_;  // the store open now
   std::unique_ptr<JobStore> store_;

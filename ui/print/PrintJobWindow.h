@@ -87,6 +87,8 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
 
   // Draws the preview from the job's copies again (also what the benchmarks measure).
   void refreshPreview();
+  // "开始打印" (also the run panel's): refused while the font library holds the lines.
+  void startClicked();
 
   // PrintJobObserver
   void statusLineChanged(std::string_view text) override;
@@ -114,7 +116,6 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   void showOutside();
 
  private:
-  void startClicked();
   void journalClicked();
   void stopJournal();
   void journalChanged();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A printed label's barcode dialog confirmed through AT-SPI keeps the caption's counter where the
-# runs left it, and the next print on a machine that marquill-sim plays goes on from there. Exits
-# 77 (skipped) when the tools are missing.
+# The program driven through AT-SPI against a machine that marquill-sim plays, with a GS1
+# DataMatrix label printed three times from the command line beforehand: SCRIPT is given the
+# work folder, the programs, the label and the prints' folder. Exits 77 (skipped) when the tools
+# are missing.
 set -uo pipefail
-bin=${1:?usage: atspi_barcode.sh BIN_DIR}
+bin=${1:?usage: atspi_line.sh BIN_DIR SCRIPT}
+script=${2:?usage: atspi_line.sh BIN_DIR SCRIPT}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../ui/atspi_session.sh"
 atspi_require_tools
@@ -34,7 +36,7 @@ label=$work/gs1.hd
   { echo "FAIL: the first run"; cat "$work/cli-print.log"; exit 1; }
 mkdir -p "$work/prints/first" && mv "$work/prints"/*.png "$work/prints/first/" 2>/dev/null
 
-atspi_session "$work" "$bin" "$here/atspi_barcode.py" "$work" "$bin" "$label" "$work/prints"
+atspi_session "$work" "$bin" "$here/$script" "$work" "$bin" "$label" "$work/prints"
 status=$?
 if ((status != 0)); then echo "--- simulator"; tail -20 "$work/sim.log"; fi
 exit $status

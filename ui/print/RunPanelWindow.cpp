@@ -1,0 +1,126 @@
+#include "ui/print/RunPanelWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ui/dialogs/DialogKit.h"
+
+namespace mq {
+namespace {
+
+QFont largeFont(int pixels, bool bold) {
+  QFont f = dialogFont();
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+}  // namespace
+
+RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std::function<void()> stop, QWidget* parent)
+    : QDockWidget(QStringLiteral("运行"), parent), panel_(panel) {
+  setObjectName(QStringLiteral("runPanel"));
+  setAccessibleName(QStringLiteral("运行"));
+  setFont(dialogFont());
+  setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+
+  auto* buttons = new QHBoxLayout;
+  start_ = button(QStringLiteral("开始打印"), body);
+  stop_ = button(QStringLiteral("停止"), body);
+  for (QPushButton* b : {start_, stop_}) {
+    b->setFont(largeFont(22, true));
+    b->setMinimumHeight(56);
+    buttons->addWidget(b);
+  }
+  start_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: #2e8b3c; color: white; }"));
+  stop_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: #c0392b; color: white; }"));
+  layout->addLayout(buttons);
+
+  auto* row = new QHBoxLayout;
+  auto* quantityCaption = new QLabel(QStringLiteral("打印数量"), body);
+  quantity_ = named(new QSpinBox(body), QStringLiteral("打印数量"));
+  quantity_->setRange(0, 99999999);
+  quantity_->setSpecialValueText(QStringLiteral("不限"));
+  quantity_->setToolTip(QStringLiteral("喷印这么多个产品后自动停止；0 为不限"));
+  quantityCaption->setBuddy(quantity_);
+  row->addWidget(quantityCaption);
+  row->addWidget(quantity_, 1);
+  layout->addLayout(row);
+
+  confirmed_ = named(new QLabel(body), QStringLiteral("已确认"));
+  confirmed_->setFont(largeFont(36, true));
+  confirmed_->setToolTip(QStringLiteral("每台机器都确认喷印了的产品数"));
+  layout->addWidget(confirmed_);
+
+  for (int k = 0; k < kMachines; ++k) {
+    auto* l = new QLabel(body);
+    heads_[static_cast<std::size_t>(k)] = l;
+    layout->addWidget(l);
+  }
+
+  banner_ = named(new QLabel(body), QStringLiteral("消息"));
+  banner_->setWordWrap(true);
+  banner_->setMinimumHeight(40);
+  banner_->setFont(largeFont(16, true));
+  layout->addWidget(banner_);
+
+  unconfirmedTitle_ = new QLabel(QStringLiteral("已发送、机器没有确认的喷印，请检查这些产品："), body);
+  unconfirmedTitle_->setWordWrap(true);
+  unconfirmed_ = named(new QListWidget(body), QStringLiteral("未确认的喷印"));
+  unconfirmed_->setMinimumHeight(60);
+  layout->addWidget(unconfirmedTitle_);
+  layout->addWidget(unconfirmed_, 1);
+  layout->addStretch();
+  setWidget(body);
+
+  connect(start_, &QPushButton::clicked, this, [start] { start(); });
+  connect(stop_, &QPushButton::clicked, this, [stop] { stop(); });
+  connect(quantity_, &QSpinBox::valueChanged, this, [this](int v) { panel_.setQuantity(v); });
+  panel_.onChange = [this] { refresh(); };
+  refresh();
+}
+
+void RunPanelWindow::refresh() {
+  const bool running = panel_.running();
+  start_->setEnabled(!running);
+  stop_->setEnabled(running);
+  confirmed_->setText(QStringLiteral("已确认：%1").arg(panel_.confirmed()));
+  confirmed_->setAccessibleDescription(confirmed_->text());
+  const auto heads = panel_.heads();
+  for (int k = 0; k < kMachines; ++k) {
+    QLabel* l = heads_[static_cast<std::size_t>(k)];
+    if (static_cast<std::size_t>(k) >= heads.size()) {
+      l->hide();
+      continue;
+    }
+    const RunPanel::Head& h = heads[static_cast<std::size_t>(k)];
+    const QString text = fromGbk(RunPanel::headText(h));
+    l->setText(text);
+    l->setAccessibleName(text);
+    const bool bad = h.state == RunPanel::HeadState::Lost || h.state == RunPanel::HeadState::Silent;
+    const bool busy = h.state != RunPanel::HeadState::Idle && !bad;
+    l->setStyleSheet(bad    ? QStringLiteral("color: white; background: #c0392b; padding: 2px;")
+                     : busy ? QStringLiteral("color: #1e6b2a; padding: 2px;")
+                            : QStringLiteral("color: #606060; padding: 2px;"));
+    l->show();
+  }
+  const QString banner = fromGbk(panel_.banner());
+  banner_->setText(banner);
+  banner_->setAccessibleDescription(banner);
+  banner_->setStyleSheet(panel_.alarm() ? QStringLiteral("color: white; background: #c0392b; padding: 4px;")
+                                        : QStringLiteral("color: #1e6b2a; padding: 4px;"));
+  banner_->setVisible(!banner.isEmpty());
+  unconfirmed_->clear();
+  for (const std::string& u : panel_.unconfirmed()) unconfirmed_->addItem(QString::fromStdString(u));
+  const bool any = !panel_.unconfirmed().empty();
+  unconfirmed_->setVisible(any);
+  unconfirmedTitle_->setVisible(any);
+}
+
+}  // namespace mq
