@@ -506,7 +506,8 @@ bool Canvas::renewDates() {
     CText& r = *refs[i];
     if (r.kind == kKindDate) {
       if (renewDate(r, clock_, ui_)) renewed.push_back(i);
-    } else if (r.kind == kKindCaption && renewPartDates(r, clock_)) {
+    } else if (r.kind == kKindCaption &&
+               renewPartDates(r, clock_, i + 1 < n && refs[i + 1]->kind == kKindBarcode ? refs[i + 1]->barcodeSymbology : -1)) {
       rerenderText(doc_.renderer(), r);
       renewed.push_back(i);
       if (i + 1 < n && refs[i + 1]->kind == kKindBarcode) {

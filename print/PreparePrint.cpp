@@ -153,7 +153,10 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           return false;
         };
         if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);
-        if (composeParts(caption, clock_) == CounterMove::Exhausted) return end(PrintEnd::CounterExhausted, i - 1);
+        // The caption shows what the symbol carries (check digit, leading zero), and the bars are
+        // drawn from that.
+        if (composeParts(caption, clock_, e.barcodeSymbology) == CounterMove::Exhausted)
+          return end(PrintEnd::CounterExhausted, i - 1);
         // A part that has just stepped past its limit would print a number the counter must not
         // reach: the job ends here rather than one print later.
         if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);

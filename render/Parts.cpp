@@ -8,12 +8,77 @@
 
 namespace mq {
 namespace {
-std::string composedText(const CText& e) {
-  return e.partText[0].str() + e.partText[1].str() + e.partText[2].str() + " ";
+
+bool anyPart(const CText& e) {
+  return std::any_of(e.partKind.begin(), e.partKind.end(), [](int32_t k) { return k != 0; });
 }
+
+// The caption's data before it is shown: its parts joined, or for a caption with no part its text
+// as it stands (without the blank composing puts after it).
+std::string captionData(const CText& e) {
+  if (!anyPart(e)) return barcodeDataFromCaption(e);
+  return e.partText[0].str() + e.partText[1].str() + e.partText[2].str();
+}
+
+void setComposedText(CText& e, int32_t symbology) { e.text = symbolData(symbology, captionData(e)) + " "; }
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string withCheckDigit(std::string digits) {
+  int sum = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+  digits += static_cast<char>('0' + (10 - sum % 10) % 10);
+  return digits;
+}
+
+std::string zeros(std::string_view d, std::size_t n) {
+  return d.size() >= n ? std::string(d) : std::string(n - d.size(), '0') + std::string(d);
+}
+
+// UPC-E's check digit is that of the UPC-A number its six digits stand for.
+char upcECheck(char ns, const std::string& d) {
+  std::string a;
+  switch (d[5]) {
+    case '0': case '1': case '2': a = {ns, d[0], d[1], d[5], '0', '0', '0', '0', d[2], d[3], d[4]}; break;
+    case '3': a = {ns, d[0], d[1], d[2], '0', '0', '0', '0', '0', d[3], d[4]}; break;
+    case '4': a = {ns, d[0], d[1], d[2], d[3], '0', '0', '0', '0', '0', d[4]}; break;
+    default: a = {ns, d[0], d[1], d[2], d[3], d[4], '0', '0', '0', '0', d[5]}; break;
+  }
+  return withCheckDigit(a).back();
+}
+
 }  // namespace
 
-CounterMove composeParts(CText& e, const Clock& clock) {
+std::string symbolData(int32_t symbology, std::string_view data) {
+  constexpr int32_t kItf = 0, kCode128C = 7, kEan8 = 13, kEan13 = 14, kUpcA = 15, kUpcE0 = 16, kUpcE1 = 17;
+  if (symbology != kItf && symbology != kCode128C && (symbology < kEan8 || symbology > kUpcE1)) return std::string(data);
+  std::string_view d = data;
+  while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
+  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+  if (!allDigits(d)) return std::string(data);
+  auto checked = [&](std::size_t length) {
+    if (d.size() < length) return withCheckDigit(zeros(d, length - 1));
+    return std::string(d);
+  };
+  switch (symbology) {
+    case kItf:
+    case kCode128C: return d.size() % 2 ? "0" + std::string(d) : std::string(d);
+    case kEan8: return checked(8);
+    case kEan13: return checked(13);
+    case kUpcA: return checked(12);
+    default: {
+      const char ns = symbology == kUpcE1 ? '1' : '0';
+      if (d.size() > 7 || (d.size() == 7 && d[0] != ns)) return std::string(d);
+      const std::string six = d.size() == 7 ? std::string(d.substr(1)) : zeros(d, 6);
+      return ns + six + upcECheck(ns, six);
+    }
+  }
+}
+
+CounterMove composeParts(CText& e, const Clock& clock, int32_t symbology) {
   CounterMove worst = CounterMove::Repeated;
   for (int i = 0; i < 3; ++i) {
     switch (e.partKind[static_cast<size_t>(i)]) {
@@ -25,11 +90,11 @@ CounterMove composeParts(CText& e, const Clock& clock) {
       default: break;  // fixed text, as typed
     }
   }
-  e.text = composedText(e);
+  setComposedText(e, symbology);
   return worst;
 }
 
-bool renewPartDates(CText& e, const Clock& clock) {
+bool renewPartDates(CText& e, const Clock& clock, int32_t symbology) {
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
     const auto k = static_cast<size_t>(i);
@@ -41,13 +106,13 @@ bool renewPartDates(CText& e, const Clock& clock) {
   if (!changed) return false;
   for (size_t k = 0; k < 3; ++k)
     if (e.partKind[k] == 0) e.partText[k] = "";
-  e.text = composedText(e);
+  setComposedText(e, symbology);
   return true;
 }
 
 std::string barcodeDataFromCaption(const CText& caption) {
   std::string s = caption.text.str();
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 

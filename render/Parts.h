@@ -1,6 +1,7 @@
 #pragma once
 // Texts that come from elsewhere: barcode captions composed of three parts, one spreadsheet cell
 // per print, and the last value of a measuring instrument.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,17 +15,27 @@ class Clock;
 class Ui;
 
 // Brings each part up to date by its kind (0 emptied, 2 counter, 3 date, others kept as typed)
-// and sets text := part 1 + part 2 + part 3 + " ". A counter part advances once per call. The
-// result is Exhausted when a counter part could not step any further.
-CounterMove composeParts(CText& caption, const Clock& clock);
+// and sets text := the data + " ", the data being part 1 + part 2 + part 3 as the barcode of
+// `symbology` carries it (symbolData; -1: as composed). A caption with text but no part keeps its
+// text as the one fixed part it stands for. A counter part advances once per call. The result is
+// Exhausted when a counter part could not step any further.
+CounterMove composeParts(CText& caption, const Clock& clock, int32_t symbology = -1);
 
 // Brings the date parts (kind 3) up to date without advancing any counter part. When one of them
 // changed, the other parts are settled as composeParts settles them (a part of kind 0 emptied,
-// the rest kept) and text := part 1 + part 2 + part 3 + " "; returns whether it did.
-bool renewPartDates(CText& caption, const Clock& clock);
+// the rest kept) and the text set as composeParts sets it; returns whether it did.
+bool renewPartDates(CText& caption, const Clock& clock, int32_t symbology = -1);
 
-// The barcode's data: the caption's text without its trailing blanks.
+// The barcode's data: the caption's text without the one blank composing puts after it (blanks of
+// the data itself stay).
 std::string barcodeDataFromCaption(const CText& caption);
+
+// What a symbol of the barcode library's `symbology` carries for `data`, as scanners report it and
+// a caption must show it: EAN-13, EAN-8 and UPC-A with their check digit (and leading zeros up to
+// their length), UPC-E as its eight digits (number system, six digits, check digit), Interleaved 2
+// of 5 and Code 128C with the leading zero an odd count of digits gets; blanks round digits-only
+// data trimmed. Data the symbology cannot take, and other symbologies, come back as they are.
+std::string symbolData(int32_t symbology, std::string_view data);
 
 // The text of an external-data element for one row: the cell of its column (counterValue,
 // counted from 1), or nothing when the row is shorter, followed by one space.

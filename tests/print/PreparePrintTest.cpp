@@ -139,7 +139,8 @@ TEST_F(Prepare, CaptionCounterPartEndsTheJob) {
 TEST_F(Prepare, DataTheBarcodeCannotHoldEndsTheJobBeforeItsPrint) {
   test::addCounterEan8(list, r(), 9999998, 100, 100);
   PrepareResult end;
-  EXPECT_EQ(run(1, &end), (std::vector<std::string>{"9999999"}));
+  // The first print's bars carry the check digit its caption shows.
+  EXPECT_EQ(run(1, &end), (std::vector<std::string>{"99999995"}));
   EXPECT_EQ(end.end, PrintEnd::BarcodeRefused);
   EXPECT_EQ(end.element, 1);
   EXPECT_FALSE(end.finishes());

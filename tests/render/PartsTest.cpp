@@ -63,6 +63,60 @@ TEST(Parts, EmptyPartsAndTheBarcodeData) {
   EXPECT_EQ(kept.text, "XY ");  // kinds other than 0, 2, 3 are left as typed
 }
 
+TEST(Parts, TheCaptionShowsWhatTheSymbolCarries) {
+  struct Case {
+    int32_t symbology;
+    const char* data;
+    const char* carried;
+  } cases[] = {
+      {14, "690123456789", "6901234567892"},  {14, "6901234567892", "6901234567892"}, {14, "12", "0000000000123"},
+      {14, " 690123456789 ", "6901234567892"}, {14, "69012345678x", "69012345678x"},  // refused by the library
+      {13, "9638507", "96385074"},            {13, "1", "00000017"},                 {15, "03600029145", "036000291452"},
+      {16, "123456", "01234565"},             {16, "0123456", "01234565"},           {16, "01234565", "01234565"},
+      {17, "123456", "11234562"},             {16, "1234565", "1234565"},            // wrong number system: as given
+      {0, "12345", "012345"},                 {0, "1234", "1234"},                   {7, "123", "0123"},
+      {23, "12345", "12345"},                 {22, "123", "123"},                    {6, " AB ", " AB "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(symbolData(c.symbology, c.data), c.carried) << c.symbology << " " << c.data;
+
+  FixedClock clock({2009, 10, 1});
+  CText e = caption();
+  e.partKind = {1, 2, 0};
+  e.partText[0] = "69012345";
+  e.partValue[1] = 678;
+  e.partDigits[1] = 4;
+  e.partStep[1] = 1;
+  e.partMax[1] = 9999;
+  composeParts(e, clock, 14);
+  EXPECT_EQ(e.text, "6901234506785 ");
+  EXPECT_EQ(barcodeDataFromCaption(e), "6901234506785");
+  composeParts(e, clock);  // no symbology: as composed
+  EXPECT_EQ(e.text, "690123450679 ");
+}
+
+TEST(Parts, TheDataKeepsItsOwnBlanksAndACaptionWithoutPartsItsText) {
+  FixedClock clock({2009, 10, 1});
+  CText e = caption();
+  e.partKind = {1, 0, 0};
+  e.partText[0] = "AB12  ";
+  composeParts(e, clock, 23);
+  EXPECT_EQ(e.text, "AB12   ");
+  EXPECT_EQ(barcodeDataFromCaption(e), "AB12  ");
+
+  // Text but no part: the text is the caption's one fixed part, at every print.
+  CText lone = caption();
+  lone.text = "SN-0042 ";
+  for (int print = 0; print < 2; ++print) {
+    composeParts(lone, clock, 23);
+    EXPECT_EQ(lone.text, "SN-0042 ");
+    EXPECT_EQ(barcodeDataFromCaption(lone), "SN-0042");
+  }
+  CText digits = caption();
+  digits.text = "590123412345";
+  composeParts(digits, clock, 14);
+  EXPECT_EQ(digits.text, "5901234123457 ");
+}
+
 TEST(Parts, ExternalDataCellOfTheRow) {
   SilentUi ui;
   CText e;
