@@ -109,14 +109,27 @@ TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
 TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
   std::string cut = (dir / "cut.hd").string();
   std::ofstream(cut, std::ios::binary) << std::string(100, '\0');
+  // Files that are no label, whatever their name says.
+  const std::string csv = (dir / "t.csv").string(), png = (dir / "picture.hd").string();
+  std::ofstream(csv) << "a,b\n1,2\n3,4\n";
+  ColorBitmap picture(40, 20, 0xFFFFFFFFu);
+  ASSERT_TRUE(writePng(png, picture));
   struct Case {
     std::string path, reason;
-  } cases[] = {{cut, "文件意外结束"}, {(dir / "none.hd").string(), "文件或文件夹不存在"}};
+  } cases[] = {{cut, cut + " is not a label (.hd) document"},
+               {csv, csv + " is not a label (.hd) document"},
+               {png, png + " is not a label (.hd) document"},
+               {(dir / "none.hd").string(), "文件或文件夹不存在"}};
   for (const auto& c : cases) {
     CliRun r = test::cli("info " + c.path);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
   }
+  // A start row past the data is named, not an empty answer.
+  CliRun past = test::cli("rows " + csv + " --from 10");
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.out.find("--from 10 is past the data: the sheet has 3 rows"), std::string::npos) << past.out;
+  EXPECT_EQ(test::cli("rows " + csv + " --from 3").status, 0);
 }
 
 TEST_F(CliTest, InfoShowsThePlantCalendar) {

@@ -5,6 +5,7 @@
 #include "model/CMarquillDoc.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Renderer.h"
@@ -228,7 +229,11 @@ Registrar reg([](CLI::App& app) {
     Renderer renderer(ui);
     CMarquillDoc doc(renderer, ComConfig::standard());
     std::string error;
-    if (!doc.openFile(*file, &error)) fail("cannot read " + error);
+    auto bytes = readFile(*file, CMarquillDoc::kMaxFileBytes, &error);
+    if (!bytes) fail("cannot read " + *file + ": " + error);
+    // A file that does not read as a label (a sheet, a picture given the suffix) is named as such,
+    // not by the record it happened to stop in.
+    if (!doc.read(*bytes)) fail(*file + " is not a label (.hd) document, or it is damaged");
     if (*json) {
       ordered_json j = documentJson(doc);
       j["plantCalendar"] = plantCalendarJson(doc.config());

@@ -6,6 +6,7 @@
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "store/CodeFile.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
 
@@ -31,22 +32,18 @@ bool isSheet(const std::string& file) {
   return false;
 }
 
-// The codes of a text file (one a line, UTF-8) or of one column of a sheet; blank ones are passed over.
+// The codes of a text file (one a line: see store/CodeFile.h) or of one column of a sheet; blank ones
+// are passed over, and a code the label cannot print refuses the file.
 std::vector<std::string> readCodes(const std::string& file, int column, const std::string& sheetName, bool sheetGiven) {
   std::vector<std::string> codes;
   if (!isSheet(file)) {
     if (sheetGiven || column != 1) fail(file + ": --column and --sheet are for spreadsheets (.xls, .xlsx, .csv)");
     std::string error;
     auto text = readFile(file, kMaxCodeFile, &error);
-    if (!text) fail(error);
-    std::size_t at = 0;
-    while (at <= text->size()) {
-      std::size_t nl = text->find('\n', at);
-      if (nl == std::string::npos) nl = text->size();
-      if (auto code = trimmed(std::string_view(*text).substr(at, nl - at)); !code.empty()) codes.push_back(code);
-      at = nl + 1;
-    }
-    return codes;
+    if (!text) fail(file + ": " + error);
+    auto read = readCodeText(*text, &error);
+    if (!read) fail(file + ", " + error + "; nothing was imported");
+    return *read;
   }
   ExcelReader reader;
   std::string sheet;
@@ -63,11 +60,21 @@ std::vector<std::string> readCodes(const std::string& file, int column, const st
   }
   std::vector<std::string> row;
   if (!reader.OpenPath(file, sheet) || !reader.OpenSheet(row)) fail(reader.reason());
+  int32_t rowNumber = 0;
   do {
+    ++rowNumber;
     if (!reader.ReadRow(row)) fail(reader.reason());
-    if (static_cast<std::size_t>(column) <= row.size())
-      if (auto code = trimmed(gbkToUtf8Lossy(row[static_cast<std::size_t>(column) - 1])); !code.empty())
-        codes.push_back(code);
+    if (static_cast<std::size_t>(column) > row.size()) continue;
+    // A character the sheet held and GBK has not was read as "?": two codes could become one.
+    for (int32_t c : reader.replacedColumns())
+      if (c == column)
+        fail(file + ", row " + std::to_string(rowNumber) + ": the code holds a character the label cannot print "
+             "(GBK has no such character); nothing was imported");
+    if (auto code = trimmed(gbkToUtf8Lossy(row[static_cast<std::size_t>(column) - 1])); !code.empty()) {
+      if (std::string why = codeFault(code); !why.empty())
+        fail(file + ", row " + std::to_string(rowNumber) + ": the code holds " + why + "; nothing was imported");
+      codes.push_back(code);
+    }
   } while (reader.MoveNext());
   return codes;
 }
@@ -108,6 +115,8 @@ Registrar reg([](CLI::App& app) {
     auto s = store->open(StoreAccess::Read);
     auto st = s->poolStatus(*statusName);
     if (!st) fail(s->error());
+    // A pool is there once codes were imported into it; a name that holds none is a wrong name.
+    if (st->total() == 0) fail("no such pool: " + *statusName + " (marquill-cli pool list names the store's pools)");
     if (*json) {
       nlohmann::ordered_json j{{"pool", *statusName}, {"free", st->free},         {"sent", st->sent},
                                {"printed", st->printed}, {"uncertain", st->uncertain}, {"total", st->total()}};

@@ -10,7 +10,11 @@
 namespace mq::cli {
 namespace {
 
-std::string csvField(const std::string& s) {
+// One cell. A spreadsheet takes a cell that starts with "=", "+", "-" or "@" (or a tab or a
+// carriage return before one) for a formula and runs it; codes, texts and names come from outside,
+// so such a cell is given a leading "'", which shows it as the text it is.
+std::string csvField(std::string s) {
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos) s.insert(0, 1, '\'');
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -39,7 +43,11 @@ Registrar reg([](CLI::App& app) {
   sub->add_option("--since", filter->since, "only prints sent at or after TIME (\"2026-03-01\" or \"2026-03-01 08:30\")");
   sub->add_option("--state", filter->state, "only prints in this state")->check(CLI::IsMember({"sent", "printed", "uncertain"}));
   auto* j = sub->add_flag("--json", *json, "one JSON object a line");
-  sub->add_flag("--csv", *csv, "comma-separated values with a header line")->excludes(j);
+  sub->add_flag("--csv", *csv,
+                "comma-separated values with a header line; a cell that starts with =, +, -, @, a tab or a carriage "
+                "return is written with a leading ' so that a spreadsheet shows it as text and never runs it as a "
+                "formula")
+      ->excludes(j);
   store->add(sub);
   sub->callback([=] {
     ReportFilter f = *filter;
@@ -59,7 +67,7 @@ Registrar reg([](CLI::App& app) {
         std::printf("%s\n", o.dump().c_str());
       } else if (*csv) {
         std::printf("%s,%s,%s,%d,%s,%d,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
-                    csvField(r.document).c_str(), r.number, r.state.c_str(), r.machines, csvField(codes).c_str(),
+                    csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines, csvField(codes).c_str(),
                     csvField(textLine(r.texts)).c_str());
       } else {
         std::printf("%s  %s  %s  #%d  %s  machines %d  %s\n", r.time.c_str(), r.station.c_str(), r.document.c_str(),

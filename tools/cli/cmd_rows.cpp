@@ -17,7 +17,7 @@ struct RowsOptions {
   bool count = false;
 };
 
-void runRows(const RowsOptions& o, bool sheetGiven, bool toGiven) {
+void runRows(const RowsOptions& o, bool sheetGiven, bool fromGiven, bool toGiven) {
   mq::ExcelReader reader;
   if (!reader.OpenPath(o.file, "")) mq::cli::fail(reader.reason());
   std::string sheet;
@@ -40,6 +40,9 @@ void runRows(const RowsOptions& o, bool sheetGiven, bool toGiven) {
   }
   const int32_t to = toGiven ? o.to : count;
   if (o.from < 1) mq::cli::fail("--from counts rows from 1");
+  if (o.from > count && (fromGiven || toGiven))
+    mq::cli::fail("--from " + std::to_string(o.from) + " is past the data: the sheet has " + std::to_string(count) +
+                  (count == 1 ? " row" : " rows"));
   if (to > count) mq::cli::fail("--to " + std::to_string(to) + " is past the last row (" + std::to_string(count) + ")");
   if (o.from > to) {
     if (toGiven) mq::cli::fail("--from is after --to");
@@ -64,10 +67,10 @@ mq::cli::Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand("rows", "Print the rows of a data sheet (.xls, .xlsx, .csv) as a print job reads them");
   sub->add_option("FILE", o->file, "Workbook or CSV file")->required();
   auto* sheet = sub->add_option("--sheet", o->sheet, "Sheet name (default: the first sheet)");
-  sub->add_option("--from", o->from, "First row to print, counted from 1");
+  auto* from = sub->add_option("--from", o->from, "First row to print, counted from 1");
   auto* to = sub->add_option("--to", o->to, "Last row to print (default: the last row)");
   sub->add_flag("--count", o->count, "Print the number of rows only");
-  sub->callback([o, sheet, to] { runRows(*o, sheet->count() > 0, to->count() > 0); });
+  sub->callback([o, sheet, from, to] { runRows(*o, sheet->count() > 0, from->count() > 0, to->count() > 0); });
 });
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "store/CodeFile.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/Gbk.h"
+
+namespace mq {
+namespace {
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string lineFault(int line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
+
+// UTF-16 after its byte-order mark, as UTF-8; a lone surrogate or an odd byte refuses it.
+std::optional<std::string> fromUtf16(std::string_view b, bool bigEndian, std::string* error) {
+  std::string out;
+  int line = 1;
+  auto unit = [&](std::size_t i) {
+    const auto hi = static_cast<unsigned char>(b[i + (bigEndian ? 0 : 1)]);
+    const auto lo = static_cast<unsigned char>(b[i + (bigEndian ? 1 : 0)]);
+    return static_cast<uint32_t>(hi << 8 | lo);
+  };
+  if (b.size() % 2) {
+    *error = "the UTF-16 file ends in half a character";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < b.size(); i += 2) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 < b.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      *error = lineFault(line, "a UTF-16 character cut in half");
+      return std::nullopt;
+    }
+    if (cp == '\n') ++line;
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+// The length of the UTF-8 character at `s[i]`, or 0 when the bytes there are not one.
+std::size_t utf8Length(std::string_view s, std::size_t i, uint32_t* cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (c >= 0xF5) n = 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  uint32_t v = c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    v = v << 6 | (t & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *cp = v;
+  return n;
+}
+
+std::string_view trimmed(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string codeFault(std::string_view code) {
+  for (std::size_t i = 0; i < code.size();) {
+    uint32_t cp = 0;
+    const std::size_t n = utf8Length(code, i, &cp);
+    if (n == 0) return "bytes that are not UTF-8 text";
+    if (cp == 0) return "a NUL byte (a UTF-16 file without its byte-order mark?)";
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+      return std::string("a control character (") + name + ")";
+    }
+    i += n;
+  }
+  if (utf8ToGbk(code)) return {};
+  // The first character GBK has not.
+  for (std::size_t i = 0; i < code.size();) {
+    uint32_t cp = 0;
+    const std::size_t n = utf8Length(code, i, &cp);
+    if (!utf8ToGbk(code.substr(i, n))) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+      return "\"" + std::string(code.substr(i, n)) + "\" (" + name + "), which the label cannot print (GBK has no such character)";
+    }
+    i += n;
+  }
+  return "a character the label cannot print";
+}
+
+std::optional<std::vector<std::string>> readCodeText(std::string_view bytes, std::string* error) {
+  std::string decoded;
+  std::string_view text = bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+    auto u = fromUtf16(text.substr(2), text[0] == '\xFE', error);
+    if (!u) return std::nullopt;
+    decoded = std::move(*u);
+    text = decoded;
+  }
+  std::vector<std::string> codes;
+  int line = 0;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    ++line;
+    const std::string_view code = trimmed(text.substr(at, nl - at));
+    if (!code.empty()) {
+      if (std::string why = codeFault(code); !why.empty()) {
+        *error = lineFault(line, "the code holds " + why);
+        return std::nullopt;
+      }
+      codes.emplace_back(code);
+    }
+    at = nl + 1;
+  }
+  return codes;
+}
+
+}  // namespace mq

@@ -1,0 +1,20 @@
+#pragma once
+// The codes of a code file for a pool: one a line, UTF-8 (with or without a byte-order mark) or
+// UTF-16 with its byte-order mark. Every code must be a line the label can print: a NUL, bytes
+// that are not text, a control character or a character GBK cannot hold refuses the whole file
+// with the line's number, so no code is taken in part and no two codes become one.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mq {
+
+// The codes of `bytes` (UTF-8, blanks at either end of a line removed, blank lines passed over),
+// or nullopt with *error ("line N: ...", UTF-8).
+std::optional<std::vector<std::string>> readCodeText(std::string_view bytes, std::string* error);
+
+// Why `code` (UTF-8) cannot be a code a label prints, or empty.
+std::string codeFault(std::string_view code);
+
+}  // namespace mq

@@ -1,0 +1,71 @@
+// report and pool on a store the test writes itself: what comes out for a spreadsheet, for a
+// JSON reader and for a wrong name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "store/JobStore.h"
+#include "tests/cli-print/CliFixture.h"
+#include "tests/cli/CliRun.h"
+
+namespace mq {
+namespace {
+
+class ReportCli : public test::CliFixture {
+ protected:
+  std::string url() const { return "sqlite:" + p("record.db"); }
+  std::unique_ptr<JobStore> store;
+  void SetUp() override {
+    CliFixture::SetUp();
+    std::string error;
+    store = JobStore::open(url(), StoreAccess::Create, &error);
+    ASSERT_TRUE(store) << error;
+  }
+  // One print of `document` on `station` that took `codes` of pool "p" and changed `text`.
+  void print(const std::string& station, const std::string& document, const std::vector<std::string>& codes,
+             const std::string& text, const std::string& time = "2026-03-01 08:00:00") {
+    ASSERT_TRUE(store->importCodes("p", codes)) << store->error();
+    auto run = store->beginRun(station, document, "[]", time);
+    ASSERT_TRUE(run) << store->error();
+    std::vector<int64_t> ids;
+    for (std::size_t i = 0; i < codes.size(); ++i) ids.push_back(store->takeCode("p", run->run, time)->id);
+    ASSERT_TRUE(store->commitSent(run->run, 1, time, R"([{"kind":"text","text":")" + text + R"("}])", "[]", ids));
+    ASSERT_TRUE(store->endRun(run->run, "completed", time));
+  }
+};
+
+TEST_F(ReportCli, ACsvCellThatASpreadsheetWouldRunIsWrittenAsText) {
+  print("=cmd|' /C calc'!A0", "/labels/a.hd", {"=HYPERLINK(\"http://x\")"}, "+SUM(1)");
+  print("line2", "/labels/b.hd", {"-2+3"}, "@SUM(A1)");
+  print("line3", "/labels/c.hd", {"\tTAB"}, "PLAIN, with a comma");
+  auto r = test::cliStdout("report --csv --store " + url());
+  ASSERT_EQ(r.status, 0);
+  std::istringstream in(r.out);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[1],
+            "2026-03-01 08:00:00,'=cmd|' /C calc'!A0,/labels/a.hd,1,uncertain,0,\"'=HYPERLINK(\"\"http://x\"\")\",'+SUM(1)");
+  EXPECT_EQ(lines[2], "2026-03-01 08:00:00,line2,/labels/b.hd,1,uncertain,0,'-2+3,'@SUM(A1)");
+  EXPECT_EQ(lines[3], "2026-03-01 08:00:00,line3,/labels/c.hd,1,uncertain,0,'\tTAB,\"PLAIN, with a comma\"");
+  EXPECT_NE(test::cliStdout("report --help").out.find("leading '"), std::string::npos);
+}
+
+TEST_F(ReportCli, APoolThatIsNotThereIsNamedAsSuch) {
+  print("line1", "/a.hd", {"C1"}, "X");
+  auto known = test::cli("pool status p --store " + url());
+  EXPECT_EQ(known.status, 0) << known.out;
+  auto wrong = test::cli("pool status nopool --store " + url());
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.out.find("no such pool: nopool"), std::string::npos) << wrong.out;
+  // A code file with a code the label cannot print is refused whole, with its line.
+  std::ofstream(p("codes.txt"), std::ios::binary) << "C7\nC8\nC\xF0\x9F\x98\x80\n";
+  auto refused = test::cli("pool import p " + p("codes.txt") + " --store " + url());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("codes.txt, line 3: the code holds"), std::string::npos) << refused.out;
+  EXPECT_EQ(store->poolStatus("p")->total(), 1);
+}
+
+}  // namespace
+}  // namespace mq
