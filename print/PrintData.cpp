@@ -149,13 +149,17 @@ ColorBitmap previewImage(const ElementList& list, const PrintOptions& options, c
 }
 
 Rect previewPlacement(int32_t w, int32_t h, int32_t labelPx, int32_t bandPx) {
-  if (w <= 0 || h <= 0 || labelPx <= 0) return {0, 0, 0, 0};
-  const int64_t scaled = int64_t{w} * bandPx / labelPx;
-  if (scaled <= h / 2) {
-    const int32_t top = static_cast<int32_t>((h - scaled) / 2);
-    return {0, top, w, top + static_cast<int32_t>(scaled)};
+  if (w <= 0 || h <= 0 || labelPx <= 0 || bandPx <= 0) return {0, 0, 0, 0};
+  // The label's own proportions at every size of the area: the full width when its height fits,
+  // else the full height; centred either way.
+  int64_t pw = w, ph = int64_t{w} * bandPx / labelPx;
+  if (ph > h) {
+    ph = h;
+    pw = std::max<int64_t>(1, int64_t{h} * labelPx / bandPx);
   }
-  return {0, 0, w, h};
+  ph = std::max<int64_t>(1, ph);
+  const auto left = static_cast<int32_t>((w - pw) / 2), top = static_cast<int32_t>((h - ph) / 2);
+  return {left, top, left + static_cast<int32_t>(pw), top + static_cast<int32_t>(ph)};
 }
 
 }  // namespace mq

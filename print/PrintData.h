@@ -102,9 +102,8 @@ class PrintComposer {
 // 128 M rows (no acceleration), in colour.
 ColorBitmap previewImage(const ElementList& list, const PrintOptions& options, const LabelGeometry& g);
 
-// Where the preview image goes in a preview area of w x h pixels: the full width, its height scaled
-// by bandPx / labelPx, centred vertically when that fits into half the area, otherwise from the top
-// at the full height.
+// Where the preview image goes in a preview area of w x h pixels: the label's proportions
+// (labelPx wide, bandPx tall) kept, as large as the area allows, centred.
 Rect previewPlacement(int32_t w, int32_t h, int32_t labelPx, int32_t bandPx);
 
 }  // namespace mq

@@ -291,7 +291,7 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
     setZintOptions(e, zint);
     const BarcodeOutcome drawn = renderZintBarcode(e, 0, 0, &renderer.dotRows(), ui);
     if (!drawn.drawn()) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(drawn.reason), "提醒");
-    picture_ = stretchedPreview(e.raster.color, kBarcodePreviewWidth, kBarcodePreviewHeight);
+    picture_ = fittedPreview(e.raster.color, kBarcodePreviewWidth, kBarcodePreviewHeight);
     return last_ = Preview::Shown;
   }
   if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;

@@ -2,6 +2,8 @@
 // preview drawn by the real barcode library, and what OK refuses and stores.
 #include "editor/dialogs/BarcodeDialogs.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "platform/Ui.h"
 #include "render/Barvel.h"
 #include "render/Renderer.h"
+#include "render/ZintSymbol.h"
 
 namespace mq {
 namespace {
@@ -230,6 +233,30 @@ TEST(BarcodeDialog, PreviewAndOkRefuseDataTheSymbologyCannotEncode) {
   EXPECT_EQ(d.preview(r, ui, false), BarcodeDialog::Preview::BadData);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_FALSE(d.ok(ui));
+}
+
+TEST(BarcodeDialog, TwoDimensionalCodesPreviewSquare) {
+  RecordingUi ui;
+  Renderer r(ui);
+  for (int32_t symbology : {kSymbologyQrCode, kSymbologyDataMatrix}) {
+    SCOPED_TRACE(symbology);
+    BarcodeDialog d = newDialog();
+    d.symbology = symbology;
+    d.data = "MARQUILL 2027";
+    ASSERT_EQ(d.preview(r, ui, false), BarcodeDialog::Preview::Shown);
+    const ColorBitmap& p = *d.previewPicture();
+    int32_t left = p.width(), right = -1, top = p.height(), bottom = -1;
+    for (int32_t y = 0; y < p.height(); ++y)
+      for (int32_t x = 0; x < p.width(); ++x)
+        if (p.at(x, y) == kColorBlack) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0);
+    // As wide as tall (the finder patterns reach every side) and in the middle of the area.
+    EXPECT_EQ(right - left, bottom - top);
+    EXPECT_LE(std::abs((left + right) - (p.width() - 1)), 2);
+  }
 }
 
 TEST(BarcodeDialog, DataLongerThanTheLibraryTakesIsRefused) {

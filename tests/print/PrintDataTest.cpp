@@ -182,10 +182,15 @@ TEST(Capture, EqualsStretchThenThreshold) {
 }
 
 TEST(Preview, PlacementInTheWindow) {
-  // 625 x 133 / 491 = 169 rows: centred when that fits into half the height, else the full height.
+  // 625 x 133 / 491 = 169 rows at the full width, centred, whatever the area's height beyond that.
   EXPECT_EQ(previewPlacement(625, 400, 491, 133), (Rect{0, 115, 625, 115 + 169}));
   EXPECT_EQ(previewPlacement(625, 338, 491, 133), (Rect{0, 84, 625, 84 + 169}));
-  EXPECT_EQ(previewPlacement(625, 337, 491, 133), (Rect{0, 0, 625, 337}));
+  EXPECT_EQ(previewPlacement(625, 337, 491, 133), (Rect{0, 84, 625, 84 + 169}));
+  // Too tall for the area: the full height, as wide as the label's proportions give, centred; a
+  // long label in a short area is not squeezed, a short one in a tall area not stretched.
+  EXPECT_EQ(previewPlacement(625, 100, 491, 133), (Rect{128, 0, 128 + 369, 100}));
+  EXPECT_EQ(previewPlacement(625, 256, 755, 133), (Rect{0, 73, 625, 73 + 110}));
+  EXPECT_EQ(previewPlacement(625, 256, 189, 266), (Rect{222, 0, 222 + 181, 256}));
   EXPECT_EQ(previewPlacement(625, 256, 0, 133), (Rect{0, 0, 0, 0}));
 }
 

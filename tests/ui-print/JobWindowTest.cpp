@@ -173,6 +173,9 @@ TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
   press(control<QPushButton>(&rig.window(), q("记录到文件...")));
   ASSERT_TRUE(runUntil([&] { return !rig.window().journalPath().empty(); }, 2000));
   EXPECT_EQ(rig.window().journalButton()->text(), q("停止记录"));
+  // The window says that it records, and where.
+  EXPECT_TRUE(rig.window().journalNote()->isVisible());
+  EXPECT_EQ(rig.window().journalNote()->text(), q("每次喷印的内容正在记录到：") + QString::fromStdString(rig.dir.file("run.jsonl")));
   test::expectNamedByCaptions(&rig.window());
   EXPECT_EQ(rig.saveBox.filters, std::vector<std::string>{"喷印记录(*.jsonl)|*.jsonl||"});
   press(control<QPushButton>(&rig.window(), q("开始打印")));
@@ -182,7 +185,8 @@ TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
 
   QListWidget* log = rig.window().replyLog();
   ASSERT_GE(log->count(), 3);
-  EXPECT_EQ(log->item(0)->text(), q("喷印头1：H"));
+  // The letters as they came, and what they mean.
+  EXPECT_EQ(log->item(0)->text(), q("喷印头1：H（H 握手）"));
   // One line per print prepared, each naming its counter's text, one serial number after another.
   std::istringstream lines(test::readAll(rig.dir.file("run.jsonl")));
   std::string line;

@@ -21,6 +21,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintJournal.h"
+#include "print/ReplyWords.h"
 #include "render/LabelBounds.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/fontlib/SaveFileBox.h"
@@ -153,11 +154,17 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   logToggle_ = button(QStringLiteral("回复记录"), top);
   logToggle_->setCheckable(true);
   journalButton_ = button(QStringLiteral("记录到文件..."), top);
+  journalButton_->setToolTip(QStringLiteral("把每次喷印的内容逐条记录到一个文件里"));
   for (QPushButton* b : {start_, stop_, reset_, hide_}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(logToggle_);
   buttons->addWidget(journalButton_);
   layout->addLayout(buttons);
+  journalNote_ = named(new QLabel(top), QStringLiteral("喷印记录"));
+  journalNote_->setWordWrap(true);
+  journalNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  journalNote_->hide();
+  layout->addWidget(journalNote_);
   status_ = new QLabel(top);
   status_->setMinimumWidth(300);
   layout->addWidget(status_);
@@ -309,7 +316,9 @@ void PrintJobWindow::titleChanged(std::string_view text) {
 
 void PrintJobWindow::replyLogged(int machine, std::string_view reply) {
   while (log_->count() >= kLogLines) delete log_->takeItem(0);
-  log_->addItem(QStringLiteral("喷印头%1：").arg(machine + 1) + replyText(reply));
+  QString line = QStringLiteral("喷印头%1：").arg(machine + 1) + replyText(reply);
+  if (const std::string words = replyWords(reply); !words.empty()) line += QStringLiteral("（%1）").arg(fromGbk(words));
+  log_->addItem(line);
   if (log_->isVisible()) log_->scrollToBottom();
 }
 
@@ -432,7 +441,13 @@ void PrintJobWindow::journalChanged() {
   const QString caption = journal_ ? QStringLiteral("停止记录") : QStringLiteral("记录到文件...");
   journalButton_->setText(caption);
   journalButton_->setAccessibleName(caption);
-  journalButton_->setToolTip(journal_ ? QString::fromStdString(journalPath_) : QString());
+  const QString path = QString::fromStdString(journalPath_);
+  journalButton_->setToolTip(journal_ ? QStringLiteral("正在记录到 %1").arg(path)
+                                      : QStringLiteral("把每次喷印的内容逐条记录到一个文件里"));
+  // Said where it is read: that every print is being recorded, and into which file.
+  journalNote_->setText(journal_ ? QStringLiteral("每次喷印的内容正在记录到：%1").arg(path) : QString());
+  journalNote_->setAccessibleDescription(journalNote_->text());
+  journalNote_->setVisible(journal_ != nullptr);
 }
 
 }  // namespace mq

@@ -79,6 +79,8 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   QPushButton* hideButton() const { return hide_; }
   QPushButton* logButton() const { return logToggle_; }
   QPushButton* journalButton() const { return journalButton_; }
+  // Says that the prints are recorded and where, while they are.
+  QLabel* journalNote() const { return journalNote_; }
   PortLamp* lamp(int machine) const { return lamps_[static_cast<std::size_t>(machine)]; }
   // The offer to keep the job's position, while it is up.
   QMessageBox* keepOffer() const;
@@ -131,7 +133,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   Hooks hooks_;
 
   JobPreview* preview_;
-  QLabel *count_, *status_, *outside_;
+  QLabel *count_, *status_, *outside_, *journalNote_;
   QSplitter* split_;
   int lastLogHeight_ = 0;
   QListWidget* log_;
