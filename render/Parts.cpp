@@ -20,7 +20,32 @@ std::string captionData(const CText& e) {
   return e.partText[0].str() + e.partText[1].str() + e.partText[2].str();
 }
 
-void setComposedText(CText& e, int32_t symbology) { e.text = symbolData(symbology, captionData(e)) + " "; }
+bool gs1Symbology(int32_t s) { return (s >= 20 && s <= 22) || s == 102 || s == 103 || s == 105; }
+
+std::string withCheckDigit(std::string digits);
+
+// An SSCC (00) or a GTIN (01) one digit short, where a counter part numbers it, gets its check digit:
+// the counter gives the serial, the program the digit that completes it.
+std::string completeGs1Keys(std::string data) {
+  for (std::size_t at = data.find('('); at != std::string::npos; at = data.find('(', at + 1)) {
+    const std::size_t from = at + 4;
+    if (data.compare(at, 4, "(00)") != 0 && data.compare(at, 4, "(01)") != 0) continue;
+    const std::size_t end = std::min(data.find('(', from), data.size());
+    const std::size_t want = data[at + 2] == '0' ? 18 : 14;
+    const std::string field = data.substr(from, end - from);
+    if (field.size() + 1 != want || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    data.replace(from, field.size(), withCheckDigit(field));
+  }
+  return data;
+}
+
+void setComposedText(CText& e, int32_t symbology) {
+  std::string data = captionData(e);
+  if (gs1Symbology(symbology) && std::find(e.partKind.begin(), e.partKind.end(), 2) != e.partKind.end())
+    data = completeGs1Keys(std::move(data));
+  e.text = symbolData(symbology, data) + " ";
+}
 
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

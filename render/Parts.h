@@ -17,7 +17,9 @@ class Ui;
 // Brings each part up to date by its kind (0 emptied, 2 counter, 3 date, others kept as typed)
 // and sets text := the data + " ", the data being part 1 + part 2 + part 3 as the barcode of
 // `symbology` carries it (symbolData; -1: as composed). A caption with text but no part keeps its
-// text as the one fixed part it stands for. A counter part advances once per call. The result is
+// text as the one fixed part it stands for. For a GS1 symbology, a caption with a counter part
+// that makes (00) 17 digits or (01) 13 digits long gets the GS1 check digit that completes it. A
+// counter part advances once per call. The result is
 // Exhausted when a counter part could not step any further.
 CounterMove composeParts(CText& caption, const Clock& clock, int32_t symbology = -1);
 

@@ -189,6 +189,11 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
   if (!place(e, *picture, x, y, 0, ui)) clearRaster(e);
 }
 
+std::size_t maxBarcodeText(int32_t symbology) {
+  // The caption holds the data and a blank after it.
+  return isZintSymbology(symbology) ? CText::kTextCapacity - 2 : kMaxBarcodeText;
+}
+
 std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why) {
   if (symbology < 20 || symbology > 22) return data;
   const Gs1Check check = checkGs1Data(data);

@@ -20,6 +20,10 @@ inline constexpr const char* kBarcodeFileName = "c:\\1.bmp";
 
 // Longest barcode data handed to the library, in bytes.
 inline constexpr std::size_t kMaxBarcodeText = 255;
+// Longest data a barcode of the symbology may be given, in bytes: the library's limit for its
+// symbologies; for libzint's, what the element's text holds (the symbology itself then says
+// whether the data fits).
+std::size_t maxBarcodeText(int32_t symbology);
 
 // The file the barcode library writes and the program then loads: private to this process
 // (created with mkstemp, mode 0600, in $XDG_RUNTIME_DIR when that is the user's own, else in the

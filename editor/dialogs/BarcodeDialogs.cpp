@@ -35,8 +35,8 @@ int32_t clampField(BarcodeDialog::Field f, int32_t v) {
   return v;
 }
 
-std::string tooLongMessage(std::size_t bytes) {
-  return gbk("条码数据太长：条码数据最多") + std::to_string(kMaxBarcodeText) + gbk("个字节，现在有") +
+std::string tooLongMessage(int32_t symbology, std::size_t bytes) {
+  return gbk("条码数据太长：条码数据最多") + std::to_string(maxBarcodeText(symbology)) + gbk("个字节，现在有") +
          std::to_string(bytes) + gbk("个字节。请在“数据格式”中缩短数据。");
 }
 
@@ -280,7 +280,8 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
     return p;
   };
   if (data.empty()) return last_ = Preview::Empty;
-  if (data.size() > kMaxBarcodeText) return fail(Preview::TooLong, tooLongMessage(data.size()), "提醒");
+  if (data.size() > maxBarcodeText(symbology))
+    return fail(Preview::TooLong, tooLongMessage(symbology, data.size()), "提醒");
   if (isZintSymbology(symbology)) {
     // Drawn as the print draws it, upright and without its frame.
     CText e;
@@ -313,8 +314,8 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
 }
 
 bool BarcodeDialog::ok(Ui& ui) const {
-  if (data.size() > kMaxBarcodeText) {
-    ui.messageBox(tooLongMessage(data.size()), gbk("提醒"));
+  if (data.size() > maxBarcodeText(symbology)) {
+    ui.messageBox(tooLongMessage(symbology, data.size()), gbk("提醒"));
     return false;
   }
   if (last_ == Preview::BadData) {

@@ -272,6 +272,20 @@ TEST(BarcodeDialog, DataLongerThanTheLibraryTakesIsRefused) {
   d.data.resize(255);
   EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
   EXPECT_TRUE(d.ok(ui));
+
+  // A 2D symbology takes what it holds: 700 bytes in a QR Code, stored whole; too much for it is
+  // the symbology's refusal, not the library's limit.
+  ui.messages.clear();
+  d.symbology = kSymbologyQrCode;
+  d.data = std::string(700, 'A');
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+  EXPECT_TRUE(d.ok(ui));
+  CText barcode, caption;
+  d.store(barcode, caption);
+  EXPECT_EQ(barcode.text.size(), 700u);
+  d.data = std::string(5000, 'a');
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::BadData);
+  EXPECT_TRUE(ui.messages.size() == 1 && ui.messages[0].text.find(gbk("放不进QR Code")) != std::string::npos);
 }
 
 TEST(BarcodeDialog, WithoutTheLibraryThereIsNoPreviewButOkWorks) {

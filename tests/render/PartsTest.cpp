@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "render/Gs1.h"
 #include "render/Parts.h"
 #include "tests/render/FakeFont.h"
 
@@ -115,6 +116,28 @@ TEST(Parts, TheDataKeepsItsOwnBlanksAndACaptionWithoutPartsItsText) {
   digits.text = "590123412345";
   composeParts(digits, clock, 14);
   EXPECT_EQ(digits.text, "5901234123457 ");
+}
+
+TEST(Parts, AnSsccFromACounterGetsItsCheckDigit) {
+  FixedClock clock({2009, 10, 1});
+  CText e = caption();
+  e.partKind = {1, 2, 1};
+  e.partText[0] = "(00)006141411";
+  e.partValue[1] = 1234566;
+  e.partDigits[1] = 8;
+  e.partStep[1] = 1;
+  e.partMax[1] = 99999999;
+  e.partText[2] = "(01)0950110153000(10)L1";
+  const char* want[] = {"(00)006141411012345665(01)09501101530003(10)L1", "(00)006141411012345672(01)09501101530003(10)L1", "(00)006141411012345689(01)09501101530003(10)L1"};
+  int print = 0;
+  for (int32_t gs1 : {103, 102, 21}) {
+    composeParts(e, clock, gs1);
+    EXPECT_EQ(barcodeDataFromCaption(e), want[print++]) << gs1;
+    EXPECT_TRUE(checkGs1(barcodeDataFromCaption(e)).ok()) << gs1;
+  }
+  // Without a counter part, or for another symbology, the data stays as typed.
+  composeParts(e, clock, 23);
+  EXPECT_EQ(barcodeDataFromCaption(e), "(00)00614141101234569(01)0950110153000(10)L1");
 }
 
 TEST(Parts, ExternalDataCellOfTheRow) {
