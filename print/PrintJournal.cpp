@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 
 namespace mq {
 
@@ -64,7 +65,7 @@ std::string PrintJournal::line(const LocalDateTime& t, int32_t number, const Ele
     texts.push_back(entry);
   }
   j["texts"] = texts;
-  return j.dump() + "\n";
+  return jsonText(j) + "\n";
 }
 
 bool PrintJournal::append(int32_t number, const ElementList& elements) {

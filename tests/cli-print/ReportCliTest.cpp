@@ -2,6 +2,7 @@
 // JSON reader and for a wrong name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,21 @@ TEST_F(ReportCli, ACsvCellThatASpreadsheetWouldRunIsWrittenAsText) {
   EXPECT_EQ(lines[2], "2026-03-01 08:00:00,line2,/labels/b.hd,1,uncertain,0,'-2+3,'@SUM(A1)");
   EXPECT_EQ(lines[3], "2026-03-01 08:00:00,line3,/labels/c.hd,1,uncertain,0,'\tTAB,\"PLAIN, with a comma\"");
   EXPECT_NE(test::cliStdout("report --help").out.find("leading '"), std::string::npos);
+}
+
+// A folder named in GBK (an older Windows share, an unpacked archive) is kept as it is and written
+// as \udcXX escapes, byte for byte, by every --json.
+TEST_F(ReportCli, AFileNameThatIsNotUtf8IsKeptAndEscapedInJson) {
+  const std::string folder = p("\xB9\xFA");
+  std::filesystem::create_directories(folder);
+  print("line1", folder + "/a.hd", {"C1"}, "X");
+  auto report = test::cliStdout("report --json --store " + url());
+  EXPECT_EQ(report.status, 0);
+  EXPECT_NE(report.out.find("\"document\":\"" + p("") + "\\udcb9\\udcfa/a.hd\""), std::string::npos) << report.out;
+  ASSERT_EQ(test::cli("example " + folder + "/label.hd").status, 0);
+  auto dots = test::cliStdout("dots " + folder + "/label.hd -o " + folder + "/check --json");
+  EXPECT_EQ(dots.status, 0) << dots.out;
+  EXPECT_NE(dots.out.find("\\udcb9\\udcfa/check-1.png\""), std::string::npos) << dots.out;
 }
 
 TEST_F(ReportCli, APoolThatIsNotThereIsNamedAsSuch) {

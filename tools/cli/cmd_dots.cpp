@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
@@ -78,7 +79,7 @@ Registrar reg([](CLI::App& app) {
           changed.push_back(c);
         }
         j["changed"] = changed;
-        std::printf("%s\n", j.dump().c_str());
+        std::printf("%s\n", jsonText(j).c_str());
       } else {
         std::printf("%s: %d columns x %d rows\n", path.c_str(), p.columns, p.rows());
       }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 #include "platform/Ui.h"
 #include "render/Renderer.h"
 #include "tools/cli/Cli.h"
@@ -237,7 +238,7 @@ Registrar reg([](CLI::App& app) {
     if (*json) {
       ordered_json j = documentJson(doc);
       j["plantCalendar"] = plantCalendarJson(doc.config());
-      std::printf("%s\n", j.dump(2).c_str());
+      std::printf("%s\n", jsonText(j, 2).c_str());
     } else {
       printText(doc);
       printPlantCalendar(doc.config());

@@ -6,6 +6,7 @@
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 #include "store/CodeFile.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
@@ -120,7 +121,7 @@ Registrar reg([](CLI::App& app) {
     if (*json) {
       nlohmann::ordered_json j{{"pool", *statusName}, {"free", st->free},         {"sent", st->sent},
                                {"printed", st->printed}, {"uncertain", st->uncertain}, {"total", st->total()}};
-      std::printf("%s\n", j.dump().c_str());
+      std::printf("%s\n", jsonText(j).c_str());
     } else {
       std::printf("%s: %lld free, %lld sent, %lld printed, %lld uncertain\n", statusName->c_str(),
                   static_cast<long long>(st->free), static_cast<long long>(st->sent),

@@ -5,6 +5,7 @@
 
 #include "Serial/PortMap.h"
 #include "Serial/Ports.h"
+#include "platform/Json.h"
 #include "tools/cli/Cli.h"
 
 namespace mq::cli {
@@ -47,7 +48,7 @@ Registrar reg([](CLI::App& app) {
         e["openIn"] = p.openIn;
         j["ports"].push_back(std::move(e));
       }
-      std::printf("%s\n", j.dump(2).c_str());
+      std::printf("%s\n", jsonText(j, 2).c_str());
       return;
     }
     std::string from = map.sources().empty() ? "default" : "";

@@ -10,15 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "Serial/PortMap.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 #include "platform/Ui.h"
 #include "print/NoReplyWatch.h"
 #include "print/PrintJob.h"
 #include "print/PrintJournal.h"
 #include "render/Application.h"
+#include "Serial/PortMap.h"
 #include "store/JobRecorder.h"
 #include "store/JobState.h"
 #include "tools/cli/Cli.h"
@@ -103,7 +104,7 @@ class CliRun : public PrintJobObserver {
   // to stop the machines and commit the record.
   void emit(const ordered_json& j) {
     if (stdoutGone_) return;
-    std::printf("%s\n", j.dump().c_str());
+    std::printf("%s\n", jsonText(j).c_str());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       stdoutGone_ = true;
       loop_.post([this] { job_.stop(); });

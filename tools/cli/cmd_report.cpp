@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/Json.h"
 #include "store/JobRecorder.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
@@ -64,7 +65,7 @@ Registrar reg([](CLI::App& app) {
                                  {"print", r.number},      {"state", r.state},     {"machines", r.machines},
                                  {"run", r.run},           {"codes", r.codes},
                                  {"texts", nlohmann::json::parse(r.texts, nullptr, false)}};
-        std::printf("%s\n", o.dump().c_str());
+        std::printf("%s\n", jsonText(o).c_str());
       } else if (*csv) {
         std::printf("%s,%s,%s,%d,%s,%d,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
                     csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines, csvField(codes).c_str(),

@@ -5,6 +5,7 @@
 
 #include "exceldata/ExcelReader.h"
 #include "platform/Gbk.h"
+#include "platform/Json.h"
 #include "tools/cli/Cli.h"
 
 namespace {
@@ -58,7 +59,7 @@ void runRows(const RowsOptions& o, bool sheetGiven, bool fromGiven, bool toGiven
       std::fprintf(stderr, "marquill-cli: row %d column %d: a character GBK cannot hold was printed as \"?\"\n", r, c);
     nlohmann::json line = nlohmann::json::array();
     for (const auto& cell : row) line.push_back(mq::gbkToUtf8Lossy(cell));
-    std::printf("%s\n", line.dump().c_str());
+    std::printf("%s\n", mq::jsonText(line).c_str());
   }
 }
 
