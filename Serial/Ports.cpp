@@ -650,6 +650,7 @@ const char* portStateName(PortState state) {
     case PortState::InUse: return "in use";
     case PortState::NoPermission: return "no permission";
     case PortState::Network: return "tcp line";
+    case PortState::Present: return "present";
   }
   return "?";
 }
@@ -684,6 +685,41 @@ std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last)
       continue;
     }
     out.push_back({n, *device, state, processesWithOpen(realPath(*device))});
+  }
+  return out;
+}
+
+std::vector<PortInfo> lookAtPorts(const PortMap& map, int32_t first, int32_t last) {
+  std::vector<PortInfo> out;
+  first = std::max(first, PortMap::kFirstPort);
+  last = std::min(last, PortMap::kLastPort);
+  for (int32_t n = first; n <= last; ++n) {
+    auto device = map.device(n);
+    if (!device) continue;
+    if (auto line = parseTcpLine(*device)) {
+      out.push_back({n, *device, tcpLineHeldElsewhere(*line) ? PortState::InUse : PortState::Network, {}});
+      continue;
+    }
+    struct stat st {};
+    if (::stat(device->c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    const std::string real = realPath(*device);
+    // The kernel's entry of the device: a tty's lies under .../tty/NAME. Pseudo-terminals
+    // (majors 136 to 143) have none.
+    const std::string entry =
+        "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+    if (::access(entry.c_str(), F_OK) == 0) {
+      const std::string sys = realPath(entry);
+      if (sys.find("/tty/") == std::string::npos) continue;          // not a terminal device
+      if (::access((sys + "/device").c_str(), F_OK) != 0) continue;  // a console, a tty of no port
+      auto type = readFile(sys + "/type", 32);
+      if (type && std::strtol(type->c_str(), nullptr, 10) == 0) continue;  // a port node without a UART
+    } else if (major(st.st_rdev) < 136 || major(st.st_rdev) > 143) {
+      continue;
+    }
+    PortState state = PortState::Present;
+    if (lockedByLockFile(lockFileNames(*device, real))) state = PortState::InUse;
+    else if (::access(device->c_str(), R_OK | W_OK) != 0) state = PortState::NoPermission;
+    out.push_back({n, *device, state, processesWithOpen(real)});
   }
   return out;
 }

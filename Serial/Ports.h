@@ -53,8 +53,10 @@ std::string openErrorText(const std::string& name, int error);
 // (EACCES, EPERM: the user is not in the group that owns serial devices); empty otherwise.
 std::string noPermissionMessage(int error);
 
-enum class PortState { Free, InUse, NoPermission, Network };
-const char* portStateName(PortState state);  // "free", "in use", "no permission", "tcp line"
+// Present: the device is there and was not opened to see whether it is free (lookAtPorts).
+enum class PortState { Free, InUse, NoPermission, Network, Present };
+// "free", "in use", "no permission", "tcp line", "present"
+const char* portStateName(PortState state);
 
 struct PortInfo {
   int32_t port = 0;
@@ -71,5 +73,12 @@ struct PortInfo {
 // device server may serve one connection only, or end the one it has), or as InUse when another
 // program on this machine holds it.
 std::vector<PortInfo> listPorts(const PortMap& map, int32_t first = 1, int32_t last = 16);
+
+// The same list without opening anything: a device the kernel knows as a tty (/sys/class/tty)
+// counts when it has hardware behind it (a "device" link, and no "type" 0 of a serial port node
+// without a UART); other character devices (pseudo-terminals, links to them) when they exist.
+// Its state is InUse when a live program's lock file names it, NoPermission when this user may
+// not open it, else Present: whether it is free only opening it tells (listPorts).
+std::vector<PortInfo> lookAtPorts(const PortMap& map, int32_t first = 1, int32_t last = 16);
 
 }  // namespace mq

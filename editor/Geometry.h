@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Raster.h"
+#include "render/Resolution.h"  // kResolutions: the ones the canvas offers
 
 namespace mq {
 
@@ -23,12 +24,6 @@ struct CanvasScale {
   int32_t oy() const { return py(kDeskMarginMm); }
   double dpiY() const { return ky * 25.4; }
 };
-
-// The resolutions the program offers, in pixels per inch: a document stores canvas pixels, so it
-// opens where it was made only at the resolution it was made at. 96 unless chosen.
-inline constexpr int32_t kResolutions[] = {96, 120, 144};
-inline constexpr int32_t kDefaultResolution = 96;
-inline constexpr bool isResolution(int32_t ppi) { return ppi == 96 || ppi == 120 || ppi == 144; }
 
 // Displayed rectangle from the reference one, for zoom z (sizes are kept positive).
 Rect displayedFromReference(const Rect& ref, int32_t z, const CanvasScale& s);

@@ -25,10 +25,53 @@
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ToolkitChinese.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "The Marquill label editor: opens its window on the document FILE.hd, else on a new one.\n"
+    "Usage: marquill [OPTIONS] [FILE.hd]\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help             print this help and exit\n"
+    "  -v, --version          print the version and exit\n"
+    "  --dpi N                pixels per inch of the canvas, the preview and the prints: 96, 120 or 144\n"
+    "                         (default: the one last chosen, else 96)\n"
+    "  --screenshot OUT.png   draw the window into OUT.png and quit; needs no display\n"
+    "\n"
+    "\"--\" ends the options: a FILE.hd after it may begin with \"-\". The toolkit's own options\n"
+    "(-platform NAME, -style NAME, ...) are taken as well.\n"
+    "Exit status: 0 when the window was closed (or the picture written), 1 when FILE.hd does not\n"
+    "open or the picture cannot be written, 2 a command line that was not understood.\n";
+
+// --help and --version are answered before the toolkit starts, so they work without a display.
+std::optional<int> answeredWithoutToolkit(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if (a == "-h" || a == "--help" || a == "-help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (a == "-v" || a == "--version") {
+      std::printf("marquill %s\n", MARQUILL_VERSION);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+int usageError(const std::string& text) {
+  std::fprintf(stderr, "marquill: %s\nRun \"marquill --help\" for the options.\n", text.c_str());
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto status = answeredWithoutToolkit(argc, argv)) return *status;
   // A screenshot is taken without a display.
   for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--screenshot") qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (std::string(argv[i]).rfind("--screenshot", 0) == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt's own file boxes write dates by the system's locale, which Qt reads from the environment
   // once, while the application starts: the program's is Chinese. The environment is given back
   // afterwards, so the C library and the helpers the program starts keep the user's locale.
@@ -54,10 +97,8 @@ int main(int argc, char** argv) {
   // The desktop entry that describes the program (its icon and name in a Wayland session).
   QGuiApplication::setDesktopFileName(QStringLiteral("marquill"));
   mq::useProgramFont();
+  // The options kHelp describes; --help and --version were answered before the toolkit started.
   QCommandLineParser args;
-  args.setApplicationDescription(QStringLiteral("Marquill label editor"));
-  args.addHelpOption();
-  args.addVersionOption();
   QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Draw the window into OUT.png and quit."),
                           QStringLiteral("OUT.png"));
   args.addOption(shot);
@@ -67,7 +108,11 @@ int main(int argc, char** argv) {
                          QStringLiteral("N"));
   args.addOption(dpi);
   args.addPositionalArgument(QStringLiteral("FILE.hd"), QStringLiteral("The document to open."), QStringLiteral("[FILE.hd]"));
-  args.process(qapp);
+  if (!args.parse(QApplication::arguments())) return usageError(args.errorText().toStdString());
+  if (args.positionalArguments().size() > 1) {
+    QStringList extra = args.positionalArguments().mid(1);
+    return usageError("one document at a time; left over: " + extra.join(QLatin1Char(' ')).toStdString());
+  }
   // The program speaks Chinese: so do the toolkit's own file boxes and buttons. Only after the
   // command line, whose help and errors stay in the one language of the options' own texts (and
   // of the manual page made from them).
@@ -89,10 +134,9 @@ int main(int argc, char** argv) {
   if (args.isSet(dpi)) {
     bool number = false;
     const int ppi = args.value(dpi).toInt(&number);
-    if (!number || !mq::isResolution(ppi)) {
-      std::fprintf(stderr, "marquill: --dpi takes 96, 120 or 144, not %s\n", args.value(dpi).toLocal8Bit().constData());
-      return 2;
-    }
+    const std::string given = args.value(dpi).toStdString();
+    if (!number) return usageError("--dpi: not a number: " + given);
+    if (!mq::isResolution(ppi)) return usageError("--dpi: takes 96, 120 or 144, not " + given);
     options.resolution = ppi;
   }
   mq::MainFrame frame(app, loop, ui, clock, options);

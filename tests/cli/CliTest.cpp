@@ -100,9 +100,9 @@ TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
   size_t black = 0;
   for (uint32_t p : image.pixels()) black += p == kColorBlack;
   EXPECT_GT(black, 1000u);
-  ASSERT_EQ(test::cli("render " + doc + " -o " + png + " --dpi 192").status, 0);
+  ASSERT_EQ(test::cli("render " + doc + " -o " + png + " --dpi 144").status, 0);
   ASSERT_TRUE(readPng(png, image));
-  EXPECT_EQ(image.width(), 982);
+  EXPECT_EQ(image.width(), 737);
   EXPECT_NE(test::cli("render " + doc + " -o " + (dir / "no" / "x.png").string()).status, 0);
 }
 

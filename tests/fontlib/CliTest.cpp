@@ -69,7 +69,7 @@ TEST_F(FontlibCli, RefusedInputSaysWhatAndWritesNothing) {
       {"--chinese '" + ninetyNine + "😀'", "character 100 of the Chinese text (\"😀\") is not a GBK character"},
       {"--chinese '" + chinese + "码'", "最多只能有100个字"},
       {"--chinese '" + ninetyNine + "刏'", "第100个字符“刏”在字体“AR PL UMing CN”中没有字形"},
-      {"--english --matrix", "excludes"},
+      {"--english --matrix", "--english and --matrix do not go together"},
   };
   for (const Case& c : cases) {
     CliRun r = cli("fontlib -o " + path("refused.hzk") + " " + c.options);

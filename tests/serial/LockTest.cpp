@@ -186,7 +186,7 @@ TEST(Locks, ALockTemporaryFileMadeInAdvanceIsNeverTakenOver) {
     ::setenv("MARQUILL_PORTS", ("pattern=,1=" + pty.path()).c_str(), 1);
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    ::execl(cli.c_str(), cli.c_str(), "ports", static_cast<char*>(nullptr));
+    ::execl(cli.c_str(), cli.c_str(), "ports", "--probe", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(go[0]);

@@ -39,7 +39,7 @@ struct BridgeTest : test::PortHarness {
   // `marquill-cli ports` as another program sees the port.
   std::string listedByAnotherProgram() {
     const std::string env = "MARQUILL_CONFIG_DIR='" + dir.string() + "' MARQUILL_PORTS='pattern=,7=" + bridge->link() + "'";
-    return test::cli("ports", env).out;
+    return test::cli("ports --probe", env).out;
   }
 };
 

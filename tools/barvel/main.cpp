@@ -1,6 +1,6 @@
 // barvel [--height N] [-o FILE.bmp] SYMBOLOGY TEXT — draws one barcode into a BMP file.
 // SYMBOLOGY is an index (0 to 23) or a name as `barvel --list` shows it; "-o -"
-// writes the picture to standard output.
+// writes the picture to standard output; "--" before a TEXT that begins with "-".
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "BarvelNames.h"
 #include "Render.h"
 #include "platform/Files.h"
+#include "tools/common/CommandLine.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("symbology", symbology, "index (0 to 23) or name");
   app.add_option("text", text, "the data to encode");
-  CLI11_PARSE(app, argc, argv);
+  mq::tools::setUpCommandLine(app, "barvel",
+                              "Exit status: 0 written, 1 data the symbology cannot hold or a file that cannot be\n"
+                              "written, 2 a command line that was not understood.");
+  if (auto status = mq::tools::parseCommandLine(app, argc, argv, "barvel")) return *status;
 
   if (list) {
     for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i) std::printf("%2d  %s\n", i, barvelSymbologyNames[i]);

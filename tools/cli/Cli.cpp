@@ -6,6 +6,7 @@
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "render/Application.h"
+#include "render/Resolution.h"
 
 namespace mq::cli {
 
@@ -14,7 +15,24 @@ void addDocumentArgument(CLI::App* sub, std::string& file) {
 }
 
 void addDpiOption(CLI::App* sub, double& dpi) {
-  sub->add_option("--dpi", dpi, "screen pixels per inch of the canvas (default 96)")->check(CLI::Range(24.0, 1200.0));
+  // The resolutions the editor offers, so a label composes here as it does there.
+  CLI::Validator resolution(
+      [](std::string& text) -> std::string {
+        std::size_t used = 0;
+        int ppi = 0;
+        try {
+          ppi = std::stoi(text, &used);
+        } catch (...) {
+          used = 0;
+        }
+        if (text.empty() || used != text.size()) return "not a number: " + text;
+        if (!isResolution(ppi)) return "takes 96, 120 or 144, not " + text;
+        return {};
+      },
+      "", "resolution");
+  sub->add_option("--dpi", dpi, "screen pixels per inch of the canvas: 96 (the default), 120 or 144, as in the editor")
+      ->type_name("N")
+      ->check(resolution);
 }
 
 CMarquillDoc& openDocument(Application& application, const std::string& file) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tools/cli/Cli.h"
+#include "tools/common/CommandLine.h"
 
 namespace mq::cli {
 namespace {
@@ -22,13 +23,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "marquill-cli " MARQUILL_VERSION);
   app.require_subcommand(1);
   for (auto& setup : mq::cli::registry()) setup(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::RuntimeError& e) {
-    if (*e.what()) std::fprintf(stderr, "%s\n", e.what());
-    return e.get_exit_code();
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
-  }
-  return 0;
+  mq::tools::setUpCommandLine(app, "marquill-cli",
+                              "Exit status: 0 done, 1 failed, 2 a command line that was not understood, 130 stopped\n"
+                              "with Ctrl-C; a subcommand's help says where it differs.");
+  return mq::tools::runCommandLine(app, argc, argv, "marquill-cli");
 }

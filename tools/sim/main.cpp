@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "tools/common/CommandLine.h"
 #include "tools/sim/Instrument.h"
 #include "tools/sim/Lines.h"
 #include "tools/sim/Log.h"
@@ -19,7 +20,7 @@
 namespace mq::sim {
 namespace {
 
-constexpr int kBadOptions = 2;
+constexpr int kBadOptions = tools::kExitUsage;
 constexpr int kRejected = 3;
 
 [[noreturn]] void badOption(const std::string& text) {
@@ -175,14 +176,8 @@ int run(int argc, char** argv) {
       ->check(CLI::Range(1, 60000));
   app.set_version_flag("--version", "marquill-sim " MARQUILL_VERSION);
   app.footer(kFooter);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {  // --help, --version
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kBadOptions;
-  }
+  tools::setUpCommandLine(app, "marquill-sim", "");
+  if (auto status = tools::parseCommandLine(app, argc, argv, "marquill-sim")) return *status;
 
   if (oneInstrument) instruments = 1;
   if (heads == 0) heads = machines;
