@@ -195,8 +195,11 @@ class SociStore final : public JobStore {
     auto* be = static_cast<soci::postgresql_session_backend*>(sql_.get_backend());
     if (!be->conn_) return true;
     // An idle connection whose server went (restarted, shut down) has its end waiting to be read.
-    pollfd p{PQsocket(be->conn_), POLLIN, 0};
-    if (PQstatus(be->conn_) == CONNECTION_OK && ::poll(&p, 1, 0) > 0) PQconsumeInput(be->conn_);
+    // (Its last words, then the end of the line: read until that is seen or nothing more waits.)
+    for (int reads = 0; reads < 8 && PQstatus(be->conn_) == CONNECTION_OK; ++reads) {
+      pollfd p{PQsocket(be->conn_), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !PQconsumeInput(be->conn_)) break;
+    }
     return PQstatus(be->conn_) != CONNECTION_OK;
   }
 

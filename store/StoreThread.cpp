@@ -108,7 +108,9 @@ void StoreThread::run() {
       s.queue.pop_front();
       closing = s.closing;
       s.busy = true;
-      s.due = Clock::now() + s.deadline;
+      // The store's own timeouts come first (a lock given up, a statement cancelled, the connection
+      // kept); the watchdog breaks off what they do not reach (a network that stopped answering).
+      s.due = Clock::now() + s.deadline + s.deadline / 2;
       ++s.serial;
     }
     s.watchWake.notify_all();
@@ -127,6 +129,7 @@ void StoreThread::run() {
       s.busy = false;
       closing = s.closing;
     }
+    s.watchWake.notify_all();
     // Seen gone: opened again at once, so the next call finds it there.
     if (!ok && !closing && store_.connectionLost()) store_.reconnect();
     if (item.done) item.done(ok, why);

@@ -43,8 +43,7 @@ class PrivatePostgres {
     const std::string data = dir_ + "/data";
     if (!run(asUser_ + bin + "/initdb -A trust -U marquill -E UTF8 --no-sync -D " + data + " >" + dir_ + "/initdb.log 2>&1"))
       return;
-    started_ = run(asUser_ + bin + "/pg_ctl -w -D " + data + " -l " + dir_ + "/server.log -o \"-k " + dir_ +
-                   " -c listen_addresses='' -c fsync=on -c max_connections=60\" start >/dev/null 2>&1");
+    started_ = start();
   }
   ~PrivatePostgres() {
     if (started_) run(asUser_ + binDir() + "/pg_ctl -w -m immediate -D " + dir_ + "/data stop >/dev/null 2>&1");
@@ -66,6 +65,14 @@ class PrivatePostgres {
   }
   std::string url(const std::string& db, const std::string& user = "marquill") const {
     return "postgresql:///" + db + "?host=" + dir_ + "&user=" + user;
+  }
+  // The folder of its Unix socket (.s.PGSQL.5432).
+  const std::string& socketDir() const { return dir_; }
+  // Stops the server (fast: every connection is told and closed), and starts it again.
+  bool stop() { return run(asUser_ + binDir() + "/pg_ctl -w -m fast -D " + dir_ + "/data stop >/dev/null 2>&1"); }
+  bool start() {
+    return run(asUser_ + binDir() + "/pg_ctl -w -D " + dir_ + "/data -l " + dir_ + "/server.log -o \"-k " + dir_ +
+               " -c listen_addresses='' -c fsync=on -c max_connections=60\" start >/dev/null 2>&1");
   }
   // Runs `statements` on database `db` as the server's superuser; false when psql says no.
   bool sql(const std::string& db, const std::string& statements) const {
