@@ -60,13 +60,21 @@ std::string zintRefusal(int rc, int32_t symbology) {
   }
 }
 
-// Data Matrix ECC 200's rectangular sizes, smallest first (zint's option_2 values 25..30).
-constexpr int kRectangularSizes[] = {25, 26, 27, 28, 29, 30};
+// Data Matrix ECC 200's rectangular sizes, smallest first (zint's option_2 values 25..30), then the
+// rectangular extensions (DMRE, ISO/IEC 21471) by height, so a symbol too large for the standard
+// rectangles stays as short as it can on a head 128 dots tall: 8 rows (8x48 to 8x144), 12 (12x64,
+// 12x88), 16x64, 20 (20x36 to 20x64), 22x48, 24 (24x48, 24x64), 26 (26x40 to 26x64).
+constexpr int kRectangularSizes[] = {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                                     37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48};
 
 }  // namespace
 
 bool isZintSymbology(int32_t s) { return s >= kFirstZintSymbology && s <= kLastZintSymbology; }
-bool isGs1Symbology(int32_t s) { return s == kSymbologyGs1DataMatrix || s == kSymbologyGs1_128; }
+bool isGs1Symbology(int32_t s) {
+  return s == kSymbologyGs1DataMatrix || s == kSymbologyGs1_128 || s == kSymbologyGs1QrCode;
+}
+bool hasQrLevel(int32_t s) { return s == kSymbologyQrCode || s == kSymbologyGs1QrCode; }
+bool hasDataMatrixShape(int32_t s) { return s == kSymbologyDataMatrix || s == kSymbologyGs1DataMatrix; }
 
 const char* zintSymbologyName(int32_t s) {
   switch (s) {
@@ -75,6 +83,7 @@ const char* zintSymbologyName(int32_t s) {
     case kSymbologyGs1DataMatrix: return "GS1 DataMatrix";
     case kSymbologyGs1_128: return "GS1-128";
     case kSymbologyPdf417: return "PDF417";
+    case kSymbologyGs1QrCode: return "GS1 QR Code";
     default: return "";
   }
 }
@@ -82,17 +91,15 @@ const char* zintSymbologyName(int32_t s) {
 ZintOptions zintOptionsOf(const CText& e) {
   ZintOptions o;
   if (e.counterDigits >= 1 && e.counterDigits <= kMaxModuleDots) o.moduleDots = e.counterDigits;
-  if (e.barcodeSymbology == kSymbologyQrCode && e.counterValue >= 1 && e.counterValue <= 4) o.qrLevel = e.counterValue;
-  if (e.barcodeSymbology == kSymbologyDataMatrix || e.barcodeSymbology == kSymbologyGs1DataMatrix)
-    o.rectangular = e.counterValue == 1;
+  if (hasQrLevel(e.barcodeSymbology) && e.counterValue >= 1 && e.counterValue <= 4) o.qrLevel = e.counterValue;
+  if (hasDataMatrixShape(e.barcodeSymbology)) o.rectangular = e.counterValue == 1;
   return o;
 }
 
 void setZintOptions(CText& e, const ZintOptions& o) {
   e.counterDigits = o.moduleDots;
-  if (e.barcodeSymbology == kSymbologyQrCode) e.counterValue = o.qrLevel;
-  else if (e.barcodeSymbology == kSymbologyDataMatrix || e.barcodeSymbology == kSymbologyGs1DataMatrix)
-    e.counterValue = o.rectangular ? 1 : 0;
+  if (hasQrLevel(e.barcodeSymbology)) e.counterValue = o.qrLevel;
+  else if (hasDataMatrixShape(e.barcodeSymbology)) e.counterValue = o.rectangular ? 1 : 0;
   else e.counterValue = 0;
 }
 
@@ -139,6 +146,7 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
     s->input_mode = gs1 ? (GS1_MODE | GS1PARENS_MODE | GS1NOCHECK_MODE) : UNICODE_MODE;
     switch (symbology) {
       case kSymbologyQrCode:
+      case kSymbologyGs1QrCode:  // GS1 mode: FNC1 first, "]Q3"
         s->symbology = BARCODE_QRCODE;
         s->option_1 = std::clamp(options.qrLevel, 1, 4);
         break;

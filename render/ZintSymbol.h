@@ -1,10 +1,11 @@
 #pragma once
-// The symbologies past the barcode library's 24: QR Code, Data Matrix, GS1 DataMatrix, GS1-128 and
-// PDF417, encoded by libzint into modules. A barcode element of one of them keeps its options in
+// The symbologies past the barcode library's 24: QR Code, Data Matrix, GS1 DataMatrix, GS1-128,
+// PDF417 and GS1 QR Code, encoded by libzint into modules. A barcode element of one of them keeps its options in
 // fields its record already has and that no barcode used before:
 //   counterDigits  the module in printed dots (0: kDefaultModuleDots)
-//   counterValue   QR Code: error correction 1 L, 2 M, 3 Q, 4 H (0: M); Data Matrix and GS1
-//                  DataMatrix: 1 rectangular, 0 square
+//   counterValue   QR Code and GS1 QR Code: error correction 1 L, 2 M, 3 Q, 4 H (0: M); Data Matrix
+//                  and GS1 DataMatrix: 1 rectangular (the DMRE sizes too when no standard rectangle
+//                  holds the data), 0 square
 //   barcodeHeight  GS1-128: the bars' height, as for the library's symbologies
 #include <cstdint>
 #include <string>
@@ -20,14 +21,18 @@ inline constexpr int32_t kSymbologyDataMatrix = 101;
 inline constexpr int32_t kSymbologyGs1DataMatrix = 102;
 inline constexpr int32_t kSymbologyGs1_128 = 103;
 inline constexpr int32_t kSymbologyPdf417 = 104;
+inline constexpr int32_t kSymbologyGs1QrCode = 105;
 inline constexpr int32_t kFirstZintSymbology = kSymbologyQrCode;
-inline constexpr int32_t kLastZintSymbology = kSymbologyPdf417;
+inline constexpr int32_t kLastZintSymbology = kSymbologyGs1QrCode;
 
 inline constexpr int32_t kDefaultModuleDots = 2;
 inline constexpr int32_t kMaxModuleDots = 16;
 
 bool isZintSymbology(int32_t symbology);
 bool isGs1Symbology(int32_t symbology);
+// Which options a symbology has: QR Code's error correction level, Data Matrix's shape.
+bool hasQrLevel(int32_t symbology);
+bool hasDataMatrixShape(int32_t symbology);
 // The name the dialog and messages give it ("QR Code", ...), "" for another index.
 const char* zintSymbologyName(int32_t symbology);
 

@@ -55,7 +55,8 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyDataMatrix, chinese, {}, nullptr},
       {kSymbologyDataMatrix, longText, {}, nullptr},
       {kSymbologyDataMatrix, "LOT42 0815", {2, 2, true}, nullptr},
-      {kSymbologyDataMatrix, std::string(100, 'a'), {2, 2, true}, "数据太多，放不进Data Matrix"},  // no rectangle holds it
+      {kSymbologyDataMatrix, std::string(100, 'a'), {2, 2, true}, nullptr},  // a DMRE rectangle holds it
+      {kSymbologyDataMatrix, std::string(400, 'a'), {2, 2, true}, "数据太多，放不进Data Matrix"},  // no rectangle holds it
       {kSymbologyGs1DataMatrix, gs1, {}, nullptr},
       {kSymbologyGs1DataMatrix, "(00)106141411234567897(7003)2706301159(21)SN-0001(3103)001250", {}, nullptr},
       {kSymbologyGs1DataMatrix, gs1, {3, 2, true}, nullptr},
@@ -73,6 +74,9 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
       {kSymbologyGs1_128, "(01)09501101530003(7011)270101(10)L1", {}, nullptr},
       {kSymbologyGs1DataMatrix, "(01)09501101530003(3912)000123", {}, "(3912) 000123：货币代码000不存在"},
       {kSymbologyGs1_128, "(01)09501101530004", {}, "(01) 09501101530004：校验位应为3"},
+      {kSymbologyGs1QrCode, gs1, {}, nullptr},
+      {kSymbologyGs1QrCode, "(235)ABC123(10)LOT1", {2, 4}, nullptr},
+      {kSymbologyGs1QrCode, "(01)09501101530004", {}, "(01) 09501101530004：校验位应为3"},
       {kSymbologyPdf417, "LOT42 0815", {}, nullptr},
       {kSymbologyPdf417, chinese, {}, nullptr},
       {kSymbologyPdf417, longText, {}, nullptr},
@@ -96,6 +100,7 @@ TEST(ZintBarcode, EverySymbologyScansAsItsDataOrIsRefused) {
     EXPECT_EQ(scanned(r), c.utf8);
     // GS1 data is marked as such by the FNC1 at its start.
     if (isGs1Symbology(c.symbology)) EXPECT_EQ(r.contentType(), ZXing::ContentType::GS1);
+    if (c.symbology == kSymbologyGs1QrCode) EXPECT_EQ(r.symbologyIdentifier(), "]Q3");
   }
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -120,6 +125,10 @@ TEST(ZintBarcode, OptionsShapeTheSymbol) {
   EXPECT_EQ(dw, dh);
   const auto [rw, rh] = size(symbol(kSymbologyDataMatrix, data, {1, 2, true}));
   EXPECT_GT(rw, rh);
+  // Past the standard rectangles (16 x 48 at most), a DMRE size stays as low as the data allows.
+  const auto [ew, eh] = size(symbol(kSymbologyDataMatrix, std::string(100, 'a'), {1, 2, true}));
+  EXPECT_GT(ew, 48);
+  EXPECT_LE(eh, 26);
   // A quarter turn stands the symbol on its side; GS1-128's bars keep their height across it.
   const auto [gw, gh] = size(symbol(kSymbologyGs1_128, "(10)LOT42", {2}));
   EXPECT_EQ(gh, 40);

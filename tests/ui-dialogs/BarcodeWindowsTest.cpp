@@ -63,7 +63,7 @@ TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
     EXPECT_EQ(w->windowTitle(), "条码属性编辑框");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39");
     // The library's 24, then libzint's five.
-    EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 29);
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 30);
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(23), "Code128Auto");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(24), "QR Code");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(28), "PDF417");

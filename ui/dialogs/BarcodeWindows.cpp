@@ -213,8 +213,8 @@ void BarcodeWindow::showEvent(QShowEvent* e) {
 
 void BarcodeWindow::showSymbolOptions() {
   module_->setEnabled(isZintSymbology(d_.symbology));
-  level_->setEnabled(d_.symbology == kSymbologyQrCode);
-  rectangular_->setEnabled(d_.symbology == kSymbologyDataMatrix || d_.symbology == kSymbologyGs1DataMatrix);
+  level_->setEnabled(hasQrLevel(d_.symbology));
+  rectangular_->setEnabled(hasDataMatrixShape(d_.symbology));
 }
 
 void BarcodeWindow::runPreview(bool tell) {
