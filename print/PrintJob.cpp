@@ -405,6 +405,7 @@ void PrintJob::start() {
   ticks_.fill(0);
   stopRequest_.fill(false);
   counted_.fill(0);
+  made_.fill(0);
   asking_.fill(Ask::None);
   sent_.fill(0);
   last_.fill(nullptr);
@@ -412,6 +413,7 @@ void PrintJob::start() {
   queue_.clear();
   prepared_ = 0;
   confirmed_ = 0;
+  withdrawn_ = 0;
   lastPrint_ = INT32_MAX;
   printed_.reset();
   abandon();
@@ -533,6 +535,9 @@ void PrintJob::completeEnding() {
   if (endTimer_) loop_.killTimer(endTimer_);
   endTimer_ = 0;
   abandon();
+  // What the machines confirmed before they stopped is settled before the job says it ended.
+  countConfirmed();
+  withdrawUnprinted();
   asking_.fill(Ask::None);
   queue_.clear();
   last_.fill(nullptr);
@@ -601,7 +606,10 @@ void PrintJob::onReply(int k) {
     // A machine told to stop may still report products it printed before it read "$S0!": they
     // were made, and count.
     for (char c : reply)
-      if (c == 'X') runStep(Step::Count, k);
+      if (c == 'X') {
+        printMade(k);
+        runStep(Step::Count, k);
+      }
   }
   switch (scanReply(state_[i], reply)) {
     case ReplyMeaning::Hello:
@@ -616,6 +624,9 @@ void PrintJob::onReply(int k) {
       break;
     case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
     case ReplyMeaning::PrintMade:
+      // Which print the "X" confirms is decided now, against the frames sent so far: a posted
+      // step would see the next frame already gone.
+      printMade(k);
       post(Step::Count, k);
       // A machine that prints and asks for data again at once may send both letters in one read;
       // its request must not be lost, or it would stand waiting for data that never comes.
@@ -858,9 +869,41 @@ void PrintJob::recordAnswered(uint64_t ticket, bool recorded, const std::string&
   serveWaiting();
 }
 
+void PrintJob::printMade(int k) {
+  const auto i = static_cast<std::size_t>(k);
+  // The machine prints the data it holds: the last band it was sent.
+  const int32_t held = sent_[i];
+  if (held > made_[i]) {
+    made_[i] = held;
+    return;
+  }
+  // No new data since its last "X": the machine printed that print again.
+  each([&](auto& o) { o.printRepeated(k, held, held + 1); });
+}
+
+void PrintJob::withdrawUnprinted() {
+  // A print is withdrawn when no machine made it and every machine that was sent it answered its
+  // stop: the data a machine held when it answered "S" was not printed. The prints so found are
+  // the last ones of the run.
+  auto withdrawn = [this](int32_t n) {
+    for (int m = 0; m < machinesInJob_; ++m) {
+      const auto i = static_cast<std::size_t>(m);
+      if (made_[i] >= n || (sent_[i] >= n && !stopAnswered_[i])) return false;
+    }
+    return true;
+  };
+  int32_t first = prepared_ + 1;
+  while (first - 1 > confirmed_ && withdrawn(first - 1)) --first;
+  withdrawn_ = prepared_ + 1 - first;
+  if (withdrawn_ > 0) {
+    const int32_t last = prepared_;
+    each([&](auto& o) { o.printsWithdrawn(first, last); });
+  }
+}
+
 void PrintJob::countConfirmed() {
   int32_t made = INT32_MAX;
-  for (int m = 0; m < machinesInJob_; ++m) made = std::min(made, counted_[static_cast<std::size_t>(m)]);
+  for (int m = 0; m < machinesInJob_; ++m) made = std::min(made, made_[static_cast<std::size_t>(m)]);
   made = std::min(made, prepared_);
   while (confirmed_ < made) {
     ++confirmed_;

@@ -24,6 +24,17 @@
 // prints is prepared, finish()) lets each machine finish the prints it has been promised: it is
 // sent the bands it still lacks and "$S0!" at its first request past the last print.
 //
+// What a machine's "X" confirms. The exchange is ordered on each line, and a machine prints the
+// data it holds on every product:
+//   - An "X" that comes before the machine's "S" is a print made, also one that arrives after
+//     "$S0!" was sent (the machine printed before it read it).
+//   - The data a machine held when it answered "S" was not printed. A print that no machine made
+//     and that every machine sent it answered its stop is withdrawn (printsWithdrawn): it was
+//     never printed, and the record gives its values to the next run. A print a machine may hold
+//     without having answered its stop (a line lost, a machine silent at its stop) stays
+//     unconfirmed: only the operator can tell.
+//   - An "X" that confirms data the machine had already printed (no new data since its last "X")
+//     is a repeat of that print, not the next print (printRepeated).
 // The waits of the greeting. The job never runs a nested loop; where the print job once pumped
 // messages until a condition held, it now keeps an explicit stack of waits, checked after every
 // event it handles (a reply, a timer tick, one of its own posted steps), top first, exactly as
@@ -117,6 +128,12 @@ class PrintJobObserver {
   virtual void printConfirmed(int32_t number) {}
   // The job began to end: the machines are being stopped (jobEnded follows when they have).
   virtual void jobEnding(JobEnd how) {}
+  // Prints `first` .. `last` were not printed: every machine that was sent them answered its stop
+  // before printing them. Comes once, right before jobEnded.
+  virtual void printsWithdrawn(int32_t first, int32_t last) {}
+  // Machine k printed print `repeated` again where print `due` (not yet in the machine) was meant
+  // to be: a product with the previous values.
+  virtual void printRepeated(int machine, int32_t repeated, int32_t due) {}
 };
 
 // What a run's record asks of the job, on top of what it observes. Neither is asked outside a run
@@ -205,8 +222,12 @@ class PrintJob {
   // No job runs: the start button is enabled. The print file and the font download check this.
   bool idle() const { return idle_; }
   int32_t printCount() const { return printCount_; }
-  // Prints counted by one machine's "X" in this job.
+  // Prints counted by one machine's "X" in this job (repeats too).
   int32_t countedBy(int machine) const { return counted_[static_cast<std::size_t>(machine)]; }
+  // The last print machine k made (its "X" confirmed it), 0 for none.
+  int32_t madeBy(int machine) const { return made_[static_cast<std::size_t>(machine)]; }
+  // Prints withdrawn at the end of the last job (see printsWithdrawn), 0 for none.
+  int32_t withdrawnCount() const { return withdrawn_; }
   // Prints prepared in this job.
   int32_t preparedCount() const { return prepared_; }
   // The machines of the running (or last) job.
@@ -312,6 +333,8 @@ class PrintJob {
   void recordAnswered(uint64_t ticket, bool recorded, const std::string& why);
   void settleRecording(bool sent, const std::string& why);
   void countConfirmed();
+  void printMade(int k);  // an "X" of machine k: a print made, or a repeat
+  void withdrawUnprinted();
   void beginEnding(JobEnd how, bool planned);
   void checkEnding();
   void completeEnding();
@@ -336,6 +359,7 @@ class PrintJob {
   std::array<TimerId, kMachines> timers_{};
   std::array<CommandBuffer, kMachines> commands_{};
   std::array<int32_t, kMachines> counted_{};
+  std::array<int32_t, kMachines> made_{};
   std::array<Ask, kMachines> asking_{};
   std::array<int32_t, kMachines> sent_{};
   std::array<std::shared_ptr<const QueuedPrint>, kMachines> last_{};
@@ -349,6 +373,7 @@ class PrintJob {
   int32_t printCount_ = 0;
   int32_t prepared_ = 0;
   int32_t confirmed_ = 0;
+  int32_t withdrawn_ = 0;
   int32_t machinesInJob_ = 1;
   int32_t printLimit_ = INT32_MAX;
   int32_t lastPrint_ = INT32_MAX;  // no print past this one is made in this run

@@ -117,6 +117,8 @@ bool JobRecorder::begin(const std::string& key, const std::string& state) {
   confirmed_ = 0;
   going_.reset();
   uncertain_.clear();
+  stateAfter_.clear();
+  withdrawn_ = 0;
   return true;
 }
 
@@ -163,6 +165,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
       return false;
     }
   }
+  stateAfter_[0] = committed_;
   // Codes of a pool go to the prints of a run only: outside one (a print to file) pool elements
   // are left out.
   if (job_) job_->preparer().setCodeSource(this);
@@ -208,6 +211,7 @@ void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why
   going_.reset();
   if (sent) {
     committed_ = g.after;
+    stateAfter_[number] = g.after;
     return;
   }
   // Not made: what the store may have written of it goes again. This follows its record on the
@@ -233,6 +237,25 @@ void JobRecorder::printConfirmed(int32_t number) {
                       ok ? std::string()
                          : "the job store cannot record print " + std::to_string(number) + " as printed: " + w;
                 });
+  // A confirmed print is never withdrawn: only the values after it may still be wanted.
+  stateAfter_.erase(stateAfter_.begin(), stateAfter_.lower_bound(number));
+}
+
+void JobRecorder::printsWithdrawn(int32_t first, int32_t last) {
+  if (!running()) return;
+  auto before = stateAfter_.find(first - 1);
+  if (before == stateAfter_.end()) return;  // not recorded here: it stays as it is
+  const int64_t run = run_.run;
+  const std::string state = before->second, time = recordTime(clock_);
+  if (!ask([=](JobStore& s) { return s.withdrawPrints(run, first, state, time); })) {
+    if (failure_.empty()) failure_ = "the job store cannot withdraw the prints the machines did not make: " + error_;
+    return;
+  }
+  withdrawn_ = last - first + 1;
+  // The job's copies stand after the last print prepared: the next run of the same copies starts
+  // from the values of the first print withdrawn.
+  if (job_) refused_ = advancingState(job_->elements());
+  committed_ = before->second;
 }
 
 void JobRecorder::jobEnded(JobEnd how) {
@@ -311,11 +334,13 @@ void JobRecorder::readUncertain() {
       }))
     return;
   for (const auto& r : **rows) {
-    std::string line = "print " + std::to_string(r.number) + ":";
+    std::string line = "print " + std::to_string(r.number), values;
     const auto texts = nlohmann::json::parse(r.texts, nullptr, false);
     if (texts.is_array())
       for (const auto& t : texts)
-        if (t.is_object() && t.contains("text") && t["text"].is_string()) line += " " + t["text"].get<std::string>();
+        if (t.is_object() && t.contains("text") && t["text"].is_string()) values += " " + t["text"].get<std::string>();
+    // A label that changes nothing between prints has no values to name: the number alone.
+    if (!values.empty()) line += ":" + values;
     uncertain_.push_back(line);
   }
 }

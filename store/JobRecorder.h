@@ -2,8 +2,9 @@
 // Ties the runs of a print job to the job store: a run continues the document where its last run
 // left it, every print is committed as sent (and appended to the journal, when there is one)
 // before its data goes out and as printed once every machine has made it, "pool:" elements take
-// their codes from the store, and the run's end turns what was never confirmed into uncertain
-// prints, listed by value for the run's last message. The command line and the print window both
+// their codes from the store, prints the machines held unprinted at their stop are withdrawn (the
+// next run prints their values first), and the run's end turns what was never confirmed into
+// uncertain prints, listed by value for the run's last message. The command line and the print window both
 // record their runs through this one class, and say what it found in their own words.
 //
 // The store is worked on a thread of its own (StoreThread), never on the job's loop: a print's
@@ -69,6 +70,8 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   const std::string& failure() const { return failure_; }
   // The last run's uncertain prints, each as the texts it took (UTF-8, one line per print).
   const std::vector<std::string>& uncertain() const { return uncertain_; }
+  // How many prints of the last run were withdrawn (held by the machines at their stop).
+  int32_t withdrawn() const { return withdrawn_; }
   const std::string& error() const { return error_; }
 
   // PrintRecord.
@@ -77,6 +80,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   void printSettled(int32_t number, bool sent, const std::string& why) override;
   // PrintJobObserver.
   void printConfirmed(int32_t number) override;
+  void printsWithdrawn(int32_t first, int32_t last) override;
   void jobEnded(JobEnd how) override;
   // CodeSource.
   Code take(const std::string& pool) override;
@@ -131,6 +135,10 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   std::string committed_, refused_;
   std::string failure_, error_;
   std::vector<std::string> uncertain_;
+  // The advancing values after each print not yet confirmed (0: the run's start), so that prints
+  // withdrawn at the end give their values back.
+  std::map<int32_t, std::string> stateAfter_;
+  int32_t withdrawn_ = 0;
 };
 
 }  // namespace mq

@@ -331,6 +331,23 @@ class SociStore final : public JobStore {
     });
   }
 
+  bool withdrawPrints(int64_t run, int32_t from, const std::string& stateBefore, const std::string& time) override {
+    return transaction([&] {
+      const ll r = run;
+      sql_ << "UPDATE codes SET state = 'free', print_id = NULL, run_id = NULL, taken_at = NULL WHERE state = 'sent'"
+              " AND print_id IN (SELECT id FROM prints WHERE run_id = :r AND number >= :n AND state = 'sent')",
+          use(r), use(from);
+      ll withdrawn = 0;
+      sql_ << "SELECT COUNT(*) FROM prints WHERE run_id = :r AND number >= :n AND state = 'sent'", use(r), use(from),
+          into(withdrawn);
+      sql_ << "UPDATE prints SET state = 'withdrawn' WHERE run_id = :r AND number >= :n AND state = 'sent'", use(r),
+          use(from);
+      if (withdrawn > 0)
+        sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT document FROM runs WHERE id = :r)",
+            use(stateBefore), use(time), use(r);
+    });
+  }
+
   std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) override {
     ImportResult result;
     if (std::string why = poolNameFault(pool); !why.empty()) {

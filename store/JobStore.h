@@ -41,6 +41,8 @@ enum class StoreAccess {
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kPrinted = "printed";
 inline constexpr const char* kUncertain = "uncertain";
+// Sent, but held by the machines when they stopped and never printed: its values are the next run's.
+inline constexpr const char* kWithdrawn = "withdrawn";
 
 struct RunStart {
   int64_t run = 0;
@@ -119,6 +121,11 @@ class JobStore {
                           const std::string& stateAfter, const std::vector<int64_t>& codes) = 0;
   // Every machine has made the prints up to `number`.
   virtual bool commitPrinted(int64_t run, int32_t number, int32_t machines) = 0;
+  // Prints `from` and later of the run, still sent, were never printed (the machines held them
+  // when they stopped): they become withdrawn, their codes go back to their pools, and the
+  // document's advancing values become `stateBefore` (those after print `from` - 1), so that the
+  // next run prints the same values first.
+  virtual bool withdrawPrints(int64_t run, int32_t from, const std::string& stateBefore, const std::string& time) = 0;
 
   // Print `number` of the run was recorded as sent and never went to the line (its record came too
   // late): its record goes, its codes are free again, and the document's values go back to

@@ -148,7 +148,9 @@ TEST_F(PrintCli, EveryMachineReportsWhatItConfirmed) {
       {{"--slow-ms", "300@1"}, false},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"--machines", "2", "--trigger-ms", "100"};
+    // Products wait for their data: what is counted here is the machines' answers, not the race
+    // between the line and the data.
+    std::vector<std::string> args{"--machines", "2", "--trigger-ms", "100", "--wait-for-data"};
     args.insert(args.end(), c.fault.begin(), c.fault.end());
     SimProcess sim(args);
     const std::string hd = label(sim, 2);
@@ -195,7 +197,9 @@ TEST_F(PrintCli, FaultsTheRunSurvives) {
       {{"--slow-ms", "120"}, "fault slow"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"--trigger-ms", "150"};
+    // Products wait for their data: a slow line here is a fault survived, not a line that runs
+    // faster than the data.
+    std::vector<std::string> args{"--trigger-ms", "150", "--wait-for-data"};
     args.insert(args.end(), c.fault.begin(), c.fault.end());
     SimProcess sim(args);
     const std::string hd = label(sim, 1);

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,8 +54,11 @@ class StoreCli : public test::CliFixture {
   std::string env(const SimProcess& sim) const { return "MARQUILL_PORTS=\"" + sim.portsLine() + "\""; }
   std::string bin() const { return std::string(MARQUILL_BIN_DIR) + "/marquill-cli"; }
 
-  // The record of one document: print state by the caption's value.
+  // The record of one document: print state by the caption's value. Prints withdrawn (held by the
+  // machine at its stop, never printed) are left out, their values counted in `withdrawn`.
+  std::map<int, int> withdrawn;
   std::map<int, std::string> record(const std::string& hd) {
+    withdrawn.clear();
     auto r = test::cliStdout("report --json --store " + store() + " --document " + hd);
     EXPECT_EQ(r.status, 0);
     std::map<int, std::string> out;
@@ -64,6 +68,10 @@ class StoreCli : public test::CliFixture {
       for (const auto& t : j["texts"])
         if (t["kind"] == "caption") {
           const std::string v = t["text"];
+          if (j["state"] == "withdrawn") {
+            ++withdrawn[std::stoi(v.substr(3))];
+            continue;
+          }
           EXPECT_EQ(out.count(std::stoi(v.substr(3))), 0u) << "a value recorded twice: " << v;
           out[std::stoi(v.substr(3))] = j["state"];
         }
@@ -87,8 +95,9 @@ class StoreCli : public test::CliFixture {
 TEST_F(StoreCli, KilledAtAnyMomentTheNextRunPrintsNoValueTwiceAndListsEveryGapAsUncertain) {
   const fs::path saved = dir / "prints";
   fs::create_directories(saved);
-  // Four products a second: the next data is there before the next product even on a busy machine.
-  SimProcess sim({"--trigger-ms", "250", "--save", saved.string()});
+  // Four products a second, each waiting for its data: the record is checked here, not the race
+  // between the line and the data (a busy machine would otherwise have products print old data).
+  SimProcess sim({"--trigger-ms", "250", "--wait-for-data", "--save", saved.string()});
   const std::string hd = label(sim, "killed.hd");
   // Twenty kill -9 at moments spread over a run (fixed, so a failure can be run again as it was).
   const int delaysMs[] = {700, 1900, 240, 2600, 1200, 120, 2100, 1560, 500, 2900, 60, 1960, 900, 2500, 1400, 3000, 360, 1700, 1040, 2450};
@@ -129,6 +138,43 @@ TEST_F(StoreCli, KilledAtAnyMomentTheNextRunPrintsNoValueTwiceAndListsEveryGapAs
   }
   EXPECT_GT(uncertain, 0);
   for (const auto& [v, state] : rec) EXPECT_NE(state, "sent") << "LOT" << v << ": every run has ended";
+}
+
+// Ctrl-C while the machine holds the next print's data: the machine answers "S" and never "X", so
+// that print was not made. It is withdrawn, not uncertain, and the next run prints its values
+// first: no gap, no false alarm.
+TEST_F(StoreCli, AStopWithdrawsThePrintTheMachineHeldAndTheNextRunPrintsItsValuesFirst) {
+  const fs::path saved = dir / "prints";
+  fs::create_directories(saved);
+  // Every product waits for its data: the record is checked here, not the race with the line.
+  SimProcess sim({"--trigger-ms", "400", "--wait-for-data", "--save", saved.string()});
+  const std::string hd = label(sim, "withdrawn.hd");
+  for (int round = 1; round <= 3; ++round) {
+    // Interrupted once the machine has taken the data of a third print in this run: it has made
+    // two and holds the third for the next product, a trigger period away.
+    const std::string cmd = env(sim) + " " + bin() + " print " + hd + " --store " + store() + " 2>" + p("err.txt") +
+                            " >/dev/null & pid=$!; while [ $(grep -c '\"frame\":\"data\"' " + sim.logPath() +
+                            ") -lt " + std::to_string(3 * round) + " ]; do sleep 0.02; done; kill -INT $pid; wait $pid; echo exit=$?";
+    EXPECT_NE(test::runShell(cmd).find("exit=130"), std::string::npos) << round;
+    const std::string err = test::readAll(p("err.txt"));
+    EXPECT_EQ(err.find("uncertain"), std::string::npos) << round << ": " << err;
+  }
+  auto last = test::cli("print " + hd + " --prints 2 --store " + store(), env(sim));
+  ASSERT_EQ(last.status, 0) << last.out;
+  EXPECT_EQ(last.out.find("uncertain"), std::string::npos) << last.out;
+  EXPECT_EQ(sim.stop(), 0);
+
+  std::vector<int> printed = printedValues(saved.string());
+  std::sort(printed.begin(), printed.end());
+  const std::map<int, std::string> rec = record(hd);
+  // The machine printed 1, 2, 3, ... each once, and the record holds exactly those as printed.
+  ASSERT_GE(printed.size(), 8u);
+  for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(printed[i], static_cast<int>(i) + 1);
+  ASSERT_EQ(rec.size(), printed.size());
+  for (const auto& [v, state] : rec) EXPECT_EQ(state, "printed") << "LOT" << v;
+  // The prints held at the stops were withdrawn and printed by the next run.
+  EXPECT_FALSE(withdrawn.empty()) << test::cliStdout("report --store " + store()).out << test::readAll(p("err.txt"));
+  for (const auto& [v, times] : withdrawn) EXPECT_EQ(rec.count(v), 1u) << "LOT" << v << " withdrawn and never printed";
 }
 
 TEST_F(StoreCli, HangUpInterruptTerminateAndAClosedOutputEachEndARunAsStop) {
@@ -311,7 +357,7 @@ TEST_F(StoreCli, StationsPrintingFromOnePostgresqlPoolAtOnceNeverPrintACodeTwice
     auto imported = test::cliStdout("pool import gs1 " + p("codes.txt") + " --store '" + url + "'");
     ASSERT_NE(imported.out.find("imported 500, refused 0 as duplicates"), std::string::npos) << imported.out;
 
-    SimProcess sim({"--machines", std::to_string(stations), "--heads", "1", "--trigger-ms", "250"});
+    SimProcess sim({"--machines", std::to_string(stations), "--heads", "1", "--trigger-ms", "250", "--wait-for-data"});
     std::string cmd;
     for (int k = 1; k <= stations; ++k) {
       CMarquillDoc& doc = app->document();

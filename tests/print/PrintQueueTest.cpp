@@ -126,6 +126,60 @@ TEST_F(BandOrder, PrintsReportedWhileStoppingAreCounted) {
   EXPECT_TRUE(job->idle());
 }
 
+// The exchange is ordered on the line: an "X" before a machine's "S" is a print made, the data it
+// held when it answered "S" was not printed. A print no machine made, withdrawn from every machine
+// that was sent it by its "S", is withdrawn; one that a machine may hold without having answered
+// its stop, or that one head printed, stays unconfirmed.
+TEST_F(BandOrder, APrintTheMachinesHeldAtTheirStopIsWithdrawn) {
+  struct Withdrawn : PrintJobObserver {
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    void printsWithdrawn(int32_t first, int32_t last) override { ranges.emplace_back(first, last); }
+  };
+  struct Case {
+    const char* name;
+    int machines;
+    std::vector<std::string> atStop;  // what each machine answers to "$S0!"; "" never answers
+    int32_t made;                     // prints every machine confirmed
+    std::vector<std::pair<int32_t, int32_t>> withdrawn;
+  } cases[] = {
+      {"the machine stops holding print 3", 1, {"S"}, 2, {{3, 3}}},
+      {"it printed print 3 before it read the stop", 1, {"XS"}, 3, {}},
+      {"it never answers its stop", 1, {""}, 2, {}},
+      {"both heads stop holding print 3", 2, {"S", "S"}, 2, {{3, 3}}},
+      {"one head printed its band of print 3", 2, {"XS", "S"}, 2, {}},
+      {"one head is silent at its stop", 2, {"S", ""}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.reset();
+    machines.clear();
+    record = {};
+    makeJob(c.machines);
+    Withdrawn w;
+    job->addObserver(&w);
+    job->setStopWait(std::chrono::milliseconds(500));
+    job->start();
+    for (int k = 0; k < c.machines; ++k) bringUp(k);
+    for (int round = 0; round < 2; ++round)
+      for (int k = 0; k < c.machines; ++k) {
+        reply(k, "XN");
+        received(k, 0);
+      }
+    ASSERT_EQ(job->preparedCount(), 3);
+    job->stop();
+    for (int k = 0; k < c.machines; ++k) {
+      EXPECT_TRUE(received(k, 4).ends_with("$S0!"));
+      if (!c.atStop[static_cast<std::size_t>(k)].empty()) reply(k, c.atStop[static_cast<std::size_t>(k)]);
+    }
+    loop.advance(std::chrono::milliseconds(500));  // the stop wait, for a machine that never answers
+    ASSERT_TRUE(job->idle());
+    EXPECT_EQ(job->printsMade(), c.made);
+    EXPECT_EQ(w.ranges, c.withdrawn);
+    EXPECT_EQ(job->withdrawnCount(), c.withdrawn.empty() ? 0 : 1);
+    job->removeObserver(&w);
+  }
+}
+
 // --- every ending ---
 
 enum class Drive { CountReached, DataEnds, Stop, LineLost, SilentMachine, WorkbookUnreadable };

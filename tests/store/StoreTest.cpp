@@ -97,6 +97,40 @@ TEST_P(StoreTest, PrintsAreSentThenPrintedAndTheUnconfirmedBecomeUncertainWhenTh
   EXPECT_TRUE(s->report(f)->empty());
 }
 
+// Prints the machines held unprinted when they stopped give their values back: their codes are
+// free again, the document's values are those before them, and the run's end leaves them withdrawn.
+TEST_P(StoreTest, WithdrawnPrintsGiveTheirCodesAndValuesToTheNextRun) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->importCodes("gtin", {"C1", "C2", "C3", "C4"}));
+  auto run = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 08:00:00");
+  ASSERT_TRUE(run) << s->error();
+  for (int n = 1; n <= 3; ++n) {
+    auto code = s->takeCode("gtin", run->run, "2026-03-01 08:00:01");
+    ASSERT_TRUE(code) << s->error();
+    ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:02", "[]", "[v" + std::to_string(n) + "]", {code->id}));
+  }
+  ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
+  ASSERT_TRUE(s->withdrawPrints(run->run, 2, "[v1]", "2026-03-01 08:00:03")) << s->error();
+  ASSERT_TRUE(s->endRun(run->run, "stopped", "2026-03-01 08:00:04"));
+  EXPECT_EQ(states(*s), (std::vector<std::string>{"1:printed", "2:withdrawn", "3:withdrawn"}));
+  EXPECT_EQ(*s->documentState("/a.hd"), "[v1]");
+  const PoolStatus st = *s->poolStatus("gtin");
+  EXPECT_EQ(st.free, 3);
+  EXPECT_EQ(st.printed, 1);
+  EXPECT_EQ(st.uncertain, 0);
+  auto next = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 09:00:00");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->resume, "[v1]");
+  EXPECT_EQ(next->uncertainBefore, 0);
+  EXPECT_EQ(s->takeCode("gtin", next->run, "t")->code, "C2");
+  // Nothing withdrawn (the machines made every print): the document's values stay.
+  ASSERT_TRUE(s->commitSent(next->run, 1, "t", "[]", "[v2]", {}));
+  ASSERT_TRUE(s->commitPrinted(next->run, 1, 1));
+  ASSERT_TRUE(s->withdrawPrints(next->run, 2, "[v1]", "t"));
+  EXPECT_EQ(*s->documentState("/a.hd"), "[v2]");
+}
+
 TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEditedSince) {
   const std::string url = newUrl();
   auto s = open(url);

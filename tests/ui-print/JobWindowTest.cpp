@@ -263,8 +263,9 @@ TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecords
   const std::string url = "sqlite:" + rig.dir.file("store.db");
   ASSERT_TRUE(JobStore::open(url, StoreAccess::Create, nullptr)) << "a store the settings name is made beforehand";
   rig.recordIn(url, rig.dir.file("label.hd"));
-  // A machine that prints slowly: a Stop leaves the print it was sent unconfirmed.
-  SimProcess sim({"--trigger-ms", "700"});
+  // A machine that prints slowly and whose answer to "$S0!" is lost: a Stop leaves the print it
+  // was sent unconfirmed (had it answered, that print would be withdrawn, not listed).
+  SimProcess sim({"--trigger-ms", "700", "--mute-stop"});
   rig.map.addList(sim.portsLine(), "simulator");
   rig.oneHead(sim.machine(1).port);
   auto counter = [](const ReportRow& row) {

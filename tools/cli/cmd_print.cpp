@@ -242,6 +242,9 @@ Registrar reg([](CLI::App& app) {
     }
     if (!trace.ok()) std::fprintf(stderr, "marquill-cli: the journal is incomplete: %s\n", trace.error().c_str());
     std::fprintf(stderr, "%d prints made, %d prepared\n", job.printsMade(), job.preparedCount());
+    if (recorder.withdrawn() > 0)
+      std::fprintf(stderr, "%d print(s) held by the machines when they stopped were not printed: the next run prints their values first\n",
+                   recorder.withdrawn());
     if (!recorder.uncertain().empty()) {
       std::fprintf(stderr, "uncertain, sent and never confirmed (check these products):\n");
       for (const auto& u : recorder.uncertain()) std::fprintf(stderr, "  %s\n", u.c_str());

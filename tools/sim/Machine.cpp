@@ -57,7 +57,7 @@ void Machine::lineClosed(int link, Clock::time_point now) {
   if (state_ == State::Printing && link == activeLink_) {
     log("warning", {{"warning", "closed-while-printing"}, {"runPrints", runPrints_}},
         "the line closed while printing: the run ends after " + std::to_string(runPrints_) + " print(s)");
-    endRun();
+    endRun(true);
   }
 }
 
@@ -102,6 +102,8 @@ void Machine::run(Clock::time_point now) {
     triggersPaused_ = false;
     nextTrigger_ = now + setup_.trigger;
   }
+  // The product waits at the photo-eye for the data asked for; it is printed once that is in.
+  if (holdingForData()) return;
   if (now >= nextTrigger_) {
     nextTrigger_ += setup_.trigger;
     if (nextTrigger_ <= now) nextTrigger_ = now + setup_.trigger;  // fell behind: no burst of prints
@@ -118,7 +120,7 @@ std::optional<Clock::time_point> Machine::deadline() const {
   for (const auto& r : readers_)
     if (auto t = r.deadline()) take(*t);
   if (!pending_.empty()) take(pending_.front().due);
-  if (state_ == State::Printing && !triggersPaused_) take(nextTrigger_);
+  if (state_ == State::Printing && !triggersPaused_ && !holdingForData()) take(nextTrigger_);
   return d;
 }
 
@@ -168,7 +170,7 @@ void Machine::hangUp(const std::string& why) {
   wiring_.hangUp();
 }
 
-void Machine::endRun() {
+void Machine::endRun(bool lineGone) {
   state_ = State::Off;
   params_.reset();
   band_.clear();
@@ -177,7 +179,7 @@ void Machine::endRun() {
   runData_ = 0;
   runPrints_ = 0;
   for (auto& r : readers_) r.setDataLength(0);
-  std::erase_if(pending_, [](const Pending& p) { return p.fromTrigger; });
+  std::erase_if(pending_, [lineGone](const Pending& p) { return p.fromTrigger || (lineGone && !p.hangUp); });
 }
 
 // ---- frames --------------------------------------------------------------------------------
@@ -352,6 +354,10 @@ void Machine::onStop(int link, Clock::time_point now) {
       "<- stop $S0!" + (state_ == State::Printing ? " after " + std::to_string(runPrints_) + " print(s) in this run"
                                                    : std::string()));
   endRun();
+  if (setup_.faults.muteStop) {
+    log("fault", {{"fault", "mute-stop"}}, "fault mute-stop: stopped, but the \"S\" is withheld");
+    return;
+  }
   reply(link, "S", now);
 }
 
@@ -382,7 +388,7 @@ void Machine::print(Clock::time_point now) {
   log("print", fields, text);
   // Answers count from the end of the print (saving a picture takes a while).
   now = std::max(now, Clock::now());
-  reply(activeLink_, "X", now, {}, true);
+  reply(activeLink_, "X", now);
   if (workDone()) {
     scheduleHangUp(activeLink_, now, setup_.replyGap);
     return;

@@ -20,6 +20,7 @@ struct Faults {
   int slowMs = 0;        // every answer this much later
   int vanishAfter = -1;  // hangs up after K prints or acknowledged font records; -1 never
   int garbleEvery = 0;   // every K-th answer with noise around it; 0 never
+  bool muteStop = false;  // stops on "$S0!" but its "S" never arrives (lost on the line)
 };
 
 struct MachineSetup {
@@ -29,6 +30,10 @@ struct MachineSetup {
   Faults faults;
   std::string saveDir;  // "": nothing saved
   std::chrono::milliseconds trigger{500}, replyGap{50}, frameTimeout{1000}, resyncQuiet{50};
+  // A product waits for the data the machine asked for: the photo-eye's trigger is held back
+  // until the data frame after an "N" has fully arrived, so no print repeats the previous data.
+  // For runs whose records are checked, not the race between the line and the data.
+  bool waitForData = false;
 };
 
 class Machine {
@@ -60,7 +65,7 @@ class Machine {
     Clock::time_point due;
     int link = Pty;
     std::string bytes;      // empty for a hang-up
-    bool fromTrigger = false;  // "X" and "N" of a print: dropped when printing stops
+    bool fromTrigger = false;  // the "N" of a print: dropped when printing stops
     bool hangUp = false;
     nlohmann::ordered_json fields;  // logged when it leaves
     std::string text;
@@ -86,8 +91,11 @@ class Machine {
              bool fromTrigger = false);
   void scheduleHangUp(int link, Clock::time_point now, std::chrono::milliseconds after);
   void hangUp(const std::string& why);
-  void endRun();  // forgets parameters and data; trigger answers not yet sent are dropped
+  // Forgets parameters and data; requests for data not yet sent are dropped. The "X" of a print
+  // made goes out before anything the machine answers later (its "S"), unless the line is gone.
+  void endRun(bool lineGone = false);
   void saveLibrary();
+  bool holdingForData() const { return setup_.waitForData && dataAsked_ > 0; }
   bool workDone() const { return setup_.faults.vanishAfter >= 0 && work_ >= setup_.faults.vanishAfter; }
 
   MachineSetup setup_;

@@ -92,7 +92,9 @@ Point the program at the machines with the MARQUILL_PORTS line (or the _TCP one 
 Each machine answers "$H!" with "H", a parameter frame with "U", takes the data frame (its
 length must be 16 x columns x heads + 3 and end in "!"; the other heads' share must be zero),
 answers the start frame "$S1!"/"$S4!" with "S", and then on every photo-eye trigger prints the
-data it holds, answers "X", and --reply-gap-ms later "N". "$S0!" is answered with "S". Font
+data it holds, answers "X", and --reply-gap-ms later "N" (with --wait-for-data the next trigger
+waits until that data has arrived). "$S0!" is answered with "S", after the "X" of every print
+made before it. Font
 records "$TC "/"$TE " + record + "!" are answered with "$TC !"/"$TE !" and kept; with --save a
 whole library is written as DIR/machine<k>.hzk ("C:" or "E:" and 100 records). Prints go to
 DIR/machine<k>-print<i>.png (i counts the machine's prints from 1), 128 rows as the label looks:
@@ -109,6 +111,8 @@ closed: "<seconds> machine <k>: <what>".
 
 Faults (each takes K or K@MACHINES, e.g. --slow-ms 300@2; the flags take =MACHINES):
   --silent            never answers (frames are still read and logged)
+  --mute-stop         stops on "$S0!", but its "S" never arrives (the program cannot tell what
+                      the machine made of the data it held)
   --ignore-hello K    leaves the first K hellos unanswered, answers the K+1-th and later
   --resend-every K    answers "Z" to the data of every K-th print of a run (from the 2nd on), as
                       if it arrived damaged, and takes the copy sent again (which must be equal)
@@ -133,9 +137,9 @@ int run(int argc, char** argv) {
   CLI::App app{"marquill-sim: printing machines in software on pseudo-terminals (and TCP ports)", "marquill-sim"};
   int machines = 1, heads = 0, firstPort = 1, triggerMs = 500, gapMs = 50, frameTimeoutMs = 1000, resyncMs = 50;
   int instruments = 0, readingMs = 1000, readingDigits = 5, tcpBase = -1;
-  bool oneInstrument = false, json = false;
+  bool oneInstrument = false, json = false, waitForData = false;
   std::string portsText, saveDir, logPath, readingsText, tcpAddress = "127.0.0.1";
-  std::vector<std::string> mirror, upsideDown, silent, ignoreHello, resendEvery, slowMs, vanishAfter, garbleEvery;
+  std::vector<std::string> mirror, upsideDown, silent, muteStop, ignoreHello, resendEvery, slowMs, vanishAfter, garbleEvery;
 
   app.add_option("--machines", machines, "number of machines, 1..8 (default 1)")->check(CLI::Range(1, 8));
   app.add_option("--heads", heads, "head count the data frames carry (default: the number of machines)")
@@ -147,11 +151,15 @@ int run(int argc, char** argv) {
       ->excludes("--first-port");
   app.add_option("--trigger-ms", triggerMs, "photo-eye trigger period while printing (default 500)")
       ->check(CLI::Range(10, 3600000));
+  app.add_flag("--wait-for-data", waitForData,
+               "hold each trigger until the data asked for has fully arrived, so that no print repeats the "
+               "previous data (for checking records, not the race between line and data)");
   app.add_option("--reply-gap-ms", gapMs, "time between \"X\" and \"N\" (default 50)")->check(CLI::Range(1, 60000));
   app.add_option("--save", saveDir, "folder for the prints (PNG) and the font libraries (.hzk)");
   app.add_option("--mirror", mirror, "machines whose head mirrors left-right (=1,3; bare: all)")->type_size(0, 1)->expected(0, 1000)->option_text("[=MACHINES]");
   app.add_option("--upside-down", upsideDown, "machines whose head prints upside down (=1,3; bare: all)")->type_size(0, 1)->expected(0, 1000)->option_text("[=MACHINES]");
   app.add_option("--silent", silent, "fault: never answer (=MACHINES; bare: all)")->type_size(0, 1)->expected(0, 1000)->option_text("[=MACHINES]");
+  app.add_option("--mute-stop", muteStop, "fault: stop on \"$S0!\" without answering \"S\" (=MACHINES; bare: all)")->type_size(0, 1)->expected(0, 1000)->option_text("[=MACHINES]");
   app.add_option("--ignore-hello", ignoreHello, "fault: leave the first K hellos unanswered (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
   app.add_option("--resend-every", resendEvery, "fault: answer \"Z\" to every K-th print's data (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
   app.add_option("--slow-ms", slowMs, "fault: answer D ms late (D or D@MACHINES)")->type_name("D[@MACHINES]")->type_size(1)->expected(1, 1000);
@@ -205,6 +213,7 @@ int run(int argc, char** argv) {
     s.frameTimeout = std::chrono::milliseconds(frameTimeoutMs);
     s.resyncQuiet = std::chrono::milliseconds(resyncMs);
     s.saveDir = saveDir;
+    s.waitForData = waitForData;
   }
   auto flags = [&](const std::vector<std::string>& values, const char* what, auto set) {
     for (const auto& v : values) {
@@ -216,6 +225,7 @@ int run(int argc, char** argv) {
   flags(mirror, "--mirror", [](MachineSetup& s) { s.mirror = true; });
   flags(upsideDown, "--upside-down", [](MachineSetup& s) { s.upsideDown = true; });
   flags(silent, "--silent", [](MachineSetup& s) { s.faults.silent = true; });
+  flags(muteStop, "--mute-stop", [](MachineSetup& s) { s.faults.muteStop = true; });
   auto& S = setups;
   perMachine(ignoreHello, machines, "--ignore-hello", 0, 1000000, [&](int k, int v) { S[k].faults.ignoreHello = v; });
   perMachine(resendEvery, machines, "--resend-every", 1, 1000000, [&](int k, int v) { S[k].faults.resendEvery = v; });
