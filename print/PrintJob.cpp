@@ -232,6 +232,7 @@ void PrintJob::stopMachine(int k) {
   asking_[i] = Ask::None;
   stopRequest_[i] = false;
   state_[i] = MachineState::Stopping;
+  stopSent_[i] = true;
   sendStop(k);
 }
 
@@ -410,6 +411,8 @@ void PrintJob::start() {
   sent_.fill(0);
   last_.fill(nullptr);
   stopAnswered_.fill(false);
+  stopSent_.fill(false);
+  for (auto& why : openFailures_) why.clear();
   queue_.clear();
   prepared_ = 0;
   confirmed_ = 0;
@@ -419,28 +422,46 @@ void PrintJob::start() {
   abandon();
   ++generation_;  // steps posted by an earlier run are dropped
   each([](auto& o) { o.jobStarted(); });
+  // Every port first: a line that cannot be had is named before any machine hears of the run, and
+  // so is every other one that cannot.
+  bool allOpen = true;
+  for (int k = 0; k < machinesInJob_; ++k) allOpen = openMachine(k, &openFailures_[static_cast<std::size_t>(k)]) && allOpen;
+  if (!allOpen) {
+    portsNotOpened();
+    return;
+  }
   startMachine(0);
+}
+
+void PrintJob::portsNotOpened() {
+  // Which machine and why, before the texts the operator knows: a line on a device server can
+  // fail for reasons a local port never has (refused, no answer, held by another program), and
+  // a line speed the terminal cannot be set to is named before any frame goes out. A user
+  // outside the serial devices' group is told what to change, not only that it failed.
+  std::string denied;
+  for (int k = 0; k < machinesInJob_; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (portOpen(k) || openFailures_[i].empty()) continue;
+    const int32_t n = doc_.heads[i].port;
+    if (denied.empty() && n >= PortMap::kFirstPort && n <= PortMap::kLastPort)
+      denied = noPermissionMessage(machines_[i].LastOpenError());
+    status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + openFailures_[i]);
+  }
+  // A machine never greeted is not told to stop; those greeted before do not go on printing alone.
+  for (int k = 0; k < kMachines; ++k)
+    if (state_[static_cast<std::size_t>(k)] == MachineState::Idle) closeMachine(k);
+  status(gbk("不能打开喷印设备"));
+  ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
+  each([](auto& o) { o.visibilityRequested(false); });
+  beginEnding(JobEnd::PortNotOpened, false);
 }
 
 void PrintJob::startMachine(int k) {
   if (k >= machinesInJob_ || ending_) return;
   std::string why;
-  if (!openMachine(k, &why)) {
-    // Which machine and why, before the texts the operator knows: a line on a device server can
-    // fail for reasons a local port never has (refused, no answer, held by another program), and
-    // a line speed the terminal cannot be set to is named before any frame goes out. A user
-    // outside the serial devices' group is told what to change, not only that it failed.
-    const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
-    const bool numbered = n >= PortMap::kFirstPort && n <= PortMap::kLastPort;
-    const std::string denied =
-        numbered ? noPermissionMessage(machines_[static_cast<std::size_t>(k)].LastOpenError()) : std::string();
-    closeMachine(k);
-    status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
-    status(gbk("不能打开喷印设备"));
-    ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
-    each([](auto& o) { o.visibilityRequested(false); });
-    // The machines greeted before this one do not go on printing alone.
-    beginEnding(JobEnd::PortNotOpened, false);
+  if (!portOpen(k) && !openMachine(k, &why)) {
+    openFailures_[static_cast<std::size_t>(k)] = why;
+    portsNotOpened();
     return;
   }
   const auto i = static_cast<std::size_t>(k);
@@ -504,6 +525,10 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
   for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (!portOpen(k)) continue;
+    if (state_[i] == MachineState::Idle) {  // never greeted: nothing to stop
+      closeMachine(k);
+      continue;
+    }
     // In a planned ending a machine that prints, or waits for its first band, is sent the bands it
     // still lacks and "$S0!" when it asks past the last print.
     const bool finishesItsPrints =

@@ -17,6 +17,9 @@
 //     a machine that far behind is not let fall further behind.
 //   - "Z" resends the band that machine was last sent, never a newer one.
 //
+// Start opens every machine's port before it greets the first: when ports do not open, each one is
+// named with its reason and no machine is started (nor told to stop).
+//
 // Every ending stops every machine. The job ends in one place: every machine whose port is open
 // is sent "$S0!" and its "S" awaited for at most the stop wait; then the ports and instruments are
 // closed, the data source too, and the job is idle again (jobEnded follows). A fault, Stop or an
@@ -236,6 +239,10 @@ class PrintJob {
   int32_t sentTo(int machine) const { return sent_[static_cast<std::size_t>(machine)]; }
   // Whether machine k answered the "$S0!" of the last ending with "S".
   bool stopAnswered(int machine) const { return stopAnswered_[static_cast<std::size_t>(machine)]; }
+  // Whether machine k was sent "$S0!" in the last job (a machine never greeted is not).
+  bool stopSent(int machine) const { return stopSent_[static_cast<std::size_t>(machine)]; }
+  // Why machine k's port did not open at the last start (GBK), or "" when it opened.
+  const std::string& openFailure(int machine) const { return openFailures_[static_cast<std::size_t>(machine)]; }
   // The products every machine of the job confirmed.
   int32_t printsMade() const { return confirmed_; }
   // The job is stopping its machines: not idle yet, nothing new starts.
@@ -312,6 +319,7 @@ class PrintJob {
   void sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, bool withStart);
 
   void startMachine(int k);
+  void portsNotOpened();
   void onReply(int k);
   void nextRequested(int k);  // an "N": the next print, or "$S0!" past the last one
   bool serve(int k);          // sends machine k what it asks for if it can; true when it did something
@@ -364,6 +372,8 @@ class PrintJob {
   std::array<int32_t, kMachines> sent_{};
   std::array<std::shared_ptr<const QueuedPrint>, kMachines> last_{};
   std::array<bool, kMachines> stopAnswered_{};
+  std::array<bool, kMachines> stopSent_{};
+  std::array<std::string, kMachines> openFailures_;
   std::deque<std::shared_ptr<const QueuedPrint>> queue_;
   std::vector<Wait> waits_;
   uint64_t generation_ = 0;  // steps posted before the last abandon() are dropped

@@ -344,19 +344,27 @@ TEST_F(JobTest, VanishedLineStopsTheJob) {
   EXPECT_FALSE(job->portOpen(1));
 }
 
-TEST_F(JobTest, PortThatDoesNotOpen) {
-  makeJob(2);
+// Ports that do not open are each named with the reason, and no machine hears of the run: not even
+// "$S0!", since none was started.
+TEST_F(JobTest, PortsThatDoNotOpenAreAllNamedAndNoMachineIsStarted) {
+  makeJob(3);
   doc().heads[1].port = 7;  // mapped to nothing
+  doc().heads[2].port = 9;
   job->start();
-  reply(0, "H");
   EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
-  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.back()), "不能打开喷印设备");
-  // Machine 1 got its hello, and then only "$S0!".
-  EXPECT_EQ(received(0, 7), "$H!$S0!");
-  reply(0, "S");
+  std::vector<std::string> statuses;
+  for (const auto& l : doc().statusLines) statuses.push_back(gbkToUtf8Lossy(l));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"第2台机器：串口7打不开：port 7 is mapped to no device",
+                                                "第3台机器：串口9打不开：port 9 is mapped to no device", "不能打开喷印设备"}));
+  EXPECT_TRUE(quiet(0));
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
-  EXPECT_FALSE(job->portOpen(0));
   EXPECT_TRUE(job->idle());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(job->portOpen(k)) << k;
+    EXPECT_FALSE(job->stopSent(k)) << k;
+  }
+  EXPECT_EQ(job->openFailure(0), "");
+  EXPECT_EQ(gbkToUtf8Lossy(job->openFailure(2)), "串口9打不开：port 9 is mapped to no device");
 }
 
 // A line speed no terminal can be set to is named, with the port, before any frame goes out.

@@ -127,9 +127,13 @@ std::string runFaults(const PrintJob& job, JobEnd how) {
   if (how != JobEnd::Finished && how != JobEnd::Completed) add(jobEndName(how));
   for (int k = 0; k < job.machinesInJob(); ++k) {
     const std::string m = "machine " + std::to_string(k + 1);
+    // A machine whose port did not open was never started, and never asked to stop.
+    const bool unanswered = job.stopSent(k) && !job.stopAnswered(k);
     std::fprintf(stderr, "%s: sent %d, confirmed %d%s\n", m.c_str(), job.sentTo(k), job.countedBy(k),
-                 job.stopAnswered(k) ? "" : ", did not answer \"$S0!\"");
-    if (!job.stopAnswered(k)) add(m + " did not answer \"$S0!\"");
+                 unanswered ? ", did not answer \"$S0!\"" : "");
+    if (!job.openFailure(k).empty()) add(m + ": " + gbkToUtf8Lossy(job.openFailure(k)));
+    else if (!job.stopSent(k) && how == JobEnd::PortNotOpened) continue;
+    else if (unanswered) add(m + " did not answer \"$S0!\"");
     else if (job.countedBy(k) != job.sentTo(k) || job.sentTo(k) != job.preparedCount())
       add(m + " was sent " + std::to_string(job.sentTo(k)) + " of " + std::to_string(job.preparedCount()) +
           " prints and confirmed " + std::to_string(job.countedBy(k)));
