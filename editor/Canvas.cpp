@@ -9,6 +9,7 @@
 #include "platform/Gbk.h"
 #include "render/Date.h"
 #include "render/Parts.h"
+#include "render/Renew.h"
 
 namespace mq {
 
@@ -468,28 +469,6 @@ void Canvas::documentReplaced() {
 
 namespace {
 int64_t minuteOf(const LocalDateTime& t) { return daysFromCivil(t.year, t.month, t.day) * 1440 + t.hour * 60 + t.minute; }
-
-// Rendered again where it stands, keeping its stretch; a raster of the same size keeps the natural
-// rectangle's corner as the document had it, as opening does.
-void rerenderText(ElementRenderer& renderer, CText& e) {
-  const Rect natural = e.naturalRect;
-  renderer.renderText(e, e.rect.left, e.rect.top);
-  if (e.naturalRect.width() == natural.width() && e.naturalRect.height() == natural.height()) e.naturalRect = natural;
-  e.applyStoredStretch();
-}
-
-void rerenderBarcode(ElementRenderer& renderer, CText& e) {
-  const Rect rect = e.rect, natural = e.naturalRect;
-  renderer.renderBarcode(e, e.rect.left, e.rect.top);
-  if (!renderer.barcodeDrawn()) {
-    // Refused data: the barcode keeps what it showed, where it was (the print says why).
-    e.rect = rect;
-    e.naturalRect = natural;
-    return;
-  }
-  if (e.naturalRect.width() == natural.width() && e.naturalRect.height() == natural.height()) e.naturalRect = natural;
-  e.applyStoredStretch();
-}
 }  // namespace
 
 void Canvas::dateTick() {
@@ -500,26 +479,8 @@ bool Canvas::renewDates() {
   if (dialogsOpen_ > 0 || dragging()) return false;
   datesMinute_ = minuteOf(clock_.localNow());
   ElementList& refs = doc_.printList;
-  const std::size_t n = std::min(refs.size(), doc_.displayList.size());
-  std::vector<std::size_t> renewed;
-  for (std::size_t i = 0; i < n; ++i) {
-    CText& r = *refs[i];
-    if (r.kind == kKindDate) {
-      if (renewDate(r, clock_, ui_)) renewed.push_back(i);
-    } else if (r.kind == kKindCaption &&
-               renewPartDates(r, clock_, i + 1 < n && refs[i + 1]->kind == kKindBarcode ? refs[i + 1]->barcodeSymbology : -1)) {
-      rerenderText(doc_.renderer(), r);
-      renewed.push_back(i);
-      if (i + 1 < n && refs[i + 1]->kind == kKindBarcode) {
-        CText& b = *refs[i + 1];
-        const std::string data = barcodeDataFromCaption(r);
-        if (b.text.str() == data) continue;
-        b.text = data;
-        rerenderBarcode(doc_.renderer(), b);
-        renewed.push_back(++i);
-      }
-    }
-  }
+  if (refs.size() != doc_.displayList.size()) return false;
+  const std::vector<std::size_t> renewed = mq::renewDates(refs, doc_.renderer(), clock_, ui_);
   if (renewed.empty()) return false;
   std::vector<const CText*> live;
   for (std::size_t i : renewed) {

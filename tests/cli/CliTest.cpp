@@ -106,6 +106,35 @@ TEST_F(CliTest, RenderWritesTheEditAreaAsPng) {
   EXPECT_NE(test::cli("render " + doc + " -o " + (dir / "no" / "x.png").string()).status, 0);
 }
 
+// render composes the label as the editor shows it, with today's dates; --stored with those the
+// file holds. A copy whose stored dates are years old renders as the original does by default.
+TEST_F(CliTest, RenderShowsTodaysDatesUnlessAskedForTheStoredOnes) {
+  const std::string doc = (dir / "example.hd").string(), aged = (dir / "aged.hd").string();
+  ASSERT_EQ(test::cli("example " + doc).status, 0);
+  std::string bytes = test::readAll(doc);
+  const auto info = nlohmann::json::parse(test::cliStdout("info --json " + doc).out);
+  int dates = 0;
+  for (const auto& e : info["elements"]) {
+    if (e["kind"] != 2) continue;
+    const std::string text = e["text"];  // "2026-12-24 ": ASCII, the same bytes in GBK
+    const auto at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    bytes.replace(at, 4, "2001");
+    ++dates;
+  }
+  ASSERT_EQ(dates, 2);
+  std::ofstream(aged, std::ios::binary) << bytes;
+  auto png = [&](const std::string& file, const std::string& options) {
+    const std::string out = (dir / "out.png").string();
+    const CliRun r = test::cli("render " + file + " -o " + out + options);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return test::readAll(out);
+  };
+  EXPECT_EQ(png(aged, ""), png(doc, ""));
+  EXPECT_NE(png(aged, " --stored"), png(doc, " --stored"));
+  EXPECT_NE(png(doc, " --stored"), png(doc, ""));  // the example was made on 24 December 2026
+}
+
 TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
   std::string cut = (dir / "cut.hd").string();
   std::ofstream(cut, std::ios::binary) << std::string(100, '\0');

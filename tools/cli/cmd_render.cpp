@@ -1,10 +1,13 @@
-// marquill-cli render FILE.hd -o OUT.png [--dpi N]: the composed label as the editor shows it.
+// marquill-cli render FILE.hd -o OUT.png [--dpi N] [--stored]: the composed label as the editor
+// shows it, with today's dates (as the next print makes them), or with the dates the file holds.
 #include <cstdio>
 
+#include "platform/Clock.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "render/Application.h"
 #include "render/Compose.h"
+#include "render/Renew.h"
 #include "tools/cli/Cli.h"
 
 namespace mq::cli {
@@ -15,13 +18,21 @@ Registrar reg([](CLI::App& app) {
   auto file = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto dpi = std::make_shared<double>(96.0);
+  auto stored = std::make_shared<bool>(false);
   addDocumentArgument(sub, *file);
   sub->add_option("-o,--output", *out, "the PNG file to write")->required();
   addDpiOption(sub, *dpi);
-  sub->callback([file, out, dpi] {
+  sub->add_flag("--stored", *stored,
+                "the dates as the file holds them, from when it was saved (default: today's, as the editor shows them)");
+  sub->callback([file, out, dpi, stored] {
     StderrUi ui;
     Application application(ui, ComConfig::standard());
     CMarquillDoc& doc = openDocument(application, *file);
+    if (!*stored) {
+      SystemClock clock;
+      usePlantCalendar(clock, doc.config());
+      renewDates(doc.printList, doc.renderer(), clock, ui);
+    }
     LabelGeometry g{*dpi, *dpi};
     std::string error;
     ColorBitmap area = composeEditArea(doc.printList, doc.options, g);
