@@ -8,16 +8,11 @@
 #include "platform/Gbk.h"
 #include "print/PrintJournal.h"
 #include "store/JobState.h"
+#include "store/RecordTime.h"
 
 namespace mq {
 
-std::string recordTime(const Clock& clock) {
-  const LocalDateTime t = clock.localNow();
-  char s[64];
-  std::snprintf(s, sizeof s, "%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year), t.month, t.day, t.hour,
-                t.minute, t.second);
-  return s;
-}
+std::string recordTime(const Clock& clock) { return recordTimeText(clock.localNow()); }
 
 std::string documentKey(const std::string& path) {
   std::error_code ec;

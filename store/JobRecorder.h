@@ -32,7 +32,7 @@ namespace mq {
 class Clock;
 class PrintJournal;
 
-// "YYYY-MM-DD HH:MM:SS", the record's time.
+// "YYYY-MM-DD HH:MM:SS+HH:MM", the record's time (see store/RecordTime.h).
 std::string recordTime(const Clock& clock);
 // The key a document is recorded under: its absolute path, links resolved.
 std::string documentKey(const std::string& path);

@@ -23,6 +23,7 @@
 
 #include "platform/Ini.h"
 #include "store/Migrations.h"
+#include "store/RecordTime.h"
 
 namespace mq {
 
@@ -441,6 +442,9 @@ class SociStore final : public JobStore {
           ReportRow row;
           ll id = 0, run = 0;
           const ll onlyRun = f.run;
+          // The record's times are local with their zone (older ones without): the text narrows
+          // the rows down (no zone is more than a day from UTC), the instants decide.
+          const std::string since = f.since ? utcRecordText(*f.since - 86400) : std::string();
           // Every filter is a bound value; an empty one matches everything.
           soci::statement st =
               (sql_.prepare << "SELECT id, run_id, sent_at, station, document, number, state, machines, texts FROM prints"
@@ -451,10 +455,12 @@ class SociStore final : public JobStore {
                                " AND (CAST(:p1 AS TEXT) = '' OR id IN (SELECT print_id FROM codes WHERE pool = :p2))"
                                " ORDER BY id",
                into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number),
-               into(row.state), into(row.machines), into(row.texts), use(f.document), use(f.document), use(f.since),
-               use(f.since), use(onlyRun), use(onlyRun), use(f.state), use(f.state), use(f.pool), use(f.pool));
+               into(row.state), into(row.machines), into(row.texts), use(f.document), use(f.document), use(since),
+               use(since), use(onlyRun), use(onlyRun), use(f.state), use(f.state), use(f.pool), use(f.pool));
           st.execute();
           while (st.fetch()) {
+            if (f.since)
+              if (auto at = parseIsoTime(row.time); at && *at < *f.since) continue;
             row.id = id;
             row.run = run;
             rows.push_back(row);

@@ -72,7 +72,7 @@ struct ImportResult {
 struct ReportFilter {
   std::string document;  // exact document key, or empty for all
   std::string pool;      // prints that took a code of this pool, or empty for all
-  std::string since;     // "YYYY-MM-DD HH:MM:SS" (a prefix works: "2026-03-01"), or empty
+  std::optional<int64_t> since;  // prints sent at or after this instant (seconds since 1970, UTC), or all
   int64_t run = 0;       // one run only, or 0 for all
   std::string state;     // one state only, or empty for all
 };

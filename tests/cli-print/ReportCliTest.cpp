@@ -68,6 +68,37 @@ TEST_F(ReportCli, AFileNameThatIsNotUtf8IsKeptAndEscapedInJson) {
   EXPECT_NE(dots.out.find("\\udcb9\\udcfa/check-1.png\""), std::string::npos) << dots.out;
 }
 
+// --since compares instants: stations in other zones, and rows written before the zone was kept
+// (local time), each fall where their instant says.
+TEST_F(ReportCli, SinceIsAnInstantAndAnythingElseIsRefused) {
+  print("east", "/a.hd", {"C1"}, "E", "2026-03-01 08:00:00+08:00");  // 00:00 UTC
+  print("west", "/a.hd", {"C2"}, "W", "2026-03-01 02:00:00+00:00");  // 02:00 UTC
+  print("old", "/a.hd", {"C3"}, "O", "2026-03-01 03:30:00");         // local: the run below is at UTC
+  auto stations = [&](const std::string& since) {
+    auto r = test::cliStdout("report --csv --since '" + since + "' --store " + url(), "TZ=UTC0");
+    EXPECT_EQ(r.status, 0) << since;
+    std::string out;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      const std::size_t from = line.find(',') + 1;
+      out += (out.empty() ? "" : " ") + line.substr(from, line.find(',', from) - from);
+    }
+    return out;
+  };
+  EXPECT_EQ(stations("2026-03-01T01:00Z"), "west old");
+  EXPECT_EQ(stations("2026-03-01T09:00+08:00"), "west old");
+  EXPECT_EQ(stations("2026-03-01 03:00"), "old");
+  EXPECT_EQ(stations("2026-03-01"), "east west old");
+  EXPECT_EQ(stations("-1h"), "");
+  for (const char* wrong : {"2027-13-45", "03/01/2027", "yesterdayy", "-2", "2026-03-01T08:30 UTC"}) {
+    auto r = test::cli(std::string("report --since '") + wrong + "' --store " + url());
+    EXPECT_EQ(r.status, 2) << wrong;
+    EXPECT_NE(r.out.find(std::string("--since: not a time: ") + wrong), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(ReportCli, APoolThatIsNotThereIsNamedAsSuch) {
   print("line1", "/a.hd", {"C1"}, "X");
   auto known = test::cli("pool status p --store " + url());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "store/JobStore.h"
+#include "store/RecordTime.h"
 #include "tests/store/PrivatePostgres.h"
 
 namespace mq {
@@ -84,7 +85,7 @@ TEST_P(StoreTest, PrintsAreSentThenPrintedAndTheUnconfirmedBecomeUncertainWhenTh
   EXPECT_EQ(states(*s).back(), "3:uncertain");
 
   ReportFilter f;
-  f.since = "2026-03-01 08:00:02";
+  f.since = parseIsoTime("2026-03-01 08:00:02");
   auto rows = s->report(f);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 2u);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/Clock.h"
 #include "platform/Json.h"
 #include "store/JobRecorder.h"
+#include "store/RecordTime.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
 
@@ -41,7 +43,12 @@ Registrar reg([](CLI::App& app) {
   auto csv = std::make_shared<bool>(false);
   sub->add_option("--document", *document, "only the prints of this document");
   sub->add_option("--pool", filter->pool, "only the prints that took a code of this pool");
-  sub->add_option("--since", filter->since, "only prints sent at or after TIME (\"2026-03-01\" or \"2026-03-01 08:30\")");
+  auto since = std::make_shared<std::string>();
+  auto* sinceOpt = sub->add_option(
+      "--since", *since,
+      "only prints sent at or after TIME: an ISO 8601 date or date and time (2026-03-01, 2026-03-01T08:30, "
+      "\"2026-03-01 08:30:00+08:00\"; local time unless a zone is given), today, yesterday, or a time back from now "
+      "(-90s, -30m, -2h, -3d, -1w)");
   sub->add_option("--state", filter->state, "only prints in this state")->check(CLI::IsMember({"sent", "printed", "uncertain"}));
   auto* j = sub->add_flag("--json", *json, "one JSON object a line");
   sub->add_flag("--csv", *csv,
@@ -52,6 +59,13 @@ Registrar reg([](CLI::App& app) {
   store->add(sub);
   sub->callback([=] {
     ReportFilter f = *filter;
+    if (sinceOpt->count() > 0) {
+      f.since = parseSinceTime(*since, SystemClock().localNow());
+      if (!f.since)
+        fail("--since: not a time: " + *since +
+                 " (give 2026-03-01, 2026-03-01T08:30, 2026-03-01T08:30+08:00, today, yesterday or -2h)",
+             2);
+    }
     if (!document->empty()) f.document = documentKey(*document);
     auto s = store->open(StoreAccess::Read);
     auto rows = s->report(f);
