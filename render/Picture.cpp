@@ -194,7 +194,15 @@ std::size_t maxBarcodeText(int32_t symbology) {
   return isZintSymbology(symbology) ? CText::kTextCapacity - 2 : kMaxBarcodeText;
 }
 
-std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why) {
+namespace {
+std::string joinedWarnings(const std::vector<std::string>& warnings) {
+  std::string out;
+  for (const std::string& w : warnings) out += (out.empty() ? "" : "；") + gbkToUtf8Lossy(w);
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why, std::string* note) {
   if (symbology < 20 || symbology > 22) return data;
   const Gs1Check check = checkGs1Data(data);
   if (!check.ok()) {
@@ -204,6 +212,7 @@ std::optional<std::string> barvelText(int32_t symbology, const std::string& data
   // As GS1-128 of libzint: at most 48 data characters, the separators counted.
   constexpr std::size_t kMaxCharacters = 48;
   const std::string text = gs1ElementString(check.fields);
+  if (note) *note = joinedWarnings(check.warnings);
   if (text.size() > kMaxCharacters) {
     if (why)
       *why = "GS1-128最多" + std::to_string(kMaxCharacters) + "个数据字符（含分隔符），这里有" + std::to_string(text.size()) + "个";
@@ -233,8 +242,8 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   // width): the framed symbol is then exactly as tall as the height, and its caption, one bar
   // height below its top, stands below the frame.
   const int32_t bars = std::max(1, e.barcodeHeight - barcodeRoom(e.frameWidth));
-  std::string why;
-  const std::optional<std::string> text = barvelText(e.barcodeSymbology, data, &why);
+  std::string why, note;
+  const std::optional<std::string> text = barvelText(e.barcodeSymbology, data, &why, &note);
   if (!text) return kept(BarcodeOutcome::Refused, why);
   if (barvel->make()(text->c_str(), e.barcodeSymbology, bars, scratch.path().c_str()) < 0)
     return kept(BarcodeOutcome::Refused, barvel->refusal(*text, e.barcodeSymbology, bars));
@@ -246,7 +255,9 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   }
   e.reserved = 0;
   if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
-  return {};
+  BarcodeOutcome drawn;
+  drawn.note = note;
+  return drawn;
 }
 
 namespace {
@@ -344,7 +355,9 @@ BarcodeOutcome renderZintBarcode(CText& e, int32_t x, int32_t y, const DotRowGri
     keepPlacement(e, x, y);
     return {BarcodeOutcome::NotLoaded, "条码图片太大"};
   }
-  return {};
+  BarcodeOutcome outcome;
+  outcome.note = joinedWarnings(symbol.warnings);
+  return outcome;
 }
 
 }  // namespace mq

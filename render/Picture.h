@@ -67,6 +67,8 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui);
 struct BarcodeOutcome {
   enum Kind { Drawn, NoLibrary, Refused, NotLoaded } kind = Drawn;
   std::string reason;
+  // Drawn GS1 data: the AIs GS1 asks the product to carry beside it that it lacks (UTF-8), "" else.
+  std::string note;
   bool drawn() const { return kind == Drawn; }
 };
 
@@ -75,7 +77,9 @@ struct BarcodeOutcome {
 // (bracketed, or the element string itself) and handed over as the element string with a group
 // separator (0x1D, FNC1 in the symbol) after every field of variable length but the last. Nothing,
 // with the reason (UTF-8) in `why`, when the data is refused.
-std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why);
+// `note`, when given, receives what the GS1 data lacks that the product should carry (UTF-8).
+std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why,
+                                      std::string* note = nullptr);
 
 // Asks the barcode library for the element's barcode in the scratch file, then loads, turns and
 // frames it as a picture; reserved := 0. A framed barcode gets room for the frame's shift, so every

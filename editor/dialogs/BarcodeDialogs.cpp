@@ -228,6 +228,7 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
   last_ = Preview::Empty;
   picture_.reset();
   refusal_.clear();
+  note_.clear();
   zint = {};
   opened_ = {};
   if (use == DialogUse::Create) {
@@ -273,6 +274,7 @@ void BarcodeDialog::dataAccepted(const BarcodeDataDialog& d) {
 BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool tell) {
   picture_.reset();
   refusal_.clear();
+  note_.clear();
   auto fail = [&](Preview p, const std::string& text, const char* caption) {
     last_ = p;
     if (p == Preview::BadData || p == Preview::TooLong) refusal_ = text;
@@ -292,14 +294,15 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
     setZintOptions(e, zint);
     const BarcodeOutcome drawn = renderZintBarcode(e, 0, 0, &renderer.dotRows(), ui);
     if (!drawn.drawn()) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(drawn.reason), "提醒");
+    note_ = utf8ToGbkLossy(drawn.note);
     picture_ = fittedPreview(e.raster.color, kBarcodePreviewWidth, kBarcodePreviewHeight);
     return last_ = Preview::Shown;
   }
   if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;
   BarcodeScratchFile& scratch = renderer.barcodeScratch();
   if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
-  std::string why;
-  const std::optional<std::string> text = barvelText(symbology, data, &why);
+  std::string why, note;
+  const std::optional<std::string> text = barvelText(symbology, data, &why, &note);
   if (!text) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(why), "提醒");
   const int32_t result = renderer.barvel()->make()(text->c_str(), symbology, height_.value, scratch.path().c_str());
   if (result < 0)
@@ -310,6 +313,7 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   auto bmp = loadBmp(scratch.path());
   if (!bmp) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
   picture_ = stretchedPreview(*bmp, kBarcodePreviewWidth, kBarcodePreviewHeight);
+  note_ = utf8ToGbkLossy(note);
   return last_ = Preview::Shown;
 }
 

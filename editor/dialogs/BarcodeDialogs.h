@@ -116,6 +116,9 @@ class BarcodeDialog {
   // Why the data is refused after a BadData or TooLong preview (GBK), else empty: the window shows
   // it under the preview as long as it holds.
   const std::string& refusal() const { return refusal_; }
+  // After a Shown preview of GS1 data: the AIs GS1 asks the product to carry that the data lacks
+  // (GBK), a warning only, since another code on the product may carry them; else empty.
+  const std::string& note() const { return note_; }
 
   // OK: refused with the message of the last preview when that failed; else true.
   bool ok(Ui& ui) const;
@@ -157,6 +160,7 @@ class BarcodeDialog {
   Preview last_ = Preview::Empty;
   std::optional<ColorBitmap> picture_;
   std::string refusal_;
+  std::string note_;
 };
 
 }  // namespace mq

@@ -288,6 +288,24 @@ TEST(BarcodeDialog, DataLongerThanTheLibraryTakesIsRefused) {
   EXPECT_TRUE(ui.messages.size() == 1 && ui.messages[0].text.find(gbk("放不进QR Code")) != std::string::npos);
 }
 
+TEST(BarcodeDialog, Gs1DataLackingARequiredAiIsShownWithANoteOnly) {
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  BarcodeDialog d = newDialog();
+  for (int32_t symbology : {kSymbologyGs1_128, int32_t{21}}) {
+    d.symbology = symbology;
+    d.data = "(10)LOT42";
+    EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown) << symbology;
+    EXPECT_EQ(gbkToUtf8Lossy(d.note()), "(10)要求产品上还有(01)、(02)、(03)、(8006)或(8026)（可以在另一个条码中）");
+    EXPECT_TRUE(d.ok(ui));
+    d.data = "(01)09501101530003(10)LOT42";
+    EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+    EXPECT_EQ(d.note(), "");
+  }
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(BarcodeDialog, WithoutTheLibraryThereIsNoPreviewButOkWorks) {
   RecordingUi ui;
   Renderer r(ui);

@@ -168,5 +168,70 @@ TEST_F(ZintPrint, Gs1DataMatrixTakesExpiryAndSerialFromItsPartsEveryPrint) {
   EXPECT_EQ(gbkToUtf8Lossy(ui.messages[0].text), "第2个元素（条码）：输入的数据格式不对：(01) 09501101530004：校验位应为3");
 }
 
+// What the head prints for a caption and its barcode, decoded from the dots, print after print: the
+// symbol carries the data as the parts compose it, and the caption shows what the symbol carries.
+TEST_F(ZintPrint, PrintedBarcodesCarryTheirCaptionsData) {
+  struct Case {
+    int32_t symbology;
+    std::array<int32_t, 3> kinds;  // 1 fixed, 2 counter (5 digits from 1)
+    std::array<const char*, 3> texts;
+    const char* loneText;                // a caption without parts: its text
+    std::vector<std::string> scans;      // print after print (GS1 data bracketed)
+    const char* caption;                 // the caption after the last print, without its blank
+  } cases[] = {
+      {14, {1, 0, 0}, {"690123456789", "", ""}, nullptr, {"6901234567892"}, "6901234567892"},
+      {13, {0, 2, 0}, {"", "", ""}, nullptr, {"00000017", "00000024"}, "00000024"},
+      {0, {1, 0, 0}, {"12345", "", ""}, nullptr, {"012345"}, "012345"},
+      {23, {0, 2, 0}, {"", "", ""}, nullptr, {"00001", "00002"}, "00002"},
+      {23, {1, 0, 0}, {"AB12  ", "", ""}, nullptr, {"AB12  "}, "AB12  "},
+      {6, {0, 0, 0}, {"", "", ""}, "SN-0042 ", {"SN-0042", "SN-0042"}, "SN-0042"},
+      {kSymbologyGs1_128, {1, 0, 0}, {"(235)ABC123(10)LOT1", "", ""}, nullptr, {"(235)ABC123(10)LOT1"}, "(235)ABC123(10)LOT1"},
+      {21, {1, 2, 0}, {"(00)00614141000000", "", ""}, nullptr, {"(00)006141410000000012"}, nullptr},  // an SSCC from a counter
+      {22, {1, 0, 0}, {"(01)09501101530003(21)12345", "", ""}, nullptr, {"(01)09501101530003(21)12345"}, nullptr},
+  };
+  const LabelGeometry g;
+  PrintOptions o;
+  o.editWidthMm = 65;
+  auto p = printGeometry(o, g);
+  ASSERT_TRUE(p);
+  r().setDotRows(dotRowGrid(o, g));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.symbology) + " " + c.texts[0]);
+    ElementList list;
+    const int32_t x = test::kAreaOrigin + 40, y = test::kAreaOrigin + 10;
+    auto caption = test::textElement(r(), kKindCaption, c.loneText ? c.loneText : "", x, y + 60, -12);
+    caption->partKind = c.kinds;
+    for (std::size_t i = 0; i < 3; ++i) caption->partText[i] = c.texts[i];
+    caption->partDigits[1] = c.symbology == 21 ? 3 : 5;
+    caption->partValue[1] = 1;
+    caption->partStep[1] = 1;
+    caption->partMin[1] = 1;
+    caption->partMax[1] = 99999;
+    list.push_back(std::move(caption));
+    auto bar = std::make_unique<CText>();
+    bar->kind = kKindBarcode;
+    bar->barcodeSymbology = c.symbology;
+    bar->barcodeHeight = 40;
+    bar->filePath = kBarcodeFileName;
+    bar->rect = {x, y, x, y};
+    if (isZintSymbology(c.symbology)) setZintOptions(*bar, {2});
+    list.push_back(std::move(bar));
+    PrintPreparer preparer(r(), clock, ui);
+    std::vector<std::string> printed;
+    for (std::size_t i = 0; i < c.scans.size(); ++i) {
+      const PrepareResult made = preparer.prepare(list);
+      ASSERT_TRUE(made.made()) << made.reason;
+      DotBuffer dots;
+      PrintComposer().compose(list, o, g, *p, dots);
+      const ZXing::Result res = scanDots(dots, 128, p->columns);
+      printed.push_back(res.contentType() == ZXing::ContentType::GS1 ? bracketed(res) : res.text());
+    }
+    const std::vector<std::string>& want = c.scans;
+    EXPECT_EQ(printed, want);
+    EXPECT_EQ(barcodeDataFromCaption(*list[0]), c.caption ? c.caption : want.back());
+    EXPECT_TRUE(ui.messages.empty());
+  }
+}
+
 }  // namespace
 }  // namespace mq

@@ -221,7 +221,7 @@ void BarcodeWindow::runPreview(bool tell) {
   const auto result = d_.preview(s_.renderer, s_.ui, tell);
   preview_->setPicture(d_.previewPicture());
   preview_->setNote(result == BarcodeDialog::Preview::NoLibrary ? QStringLiteral("条码库不可用，无法预览")
-                                                                 : fromGbk(d_.refusal()));
+                                                                 : fromGbk(d_.refusal().empty() ? d_.note() : d_.refusal()));
 }
 
 void BarcodeWindow::accept() {
