@@ -174,6 +174,17 @@ void Canvas::checkpoint(const std::string& label, const std::string& mergeKey) {
 void Canvas::mouseMove(int32_t cx, int32_t cy) {
   const int32_t x = canvasX(cx), y = canvasY(cy);
   pointer_ = std::pair{x, y};
+  if (group_) {
+    groupMove(x, y);
+    return;
+  }
+  if (bandFrom_) {
+    const Rect before = band_.value_or(Rect{x, y, x, y});
+    band_ = Rect{std::min(bandFrom_->first, x), std::min(bandFrom_->second, y), std::max(bandFrom_->first, x) + 1,
+                 std::max(bandFrom_->second, y) + 1};
+    if (host_) host_->invalidate(grown(united(before, *band_), 2));
+    return;
+  }
   if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size()) {
     invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
     grabFrame_ = -1;
@@ -229,9 +240,58 @@ void Canvas::mouseMove(int32_t cx, int32_t cy) {
   if (host_) host_->setCursor(cursor);
 }
 
-void Canvas::mouseDown(int32_t cx, int32_t cy) {
+void Canvas::mouseDown(int32_t cx, int32_t cy, bool extend) {
   const int32_t x = canvasX(cx), y = canvasY(cy);
+  extendedThisPress_ = false;
+  group_.reset();
+  bandFrom_.reset();
+  band_.reset();
+  // The topmost element under the pointer.
+  auto hit = [&]() -> int32_t {
+    for (std::size_t i = doc_.displayList.size(); i-- > 0;) {
+      CText& d = *doc_.displayList[i];
+      d.layoutHandles(2);
+      if (d.hitTest(x, y) != -1) return static_cast<int32_t>(i);
+    }
+    return -1;
+  };
+  if (extend && tool_ == kToolNone) {
+    // Shift or Ctrl: the element joins the selection or leaves it; nothing is grabbed.
+    setIdleAll();
+    extendedThisPress_ = true;
+    const int32_t i = hit();
+    if (i < 0) return;
+    if (i == selected_) {
+      selected_ = extra_.empty() ? -1 : extra_.back();
+      if (!extra_.empty()) extra_.pop_back();
+    } else if (auto it = std::find(extra_.begin(), extra_.end(), i); it != extra_.end()) {
+      extra_.erase(it);
+    } else {
+      if (selected_ >= 0) extra_.push_back(selected_);
+      selected_ = i;
+    }
+    quick_.disable();
+    invalidateAll();
+    notifyState();
+    return;
+  }
+  if (tool_ == kToolNone && !extra_.empty()) {
+    // A press on one of several selected elements drags them all.
+    const int32_t i = hit();
+    if (i >= 0 && isSelected(i)) {
+      setIdleAll();
+      GroupDrag g{x, y, false, i, {}};
+      for (const auto& unit : selectedUnits())
+        for (std::size_t m : unit)
+          if (!doc_.displayList[m]->locked) g.refs.emplace_back(m, doc_.printList[m]->rect);
+      group_ = std::move(g);
+      if (host_) host_->setCursor(CursorRole::Move);
+      return;
+    }
+  }
   setIdleAll();
+  if (!extra_.empty()) invalidateAll();
+  clearExtra();
   if (const CText* s = selectedElement()) invalidateElement(*s);
   selected_ = -1;
   // Elements later in the list are drawn over the earlier ones: the topmost under the pointer
@@ -249,6 +309,8 @@ void Canvas::mouseDown(int32_t cx, int32_t cy) {
     if (host_) host_->setCursor(cursorForZone(zone));
     break;
   }
+  // Beside every element: a rubber band begins.
+  if (grabFrame_ < 0 && tool_ == kToolNone) bandFrom_ = std::pair{x, y};
   quick_.disable();
   notifyState();
 }
@@ -262,6 +324,37 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
     setIdleAll();
     create(x, y);
     return;
+  }
+  if (extendedThisPress_) {
+    extendedThisPress_ = false;
+    return;
+  }
+  if (group_) {
+    const bool moved = group_->moved;
+    const int32_t pressed = group_->pressed;
+    group_.reset();
+    if (!moved && pressed >= 0 && static_cast<std::size_t>(pressed) < doc_.displayList.size()) {
+      // A click on one of them: it alone is the selection.
+      clearExtra();
+      selected_ = pressed;
+      const CText& e = *doc_.displayList[static_cast<std::size_t>(pressed)];
+      storeQuick(e);
+      quick_.load();
+      if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+      invalidateAll();
+    }
+    notifyState();
+    if (moved) checkpoint(gbk("移动"));
+    return;
+  }
+  if (bandFrom_) {
+    const bool drawn = band_ && band_->width() > 3 && band_->height() > 3;
+    if (drawn) {
+      endBand(x, y);
+      return;
+    }
+    bandFrom_.reset();
+    band_.reset();
   }
   selected_ = -1;
   int32_t grabbed = -1, zone = -1;
@@ -333,13 +426,15 @@ void Canvas::deleteKey() {
       notifyState();
     }
   });
-  const std::size_t i = static_cast<std::size_t>(selected_);
-  const int32_t kind = doc_.displayList[i]->kind;
-  if (kind != kKindCaption) {
-    removeAt(i);
-    if (kind == kKindBarcode && i > 0 && doc_.displayList[i - 1]->kind == kKindCaption) removeAt(i - 1);
-  }
+  // Every selected element goes; a barcode takes its caption with it and a caption its barcode,
+  // so no barcode is left without the caption that composes its data.
+  std::vector<std::size_t> gone;
+  for (const auto& unit : selectedUnits()) gone.insert(gone.end(), unit.begin(), unit.end());
+  std::sort(gone.begin(), gone.end());
+  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) removeAt(*it);
   selected_ = -1;
+  clearExtra();
   notifyState();
   checkpoint(gbk("删除"));
 }
@@ -351,6 +446,9 @@ void Canvas::removeAt(std::size_t i) {
   if (i < doc_.printList.size()) doc_.printList.erase(doc_.printList.begin() + static_cast<std::ptrdiff_t>(i));
   if (selected_ == static_cast<int32_t>(i)) selected_ = -1;
   else if (selected_ > static_cast<int32_t>(i)) --selected_;
+  std::erase(extra_, static_cast<int32_t>(i));
+  for (int32_t& e : extra_)
+    if (e > static_cast<int32_t>(i)) --e;
 }
 
 std::optional<std::size_t> Canvas::keyboardTarget() const {
@@ -360,6 +458,21 @@ std::optional<std::size_t> Canvas::keyboardTarget() const {
 }
 
 void Canvas::nudge(int32_t dx, int32_t dy) {
+  if (!extra_.empty() && !dragging() && !group_) {
+    // Several selected: they move together, or not at all where one would reach the corner.
+    const auto units = selectedUnits();
+    for (const auto& unit : units) {
+      if (doc_.displayList[unit.front()]->locked) continue;
+      const Rect r = unitRect(unit);
+      const Rect shown = displayedFromReference({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, zoom_, scale_);
+      if (shown.left < static_cast<int32_t>(scale_.kx) || shown.top < static_cast<int32_t>(scale_.ky)) return;
+    }
+    for (const auto& unit : units)
+      if (!doc_.displayList[unit.front()]->locked) moveUnit(unit, dx, dy);
+    applyZoom();
+    checkpoint(gbk("移动"), "nudge");
+    return;
+  }
   const auto i = keyboardTarget();
   if (!i) return;
   CText& d = *doc_.displayList[*i];
@@ -417,6 +530,8 @@ void Canvas::selectNext(int32_t direction) {
 
 void Canvas::select(int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= doc_.displayList.size()) return;
+  if (!extra_.empty()) invalidateAll();
+  clearExtra();
   selected_ = index;
   const CText& e = *doc_.displayList[static_cast<std::size_t>(index)];
   invalidateElement(e);
@@ -453,7 +568,12 @@ void Canvas::listChanged() {
   quick_.reset();
   clipboard_ = CText();
   clipboardCaption_ = CText();
+  clipboardGroup_.clear();
   selected_ = -1;
+  clearExtra();
+  group_.reset();
+  bandFrom_.reset();
+  band_.reset();
   grabFrame_ = -1;
   scrollPast(doc_.options.editWidthMm);
   applyZoom();
@@ -522,6 +642,7 @@ void Canvas::printOptionChanged(const char* what) {
 // --- the frame's commands ---
 
 bool Canvas::canCutOrCopy() const {
+  if (!extra_.empty()) return true;
   const CText* s = selectedElement();
   return s && s->kind != kKindCaption;
 }
@@ -537,6 +658,20 @@ CText bufferCopy(const CText& e) {
 
 void Canvas::copy() {
   if (!canCutOrCopy()) return;
+  clipboardGroup_.clear();
+  if (!extra_.empty()) {
+    // Several: every one of them in list order, a barcode with its caption.
+    std::vector<std::size_t> members;
+    for (const auto& unit : selectedUnits()) members.insert(members.end(), unit.begin(), unit.end());
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    for (std::size_t m : members) clipboardGroup_.push_back(bufferCopy(*doc_.printList[m]));
+    clipboard_ = clipboardGroup_.front();
+    clipboardCaption_ = CText();
+    pasteCount_ = 0;
+    notifyState();
+    return;
+  }
   const std::size_t i = static_cast<std::size_t>(selected_);
   clipboard_ = bufferCopy(*doc_.printList[i]);
   clipboardCaption_ = CText();
@@ -548,6 +683,20 @@ void Canvas::copy() {
 
 void Canvas::cut() {
   if (!canCutOrCopy()) return;
+  if (!extra_.empty()) {
+    copy();
+    std::vector<std::size_t> members;
+    for (const auto& unit : selectedUnits()) members.insert(members.end(), unit.begin(), unit.end());
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    for (auto it = members.rbegin(); it != members.rend(); ++it) removeAt(*it);
+    selected_ = -1;
+    clearExtra();
+    quick_.disable();
+    notifyState();
+    checkpoint(gbk("剪切"));
+    return;
+  }
   copy();
   const std::size_t i = static_cast<std::size_t>(selected_);
   const bool withCaption = clipboardCaption_.kind == kKindCaption;
@@ -562,6 +711,10 @@ void Canvas::cut() {
 
 void Canvas::paste() {
   if (!canPaste()) return;
+  if (clipboardGroup_.size() > 1) {
+    pasteGroup();
+    return;
+  }
   const int32_t k = ++pasteCount_;
   const bool withCaption = clipboard_.kind == kKindBarcode && clipboardCaption_.kind == kKindCaption;
   // Where the copy goes, in reference coordinates: its top-left (with its caption's) at the
@@ -594,6 +747,7 @@ void Canvas::paste() {
   doc_.changed = 1;
   applyZoom();
   setIdleAll();
+  clearExtra();
   selected_ = static_cast<int32_t>(doc_.displayList.size() - 1);
   const CText& copy = *doc_.displayList.back();
   storeQuick(copy);
@@ -651,6 +805,7 @@ bool Canvas::redo() {
 
 void Canvas::restored() {
   selected_ = -1;
+  clearExtra();
   quick_.disable();
   quick_.reset();
   setEditWidth(doc_.options.editWidthMm);

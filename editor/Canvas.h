@@ -124,7 +124,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
 
   // --- mouse and keys (client coordinates) ---
   void mouseMove(int32_t cx, int32_t cy);
-  void mouseDown(int32_t cx, int32_t cy);
+  // `extend` (Shift or Ctrl held): the element under the pointer joins the selection, or leaves
+  // it, and nothing is grabbed. A press beside every element begins a rubber band.
+  void mouseDown(int32_t cx, int32_t cy, bool extend = false);
   void mouseUp(int32_t cx, int32_t cy);
   void doubleClick(int32_t cx, int32_t cy);
   // Delete key released.
@@ -136,10 +138,34 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void stretchSelected(int32_t dw, int32_t dh);
   // Places a new element with the current tool at a canvas point (the keyboard's way to place).
   void placeAt(int32_t x, int32_t y);
+  // Where the keyboard places the next element when the pointer is not over the canvas: beside
+  // the last one (canvas coordinates), not on top of it.
+  std::pair<int32_t, int32_t> nextPlacement() const;
   // Opens the dialog of the selected element, as a double-click on it does.
   void editSelected();
   // Tab: select the next (+1) or previous (-1) element, captions skipped.
   void selectNext(int32_t direction);
+
+  // --- several elements ---
+  // Every selected element, ascending (the primary `selected()` among them).
+  std::vector<int32_t> selection() const;
+  bool isSelected(int32_t i) const;
+  // "全选": every element.
+  void selectAll();
+  // The rubber band being drawn (canvas coordinates), if one is.
+  std::optional<Rect> band() const;
+  // Aligns the selected elements (a barcode and its caption as one) on the selection's left,
+  // right, top or bottom edge, or on its horizontal or vertical centre line; locked ones stay.
+  enum class Align { Left, Right, Top, Bottom, CentreX, CentreY };
+  void align(Align a);
+  // Spaces three or more selected elements evenly between the outermost two.
+  void distribute(bool horizontally);
+  // Draw order: one step up or down, or to the top or bottom, of the selected elements (a barcode
+  // keeps its caption just before it).
+  enum class Order { Raise, Lower, Top, Bottom };
+  void reorder(Order o);
+  // Whether the commands that need a selection, or several, can act.
+  bool canArrange() const { return selection().size() >= 2; }
 
   // --- messages ---
   void select(int32_t index);         // MSG_CANVAS_SELECT
@@ -220,6 +246,17 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   void restored();  // after undo or redo put a state back
   void dateTick();  // the timer's second: a new minute renews the dates
 
+  // The selection's units: each selected element's index, a barcode with its caption before it
+  // as one unit (both members, caption first).
+  std::vector<std::vector<std::size_t>> selectedUnits() const;
+  // Moves the members of a unit by (dx, dy) reference pixels.
+  void moveUnit(const std::vector<std::size_t>& unit, int32_t dx, int32_t dy);
+  Rect unitRect(const std::vector<std::size_t>& unit) const;  // reference coordinates
+  void clearExtra() { extra_.clear(); }
+  void endBand(int32_t x, int32_t y);
+  void groupMove(int32_t x, int32_t y);
+  void pasteGroup();
+
   // The placement and editing flows.
   void create(int32_t x, int32_t y);
   bool createText(int32_t kind, int32_t x, int32_t y);
@@ -283,11 +320,24 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   int32_t sheetRowCount_ = 0;
   CText clipboard_;
   CText clipboardCaption_;
+  std::vector<CText> clipboardGroup_;  // several copied together, in list order
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   uint64_t replaced_ = 0;  // counts documentReplaced()
   uint64_t dateTimer_ = 0;
   int64_t datesMinute_ = INT64_MIN;  // the minute the dates were last renewed at
   int32_t dialogsOpen_ = 0;          // placements and edits under way (their dialogs are open)
+  std::vector<int32_t> extra_;       // selected besides selected_
+  bool extendedThisPress_ = false;   // the press changed the selection (Shift/Ctrl)
+  std::optional<std::pair<int32_t, int32_t>> bandFrom_;  // the rubber band's corner
+  std::optional<Rect> band_;
+  // The selection being dragged together: where the press was, and every member's rectangles.
+  struct GroupDrag {
+    int32_t x = 0, y = 0;
+    bool moved = false;
+    int32_t pressed = -1;  // the element the press was on: a click without a move selects it alone
+    std::vector<std::pair<std::size_t, Rect>> refs;  // index, reference rectangle at the press
+  };
+  std::optional<GroupDrag> group_;
 };
 
 }  // namespace mq

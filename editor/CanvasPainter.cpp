@@ -122,7 +122,8 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     const CText& e = *doc.displayList[i];
     if (e.kind < kKindText || e.kind > kKindMeasure) continue;
     if (!intersects(grown(e.rect, 4), visible)) continue;
-    if (static_cast<int32_t>(i) == selected) {
+    const bool chosen = static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i));
+    if (chosen) {
       drawHandles(pen, e.rect);
     } else if (e.showRaster == 0 && static_cast<int32_t>(i) != grab) {
       pen.frame(e.rect, 1, kDragFrame);
@@ -133,13 +134,26 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     if (!isEmpty(e.rect) && !(e.rect.left >= printed.left && e.rect.top >= printed.top && e.rect.right <= printed.right &&
                               e.rect.bottom <= printed.bottom))
       drawOutside(pen, e.rect, printed);
-    if (static_cast<int32_t>(i) == selected) drawOutline(pen, e.rect);
+    if (chosen) drawOutline(pen, e.rect);
     if (static_cast<int32_t>(i) == grab) pen.frame(grown(e.rect, 1), 3, kGrabFrame);
   }
+
+  if (const auto band = canvas.band()) pen.dashed(*band, kOutlineDark);
 
   // The margins do not scroll with the content.
   target.fillRect({0, 0, target.width(), my - client.top}, kDesk);
   target.fillRect({0, 0, mx - client.left, target.height()}, kDesk);
+  // Except what reaches past the label's left or top edge: it is shown there, hatched, as what
+  // reaches past the right or bottom edge is.
+  for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
+    const CText& e = *doc.displayList[i];
+    if (e.kind < kKindText || e.kind > kKindMeasure || isEmpty(e.rect)) continue;
+    if (e.rect.left >= printed.left && e.rect.top >= printed.top) continue;
+    if (!intersects(grown(e.rect, 4), visible)) continue;
+    blitTo(target, e, pen.ox, pen.oy);
+    drawOutside(pen, e.rect, printed);
+    if (static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i))) drawOutline(pen, e.rect);
+  }
 }
 
 }  // namespace mq

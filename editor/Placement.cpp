@@ -84,7 +84,28 @@ void Canvas::create(int32_t x, int32_t y) {
     default: break;
   }
   endTool();
-  if (made) checkpoint(gbk("新建") + elementKindName(tool));
+  if (!made) return;
+  // The new element is the selection, and the quick settings show it (its last part: a barcode,
+  // not its caption; the last column of a workbook).
+  if (!extra_.empty()) invalidateAll();
+  clearExtra();
+  selected_ = static_cast<int32_t>(doc_.displayList.size()) - 1;
+  const CText& e = *doc_.displayList.back();
+  storeQuick(e);
+  quick_.load();
+  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  invalidateElement(e);
+  notifyState();
+  checkpoint(gbk("新建") + elementKindName(tool));
+}
+
+std::pair<int32_t, int32_t> Canvas::nextPlacement() const {
+  const Rect area = editArea();
+  if (doc_.displayList.empty()) return {area.left + 10, area.top + 10};
+  // Right of the last element, or under the row when that would leave the label.
+  const Rect& last = doc_.displayList.back()->rect;
+  if (last.right + 10 + 20 < area.right) return {last.right + 10, last.top};
+  return {area.left + 10, last.bottom + 10};
 }
 
 void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {

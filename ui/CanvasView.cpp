@@ -105,7 +105,7 @@ void CanvasView::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
   leftDown_ = true;
   const QPoint p = e->position().toPoint();
-  canvas_.mouseDown(p.x(), p.y());
+  canvas_.mouseDown(p.x(), p.y(), (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* e) {
@@ -139,9 +139,7 @@ void CanvasView::leaveEvent(QEvent* e) {
 QPoint CanvasView::keyboardPoint() const {
   if (lastPointer_.x() >= 0 && viewport()->rect().contains(lastPointer_))
     return {canvas_.canvasX(lastPointer_.x()), canvas_.canvasY(lastPointer_.y())};
-  const Rect area = canvas_.editArea();
-  const int x = std::max(area.left, canvas_.canvasX(area.left)) + 10;
-  const int y = std::max(area.top, canvas_.canvasY(area.top)) + 10;
+  const auto [x, y] = canvas_.nextPlacement();
   return {x, y};
 }
 

@@ -289,6 +289,35 @@ void MainFrame::createActions() {
   makeAction("paste", QStringLiteral("粘贴(&P)"), QStringLiteral("粘贴"), "paste", [&c] { c.paste(); },
              {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)});
 
+  // Delete is the canvas's own key (acted on at its release); the menu names it.
+  makeAction("delete", QStringLiteral("删除(&D)\tDel"), QStringLiteral("删除"), nullptr, [&c] { c.deleteKey(); });
+  makeAction("selectAll", QStringLiteral("全选(&A)"), QStringLiteral("全选"), nullptr, [&c] { c.selectAll(); },
+             {K(Qt::CTRL | Qt::Key_A)});
+  using Align = Canvas::Align;
+  using Order = Canvas::Order;
+  const struct {
+    const char* id;
+    const char* caption;
+    std::function<void()> run;
+  } arrange[] = {
+      {"alignLeft", "左对齐", [&c] { c.align(Align::Left); }},
+      {"alignRight", "右对齐", [&c] { c.align(Align::Right); }},
+      {"alignTop", "顶端对齐", [&c] { c.align(Align::Top); }},
+      {"alignBottom", "底端对齐", [&c] { c.align(Align::Bottom); }},
+      {"alignCentreX", "左右居中", [&c] { c.align(Align::CentreX); }},
+      {"alignCentreY", "上下居中", [&c] { c.align(Align::CentreY); }},
+      {"distributeX", "横向等距分布", [&c] { c.distribute(true); }},
+      {"distributeY", "纵向等距分布", [&c] { c.distribute(false); }},
+      {"raise", "上移一层", [&c] { c.reorder(Order::Raise); }},
+      {"lower", "下移一层", [&c] { c.reorder(Order::Lower); }},
+      {"toTop", "置于顶层", [&c] { c.reorder(Order::Top); }},
+      {"toBottom", "置于底层", [&c] { c.reorder(Order::Bottom); }},
+  };
+  for (const auto& a : arrange) {
+    const QString caption = QString::fromUtf8(a.caption);
+    makeAction(a.id, caption, caption, nullptr, a.run);
+  }
+
   makeAction("zoomIn", QStringLiteral("放大"), QStringLiteral("放大"), "zoom-in", [&c] { c.zoomIn(); });
   makeAction("zoomOut", QStringLiteral("缩小"), QStringLiteral("缩小"), "zoom-out", [&c] { c.zoomOut(); });
   // Checkable commands listen to `toggled`: an assistive tool's press only toggles them.
@@ -405,7 +434,20 @@ void MainFrame::createMenus() {
   }
   fileMenu_->addSeparator();
   fileMenu_->addAction(action("exit"));
-  add(menu(QStringLiteral("编辑(&E)")), {"undo", "redo", "", "cut", "copy", "paste"});
+  QMenu* edit = menu(QStringLiteral("编辑(&E)"));
+  add(edit, {"undo", "redo", "", "cut", "copy", "paste", "delete", "", "selectAll"});
+  // Several elements at once: aligned, spaced, and stacked in the drawing order.
+  auto arrangeMenus = [this, &add](QMenu* m) {
+    QMenu* align = m->addMenu(QStringLiteral("对齐"));
+    align->setAccessibleName(QStringLiteral("对齐"));
+    add(align, {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignCentreX", "alignCentreY", "", "distributeX",
+                "distributeY"});
+    QMenu* order = m->addMenu(QStringLiteral("叠放次序"));
+    order->setAccessibleName(QStringLiteral("叠放次序"));
+    add(order, {"raise", "lower", "toTop", "toBottom"});
+  };
+  edit->addSeparator();
+  arrangeMenus(edit);
   add(menu(QStringLiteral("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
   add(menu(QStringLiteral("画笔工具")),
       {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure"});
@@ -417,7 +459,8 @@ void MainFrame::createMenus() {
   add(menu(QStringLiteral("帮助(&H)")), {"about"});
   popup_ = new QMenu(this);
   popup_->setAccessibleName(QStringLiteral("编辑"));
-  add(popup_, {"cut", "copy", "paste"});
+  add(popup_, {"cut", "copy", "paste", "delete", "", "selectAll", ""});
+  arrangeMenus(popup_);
   refreshRecent();
 }
 
@@ -471,6 +514,13 @@ void MainFrame::updateActions() {
   action("cut")->setEnabled(c.canCutOrCopy());
   action("copy")->setEnabled(c.canCutOrCopy());
   action("paste")->setEnabled(c.canPaste());
+  const std::size_t chosen = c.selection().size();
+  action("delete")->setEnabled(chosen > 0);
+  action("selectAll")->setEnabled(!c.doc().displayList.empty());
+  for (const char* id : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignCentreX", "alignCentreY"})
+    action(id)->setEnabled(c.canArrange());
+  for (const char* id : {"distributeX", "distributeY"}) action(id)->setEnabled(chosen >= 3);
+  for (const char* id : {"raise", "lower", "toTop", "toBottom"}) action(id)->setEnabled(chosen > 0);
   const CText* s = c.selectedElement();
   action("lock")->setEnabled(s != nullptr);
   auto check = [this](const char* id, bool on) {

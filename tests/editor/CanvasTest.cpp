@@ -462,6 +462,9 @@ TEST(Outside, ElementsPastTheLabelAreaAreFoundShadedAndNamed) {
   EXPECT_GT(hatched({574, right.top, right.right, right.bottom}), 0u);
   EXPECT_EQ(hatched({right.left, right.top, 574, right.bottom}), 0u);
   EXPECT_EQ(hatched(rig.shown(0).rect), 0u);
+  // On the desk above and left of the label, under the margins that do not scroll: shown
+  // hatched all the same.
+  EXPECT_GT(hatched(rig.shown(4).rect), 0u);
   // Moved inside, the warning goes.
   for (std::size_t i = 1; i < std::size(cases); ++i) rig.doc.printList[i]->rect = rig.doc.printList[0]->rect;
   EXPECT_TRUE(rig.canvas().outsideWarning().empty());

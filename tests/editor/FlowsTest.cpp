@@ -136,6 +136,35 @@ TEST(Placement, BarcodeComesAfterItsCaption) {
   EXPECT_EQ(rig.doc.options.autoUpdate, 1);
 }
 
+TEST(Placement, TheNewElementIsSelectedAndTheKeyboardPlacesTheNextBesideIt) {
+  Rig rig;
+  rig.dialogs.then([](CText& e, CText*) {
+    e.text = "AB";
+    e.logFont.height = -24;
+    e.logFont.weight = 700;
+    return true;
+  });
+  rig.canvas().setTool(kToolText);
+  rig.click(150, 120);
+  EXPECT_EQ(rig.canvas().selected(), 0);
+  EXPECT_TRUE(rig.canvas().quickPanel().fontsEnabled());
+  EXPECT_TRUE(rig.canvas().quickPanel().bold());
+  // Without the pointer over the canvas: beside the last element, then under the row at the
+  // label's end.
+  const auto [x, y] = rig.canvas().nextPlacement();
+  EXPECT_EQ(x, rig.shown(0).rect.right + 10);
+  EXPECT_EQ(y, rig.shown(0).rect.top);
+  rig.dialogs.thenText("CD");
+  rig.canvas().setTool(kToolText);
+  rig.canvas().placeAt(x, y);
+  EXPECT_EQ(rig.canvas().selected(), 1);
+  EXPECT_FALSE(intersects(rig.shown(0).rect, rig.shown(1).rect));
+  rig.placeText(std::string(60, 'W'), 100, 300);
+  const auto [nx, ny] = rig.canvas().nextPlacement();
+  EXPECT_EQ(nx, rig.canvas().editArea().left + 10);
+  EXPECT_EQ(ny, rig.shown(2).rect.bottom + 10);
+}
+
 TEST(Placement, CaptionGoesBelowTheBarcodeAsDrawnAndAnUndrawnBarcodeIsNotPlaced) {
   // Upright or turned, the caption starts where the barcode's picture ends.
   for (int32_t rotation : {0, 900, 1800, 2700}) {
@@ -440,13 +469,17 @@ TEST(Editing, DeleteRules) {
   ASSERT_EQ(rig.doc.printList.size(), 3u);
   rig.click(105, 105);
   rig.canvas().copy();
-  // A caption selected: Delete only clears the selection.
+  // A caption selected: Delete takes its barcode with it, so no barcode is left without the
+  // caption that composes its data; undo brings both back.
   rig.click(305, 145);
   ASSERT_EQ(rig.canvas().selected(), 1);
   rig.canvas().deleteKey();
   rig.loop.runPending();
-  EXPECT_EQ(rig.doc.printList.size(), 3u);
+  ASSERT_EQ(rig.doc.printList.size(), 1u);
+  EXPECT_EQ(rig.ref(0).kind, kKindText);
   EXPECT_EQ(rig.canvas().selected(), -1);
+  ASSERT_TRUE(rig.canvas().undo());
+  ASSERT_EQ(rig.doc.printList.size(), 3u);
   // The barcode takes its caption with it.
   rig.click(305, 105);
   ASSERT_EQ(rig.canvas().selected(), 2);
