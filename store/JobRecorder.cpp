@@ -213,6 +213,12 @@ void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why
   // store thread, so it finds it when the record came too late.
   refused_ = g.after;
   failure_ = why;
+  {
+    // The mark of an earlier print, queued before this record, may have said why it waited.
+    std::lock_guard<std::mutex> lock(ahead_->m);
+    if (!ahead_->printedFailure.empty() && why.find(ahead_->printedFailure) == std::string::npos)
+      failure_ += "; " + ahead_->printedFailure;
+  }
   const int64_t run = run_.run;
   thread_->post([=](JobStore& s) { return s.withdrawSent(run, number, g.after, g.before, g.codes); });
 }

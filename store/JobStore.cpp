@@ -540,7 +540,9 @@ class SociStore final : public JobStore {
 
   void applyDeadline() {
     if (deadline_.count() <= 0) return;
-    const std::string ms = std::to_string(deadline_.count());
+    // A little inside the deadline, so that a call the store gives up says why (a lock held, a
+    // statement cancelled) before the line is stopped for want of an answer.
+    const std::string ms = std::to_string(std::max<int64_t>(1, deadline_.count() * 4 / 5));
     if (!isPostgres()) {
       sql_ << "PRAGMA busy_timeout = " + ms;
       return;
