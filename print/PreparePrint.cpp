@@ -116,6 +116,15 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.counterValue, 1, 256)));
           row.back() = code.text;
           applyExternalRow(e, row, ui_);
+          if (const Rect& a = labelArea_.value_or(e.rect);
+              e.rect.left < a.left || e.rect.top < a.top || e.rect.right > a.right || e.rect.bottom > a.bottom) {
+            result.reason = "the code " + gbkToUtf8Lossy(code.text) + " of pool " + gbkToUtf8Lossy(pool) +
+                            " reaches past the label's edge: it would print cut";
+            ui_.messageBox(gbk("第") + std::to_string(i + 1) + gbk("个元素（外部数据）：代码池 ") + pool + gbk(" 的代码“") +
+                               code.text + gbk("”超出标签边缘，不能喷印"),
+                           gbk("提醒"));
+            return end(PrintEnd::CodeDoesNotFit, i);
+          }
           break;
         }
         if (!sourceOpen_) {
@@ -214,6 +223,7 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::RecordFailed: return "the job store failed: " + r.reason;
     case PrintEnd::Unprintable: return "the print options cannot give a correct print";
     case PrintEnd::BarcodeRefused: return which + ": the barcode cannot be drawn: " + r.reason;
+    case PrintEnd::CodeDoesNotFit: return which + ": " + r.reason;
   }
   return "";
 }

@@ -4,6 +4,7 @@
 // and the print file prepare their prints through this one class.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ enum class PrintEnd {
   RecordFailed,        // the job store could not hand out a code or record the print: no print, the job ends
   Unprintable,         // the print options cannot give a correct print (the user was told why)
   BarcodeRefused,      // a barcode's new data cannot be drawn (the user was told why): no print, the job ends
+  CodeDoesNotFit,      // a pool's code reaches past the label's edge (the user was told which): no print, the job ends
 };
 
 struct PrepareResult {
@@ -37,9 +39,9 @@ struct PrepareResult {
   // True when the job's closing steps follow ("喷印完毕"): the data or a counter came to its end.
   bool finishes() const {
     return end != PrintEnd::None && end != PrintEnd::WorkbookUnreadable && end != PrintEnd::Unprintable &&
-           end != PrintEnd::RecordFailed && end != PrintEnd::BarcodeRefused;
+           end != PrintEnd::RecordFailed && end != PrintEnd::BarcodeRefused && end != PrintEnd::CodeDoesNotFit;
   }
-  std::string reason;  // RecordFailed, BarcodeRefused: why (UTF-8)
+  std::string reason;  // RecordFailed, BarcodeRefused, CodeDoesNotFit: why (UTF-8)
 };
 
 // Hands out the codes of a code pool: an external-data element whose file is "pool:NAME" takes
@@ -85,6 +87,9 @@ class PrintPreparer {
 
   // Where "pool:" elements take their codes; without one they are left out of every print.
   void setCodeSource(CodeSource* source) { codes_ = source; }
+  // The label area (reference coordinates) a pool's code must lie within once laid out: a code
+  // cut at the label's edge would print other than the record holds. Unset: not checked.
+  void setLabelArea(std::optional<Rect> area) { labelArea_ = area; }
 
   // Without workbooks external-data elements are left out of every print (for fuzzing documents).
   void setWorkbooksAllowed(bool allowed) { workbooksAllowed_ = allowed; }
@@ -98,6 +103,7 @@ class PrintPreparer {
   const Clock& clock_;
   Ui& ui_;
   CodeSource* codes_ = nullptr;
+  std::optional<Rect> labelArea_;
   ExcelReader reader_;
   bool sourceOpen_ = false;
   bool workbooksAllowed_ = true;

@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "print/NoReplyWatch.h"
 #include "print/PrintOptionRanges.h"
+#include "render/LabelBounds.h"
 #include "render/Renderer.h"
 
 namespace mq {
@@ -48,6 +49,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::PortRemoved: return "port removed";
     case JobEnd::WorkbookUnreadable: return "workbook unreadable";
     case JobEnd::BarcodeRefused: return "barcode refused";
+    case JobEnd::CodeRefused: return "code refused";
     case JobEnd::RecordFailed: return "record failed";
     case JobEnd::Finished: return "finished";
     case JobEnd::Stopped: return "stopped";
@@ -831,6 +833,7 @@ PrepareResult PrintJob::prepareOne() {
   }
   // Symbols whose modules are whole dots are drawn for the rows this print has.
   renderer_.setDotRows(dotRowGrid(doc_.options, geometry_));
+  preparer_.setLabelArea(labelArea(doc_.options, geometry_));
   const PrepareResult r = preparer_.prepare(elements_);
   if (r.hideWindow) each([](auto& o) { o.visibilityRequested(false); });
   if (!r.made()) return r;
@@ -946,6 +949,8 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
     } else if (r.end == PrintEnd::BarcodeRefused) {
       // The barcode cannot hold the next print's data: no print, and every machine stops now.
       beginEnding(JobEnd::BarcodeRefused, false);
+    } else if (r.end == PrintEnd::CodeDoesNotFit) {
+      beginEnding(JobEnd::CodeRefused, false);
     } else {
       // The workbook cannot be read, or the print cannot be recorded: no print, and every machine
       // stops now.

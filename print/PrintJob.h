@@ -99,6 +99,7 @@ enum class JobEnd {
   PortRemoved,         // a machine's line went away ("串口已经拔出，停止喷印")
   WorkbookUnreadable,  // the spreadsheet could not be read: no print, "$S0!" to every machine
   BarcodeRefused,      // a barcode's data for the next print cannot be drawn: no print, "$S0!" to every machine
+  CodeRefused,         // a pool's code for the next print does not fit the label: no print, "$S0!" to every machine
   RecordFailed,        // the print could not be recorded (journal, job store): not sent, "$S0!" to every machine
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   Stopped,             // Stop ("喷印停止")

@@ -241,6 +241,31 @@ TEST_F(StoreCli, AStoreThatIsNotThereIsMadeOnlyWhereItBelongs) {
   sim.stop();
 }
 
+// A code too long for the label is refused before its print goes out, naming it; the prints before
+// it are made and recorded, the code and those after it stay free.
+TEST_F(StoreCli, APoolCodeThatDoesNotFitTheLabelIsRefusedBeforeItsPrint) {
+  SimProcess sim({"--trigger-ms", "40", "--wait-for-data"});
+  CMarquillDoc& doc = app->document();
+  doc.newDocument();
+  test::addElement(doc, r(), test::externalElement(r(), "pool:gs1", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 4));
+  doc.options.headCount = 1;
+  doc.heads[0].port = sim.machine(1).port;
+  ASSERT_TRUE(doc.saveFile(p("pool.hd")));
+  const std::string tooLong(64, '7');
+  std::ofstream(p("codes.txt")) << "0104012345\n" << tooLong << "\n0104012347\n";
+  ASSERT_EQ(test::cli("pool import gs1 " + p("codes.txt") + " --store " + store()).status, 0);
+  auto run = test::cli("print " + p("pool.hd") + " --prints 3 --store " + store(), env(sim));
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("代码池 gs1 的代码“" + tooLong + "”超出标签边缘"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("code refused"), std::string::npos) << run.out;
+  auto status = test::cliStdout("pool status gs1 --json --store " + store());
+  const Json j = Json::parse(status.out);
+  EXPECT_EQ(j["printed"], 1) << status.out;
+  EXPECT_EQ(j["free"], 2) << status.out;
+  EXPECT_EQ(sim.events("print").size(), 1u);
+  sim.stop();
+}
+
 TEST_F(StoreCli, ARunGoesOnFromTheRecordAndStartsAgainWhenTheCountersWereSetBack) {
   SimProcess sim({"--trigger-ms", "60"});
   std::string hd = label(sim, "resume.hd", 10);

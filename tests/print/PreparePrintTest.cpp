@@ -11,6 +11,7 @@
 #include "print/PreparePrint.h"
 #include "render/Application.h"
 #include "render/Date.h"
+#include "render/LabelBounds.h"
 #include "tests/print/Labels.h"
 
 namespace mq {
@@ -175,6 +176,49 @@ TEST_F(Prepare, WorkbookGoneLeavesTheElementOut) {
   EXPECT_TRUE(res.hideWindow);
   EXPECT_EQ(preparer->leftOut(), (std::vector<uint8_t>{0, 1}));
   EXPECT_EQ(messages(), std::vector<std::string>{"原文件已经被移走或者删除"});
+}
+
+// A pool that hands out the codes it was given, and knows which went back.
+class ListedCodes : public CodeSource {
+ public:
+  explicit ListedCodes(std::vector<std::string> codes) : codes_(std::move(codes)) {}
+  Code take(const std::string&) override {
+    if (next_ >= codes_.size()) return {true, true, {}};
+    taken_.push_back(codes_[next_]);
+    return {true, false, codes_[next_++]};
+  }
+  void giveBack() override {
+    given_.insert(given_.end(), taken_.begin(), taken_.end());
+    taken_.clear();
+  }
+  void printed() { taken_.clear(); }
+  std::vector<std::string> given_;
+
+ private:
+  std::vector<std::string> codes_, taken_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(Prepare, APoolCodeThatWouldPrintCutIsRefusedBeforeThePrint) {
+  list.push_back(test::textElement(r(), kKindText, "LOT", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
+  list.push_back(test::externalElement(r(), "pool:gs1", "", 1, 1, 1, test::kAreaOrigin + 100, test::kAreaOrigin + 4));
+  const std::string tooLong(64, '7');
+  ListedCodes pool({"0104012345", tooLong, "0104012347"});
+  preparer->setCodeSource(&pool);
+  preparer->setLabelArea(labelArea(app->document().options, LabelGeometry{96, 96}));
+  PrepareResult first = preparer->prepare(list);
+  ASSERT_TRUE(first.made());
+  pool.printed();
+  PrepareResult second = preparer->prepare(list);
+  EXPECT_EQ(second.end, PrintEnd::CodeDoesNotFit);
+  EXPECT_FALSE(second.finishes()) << "a refusal, not the end of the data";
+  EXPECT_EQ(second.element, 1);
+  EXPECT_NE(describeEnd(second, list).find("element 2: the code " + tooLong + " of pool gs1 reaches past the label's edge"),
+            std::string::npos)
+      << describeEnd(second, list);
+  EXPECT_EQ(pool.given_, std::vector<std::string>{tooLong}) << "the code goes back to its pool";
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], "第2个元素（外部数据）：代码池 gs1 的代码“" + tooLong + "”超出标签边缘，不能喷印");
 }
 
 TEST_F(Prepare, SheetGoneLeavesTheElementOut) {
