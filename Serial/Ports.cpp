@@ -639,6 +639,23 @@ std::string openErrorText(const std::string& name, int error) {
   return (name.empty() ? std::string("no device") : name) + ": " + what;
 }
 
+std::string openErrorWords(int error) {
+  switch (error) {
+    case EBUSY: return gbk("被其他程序占用");
+    case ENOENT: return gbk("设备不存在");
+    case ENOTTY: return gbk("不是串口设备");
+    case ENXIO: return gbk("设备后面没有串口硬件");
+    case EACCES:
+    case EPERM: return gbk("没有权限（当前用户需要加入 dialout 组）");
+    case ECONNREFUSED: return gbk("对方拒绝连接");
+    case ETIMEDOUT: return gbk("连接超时");
+    case EHOSTUNREACH:
+    case ENETUNREACH: return gbk("网络不通");
+    case ECONNRESET: return gbk("连接被对方断开");
+    default: return gbk("系统错误，错误代码") + std::to_string(error);
+  }
+}
+
 std::string noPermissionMessage(int error) {
   if (error != EACCES && error != EPERM) return {};
   return gbk("没有权限打开串口,请把当前用户加入串口用户组（dialout 组）");

@@ -49,6 +49,9 @@ void closeTcpLine(TcpConnection& c);
 
 // Why opening `name` failed with `error`, in words ("/dev/ttyUSB0: in use by another program").
 std::string openErrorText(const std::string& name, int error);
+// Why a port did not open with `error`, in the operator's words (GBK): "被其他程序占用",
+// "设备不存在", ...
+std::string openErrorWords(int error);
 // The operator's message (GBK) when `error` says a port did not open for want of permission
 // (EACCES, EPERM: the user is not in the group that owns serial devices); empty otherwise.
 std::string noPermissionMessage(int error);

@@ -626,7 +626,10 @@ bool cnComm::Close() {
 
 std::string openFailureText(int32_t n, const cnComm& c) {
   if (n < PortMap::kFirstPort || n > PortMap::kLastPort) return gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
-  return gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.LastOpenErrorText());
+  // In the operator's words alone: the device, and why (LastOpenErrorText() says it for the log).
+  if (c.GetPortName().empty()) return gbk("串口") + std::to_string(n) + gbk("没有对应的设备");
+  return gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.GetPortName()) + gbk("，") +
+         openErrorWords(c.LastOpenError());
 }
 
 std::string openNoteText(int32_t n, const cnComm& c) {

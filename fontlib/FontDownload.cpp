@@ -1,6 +1,7 @@
 #include "fontlib/FontDownload.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
@@ -80,9 +81,11 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     if (!why.empty()) {
       closePorts();
       observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
-      // A user outside the serial devices' group is told what to change.
+      // A user outside the serial devices' group is told what to change; a port that is not
+      // there is named as such, not as one in use.
       const std::string denied = noPermissionMessage(openError);
-      refused.message = denied.empty() ? gbk("串口占用！") : denied;
+      const bool inUse = n < PortMap::kFirstPort || n > PortMap::kLastPort || openError == EBUSY;
+      refused.message = !denied.empty() ? denied : inUse ? gbk("串口占用！") : why;
       refused.machine = k;
       ui_.messageBox(refused.message, caption());
       observer_.finished(refused);

@@ -51,8 +51,9 @@ class FontDownload {
 
   // Starts sending the type's library (taken as it is now) to the machines whose head ports are
   // `machinePorts` (heads 1 .. headCount, in order). While a print job runs (`printJobIdle`
-  // false): "设备打印中，请终止设备打印！", nothing is sent. A port that is 0 or above 1024 or
-  // does not open and take the line settings: "串口占用！" before anything is sent. Both are
+  // false): "设备打印中，请终止设备打印！", nothing is sent. A port that is 0 or above 1024, or
+  // that another program holds: "串口占用！" before anything is sent; one that does not open or
+  // take the line settings otherwise: the reason ("串口5打不开：/dev/ttyUSB4，设备不存在"). All are
   // Refused; false is returned then, and while a download runs.
   bool start(const FontLibraries& libs, CharType type, const std::vector<int32_t>& machinePorts, bool printJobIdle,
              const DownloadSettings& settings = {});

@@ -115,6 +115,7 @@ TEST_F(DownloadTest, EnglishSendsItsNinetyFiveRecords) {
 TEST_F(DownloadTest, NothingIsSentWhenAPrintJobRunsOrAPortIsUnusable) {
   FontMachine first(sequence, {});
   machineOn(3, first);
+  map.set(5, "/dev/marquill-no-such-port");
   struct Case {
     const char* what;
     std::vector<int32_t> ports;
@@ -127,7 +128,9 @@ TEST_F(DownloadTest, NothingIsSentWhenAPrintJobRunsOrAPortIsUnusable) {
       {"a print job runs", {3}, false, "设备打印中，请终止设备打印！", -1, ""},
       {"the second head has no port", {3, 0}, true, "串口占用！", 1, "第2台机器：没有可用的串口号(0)"},
       {"a port number above 1024", {3, 1025}, true, "串口占用！", 1, "第2台机器：没有可用的串口号(1025)"},
-      {"a port that names no device", {3, 9}, true, "串口占用！", 1, "第2台机器：串口9打不开："},
+      {"a port mapped to no device", {3, 9}, true, "串口9没有对应的设备", 1, "第2台机器：串口9没有对应的设备"},
+      {"a device that is not there", {3, 5}, true, "串口5打不开：/dev/marquill-no-such-port，设备不存在", 1,
+       "第2台机器：串口5打不开：/dev/marquill-no-such-port，设备不存在"},
       {"the first head has no port", {0, 3}, true, "串口占用！", 0, "第1台机器：没有可用的串口号(0)"},
   };
   PollEventLoop loop;

@@ -354,8 +354,8 @@ TEST_F(JobTest, PortsThatDoNotOpenAreAllNamedAndNoMachineIsStarted) {
   EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
   std::vector<std::string> statuses;
   for (const auto& l : doc().statusLines) statuses.push_back(gbkToUtf8Lossy(l));
-  EXPECT_EQ(statuses, (std::vector<std::string>{"第2台机器：串口7打不开：port 7 is mapped to no device",
-                                                "第3台机器：串口9打不开：port 9 is mapped to no device", "不能打开喷印设备"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"第2台机器：串口7没有对应的设备",
+                                                "第3台机器：串口9没有对应的设备", "不能打开喷印设备"}));
   EXPECT_TRUE(quiet(0));
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
   EXPECT_TRUE(job->idle());
@@ -364,7 +364,7 @@ TEST_F(JobTest, PortsThatDoNotOpenAreAllNamedAndNoMachineIsStarted) {
     EXPECT_FALSE(job->stopSent(k)) << k;
   }
   EXPECT_EQ(job->openFailure(0), "");
-  EXPECT_EQ(gbkToUtf8Lossy(job->openFailure(2)), "串口9打不开：port 9 is mapped to no device");
+  EXPECT_EQ(gbkToUtf8Lossy(job->openFailure(2)), "串口9没有对应的设备");
 }
 
 // A line speed no terminal can be set to is named, with the port, before any frame goes out.
@@ -526,7 +526,7 @@ TEST_F(JobTest, InstrumentThatDoesNotOpenSaysWhyAndHidesTheWindow) {
     int32_t port;
     std::string why;
   } cases[] = {{2000, "测量仪器：没有可用的串口号(2000)"},
-               {3, "测量仪器：串口3打不开：" + held.path() + ": in use by another program"}};
+               {3, "测量仪器：串口3打不开：" + held.path() + "，被其他程序占用"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     doc().printList.clear();
@@ -557,7 +557,7 @@ TEST_F(JobTest, MachinePortHeldByAnotherProgramSaysSo) {
   EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::PortNotOpened});
   ASSERT_GE(doc().statusLines.size(), 2u);
   EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines[doc().statusLines.size() - 2]),
-            "第1台机器：串口1打不开：" + m(0).path() + ": in use by another program");
+            "第1台机器：串口1打不开：" + m(0).path() + "，被其他程序占用");
 
   // A holder that died with the line marked for exclusive use: the line is taken, and the log
   // says a stale lock was cleared.

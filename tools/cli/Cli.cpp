@@ -35,9 +35,35 @@ void addDpiOption(CLI::App* sub, double& dpi) {
       ->check(resolution);
 }
 
+namespace {
+
+bool saidInChinese(const std::string& why) {
+  for (unsigned char c : why)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// The reason alone, where the engine's message starts with the file's name ("x.hd: 文件意外结束").
+std::string reasonOf(const std::string& file, const std::string& error) {
+  const std::string named = file + ": ";
+  return error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
+}
+
+}  // namespace
+
+std::string cannotRead(const std::string& file, const std::string& why) {
+  const std::string reason = reasonOf(file, why);
+  return saidInChinese(reason) ? "不能读取 " + file + "：" + reason : "cannot read " + file + ": " + reason;
+}
+
+std::string cannotWrite(const std::string& file, const std::string& why) {
+  const std::string reason = reasonOf(file, why);
+  return saidInChinese(reason) ? "不能写入 " + file + "：" + reason : "cannot write " + file + ": " + reason;
+}
+
 CMarquillDoc& openDocument(Application& application, const std::string& file) {
   std::string error;
-  if (!application.initInstance({file}, &error)) fail("cannot read " + error);
+  if (!application.initInstance({file}, &error)) fail(cannotRead(file, error));
   return application.document();
 }
 

@@ -35,6 +35,12 @@ void addDpiOption(CLI::App* sub, double& dpi);
 // document does not open.
 CMarquillDoc& openDocument(Application& application, const std::string& file);
 
+// That `file` could not be read or written, and why, as one sentence in the language of `why`:
+// the engine says why in Chinese ("不能读取 x.hd：文件或文件夹不存在"), a library may in English
+// ("cannot write x.png: image too large").
+std::string cannotRead(const std::string& file, const std::string& why);
+std::string cannotWrite(const std::string& file, const std::string& why);
+
 // Where a command says what it wrote: standard error when the output itself goes to standard
 // output ("-o -"), else standard output.
 std::FILE* summaryStream(const std::string& output);

@@ -61,7 +61,7 @@ Registrar reg([](CLI::App& app) {
       }
       const PrintGeometry& p = *job.currentPrint();
       const std::string path = *prefix + "-" + std::to_string(i) + ".png";
-      if (!writePng(path, dotImage(dots, p), &error)) fail("cannot write " + path + ": " + error);
+      if (!writePng(path, dotImage(dots, p), &error)) fail(cannotWrite(path, error));
       if (*json) {
         nlohmann::ordered_json j;
         j["print"] = i;

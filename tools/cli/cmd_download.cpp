@@ -28,7 +28,7 @@ void runDownload(const DownloadOptions& o) {
   ComConfig config = ComConfig::standard();
   CMarquillDoc doc(renderer, config);
   std::string error;
-  if (!doc.openFile(o.file, &error)) fail("cannot read " + error);
+  if (!doc.openFile(o.file, &error)) fail(cannotRead(o.file, error));
 
   const PortMap& map = PortMap::process();
   for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());

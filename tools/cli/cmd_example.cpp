@@ -182,7 +182,7 @@ Registrar reg([](CLI::App& app) {
       buildExample(doc, app.renderer());
     }
     std::string error;
-    if (!doc.saveFile(*out, &error)) fail("cannot write " + error);
+    if (!doc.saveFile(*out, &error)) fail(cannotWrite(*out, error));
     std::fprintf(summaryStream(*out), "wrote %s (%zu elements)\n", out->c_str(), doc.printList.size());
   });
 });

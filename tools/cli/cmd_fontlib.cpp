@@ -62,7 +62,7 @@ Registrar preview([](CLI::App& app) {
     generateLibrary(*o, *libs);
     ColorBitmap sheet = previewSheet(libs->of(layout.kind), s, -1, *scale);
     std::string error;
-    if (!writePng(*out, sheet, &error)) fail("cannot write " + *out + ": " + error);
+    if (!writePng(*out, sheet, &error)) fail(cannotWrite(*out, error));
     std::fprintf(summaryStream(*out), "%s: %d x %d pixels, %d glyphs of %d x %d dots\n", out->c_str(), sheet.width(), sheet.height(),
                 layout.usedRecords, layout.widthOf(*size), *size);
   });

@@ -35,7 +35,7 @@ Registrar reg([](CLI::App& app) {
     std::string error;
     const bool ok = printFile.finish(*out, &error);
     for (const auto& line : doc.statusLines) std::fprintf(stderr, "%s\n", gbkToUtf8Lossy(line).c_str());
-    if (!ok) fail("no print file written: " + error);
+    if (!ok) fail(cannotWrite(*out, error));
     const auto& p = *job.currentPrint();
     std::fprintf(summaryStream(*out), "%s: %d bytes, %d columns, %d heads\n", out->c_str(), p.bandBytes() * p.heads, p.columns, p.heads);
   });

@@ -36,7 +36,7 @@ Registrar reg([](CLI::App& app) {
     LabelGeometry g{*dpi, *dpi};
     std::string error;
     ColorBitmap area = composeEditArea(doc.printList, doc.options, g);
-    if (!writePng(*out, area, &error)) fail("cannot write " + *out + ": " + error);
+    if (!writePng(*out, area, &error)) fail(cannotWrite(*out, error));
     std::fprintf(summaryStream(*out), "%s: %d x %d pixels, %zu elements\n", out->c_str(), area.width(), area.height(), doc.printList.size());
   });
 });
