@@ -520,8 +520,7 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
   endingHow_ = how;
   abandon();  // no retry opens a line again, no further machine is greeted
   // A print whose record has not answered yet is not made: no machine is sent it.
-  if (recording_) settleRecording(false, std::string("the run ended before print ") +
-                                             std::to_string(recording_->number) + " was recorded");
+  if (recording_) settleRecording(false, {});
   lastPrint_ = prepared_;
   each([&](auto& o) { o.jobEnding(how); });
   for (int k = 0; k < machinesInJob_; ++k) {
@@ -885,7 +884,7 @@ void PrintJob::recordAnswered(uint64_t ticket, bool recorded, const std::string&
   // An answer for a print already settled (too late, or the run ended first) changes nothing.
   if (!recording_ || recording_->ticket != ticket) return;
   if (!recorded || idle_ || ending_) {
-    settleRecording(false, why);
+    settleRecording(false, recorded ? std::string() : why);
     // No print, and every machine stops now, before a product passes without new data.
     if (!idle_ && !ending_) beginEnding(JobEnd::RecordFailed, false);
     return;

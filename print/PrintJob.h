@@ -157,8 +157,9 @@ class PrintRecord {
   // previous data again on the next product, so this is shorter than the line's cycle: when it
   // passes, the job stops every machine.
   virtual std::chrono::milliseconds deadline() const = 0;
-  // What became of print `number`, on the job's loop: sent to the lines, or not made (the answer was
-  // false, came too late, or the job ended first), with why (UTF-8).
+  // What became of print `number`, on the job's loop: sent to the lines, or not made: the answer was
+  // false or came too late, with why (UTF-8), or the job ended first, with no why (the run's own
+  // ending is its reason, and the prints before it are still confirmed).
   virtual void printSettled(int32_t number, bool sent, const std::string& why) = 0;
 };
 

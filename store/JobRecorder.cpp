@@ -212,8 +212,9 @@ void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why
   // Not made: what the store may have written of it goes again. This follows its record on the
   // store thread, so it finds it when the record came too late.
   refused_ = g.after;
-  failure_ = why;
-  {
+  // Withdrawn because the run ends for a reason of its own: no failure of the record.
+  if (!why.empty()) {
+    failure_ = why;
     // The mark of an earlier print, queued before this record, may have said why it waited.
     std::lock_guard<std::mutex> lock(ahead_->m);
     if (!ahead_->printedFailure.empty() && why.find(ahead_->printedFailure) == std::string::npos)

@@ -72,7 +72,7 @@ TEST_F(RecordDeadline, APrintGoesOutWhenRecordedAndTheLineStopsWhenItIsNotInTime
       {"refused", [this] { held.answer(2, false, "disk full"); }, "2 not made: disk full",
        JobEnd::RecordFailed},
       {"stopped meanwhile", [this] { job->stop(); },
-       "2 not made: the run ended before print 2 was recorded", JobEnd::Stopped},
+       "2 not made: ", JobEnd::Stopped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

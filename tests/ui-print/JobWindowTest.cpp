@@ -205,11 +205,10 @@ TEST_F(JobWindow, TheReplyLogShowsOnRequestAndTheJournalTracesEachPrint) {
   if (auto* offer = rig.window().keepOffer()) offer->close();
 }
 
-TEST_F(JobWindow, ThePreviewFillsTheWidthAndCentresALowLabel) {
+TEST_F(JobWindow, ThePreviewKeepsTheLabelsProportionsCentred) {
   struct Case {
     int32_t widthMm, heads;
-    bool centred;
-  } cases[] = {{65, 1, false}, {300, 1, true}, {300, 2, true}, {100, 2, false}};
+  } cases[] = {{65, 1}, {300, 1}, {300, 2}, {100, 2}};
   for (const Case& c : cases) {
     rig.doc().printList.clear();
     rig.doc().displayList.clear();
@@ -223,13 +222,17 @@ TEST_F(JobWindow, ThePreviewFillsTheWidthAndCentresALowLabel) {
     const LabelGeometry g;
     const int32_t labelPx = g.labelPx(c.widthMm), bandPx = g.bandPx(c.heads);
     const Rect r = p->placement();
-    EXPECT_EQ(r.width(), 600) << c.widthMm;
-    EXPECT_EQ(p->shown().width(), 600);
-    if (c.centred) {
+    EXPECT_EQ(p->shown().width(), r.width());
+    EXPECT_EQ(p->shown().height(), r.height());
+    // The whole width when the label's height fits, else the whole height, centred either way.
+    if (int64_t{600} * bandPx / labelPx <= 300) {
+      EXPECT_EQ(r.width(), 600) << c.widthMm;
       EXPECT_EQ(r.height(), 600 * bandPx / labelPx) << c.widthMm;
-      EXPECT_EQ(r.top, (300 - r.height()) / 2);
+      EXPECT_EQ(r.top, (300 - r.height()) / 2) << c.widthMm;
     } else {
-      EXPECT_EQ(r, (Rect{0, 0, 600, 300})) << c.widthMm << " " << c.heads;
+      EXPECT_EQ(r.height(), 300) << c.widthMm << " " << c.heads;
+      EXPECT_EQ(r.width(), 300 * labelPx / bandPx) << c.widthMm;
+      EXPECT_EQ(r.left, (600 - r.width()) / 2) << c.widthMm;
     }
     rig.window().hide();
   }

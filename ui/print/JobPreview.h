@@ -1,8 +1,8 @@
 #pragma once
-// The preview of the print-job window: the label as the job's copies stand, stretched to the
-// area's width by the program's stretch rule, its height scaled as the label's band is to its
-// width, centred when that fits into half the area, else filling it. The stretched picture is
-// made once per change of the label or of the area's size; a repaint only copies it.
+// The preview of the print-job window: the label as the job's copies stand, at its own
+// proportions, as large as the area holds and centred in it, by the program's stretch rule. The
+// stretched picture is made once per change of the label or of the area's size; a repaint only
+// copies it.
 #include <QImage>
 #include <QWidget>
 
