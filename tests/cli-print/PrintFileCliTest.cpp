@@ -65,13 +65,20 @@ TEST_F(PrintFileCli, ExampleLabelDotsReadBack) {
   EXPECT_EQ(prints[0]["changed"].dump().find("caption"), std::string::npos) << prints[0].dump();
   bool sawCaption = false;
   for (const auto& c : prints[1]["changed"])
-    if (c["kind"] == "caption") sawCaption = c["text"] == "LOT000042 ";
+    if (c["kind"] == "caption") sawCaption = c["text"] == "LOT000042";  // without its padding blank
   EXPECT_TRUE(sawCaption) << prints[1].dump();
   ColorBitmap image;
   ASSERT_TRUE(readPng(p("ex-3.png"), image));
   EXPECT_EQ(image.width(), 491);
   EXPECT_EQ(image.height(), 256);
   EXPECT_EQ(test::decode(image, 2), "LOT000043");
+
+  // One print goes to standard output as the PNG a file would hold; several cannot.
+  const auto one = test::cliStdout("dots " + hd + " -o -");
+  ASSERT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, test::readAll(p("ex-1.png")));
+  EXPECT_EQ(test::cli("dots " + hd + " -o - --prints 2").status, 2);
+  EXPECT_EQ(test::cli("dots " + hd + " -o - --json").status, 2);
 }
 
 TEST_F(PrintFileCli, DotsStopWhereAJobWould) {

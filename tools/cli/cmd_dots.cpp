@@ -1,5 +1,6 @@
 // marquill-cli dots FILE.hd -o PREFIX [--prints K] [--dpi N] [--json]: the dot images of K
-// successive prints, as the machines receive them, before ink is spent.
+// successive prints, as the machines receive them, before ink is spent. "-o -" writes the one
+// print's PNG to standard output.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "print/PrintJob.h"
 #include "render/Application.h"
 #include "tools/cli/Cli.h"
+#include "tools/common/CommandLine.h"
 
 namespace mq::cli {
 namespace {
@@ -33,11 +35,16 @@ Registrar reg([](CLI::App& app) {
   auto dpi = std::make_shared<double>(96.0);
   auto json = std::make_shared<bool>(false);
   addDocumentArgument(sub, *file);
-  sub->add_option("-o,--output", *prefix, "file name prefix: print i goes to PREFIX-i.png")->required();
+  sub->add_option("-o,--output", *prefix, "file name prefix: print i goes to PREFIX-i.png; - for one print's PNG on standard output")
+      ->required();
   sub->add_option("--prints", *prints, "how many prints (default 1)")->check(CLI::Range(1, 100000));
   addDpiOption(sub, *dpi);
   sub->add_flag("--json", *json, "one JSON line per print: its number, columns and the texts that changed");
   sub->callback([file, prefix, prints, dpi, json] {
+    const bool toOutput = *prefix == "-";
+    if (toOutput && *prints > 1) fail("-o - writes one print to standard output; give a file name prefix for " +
+                                      std::to_string(*prints) + " prints", tools::kExitUsage);
+    if (toOutput && *json) fail("-o - and --json do not go together: both would go to standard output", tools::kExitUsage);
     StderrUi ui;
     Application application(ui, ComConfig::standard());
     CMarquillDoc& doc = openDocument(application, *file);
@@ -60,7 +67,7 @@ Registrar reg([](CLI::App& app) {
         fail("stopped at print " + std::to_string(i));
       }
       const PrintGeometry& p = *job.currentPrint();
-      const std::string path = *prefix + "-" + std::to_string(i) + ".png";
+      const std::string path = toOutput ? "-" : *prefix + "-" + std::to_string(i) + ".png";
       if (!writePng(path, dotImage(dots, p), &error)) fail(cannotWrite(path, error));
       if (*json) {
         nlohmann::ordered_json j;
@@ -74,14 +81,18 @@ Registrar reg([](CLI::App& app) {
           nlohmann::ordered_json c;
           c["element"] = k + 1;
           c["kind"] = kindName(e.kind);
-          c["text"] = gbkToUtf8Lossy(e.text.str());
+          // Without the blanks a text is padded with, as the journal and the record give it.
+          std::string text = e.text.str();
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          c["text"] = gbkToUtf8Lossy(text);
           if (e.kind == kKindExternal) c["row"] = e.counterDigits - 1;
           changed.push_back(c);
         }
         j["changed"] = changed;
         std::printf("%s\n", jsonText(j).c_str());
       } else {
-        std::printf("%s: %d columns x %d rows\n", path.c_str(), p.columns, p.rows());
+        std::fprintf(summaryStream(path), "%s: %d columns x %d rows\n", toOutput ? "standard output" : path.c_str(),
+                     p.columns, p.rows());
       }
     }
   });
