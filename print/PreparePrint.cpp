@@ -88,6 +88,69 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     }
     reader_.ReadRow(rowList_);
   }
+  // A barcode drawn from its caption: the caption's parts brought up to date (its external-data
+  // parts from their elements), the caption drawn, then the bars from its data. False when the
+  // print must not be made (`result` says why).
+  auto captioned = [&](std::size_t i) -> bool {
+    CText& e = *elements[i];
+    auto stop = [&](PrintEnd why, std::size_t at) {
+      end(why, at);
+      return false;
+    };
+    CText& caption = *elements[i - 1];
+    for (std::size_t p = 0; p < 3; ++p) {
+      if (caption.partKind[p] != kPartExternal) continue;
+      const int64_t at = externalPartSource(caption, p, elements);
+      if (at < 0) {
+        result.reason = "条码说明的外部数据部分没有对应的外部数据元素";
+        ui_.messageBox(gbk("第") + std::to_string(i) + gbk("个元素（条码说明）的外部数据部分没有对应的外部数据元素"),
+                       gbk("提醒"));
+        return stop(PrintEnd::BarcodeRefused, i - 1);
+      }
+      // An element left out of this print (its workbook is gone, no code pool) leaves its barcode
+      // out too: the bars would carry the last print's code.
+      if (leftOut_[static_cast<std::size_t>(at)]) {
+        leftOut_[i] = leftOut_[i - 1] = 1;
+        return true;
+      }
+    }
+    fillExternalParts(caption, elements);
+    auto partPast = [&] {
+      for (std::size_t p = 0; p < 3; ++p)
+        if (caption.partKind[p] == 2 &&
+            counterPastLimit(caption.partValue[p], caption.partMin[p], caption.partMax[p], caption.partDown[p]))
+          return true;
+      return false;
+    };
+    if (partPast()) return stop(PrintEnd::CaptionPastLimit, i - 1);
+    // The caption shows what the symbol carries (check digit, leading zero), and the bars are
+    // drawn from that.
+    if (composeParts(caption, clock_, e.barcodeSymbology) == CounterMove::Exhausted)
+      return stop(PrintEnd::CounterExhausted, i - 1);
+    // A part that has just stepped past its limit would print a number the counter must not
+    // reach: the job ends here rather than one print later.
+    if (partPast()) return stop(PrintEnd::CaptionPastLimit, i - 1);
+    renderer_.renderText(caption, caption.rect.left, caption.rect.top);
+    caption.applyStoredStretch();
+    e.text = barcodeDataFromCaption(caption);
+    renderer_.renderBarcode(e, e.rect.left, e.rect.top);
+    // Bars that were not drawn for this data must not print: the old ones would scan as the
+    // last print's data.
+    if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
+        !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
+      result.reason = drawn.reason;
+      ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+      return stop(PrintEnd::BarcodeRefused, i);
+    }
+    e.applyStoredStretch();
+    return true;
+  };
+  auto linksAhead = [&](const CText& caption, std::size_t i) {
+    for (std::size_t p = 0; p < 3; ++p)
+      if (externalPartSource(caption, p, elements) > static_cast<int64_t>(i)) return true;
+    return false;
+  };
+  std::vector<std::size_t> deferred;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     CText& e = *elements[i];
     switch (e.kind) {
@@ -153,35 +216,12 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           }
           break;
         }
-        CText& caption = *elements[i - 1];
-        auto partPast = [&] {
-          for (std::size_t p = 0; p < 3; ++p)
-            if (caption.partKind[p] == 2 &&
-                counterPastLimit(caption.partValue[p], caption.partMin[p], caption.partMax[p], caption.partDown[p]))
-              return true;
-          return false;
-        };
-        if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);
-        // The caption shows what the symbol carries (check digit, leading zero), and the bars are
-        // drawn from that.
-        if (composeParts(caption, clock_, e.barcodeSymbology) == CounterMove::Exhausted)
-          return end(PrintEnd::CounterExhausted, i - 1);
-        // A part that has just stepped past its limit would print a number the counter must not
-        // reach: the job ends here rather than one print later.
-        if (partPast()) return end(PrintEnd::CaptionPastLimit, i - 1);
-        renderer_.renderText(caption, caption.rect.left, caption.rect.top);
-        caption.applyStoredStretch();
-        e.text = barcodeDataFromCaption(caption);
-        renderer_.renderBarcode(e, e.rect.left, e.rect.top);
-        // Bars that were not drawn for this data must not print: the old ones would scan as the
-        // last print's data.
-        if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
-            !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
-          result.reason = drawn.reason;
-          ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
-          return end(PrintEnd::BarcodeRefused, i);
+        // A caption that shows an external-data element further on waits for that element's data.
+        if (linksAhead(*elements[i - 1], i)) {
+          deferred.push_back(i);
+          break;
         }
-        e.applyStoredStretch();
+        if (!captioned(i)) return result;
         break;
       }
       case kKindMeasure:
@@ -192,6 +232,8 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       default: break;  // fixed texts and pictures as they are; a caption goes with its barcode
     }
   }
+  for (std::size_t i : deferred)
+    if (!captioned(i)) return result;
   return result;
 }
 

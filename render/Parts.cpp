@@ -78,7 +78,7 @@ char upcECheck(char ns, const std::string& d) {
 }  // namespace
 
 std::string symbolData(int32_t symbology, std::string_view data) {
-  constexpr int32_t kItf = 0, kCode128C = 7, kEan8 = 13, kEan13 = 14, kUpcA = 15, kUpcE0 = 16, kUpcE1 = 17;
+  constexpr int32_t kItf = 0, kCode128C = 7, kEan8 = 13, kEan13 = 14, kUpcA = 15, kUpcE1 = 17;
   if (symbology != kItf && symbology != kCode128C && (symbology < kEan8 || symbology > kUpcE1)) return std::string(data);
   std::string_view d = data;
   while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
@@ -133,6 +133,29 @@ bool renewPartDates(CText& e, const Clock& clock, int32_t symbology) {
     if (e.partKind[k] == 0) e.partText[k] = "";
   setComposedText(e, symbology);
   return true;
+}
+
+int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list) {
+  if (part >= 3 || caption.partKind[part] != kPartExternal) return -1;
+  const int64_t at = int64_t{caption.partValue[part]} - 1;
+  if (at < 0 || at >= static_cast<int64_t>(list.size()) || list[static_cast<std::size_t>(at)]->kind != kKindExternal)
+    return -1;
+  return at;
+}
+
+bool fillExternalParts(CText& caption, const ElementList& list) {
+  bool all = true;
+  for (std::size_t p = 0; p < 3; ++p) {
+    if (caption.partKind[p] != kPartExternal) continue;
+    const int64_t at = externalPartSource(caption, p, list);
+    if (at < 0) {
+      caption.partText[p] = "";
+      all = false;
+      continue;
+    }
+    caption.partText[p] = barcodeDataFromCaption(*list[static_cast<std::size_t>(at)]);
+  }
+  return all;
 }
 
 std::string barcodeDataFromCaption(const CText& caption) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/CMarquillDoc.h"
 #include "render/Counter.h"
 
 namespace mq {
@@ -27,6 +28,17 @@ CounterMove composeParts(CText& caption, const Clock& clock, int32_t symbology =
 // changed, the other parts are settled as composeParts settles them (a part of kind 0 emptied,
 // the rest kept) and the text set as composeParts sets it; returns whether it did.
 bool renewPartDates(CText& caption, const Clock& clock, int32_t symbology = -1);
+
+// A caption part of kind 4 shows an external-data element of the same list (a spreadsheet column or
+// a code pool), so the code that element prints goes into the barcode too; partValue is the
+// element's place in the list, counted from 1. Composing keeps such a part as it was filled.
+inline constexpr int32_t kPartExternal = 4;
+
+// The place (from 0) of the external-data element a part of kind 4 names, or -1 when it names none.
+int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list);
+// Fills every part of kind 4 with its element's text, without the blank after it. False when one
+// of them names no external-data element (that part is then emptied).
+bool fillExternalParts(CText& caption, const ElementList& list);
 
 // The barcode's data: the caption's text without the one blank composing puts after it (blanks of
 // the data itself stay).

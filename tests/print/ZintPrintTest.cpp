@@ -233,5 +233,83 @@ TEST_F(ZintPrint, PrintedBarcodesCarryTheirCaptionsData) {
   }
 }
 
+// A code pool's trace code printed as text and, through a caption part that shows the pool's
+// element, as a barcode: both carry the code of the print, whether the element comes before the
+// barcode in the list or after it.
+TEST_F(ZintPrint, ACaptionPartTakesThePoolsCodeForTheBarcode) {
+  struct Pool : CodeSource {
+    int next = 1;
+    Code take(const std::string&) override {
+      char code[16];
+      std::snprintf(code, sizeof code, "TRACE%04d", next++);
+      return {true, false, code};
+    }
+    void giveBack() override {}
+  } pool;
+  const LabelGeometry g;
+  PrintOptions o;
+  o.editWidthMm = 65;
+  auto p = printGeometry(o, g);
+  ASSERT_TRUE(p);
+  r().setDotRows(dotRowGrid(o, g));
+  for (bool poolFirst : {true, false}) {
+    SCOPED_TRACE(poolFirst ? "pool element first" : "pool element last");
+    ElementList list;
+    const int32_t x = test::kAreaOrigin + 40, y = test::kAreaOrigin + 10;
+    auto code = test::textElement(r(), kKindExternal, "", x + 200, y, -12);
+    code->filePath = "pool:trace";
+    code->counterValue = 1;
+    auto caption = test::textElement(r(), kKindCaption, "", x, y + 60, -12);
+    caption->partKind = {1, kPartExternal, 0};
+    caption->partText[0] = "SN";
+    caption->partValue[1] = poolFirst ? 1 : 3;
+    auto bar = std::make_unique<CText>();
+    bar->kind = kKindBarcode;
+    bar->barcodeSymbology = 23;
+    bar->barcodeHeight = 40;
+    bar->filePath = kBarcodeFileName;
+    bar->rect = {x, y, x, y};
+    if (poolFirst) list.push_back(std::move(code));
+    list.push_back(std::move(caption));
+    list.push_back(std::move(bar));
+    if (!poolFirst) list.push_back(std::move(code));
+    const std::size_t codeAt = poolFirst ? 0 : 2, barAt = poolFirst ? 2 : 1;
+    PrintPreparer preparer(r(), clock, ui);
+    preparer.setCodeSource(&pool);
+    for (int print = 0; print < 2; ++print) {
+      ASSERT_TRUE(preparer.prepare(list).made());
+      const std::string traced = barcodeDataFromCaption(*list[codeAt]);
+      EXPECT_EQ(list[barAt]->text.str(), "SN" + traced);
+      DotBuffer dots;
+      PrintComposer().compose(list, o, g, *p, dots);
+      EXPECT_EQ(scanDots(dots, 128, p->columns).text(), "SN" + traced);
+    }
+    // Without the pool the element is left out, and so are the barcode and its caption.
+    PrintPreparer offline(r(), clock, ui);
+    ASSERT_TRUE(offline.prepare(list).made());
+    EXPECT_EQ(offline.leftOut()[codeAt], 1);
+    EXPECT_EQ(offline.leftOut()[barAt], 1);
+    EXPECT_EQ(offline.leftOut()[barAt - 1], 1);
+  }
+  EXPECT_EQ(pool.next, 5);
+  // A part that names no external-data element refuses the print.
+  ElementList list;
+  auto caption = test::textElement(r(), kKindCaption, "", 100, 160, -12);
+  caption->partKind = {kPartExternal, 0, 0};
+  caption->partValue[0] = 7;
+  list.push_back(std::move(caption));
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->barcodeSymbology = 23;
+  bar->barcodeHeight = 40;
+  list.push_back(std::move(bar));
+  PrintPreparer preparer(r(), clock, ui);
+  const PrepareResult refused = preparer.prepare(list);
+  EXPECT_EQ(refused.end, PrintEnd::BarcodeRefused);
+  EXPECT_EQ(refused.element, 0);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(gbkToUtf8Lossy(ui.messages[0].text), "第1个元素（条码说明）的外部数据部分没有对应的外部数据元素");
+}
+
 }  // namespace
 }  // namespace mq

@@ -1,5 +1,5 @@
 // marquill-cli example OUT.hd: writes the example label that ships with the program (--gs1: the
-// GS1 DataMatrix label).
+// GS1 DataMatrix label; --pool NAME: a trace code of a code pool as text and as a barcode).
 #include <cstdio>
 
 #include "model/CMarquillDoc.h"
@@ -164,19 +164,49 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   }
 }
 
+// One head: the next trace code of pool `pool` for every print, as text and as the Code 128 barcode
+// below it, whose caption shows the code element.
+void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
+  std::vector<std::unique_ptr<CText>> elements;
+  auto code = textElement(r, kKindExternal, "TRACE ", kOrigin + 260, kOrigin + 8, -24, "Arial");
+  code->filePath = "pool:" + pool;
+  code->counterValue = 1;  // the code stands in the element's column 1
+  elements.push_back(std::move(code));
+  FixedClock made({2026, 12, 24, 9, 0, 0});
+  auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 80, -16, "Arial");
+  caption->partKind = {kPartExternal, 0, 0};
+  caption->partValue[0] = 1;  // the code element, first in the list
+  caption->partText[0] = "TRACE";
+  auto barcode = composeWithBarcode(r, *caption, made, 23, 60);
+  r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
+  elements.push_back(std::move(caption));
+  elements.push_back(std::move(barcode));
+  doc.options.headCount = 1;
+  doc.heads[0].port = 1;
+  for (auto& e : elements) {
+    doc.printList.push_back(CText::clone(*e, r));
+    doc.displayList.push_back(std::move(e));
+  }
+}
+
 Registrar reg([](CLI::App& app) {
   auto* sub = app.add_subcommand("example", "Write the example label that ships with the program");
   auto out = std::make_shared<std::string>();
   auto gs1 = std::make_shared<bool>(false);
   sub->add_option("OUT", *out, "the .hd file to write")->required();
   sub->add_flag("--gs1", *gs1, "write a one-head label with a GS1 DataMatrix (GTIN, serial, expiry) instead");
-  sub->callback([out, gs1] {
+  auto pool = std::make_shared<std::string>();
+  sub->add_option("--pool", *pool, "write a one-head label that prints the next code of this code pool as text and as a barcode");
+  sub->callback([out, gs1, pool] {
     StderrUi ui;
     Application app(ui, ComConfig::standard());
     app.initInstance({});
     CMarquillDoc& doc = app.document();
     if (*gs1) {
       buildGs1Example(doc, app.renderer());
+    } else if (!pool->empty()) {
+      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      buildPoolExample(doc, app.renderer(), *pool);
     } else {
       if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
       buildExample(doc, app.renderer());
