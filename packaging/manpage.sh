@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# manpage.sh PROGRAM NAME "WHAT IT IS" INCLUDE OUT.1.gz [--subcommands]
+# manpage.sh PROGRAM NAME "WHAT IT IS" OWN.h2m COMMON.h2m OUT.1.gz [--subcommands]
 # The manual page of PROGRAM made with help2man from the program's own --help and --version, so
 # the page says what the program does. With --subcommands a section COMMANDS gives every
 # subcommand's help, and that of the subcommands' own.
 set -euo pipefail
-prog=$(realpath "$1") name=$2 what=$3 include=$4 out=$5 subs=${6:-}
+prog=$(realpath "$1") name=$2 what=$3 own=$4 include=$5 out=$6 subs=${7:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"; rm -f "$out.part"' EXIT
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
@@ -33,7 +33,7 @@ if [[ $subs == --subcommands ]]; then
   } >"$work/commands.h2m"
   includes+=(--include="$work/commands.h2m")
 fi
-includes+=(--include="$include")
+includes+=(--include="$own" --include="$include")
 help2man --no-info --name="$what" "${includes[@]}" \
   --output="$work/$name.1" "$work/$name"
 gzip -9n <"$work/$name.1" >"$out.part"

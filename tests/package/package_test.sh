@@ -51,6 +51,10 @@ done <<EOT
 /usr/share/doc/marquill/copyright
 /usr/share/doc/marquill/changelog.gz
 /usr/share/doc/marquill/README.Debian
+/usr/share/bash-completion/completions/marquill
+/usr/share/bash-completion/completions/marquill-cli
+/usr/share/bash-completion/completions/marquill-sim
+/usr/share/bash-completion/completions/barvel
 EOT
 if grep -E '/(test_|bench_|marquill-icon-png)|\.a$|ComConfig\.ini|SerialPorts\.ini' "$work/contents"; then
   fail "the package holds files of the build (above)"
@@ -115,6 +119,34 @@ for command in "${commands[@]}"; do
   zcat "$root/usr/share/man/man1/marquill-cli.1.gz" | grep -qx "\.SS \"marquill-cli $command\"" ||
     fail "marquill-cli(1) has no $command"
 done
+# Every page has the sections an operator looks for, and is named after its program.
+for program in marquill marquill-cli marquill-sim barvel; do
+  text=$(zcat "$root/usr/share/man/man1/$program.1.gz")
+  for section in NAME SYNOPSIS 'EXIT STATUS' EXAMPLES; do
+    grep -qx "\.SH \"\{0,1\}$section\"\{0,1\}" <<<"$text" || fail "$program(1) has no $section section"
+  done
+  grep -A1 -x '\.SH NAME' <<<"$text" | grep -qF "$program \\- " || fail "$program(1) is not named $program"
+done
+for program in marquill marquill-cli; do
+  text=$(zcat "$root/usr/share/man/man1/$program.1.gz")
+  for section in ENVIRONMENT FILES; do
+    grep -qx "\.SH \"\{0,1\}$section\"\{0,1\}" <<<"$text" || fail "$program(1) has no $section section"
+  done
+  for variable in MARQUILL_STORE MARQUILL_CONFIG_DIR MARQUILL_PORTS XDG_STATE_HOME MARQUILL_SHEET_MEMORY_MIB; do
+    grep -q "^\.B $variable\$" <<<"$text" || fail "$program(1) does not describe $variable"
+  done
+done
+# The bash completions complete: a subcommand of marquill-cli, an option of marquill-sim.
+completed=$(bash -c 'source "$1/marquill-cli"; COMP_WORDS=(marquill-cli ren); COMP_CWORD=1; _marquill_cli; echo "${COMPREPLY[*]}"' \
+  sh "$root/usr/share/bash-completion/completions")
+[[ $completed == render ]] || fail "the completion of 'marquill-cli ren' is '$completed'"
+completed=$(bash -c 'source "$1/marquill-sim"; COMP_WORDS=(marquill-sim --mach); COMP_CWORD=1; _marquill_sim; echo "${COMPREPLY[*]}"' \
+  sh "$root/usr/share/bash-completion/completions")
+[[ $completed == --machines ]] || fail "the completion of 'marquill-sim --mach' is '$completed'"
+completed=$(bash -c 'source "$1/marquill"; COMP_WORDS=(marquill --dpi 1); COMP_CWORD=2; _marquill; echo "${COMPREPLY[*]}"' \
+  sh "$root/usr/share/bash-completion/completions")
+[[ $completed == "120 144" ]] || fail "the completion of 'marquill --dpi 1' is '$completed'"
+
 # Each program and its page carry the package's version.
 for program in marquill marquill-cli marquill-sim barvel; do
   said=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --version 2>/dev/null | head -n1)
