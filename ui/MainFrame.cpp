@@ -103,7 +103,14 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
   ui_.setParent(this);
   PropertyDialogs* dialogs = options.dialogs;
   if (!dialogs) {
-    ownDialogs_ = std::make_unique<QtPropertyDialogs>(this, ui, app.renderer(), clock);
+    auto own = std::make_unique<QtPropertyDialogs>(this, ui, app.renderer(), clock);
+    own->setHeadPorts([&app] {
+      const CMarquillDoc& doc = app.document();
+      std::vector<int32_t> ports;
+      for (int k = 0; k < std::clamp(doc.options.headCount, 1, 8); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
+      return ports;
+    });
+    ownDialogs_ = std::move(own);
     dialogs = ownDialogs_.get();
   }
   frameDialogs_ = options.frameDialogs ? options.frameDialogs : &qtFrameDialogs_;

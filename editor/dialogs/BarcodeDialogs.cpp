@@ -199,6 +199,27 @@ int BarcodeDialog::listPosition(int32_t s) {
 
 std::string BarcodeDialog::listedName(int position) { return symbologyName(listedSymbology(position)); }
 
+const char* BarcodeDialog::knownAs(int32_t symbology) {
+  static const char* const known[kSymbologyCount] = {
+      "Interleaved 2 of 5", "Industrial 2 of 5", "Matrix 2 of 5",   "Code 39",        "Code 39 Full ASCII",
+      "Code 128 A",         "Code 128 B",        "Code 128 C",      "Code 93",        "Code 93 Full ASCII",
+      "MSI Plessey",        "POSTNET",           "Codabar",         "EAN-8",          "EAN-13",
+      "UPC-A",              "UPC-E",             "UPC-E1",          "EAN/UPC 2-digit add-on", "EAN/UPC 5-digit add-on",
+      "GS1-128 (A)",        "GS1-128 (B)",       "GS1-128 (C)",     "Code 128"};
+  return symbology >= 0 && symbology < kSymbologyCount ? known[symbology] : "";
+}
+
+std::string BarcodeDialog::listedCaption(int position) {
+  const int32_t s = listedSymbology(position);
+  const std::string name = symbologyName(s);
+  const std::string known = knownAs(s);
+  return known.empty() || known == name ? name : name + " - " + known;
+}
+
+bool BarcodeDialog::twoDimensional(int32_t s) {
+  return s == kSymbologyQrCode || s == kSymbologyDataMatrix || s == kSymbologyGs1DataMatrix || s == kSymbologyPdf417;
+}
+
 BarcodeDialog::Number& BarcodeDialog::number(Field f) {
   return f == Field::Height ? height_ : f == Field::FrameWidth ? frame_ : width_;
 }

@@ -144,6 +144,13 @@ class BarcodeDialog {
   static int32_t listedSymbology(int position);
   static int listPosition(int32_t symbology);  // -1 when the list lacks it
   static std::string listedName(int position);
+  // What the list shows at `position`: the stored name, and what users know the symbology as
+  // where that differs ("Code_2_5_interleaved - Interleaved 2 of 5").
+  static std::string listedCaption(int position);
+  static const char* knownAs(int32_t symbology);
+  // The two-dimensional symbologies: their size comes from the data and the module, so the bar
+  // height and the frame do not apply.
+  static bool twoDimensional(int32_t symbology);
   static constexpr int32_t kCaptionFontHeight = -15;
 
  private:

@@ -136,6 +136,20 @@ void MeasureDialog::spinDigits(bool up) {
   if (!up && digits > 1) --digits;
 }
 
+bool MeasureDialog::ok(Ui& ui) const {
+  if (port < 0) return true;
+  const int32_t n = port + 1;
+  for (std::size_t k = 0; k < headPorts.size(); ++k) {
+    if (headPorts[k] != n) continue;
+    // One line is either a machine's or an instrument's: both on one would garble each other.
+    ui.messageBox(gbk("串口") + std::to_string(n) + gbk("已由第") + std::to_string(k + 1) +
+                      gbk("台机器使用，请为测量仪器选择另一个串口。"),
+                  gbk("提醒"));
+    return false;
+  }
+  return true;
+}
+
 void MeasureDialog::store(CText& e) const {
   storeCommon(e);
   if (port >= 0) e.measurePort = port + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/PropertyDialogs.h"
 #include "editor/dialogs/CounterFields.h"
@@ -104,7 +105,11 @@ class MeasureDialog : public ElementDialog {
     if (kDigitsRange.contains(n)) digits = n;
   }
 
+  // OK: refused, with the message that names the head, when a head of the document uses the port.
+  bool ok(Ui& ui) const;
+
   int port = 0;           // "串口选择:" list index, "1" .. "10"; -1 with nothing selected
+  std::vector<int32_t> headPorts;  // the port of each head of the document (head 1 first)
   int32_t digits = 6;
   std::string unit;       // "度量衡类型:", not shown; GBK
   static constexpr int kPortCount = 10;

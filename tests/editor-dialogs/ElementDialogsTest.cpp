@@ -369,6 +369,22 @@ TEST(PictureDialog, ChoosingChecksTheFileAndPreviewsIt) {
   EXPECT_EQ(e.filePath, "");
 }
 
+TEST(MeasureDialog, APortOfAHeadIsRefusedNamingTheHead) {
+  MeasureDialog d;
+  d.open(CText(), DialogUse::Create);
+  d.headPorts = {1, 3};
+  RecordingUi ui;
+  d.port = 2;  // port 3
+  EXPECT_FALSE(d.ok(ui));
+  EXPECT_EQ(ui.messages, (Messages{{gbk("串口3已由第2台机器使用，请为测量仪器选择另一个串口。"), gbk("提醒")}}));
+  ui.messages.clear();
+  d.port = 1;  // port 2: no head's
+  EXPECT_TRUE(d.ok(ui));
+  d.port = -1;  // nothing chosen: the element keeps its port
+  EXPECT_TRUE(d.ok(ui));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(MeasureDialog, DefaultsSpinAndStore) {
   CText e;
   e.kind = kKindMeasure;

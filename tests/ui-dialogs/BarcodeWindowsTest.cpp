@@ -61,13 +61,22 @@ TEST_F(BarcodeWindows, DataFromSegmentsPreviewRefusalAndOk) {
   bool refusedWhileOpen = false;
   whenModal([&](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "条码属性编辑框");
-    EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->currentText(), "Code39 - Code 39");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(0), "Code_2_5_interleaved - Interleaved 2 of 5");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(16), "CodeUPC_E0 - UPC-E");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(20), "CodeEAN128A - GS1-128 (A)");
     // The library's 24, then libzint's five.
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->count(), 30);
-    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(23), "Code128Auto");
+    EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(23), "Code128Auto - Code 128");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(24), "QR Code");
     EXPECT_EQ(control<QComboBox>(w, "条码类型")->itemText(28), "PDF417");
     EXPECT_FALSE(control<QSpinBox>(w, "模块点数")->isEnabled());  // a linear symbology has no module option
+    // A QR code's size comes from its data and module: no bar height, no frame.
+    test::choose(control<QComboBox>(w, "条码类型"), 24);
+    EXPECT_FALSE(control<QLineEdit>(w, "条码高度")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(w, "框线宽度")->isEnabled());
+    test::choose(control<QComboBox>(w, "条码类型"), 3);
+    EXPECT_TRUE(control<QLineEdit>(w, "条码高度")->isEnabled());
     auto* height = control<QLineEdit>(w, "条码高度");
     EXPECT_EQ(height->text(), "40");
     height->selectAll();

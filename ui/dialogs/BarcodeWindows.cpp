@@ -119,7 +119,7 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
   auto* symbology = named(new QComboBox(this), QStringLiteral("条码类型"));
   for (int i = 0; i < BarcodeDialog::listCount(); ++i)
-    symbology->addItem(QString::fromLatin1(BarcodeDialog::listedName(i).c_str()));
+    symbology->addItem(QString::fromLatin1(BarcodeDialog::listedCaption(i).c_str()));
   symbology->setCurrentIndex(BarcodeDialog::listPosition(d_.symbology));
   add(QStringLiteral("条码类型"), symbology);
   auto numberField = [this](const QString& name, BarcodeDialog::Field f) {
@@ -134,6 +134,7 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
     return e;
   };
   height_ = numberField(QStringLiteral("条码高度"), BarcodeDialog::Field::Height);
+  grid->addWidget(new QLabel(QStringLiteral("像素"), this), r, 2);
   add(QStringLiteral("条码高度"), height_);
   data_ = named(new QLineEdit(fromGbk(d_.data), this), QStringLiteral("条码数据"));
   data_->setReadOnly(true);
@@ -141,6 +142,7 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   data_->setMinimumWidth(260);
   add(QStringLiteral("条码数据"), data_);
   frame_ = numberField(QStringLiteral("框线宽度"), BarcodeDialog::Field::FrameWidth);
+  grid->addWidget(new QLabel(QStringLiteral("像素"), this), r, 2);
   add(QStringLiteral("框线宽度"), frame_);
   auto* dataFormat = button(QStringLiteral("数据格式"), this);
   grid->addWidget(dataFormat, 2, 2);
@@ -212,6 +214,12 @@ void BarcodeWindow::showEvent(QShowEvent* e) {
 }
 
 void BarcodeWindow::showSymbolOptions() {
+  const bool flat = !BarcodeDialog::twoDimensional(d_.symbology);
+  height_->setEnabled(flat);
+  frame_->setEnabled(flat);
+  const QString why = flat ? QString() : QStringLiteral("二维码的大小由数据和模块点数决定");
+  height_->setToolTip(why);
+  frame_->setToolTip(why);
   module_->setEnabled(isZintSymbology(d_.symbology));
   level_->setEnabled(hasQrLevel(d_.symbology));
   rectangular_->setEnabled(hasDataMatrixShape(d_.symbology));

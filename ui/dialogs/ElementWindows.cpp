@@ -108,7 +108,7 @@ PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* paren
 }
 
 MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("度量衡控件"), true, QStringLiteral("关闭"), parent) {
+    : ElementWindow(s, d, QStringLiteral("度量衡控件"), true, QStringLiteral("关闭"), parent), d_(d) {
   auto* grid = new QGridLayout;
   body()->addLayout(grid);
   int r = 0;
@@ -121,6 +121,11 @@ MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* paren
               new StepField(MeasureDialog::kDigitsRange, [&d] { return d.digits; }, [&d](bool up) { d.spinDigits(up); },
                             [&d](int32_t n) { d.setDigits(n); }, this));
   finish();
+}
+
+void MeasureWindow::accept() {
+  if (!d_.ok(services_.ui)) return;
+  ElementWindow::accept();
 }
 
 }  // namespace mq

@@ -81,6 +81,10 @@ class MeasureWindow : public ElementWindow {
   Q_OBJECT
  public:
   MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* parent = nullptr);
+  void accept() override;
+
+ private:
+  MeasureDialog& d_;
 };
 
 }  // namespace mq

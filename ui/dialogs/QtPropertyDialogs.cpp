@@ -50,7 +50,14 @@ bool QtPropertyDialogs::picture(CText& e, DialogUse use) {
   return run<PictureDialog, PictureWindow>(services(), parent_, e, use);
 }
 bool QtPropertyDialogs::measure(CText& e, DialogUse use) {
-  return run<MeasureDialog, MeasureWindow>(services(), parent_, e, use);
+  MeasureDialog d;
+  d.open(e, use);
+  if (headPorts_) d.headPorts = headPorts_();
+  DialogServices s = services();
+  MeasureWindow w(s, d, parent_);
+  if (w.exec() != QDialog::Accepted) return false;
+  d.store(e);
+  return true;
 }
 
 bool QtPropertyDialogs::barcode(CText& barcode, CText& caption, DialogUse use) {

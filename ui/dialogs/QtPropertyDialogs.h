@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <vector>
 // The property dialogs as real windows: each call runs the dialog modally over the parent window
 // and, on OK, stores the dialog's values into the element (see editor/PropertyDialogs.h).
 #include <cstdint>
@@ -39,6 +41,8 @@ class QtPropertyDialogs : public PropertyDialogs {
   // The file box and font chooser (Qt's unless set; for tests). Not owned.
   void setFileChooser(FileChooser* files);
   void setFontChooser(FontChooser* fonts);
+  // The ports of the document's heads, which the measure dialog refuses for an instrument.
+  void setHeadPorts(std::function<std::vector<int32_t>()> ports) { headPorts_ = std::move(ports); }
 
  private:
   DialogServices services();
@@ -52,6 +56,7 @@ class QtPropertyDialogs : public PropertyDialogs {
   FileChooser* files_;
   FontChooser* fonts_;
   int32_t sheetRowCount_ = 0;
+  std::function<std::vector<int32_t>()> headPorts_;
 };
 
 }  // namespace mq
