@@ -1,5 +1,7 @@
 #include "editor/dialogs/CounterFields.h"
 
+#include "platform/Gbk.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -73,8 +75,12 @@ bool CounterFields::typed(Field f, std::string_view text) {
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   std::string& t = textRef(f);
   t.assign(text.substr(0, std::min(text.size(), cutLength())));
+  const std::string n = std::to_string(cutLength());
+  note_ = text.size() > cutLength() ? gbk("字元长度是") + n + gbk("，只能输入") + n + gbk("位数字。") : std::string();
   return true;
 }
+
+std::string CounterFields::repeatMeaning() { return gbk("每个数值额外重复的次数：2 表示每个数值喷印三次"); }
 
 void CounterFields::spinDigits(bool up) {
   if (up) {
@@ -119,7 +125,8 @@ bool CounterFields::testStep() {
     return false;
   }
   const std::string line = counterNumberText(static_cast<int32_t>(testValue_), test_.digits) + test_.suffix;
-  for (int64_t i = 0; i <= test_.repeat && testList_.size() < kMaxTestLines; ++i) testList_.push_back(line);
+  for (int64_t i = 0; i <= test_.repeat && testList_.size() < kMaxTestLines; ++i)
+    testList_.push_back(i == 0 ? line : line + gbk("（重复") + std::to_string(i) + gbk("）"));
   testValue_ += test_.down ? -int64_t{test_.step} : int64_t{test_.step};
   return true;
 }

@@ -36,8 +36,12 @@ class CounterFields {
   CounterValues values() const;
 
   // A value field's new text: refused (false, nothing changed) unless it is digits only; a text at
-  // least as long as the digit count is cut to that many characters.
+  // least as long as the digit count is cut to that many characters, and `note` says so.
   bool typed(Field f, std::string_view text);
+  // Why the last typed text was cut ("字元长度是6，只能输入6位数字。", GBK), else empty.
+  const std::string& note() const { return note_; }
+  // What "重复次数" means, where the operator reads it (GBK).
+  static std::string repeatMeaning();
   const std::string& text(Field f) const;
 
   // Spin buttons, one press per call. Digits: down to 1 (removing the first character of the
@@ -56,7 +60,8 @@ class CounterFields {
 
   // "测试": clears the list and starts counting from the current value with the settings as they
   // are now. Each testStep adds the lines of one value (repeat + 1 of them, number then joining
-  // text) while the count has not passed its bound, and says whether more lines can come.
+  // text, the repetitions marked "（重复1）", "（重复2）" …) while the count has not passed its
+  // bound, and says whether more lines can come.
   void startTest();
   bool testStep();
   bool testing() const { return testing_; }
@@ -76,6 +81,7 @@ class CounterFields {
   std::size_t cutLength() const;
 
   std::vector<std::string> testList_;
+  std::string note_;
   bool testing_ = false;
   CounterValues test_;
   int64_t testValue_ = 0;

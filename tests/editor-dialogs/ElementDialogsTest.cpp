@@ -247,9 +247,14 @@ TEST(CounterFields, TypingAndSpins) {
 
   // A digit count a document gave outside 1 .. 9 still keeps typed values within nine digits.
   CounterFields wide;
+  EXPECT_TRUE(wide.note().empty());
   wide.digits = 12;
   EXPECT_TRUE(wide.typed(CounterFields::Field::Current, "99999999999"));
   EXPECT_EQ(wide.current, "999999999");
+  // Typed past the digit count: the field says why the rest was not taken.
+  EXPECT_EQ(gbkToUtf8Lossy(wide.note()), "字元长度是9，只能输入9位数字。");
+  EXPECT_TRUE(wide.typed(CounterFields::Field::Current, "12"));
+  EXPECT_TRUE(wide.note().empty());
   EXPECT_EQ(CounterFields::parse("99999999999"), INT32_MAX);
   EXPECT_EQ(CounterFields::parse("-5"), -5);
 }
@@ -269,7 +274,9 @@ TEST(CounterFields, TestListStopsAtTheBound) {
   c.maximum = "3";
   c.repeat = 1;
   c.suffix = "-";
-  EXPECT_EQ(runTest(c), (std::vector<std::string>{"01-", "01-", "02-", "02-", "03-", "03-"}));
+  // Each value once and then its extra repetitions, marked as such.
+  const std::string again = gbk("（重复1）");
+  EXPECT_EQ(runTest(c), (std::vector<std::string>{"01-", "01-" + again, "02-", "02-" + again, "03-", "03-" + again}));
   EXPECT_FALSE(c.testing());
 
   // Counting down stops below the minimum and ignores wrapping; a second press starts afresh.

@@ -131,7 +131,8 @@ TEST_F(ElementWindows, CounterSpinsAndTestList) {
   QTRY_COMPARE_WITH_TIMEOUT(list->count(), 6, 5000);
   QTest::qWait(20);
   ASSERT_EQ(list->count(), 6);
-  const char* lines[] = {"01-", "01-", "02-", "02-", "03-", "03-"};
+  // Each value, then its one extra repetition, marked.
+  const QString lines[] = {"01-", "01-（重复1）", "02-", "02-（重复1）", "03-", "03-（重复1）"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(list->item(i)->text(), lines[i]);
 
   QTest::mouseClick(control<QCheckBox>(&w, "循环"), Qt::LeftButton);

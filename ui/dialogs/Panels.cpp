@@ -92,7 +92,13 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
                                 [this](bool up) { fields_.spinRepeat(up); }, [this](int32_t n) { fields_.setRepeat(n); },
                                 this),
                   QStringLiteral("重复次数"));
+  repeat_->setToolTip(fromGbk(CounterFields::repeatMeaning()));
+  repeat_->setAccessibleDescription(repeat_->toolTip());
   add(QStringLiteral("重复次数"), repeat_);
+  auto* repeatNote = new QLabel(fromGbk(CounterFields::repeatMeaning()), this);
+  repeatNote->setWordWrap(true);
+  repeatNote->setStyleSheet(QStringLiteral("color: #505050;"));
+  grid->addWidget(repeatNote, r++, 0, 1, 2);
   suffix_ = named(new QLineEdit(fromGbk(fields_.suffix), this), QStringLiteral("连接字元"));
   add(QStringLiteral("连接字元"), suffix_);
   checkGbk(suffix_, suffixRoom, ui, [this](const std::string& s) { fields_.suffix = s; });
@@ -109,11 +115,16 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
   checks->addStretch();
   grid->addLayout(checks, r++, 0, 1, 2);
 
+  note_ = named(new QLabel(this), QStringLiteral("提示"));
+  note_->setStyleSheet(QStringLiteral("color: #c00000;"));
+  note_->hide();
+  grid->addWidget(note_, r++, 0, 1, 3);
+
   test_ = button(QStringLiteral("测试"), this);
   list_ = named(new QListWidget(this), QStringLiteral("测试结果"));
   list_->setMinimumHeight(120);
   grid->addWidget(test_, 0, 2);
-  grid->addWidget(list_, 1, 2, r - 1, 1);
+  grid->addWidget(list_, 1, 2, r - 2, 1);
 
   const std::pair<QLineEdit*, CounterFields::Field> values[] = {
       {current_, CounterFields::Field::Current}, {minimum_, CounterFields::Field::Minimum}, {maximum_, CounterFields::Field::Maximum}};
@@ -123,6 +134,8 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
     connect(edit, &QLineEdit::textEdited, this, [this, edit, which](const QString& text) {
       const int at = edit->cursorPosition();
       fields_.typed(which, toUtf8(text));
+      note_->setText(fromGbk(fields_.note()));
+      note_->setVisible(!fields_.note().empty());
       const QString kept = QString::fromStdString(fields_.text(which));
       if (kept != text) {
         edit->setText(kept);

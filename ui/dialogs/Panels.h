@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -50,6 +51,7 @@ class CounterPanel : public QWidget {
   QCheckBox *down_, *loop_;
   QPushButton* test_;
   QListWidget* list_;
+  QLabel* note_ = nullptr;  // why a typed value was cut
   QTimer timer_;
 };
 
