@@ -621,10 +621,10 @@ class SociStore final : public JobStore {
   // The schema step the store has taken, or -1 when it has no schema table (no store).
   int schemaHave() {
     int tables = 0;
+    // to_regclass finds the table whatever the role may do with it, so a role that may not read it
+    // is told so by the SELECT below rather than told there is no store.
     if (isPostgres())
-      sql_ << "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
-              " AND table_name = 'schema_version'",
-          into(tables);
+      sql_ << "SELECT CASE WHEN to_regclass('schema_version') IS NULL THEN 0 ELSE 1 END", into(tables);
     else
       sql_ << "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", into(tables);
     if (tables == 0) return -1;

@@ -364,6 +364,10 @@ TEST_P(StoreTest, AReadOnlyRoleReadsTheRecordAndThePools) {
   EXPECT_EQ(states(*s), (std::vector<std::string>{"1:sent"}));
   EXPECT_EQ(*s->pools(), (std::vector<std::string>{"gs1"}));
   EXPECT_FALSE(s->importCodes("gs1", {"C3"})) << "the role may not write";
+  // A role that may not even read is told so, not told there is no store.
+  ASSERT_TRUE(server->sql(name, "CREATE ROLE visitor LOGIN"));
+  EXPECT_FALSE(JobStore::open(server->url(name, "visitor"), StoreAccess::Read, &error));
+  EXPECT_NE(error.find("permission denied"), std::string::npos) << error;
 }
 
 TEST_P(StoreTest, APoolNameIsOneLineOfText) {
