@@ -293,6 +293,10 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
     ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
     ASSERT_TRUE(s->importCodes("p", {"X1", "X2"}));
   }
+  // Reading changes nothing, not even the schema: the next program that writes takes the steps.
+  std::string error;
+  EXPECT_FALSE(JobStore::open(url, StoreAccess::Read, &error));
+  EXPECT_NE(error.find("the next print run or pool import on it brings it up to date"), std::string::npos) << error;
   auto s = open(url);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->schemaVersion(), JobStore::latestSchema());
