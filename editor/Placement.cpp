@@ -14,6 +14,7 @@
 #include "platform/Ui.h"
 #include "render/Counter.h"
 #include "render/Date.h"
+#include "render/Parts.h"
 #include "render/Picture.h"
 
 namespace mq {
@@ -303,7 +304,10 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   const std::string data = barcode->text.str();
   if (data.empty()) return false;
   barcode->barcodeHeight += 6 * std::max(0, barcode->frameWidth);
-  barcode->text = withoutTrailingSpaces(data);
+  // The bars carry the data with its own blanks, and the caption shows what they carry (a check
+  // digit, a leading zero), as every print does.
+  const std::string carried = symbolData(barcode->barcodeSymbology, data);
+  barcode->text = carried;
   barcode->filePath = kBarcodeFileName;
   doc_.renderer().renderBarcode(*barcode, x, y);
   // A barcode that is not drawn (no library, data refused) would be an invisible element behind
@@ -314,7 +318,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   }
   doc_.changed = 1;
   caption->kind = kKindCaption;
-  caption->text = data + " ";
+  caption->text = carried + " ";
   caption->rotation = barcode->rotation;
   caption->mirror = barcode->mirror;
   caption->locked = barcode->locked;
@@ -413,8 +417,9 @@ void Canvas::edit(CText* target) {
     case kKindBarcode: {
       const std::string data = work.text.str();
       work.barcodeHeight += 6 * std::max(0, work.frameWidth);
-      work.text = withoutTrailingSpaces(data);
-      captionWork.text = data + " ";
+      const std::string carried = symbolData(work.barcodeSymbology, data);
+      work.text = carried;
+      captionWork.text = carried + " ";
       captionWork.rotation = work.rotation;
       captionWork.mirror = work.mirror;
       captionWork.locked = work.locked;

@@ -124,7 +124,7 @@ TEST(Placement, BarcodeComesAfterItsCaption) {
   EXPECT_EQ(caption.kind, kKindCaption);
   EXPECT_EQ(barcode.kind, kKindBarcode);
   EXPECT_EQ(caption.text.str(), "AB005-   ");
-  EXPECT_EQ(barcode.text.str(), "AB005-");
+  EXPECT_EQ(barcode.text.str(), "AB005-  ");  // the data keeps its own blanks
   EXPECT_EQ(barcode.barcodeHeight, 40 + 6 * 2);
   EXPECT_EQ(barcode.filePath, kBarcodeFileName);
   EXPECT_EQ(caption.logFont.faceName, "Arial");
@@ -134,6 +134,25 @@ TEST(Placement, BarcodeComesAfterItsCaption) {
   EXPECT_EQ(caption.rect.top, 120 + 52);  // under the bars
   EXPECT_EQ(barcode.rect.top, 120);
   EXPECT_EQ(rig.doc.options.autoUpdate, 1);
+}
+
+TEST(Placement, ANewBarcodesCaptionShowsWhatItsBarsCarry) {
+  Rig rig;
+  rig.dialogs.then([](CText& b, CText* caption) {
+    b.text = "690123456789";
+    b.barcodeSymbology = 14;  // EAN-13: the check digit is the symbol's
+    b.barcodeHeight = 40;
+    b.partKind = {1, 0, 0};
+    b.partText[0] = "690123456789";
+    caption->logFont.height = -15;
+    caption->logFont.faceName = "Arial";
+    return true;
+  });
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  EXPECT_EQ(rig.ref(0).text.str(), "6901234567892 ");
+  EXPECT_EQ(rig.ref(1).text.str(), "6901234567892");
 }
 
 TEST(Placement, TheNewElementIsSelectedAndTheKeyboardPlacesTheNextBesideIt) {
