@@ -264,15 +264,15 @@ class UnreachableLine : public NetworkRun {
     closed.stopListening();
     filler = std::make_unique<test::SimLine>(connectTo(silent.port()));
     std::vector<Case> out = {
-        {"a refused connection", line(closed), 0ms, 1500ms, "connection refused"},
-        {"a host that does not answer", line(silent), 2000ms, 4500ms, "no answer within 2000 ms"},
+        {"a refused connection", line(closed), 0ms, 1500ms, "对方拒绝连接"},
+        {"a host that does not answer", line(silent), 2000ms, 4500ms, "连接超时"},
     };
     if (withHeldLine) {
       PortMap map;
       map.set(1, line(open));
       holder.SetPort(1, map);
       EXPECT_TRUE(holder.Open()) << holder.LastOpenErrorText();
-      out.push_back({"a line another program holds", line(open), 0ms, 1500ms, "in use"});
+      out.push_back({"a line another program holds", line(open), 0ms, 1500ms, "被其他程序占用"});
     }
     return out;
   }

@@ -345,7 +345,9 @@ TEST(Frame, PopupMenuAndPanes) {
   ASSERT_NE(popup, nullptr);
   QStringList items;
   for (QAction* a : popup->actions()) items << a->text();
-  EXPECT_EQ(items.join(QLatin1Char(',')), QStringLiteral("剪切(&T),复制(&C),粘贴(&P)"));
+  // Cut, copy and paste first; then what acts on the selection (delete, select all, arranging).
+  EXPECT_EQ(items.mid(0, 3).join(QLatin1Char(',')), QStringLiteral("剪切(&T),复制(&C),粘贴(&P)"));
+  EXPECT_TRUE(items.size() > 3 && items[3].startsWith(QStringLiteral("删除"))) << items.join(QLatin1Char(',')).toStdString();
   popup->close();
   // The element pane takes up a tool.
   auto* pane = rig.frame->elementPane();
