@@ -307,7 +307,7 @@ class SociStore final : public JobStore {
       if (sql_.got_data()) {
         sql_ << "UPDATE codes SET state = 'free', run_id = NULL, taken_at = NULL, print_id = NULL WHERE print_id = :p",
             use(id);
-        sql_ << "DELETE FROM prints WHERE id = :p", use(id);
+        sql_ << "UPDATE prints SET state = 'withdrawn' WHERE id = :p AND state IN ('sent', 'uncertain')", use(id);
         sql_ << "UPDATE documents SET state = :b WHERE state = :a AND document = (SELECT document FROM runs WHERE id = :r)",
             use(stateBefore), use(stateAfter), use(r);
       }

@@ -128,7 +128,7 @@ class JobStore {
   virtual bool withdrawPrints(int64_t run, int32_t from, const std::string& stateBefore, const std::string& time) = 0;
 
   // Print `number` of the run was recorded as sent and never went to the line (its record came too
-  // late): its record goes, its codes are free again, and the document's values go back to
+  // late): it is withdrawn, its codes are free again, and the document's values go back to
   // `stateBefore` when they are still `stateAfter`. Nothing to do when it was never recorded.
   // `codes`, taken by the run for it, are free again too when no print holds them.
   virtual bool withdrawSent(int64_t run, int32_t number, const std::string& stateAfter, const std::string& stateBefore,

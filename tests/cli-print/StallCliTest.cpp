@@ -104,8 +104,9 @@ class StallCli : public test::CliFixture {
     }
     EXPECT_GE(printed.size(), 3u);
 
-    // The record: no print held as printed that the machine did not make, and every one it made is
-    // there. (One sent as the line froze may stay unconfirmed: sent, or uncertain.)
+    // The record: no print held as printed that the machine did not make, none withdrawn that it
+    // made, and every one it made is there. (One sent as the line froze may stay unconfirmed: sent,
+    // or uncertain.)
     const auto report = test::cliStdout("report --json --store '" + url + "' --document " + hd);
     ASSERT_EQ(report.status, 0) << report.out;
     std::set<int> recorded;
@@ -118,6 +119,7 @@ class StallCli : public test::CliFixture {
         const int v = std::stoi(t["text"].get<std::string>().substr(3));
         recorded.insert(v);
         if (j["state"] == "printed") EXPECT_EQ(printed.count(v), 1u) << "LOT" << v << " is recorded printed, never made";
+        else if (j["state"] == "withdrawn") EXPECT_EQ(printed.count(v), 0u) << "LOT" << v << " is withdrawn, and was made";
         else if (!printed.count(v)) ++unconfirmed;
       }
     }

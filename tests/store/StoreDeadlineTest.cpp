@@ -142,5 +142,33 @@ TEST_F(StoreDeadline, ARelayThatStopsAnsweringIsBrokenOffAtTheDeadlineAndTheStor
   EXPECT_TRUE(oneRun(recorder)) << recorder.error();
 }
 
+TEST_F(StoreDeadline, APrintWhoseRecordCameTooLateIsWithdrawnWithItsCodesAndValues) {
+  for (bool postgres : {false, true}) {
+    SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
+    if (postgres && !needPostgres()) continue;
+    auto store = open(postgres ? server->newDatabase("late") : "sqlite:" + (dir / "late.db").string());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->importCodes("gs1", {"A1", "A2", "A3"}));
+    auto run = store->beginRun("st1", "/label.hd", R"({"v":0})", "2026-03-01 08:30:00");
+    ASSERT_TRUE(run) << store->error();
+    auto c1 = store->takeCode("gs1", run->run, "t"), c2 = store->takeCode("gs1", run->run, "t");
+    ASSERT_TRUE(c1 && c2);
+    // Print 1 was recorded (its answer came too late); print 2's record never got through.
+    ASSERT_TRUE(store->commitSent(run->run, 1, "t", "[]", R"({"v":1})", {c1->id}));
+    ASSERT_TRUE(store->withdrawSent(run->run, 1, R"({"v":1})", R"({"v":0})", {c1->id}));
+    ASSERT_TRUE(store->withdrawSent(run->run, 2, R"({"v":2})", R"({"v":1})", {c2->id}));
+    const auto rows = store->report({});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].state, "withdrawn");
+    EXPECT_TRUE((*rows)[0].codes.empty());
+    EXPECT_EQ(store->poolStatus("gs1")->free, 3);
+    EXPECT_EQ(store->documentState("/label.hd").value_or(""), R"({"v":0})");
+    // Nothing of the two is left uncertain when the run ends.
+    ASSERT_TRUE(store->endRun(run->run, "record failed", "t"));
+    EXPECT_EQ(store->poolStatus("gs1")->uncertain, 0);
+  }
+}
+
 }  // namespace
 }  // namespace mq
