@@ -1,5 +1,7 @@
 #include "platform/Bmp.h"
 
+#include "platform/Png.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -319,6 +321,30 @@ std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error) {
     return std::nullopt;
   }
   return decodeBmp(*data, error);
+}
+
+std::optional<ColorBitmap> loadPicture(const std::string& path, BmpError* error) {
+  std::optional<std::string> data;
+  try {
+    data = readPictureFile(path);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = BmpError::OutOfMemory;
+    return std::nullopt;
+  }
+  if (!data) {
+    if (error) *error = BmpError::Unreadable;
+    return std::nullopt;
+  }
+  if (!looksLikePng(*data)) return decodeBmp(*data, error);
+  std::string why;
+  try {
+    auto png = decodePng(*data, &why);
+    if (!png && error) *error = why == "picture too large" ? BmpError::TooLarge : BmpError::Corrupt;
+    return png;
+  } catch (const std::bad_alloc&) {
+    if (error) *error = BmpError::OutOfMemory;
+    return std::nullopt;
+  }
 }
 
 const char* bmpErrorText(BmpError e) {

@@ -34,6 +34,10 @@ std::optional<ColorBitmap> decodeBmp(std::string_view file, BmpError* error = nu
 // Reads and decodes the file at `path`.
 std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error = nullptr);
 
+// A picture element's file: a BMP, or a PNG (decoded with the same limits); a PNG that does not
+// decode is Corrupt, one too large TooLarge.
+std::optional<ColorBitmap> loadPicture(const std::string& path, BmpError* error = nullptr);
+
 const char* bmpErrorText(BmpError e);
 
 }  // namespace mq

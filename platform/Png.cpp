@@ -1,5 +1,7 @@
 #include "platform/Png.h"
 
+#include "platform/Bmp.h"
+
 #include <png.h>
 
 #include <cstring>
@@ -77,6 +79,43 @@ bool readPng(const std::string& path, ColorBitmap& image, std::string* error) {
     for (int32_t x = 0; x < image.width(); ++x, i += 3)
       image.set(x, y, (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
   return true;
+}
+
+bool looksLikePng(std::string_view file) { return file.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
+
+std::optional<ColorBitmap> decodePng(std::string_view file, std::string* error) {
+  if (!looksLikePng(file)) {
+    if (error) *error = "not a PNG file";
+    return std::nullopt;
+  }
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, file.data(), file.size())) {
+    if (error) *error = img.message;
+    return std::nullopt;
+  }
+  if (img.width == 0 || img.height == 0 || img.width > static_cast<uint32_t>(kMaxBmpSide) ||
+      img.height > static_cast<uint32_t>(kMaxBmpSide) || int64_t{img.width} * img.height > kMaxBmpPixels) {
+    png_image_free(&img);
+    if (error) *error = "picture too large";
+    return std::nullopt;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+    if (error) *error = img.message;
+    return std::nullopt;
+  }
+  ColorBitmap image(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height), kColorWhite);
+  std::size_t i = 0;
+  auto over = [](uint32_t c, uint32_t a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0; x < image.width(); ++x, i += 4) {
+      const uint32_t a = rgba[i + 3];
+      image.set(x, y, (over(rgba[i], a) << 16) | (over(rgba[i + 1], a) << 8) | over(rgba[i + 2], a));
+    }
+  return image;
 }
 
 }  // namespace mq

@@ -180,7 +180,7 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
   e.rect = {x, y, x + 10, y + 10};
   e.showRaster = 0;
   BmpError err = BmpError::None;
-  auto picture = loadBmp(picturePathOnDisk(e.filePath), &err);
+  auto picture = loadPicture(picturePathOnDisk(e.filePath), &err);
   if (!picture) {
     clearRaster(e);
     if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));

@@ -64,13 +64,14 @@ class RowKeeper final : public QObject {
 // --- the Qt file boxes and the save prompt ---
 
 std::optional<std::string> QtFrameDialogs::openPath(QWidget* parent) {
-  const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(), QStringLiteral("所有文件(*)"));
+  const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(),
+                                                    QStringLiteral("标签文件(*.hd);;所有文件(*)"));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
 
 std::optional<std::string> QtFrameDialogs::savePath(QWidget* parent, const std::string& suggested) {
-  QFileDialog box(parent, QStringLiteral("另存为"), QString::fromStdString(suggested), QStringLiteral("hd file(*.hd)"));
+  QFileDialog box(parent, QStringLiteral("另存为"), QString::fromStdString(suggested), QStringLiteral("标签文件(*.hd)"));
   box.setAcceptMode(QFileDialog::AcceptSave);
   box.setDefaultSuffix(QStringLiteral("hd"));
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
@@ -80,6 +81,7 @@ std::optional<std::string> QtFrameDialogs::savePath(QWidget* parent, const std::
 FrameDialogs::SaveAnswer QtFrameDialogs::askSave(QWidget* parent, const QString& name) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Marquill"), QStringLiteral("是否保存对“%1”的更改？").arg(name),
                   QMessageBox::NoButton, parent);
+  frameAsDialog(&box);
   QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
   QPushButton* discard = box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
   QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
@@ -691,7 +693,11 @@ void MainFrame::refreshRecent() {
 void MainFrame::plantCalendar() {
   PlantCalendarWindow w(app_.document().config(), clock_, ui_, this);
   // Dates and shift codes read the new calendar from the next one made: placed, edited or printed.
-  if (w.exec() == QDialog::Accepted) clock_.setCalendar(w.logic().result());
+  if (w.exec() == QDialog::Accepted) {
+    clock_.setCalendar(w.logic().result());
+    // The dates the next print makes follow the new calendar at once, not at the next minute.
+    editor_->canvas().renewDates();
+  }
 }
 
 void MainFrame::about() {

@@ -13,6 +13,7 @@ void QtUi::messageBox(std::string_view text, std::string_view caption) {
     return;
   }
   QMessageBox box(QMessageBox::Information, fromGbk(caption), fromGbk(text), QMessageBox::Ok, parent_);
+  frameAsDialog(&box);
   box.setAccessibleName(fromGbk(caption));
   if (auto* ok = box.button(QMessageBox::Ok)) {
     ok->setText(QStringLiteral("确定"));

@@ -122,14 +122,14 @@ QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
     const char* caption;
     QSpinBox* box;
     const char* unit;
-  } fields[] = {{"speed", "喷印速度", speed_, ""}, {"delay", "喷印延迟", delay_, "mm"}, {"width", "编辑区宽度", width_, "mm"}};
+  } fields[] = {{"speed", "喷印速度", speed_, "毫米/秒"}, {"delay", "喷印延迟", delay_, "mm"}, {"width", "编辑区宽度", width_, "mm"}};
   for (const Field& f : fields) {
     auto* caption = new QLabel(QString::fromUtf8(f.caption), self);
     caption->setBuddy(f.box);
     grid->addWidget(iconLabel(f.icon, self), row, 0);
     grid->addWidget(caption, row, 1);
     grid->addWidget(f.box, row, 2);
-    if (*f.unit) grid->addWidget(new QLabel(QString::fromLatin1(f.unit), self), row, 3);
+    if (*f.unit) grid->addWidget(new QLabel(QString::fromUtf8(f.unit), self), row, 3);
     ++row;
   }
   // Docked beside a tall canvas, the fields stay together at the top.

@@ -77,7 +77,7 @@ void CounterDialog::store(CText& e) const {
 
 // --- 图形图片 ---
 
-std::string PictureDialog::fileFilter() { return "Bitmaps Files(*.bmp)|*.bmp|"; }
+std::string PictureDialog::fileFilter() { return "Bitmaps Files(*.bmp)|*.bmp|PNG图片(*.png)|*.png|"; }
 
 void PictureDialog::open(const CText& e, DialogUse use) {
   controls.load(e);
@@ -95,7 +95,7 @@ void PictureDialog::store(CText& e) const {
 void PictureDialog::loadPreview() {
   preview_.reset();
   if (chosenPath.empty()) return;
-  if (auto picture = loadBmp(picturePathOnDisk(chosenPath)))
+  if (auto picture = loadPicture(picturePathOnDisk(chosenPath)))
     preview_ = stretchedPreview(*picture, kPicturePreviewWidth, kPicturePreviewHeight);
 }
 

@@ -1,5 +1,6 @@
-// The BMP reader on arbitrary bytes: it must refuse or decode within its limits, never read out of
-// bounds; what it decodes is turned and framed as a picture element would be.
+// The picture readers (BMP, PNG) on arbitrary bytes: they must refuse or decode within their
+// limits, never read out of bounds; what they decode is turned and framed as a picture element
+// would be.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,10 +8,17 @@
 
 #include "model/CText.h"
 #include "platform/Bmp.h"
+#include "platform/Png.h"
 #include "render/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (mq::looksLikePng(bytes)) {
+    auto png = mq::decodePng(bytes);
+    if (png && (png->width() < 1 || png->height() < 1 || int64_t{png->width()} * png->height() > mq::kMaxBmpPixels))
+      std::abort();
+    return 0;
+  }
   mq::BmpError err = mq::BmpError::None;
   auto picture = mq::decodeBmp(bytes, &err);
   if (!picture) {

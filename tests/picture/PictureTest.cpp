@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "model/CText.h"
+#include "platform/Bmp.h"
 #include "platform/Gbk.h"
+#include "platform/Png.h"
 #include "platform/Ui.h"
 #include "render/Picture.h"
 #include "tests/picture/BmpWriter.h"
@@ -85,6 +87,26 @@ TEST_F(PictureTest, QuarterTurnsSizeTheElementAndMoveTheCorners) {
   EXPECT_EQ(odd.naturalRect, (Rect{1, 2, 3, 4}));
   EXPECT_EQ(odd.raster.width(), 100);
   EXPECT_EQ(odd.raster.color.at(99, 0), kTR);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(PictureTest, APngPictureIsTakenAsABmpIs) {
+  const std::string png = (dir / "corners.png").string();
+  ASSERT_TRUE(writePng(png, cornerPicture()));
+  CText e = picture(png);
+  renderPicture(e, 30, 50, ui);
+  EXPECT_EQ(e.rect, (Rect{30, 50, 130, 90}));
+  ASSERT_TRUE(e.raster.isColor);
+  EXPECT_EQ(e.raster.color.at(0, 0), kTL);
+  EXPECT_EQ(e.raster.color.at(99, 39), kBR);
+  EXPECT_EQ(e.raster.color.at(50, 20), kFill);
+  // A damaged one (cut short) is refused, as a damaged BMP is.
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  BmpError err = BmpError::None;
+  EXPECT_FALSE(loadPicture(write("cut.png", bytes.substr(0, bytes.size() / 2)), &err));
+  EXPECT_EQ(err, BmpError::Corrupt);
+  EXPECT_FALSE(decodePng(bytes.substr(0, 8) + std::string(8, '\0')));
   EXPECT_TRUE(ui.messages.empty());
 }
 

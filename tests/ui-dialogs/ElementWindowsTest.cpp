@@ -255,7 +255,7 @@ TEST_F(ElementWindows, PictureChosenPreviewedAndCleared) {
   files.answers = {test::fixture("missing.bmp"), test::fixture("halves.bmp")};
   auto* add = control<QPushButton>(&w, "添加图片");
   QTest::mouseClick(add, Qt::LeftButton);
-  EXPECT_EQ(files.filters.at(0), "Bitmaps Files(*.bmp)|*.bmp|");
+  EXPECT_EQ(files.filters.at(0), "Bitmaps Files(*.bmp)|*.bmp|PNG图片(*.png)|*.png|");
   EXPECT_EQ(ui.messages, (std::vector<RecordingUi::Message>{{gbk("你选择的文件不存在"), gbk("提醒")}}));
   EXPECT_FALSE(w.preview()->hasPicture());
   QTest::mouseClick(add, Qt::LeftButton);

@@ -243,6 +243,7 @@ void BarcodeWindow::accept() {
   // Numbers that were printed would print again: only on the operator's word. The box does not
   // wait; the dialog closes when it is answered with 继续.
   auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提醒"), fromGbk(question), QMessageBox::NoButton, this);
+  frameAsDialog(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAccessibleName(QStringLiteral("提醒"));
   QPushButton* go = box->addButton(QStringLiteral("继续"), QMessageBox::YesRole);

@@ -65,9 +65,13 @@ void setUpDialog(QDialog* d, const QString& caption) {
   // A dialog is as large as its controls need, nothing cut, with no minimise or maximise
   // button: a window manager keeps those for a normal dialog whatever the hints say, and leaves
   // them off a tool window, which stays over its parent as a dialog does.
-  d->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  frameAsDialog(d);
   d->setProperty(kFixedDialog, true);
   d->installEventFilter(new FixedSize(d));
+}
+
+void frameAsDialog(QWidget* box) {
+  box->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store) {

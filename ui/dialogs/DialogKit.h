@@ -44,6 +44,8 @@ std::string toUtf8(const QString& s);
 
 // A dialog window with its caption, the dialog font and the caption as its accessible name.
 void setUpDialog(QDialog* d, const QString& caption);
+// A message box's frame as a dialog's: a title and a close button, no minimise or maximise.
+void frameAsDialog(QWidget* box);
 // A widget's accessible name (its visible caption); returns the widget.
 template <class W>
 W* named(W* w, const QString& name) {

@@ -14,6 +14,7 @@ namespace {
 
 QMessageBox* makeBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
   auto* box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, owner);
+  frameAsDialog(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAccessibleName(caption);
   // Over its window, but nothing waits for it and no window is blocked by it.
