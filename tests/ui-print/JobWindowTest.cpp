@@ -261,6 +261,21 @@ TEST_F(JobWindow, InstrumentReadingsReachThePreview) {
 // The window's runs in the job store: the next run goes on from the record, whatever the document
 // holds; a print sent and never confirmed is listed by value at the run's end; the keep offer
 // writes the record's values into the document.
+// A store the settings name that is not there (a share not mounted) is not made: the print
+// command says so and the window does not open.
+TEST(RecordedJobWindow, AStoreThatIsNotThereIsNotMade) {
+  test::PrintRig rig;
+  const std::string missing = rig.dir.file("unmounted") + "/store.db";
+  rig.recordIn("sqlite:" + missing, rig.dir.file("label.hd"));
+  rig.oneHead(4);
+  rig.commands->print();
+  ASSERT_EQ(rig.messages().size(), 1u);
+  EXPECT_NE(rig.messages()[0].find("作业存储打不开，不能喷印："), std::string::npos) << rig.messages()[0];
+  EXPECT_NE(rig.messages()[0].find("no such store"), std::string::npos) << rig.messages()[0];
+  EXPECT_FALSE(rig.window().isVisible());
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.file("unmounted")));
+}
+
 TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecordsPosition) {
   test::PrintRig rig;
   const std::string url = "sqlite:" + rig.dir.file("store.db");
