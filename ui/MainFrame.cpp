@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include "ui/ElementPane.h"
 #include "ui/Icons.h"
 #include "ui/LockKeys.h"
+#include "ui/ManualWindow.h"
 #include "ui/OutputView.h"
 #include "ui/PrintWindows.h"
 #include "ui/Profile.h"
@@ -285,7 +287,8 @@ void MainFrame::createActions() {
              [this] { plantCalendar(); });
   makeAction("fontLibrary", QStringLiteral("输出文字文件(&T)"), QStringLiteral("输出文字文件"), "font-library",
              [this] { editor_->fontLibrary(); }, {K(Qt::CTRL | Qt::Key_T)});
-  makeAction("exit", QStringLiteral("退出(&X)"), QStringLiteral("退出"), nullptr, [this] { close(); });
+  makeAction("exit", QStringLiteral("退出(&X)"), QStringLiteral("退出"), nullptr, [this] { close(); },
+             {K(Qt::CTRL | Qt::Key_Q)});
 
   makeAction("undo", QStringLiteral("撤销(&U)"), QStringLiteral("撤销"), "undo", [this] { editor_->undoStep(); },
              {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)});
@@ -401,6 +404,8 @@ void MainFrame::createActions() {
                             [this, r] { setResolution(r); });
     a->setCheckable(true);
   }
+  makeAction("manual", QStringLiteral("使用手册(&M)"), QStringLiteral("使用手册"), nullptr, [this] { showManual(this); },
+             {K(Qt::Key_F1)});
   makeAction("about", QStringLiteral("关于 Marquill(&A)..."), QStringLiteral("关于 Marquill"), "app", [this] { about(); });
 
   // F6 and Shift+F6: the next and the previous pane.
@@ -465,7 +470,7 @@ void MainFrame::createMenus() {
   QMenu* resolution = view->addMenu(QStringLiteral("分辨率(&R)"));
   resolution->setAccessibleName(QStringLiteral("分辨率"));
   add(resolution, {"ppi-96", "ppi-120", "ppi-144"});
-  add(menu(QStringLiteral("帮助(&H)")), {"about"});
+  add(menu(QStringLiteral("帮助(&H)")), {"manual", "", "about"});
   popup_ = new QMenu(this);
   popup_->setAccessibleName(QStringLiteral("编辑"));
   add(popup_, {"cut", "copy", "paste", "delete", "", "selectAll", ""});
@@ -675,13 +680,23 @@ void MainFrame::addRecent(const std::string& path) {
 
 void MainFrame::refreshRecent() {
   QSettings s = openProfile();
+  QStringList files;
+  for (int i = 0; i < kRecentFiles; ++i) files << s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString();
   int shown = 0;
   for (int i = 0; i < kRecentFiles; ++i) {
-    const QString f = s.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString();
+    const QString& f = files[i];
     QAction* a = recentActions_[i];
     a->setVisible(!f.isEmpty());
     if (f.isEmpty()) continue;
-    const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(f).fileName());
+    // Files of the same name are told apart by their folders.
+    const QFileInfo info(f);
+    QString name = info.fileName();
+    for (int j = 0; j < kRecentFiles; ++j)
+      if (j != i && !files[j].isEmpty() && QFileInfo(files[j]).fileName() == info.fileName()) {
+        name += QStringLiteral("（%1）").arg(QDir::toNativeSeparators(info.absolutePath()));
+        break;
+      }
+    const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
     a->setText(text);
     a->setData(f);
     a->setToolTip(f);

@@ -51,6 +51,8 @@ done <<EOT
 /usr/share/doc/marquill/copyright
 /usr/share/doc/marquill/changelog.gz
 /usr/share/doc/marquill/README.Debian
+/usr/share/doc/marquill/manual.md
+/usr/share/doc/marquill/editor.png
 /usr/share/bash-completion/completions/marquill
 /usr/share/bash-completion/completions/marquill-cli
 /usr/share/bash-completion/completions/marquill-sim
