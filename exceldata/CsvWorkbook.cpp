@@ -8,12 +8,37 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "exceldata/CellText.h"
 #include "exceldata/Workbook.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 
 namespace mq::workbook {
 namespace {
+
+// A UTF-16 text after its byte-order mark, as UTF-8; a lone surrogate or an odd last byte becomes
+// U+FFFD, which no label prints and which is reported as replaced.
+std::string utf16ToUtf8(std::string_view b, bool bigEndian) {
+  std::string out;
+  out.reserve(b.size());
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto first = static_cast<unsigned char>(b[i]), second = static_cast<unsigned char>(b[i + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  size_t i = 0;
+  for (; i + 1 < b.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    cells::appendUtf8(out, u);
+  }
+  if (i < b.size()) cells::appendUtf8(out, 0xFFFD);
+  return out;
+}
 
 bool validUtf8(std::string_view s) {
   size_t i = 0;
@@ -159,6 +184,11 @@ class CsvWorkbook : public Workbook {
     size_t pos = 0;
     if (s.substr(0, 3) == "\xEF\xBB\xBF") {
       pos = 3;
+      gbk_ = false;
+    } else if (s.substr(0, 2) == "\xFF\xFE" || s.substr(0, 2) == "\xFE\xFF") {
+      // Saved as "Unicode" text: read as the UTF-8 it holds.
+      data_ = utf16ToUtf8(s.substr(2), s[0] == '\xFE');
+      s = data_;
       gbk_ = false;
     } else {
       gbk_ = !validUtf8(s);

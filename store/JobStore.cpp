@@ -664,7 +664,7 @@ class SociStore final : public JobStore {
     if (have < 0 && access != StoreAccess::Create) throw std::runtime_error(kNoSuchStore);
     if (access == StoreAccess::Read)
       throw std::runtime_error("the store is of schema " + std::to_string(have) + " and this build reads schema " +
-                               std::to_string(latest) + ": the next print run or pool import on it brings it up to date");
+                               std::to_string(latest) + ": marquill-cli store init, or the next print run or pool import on it, brings it up to date");
     if (!transaction([&] {
           // Stations that open a new shared store at the same moment take the steps one at a time.
           if (isPostgres()) sql_ << "SELECT pg_advisory_xact_lock(4242170301)";

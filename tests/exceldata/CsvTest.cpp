@@ -1,4 +1,4 @@
-// CSV as RFC 4180 has it, in UTF-8 or GBK.
+// CSV as RFC 4180 has it, in UTF-8, GBK or UTF-16 with its byte-order mark.
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
@@ -53,6 +53,11 @@ TEST(Csv, EncodingIsUtf8OrGbk) {
   EXPECT_EQ(readAll(dir.write("utf8.csv", utf8)), expected);
   EXPECT_EQ(readAll(dir.write("bom.csv", "\xEF\xBB\xBF" + utf8)), expected);
   EXPECT_EQ(readAll(dir.write("gbk.csv", *utf8ToGbk(utf8))), expected);
+  // Saved as "Unicode" text: UTF-16 after its byte-order mark, either byte order.
+  const std::string le("\xFF\xFE\x79\x62\xF7\x53,\0M\0\xFC\0l\0l\0e\0r\0\n\0", 20);
+  const std::string be("\xFE\xFF\x62\x79\x53\xF7\0,\0M\0\xFC\0l\0l\0e\0r\0\n", 20);
+  EXPECT_EQ(readAll(dir.write("utf16le.csv", le)), expected);
+  EXPECT_EQ(readAll(dir.write("utf16be.csv", be)), expected);
 }
 
 TEST(Csv, TheOneSheetAnswersToTheFileNameAndSheet1) {

@@ -296,7 +296,7 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
   // Reading changes nothing, not even the schema: the next program that writes takes the steps.
   std::string error;
   EXPECT_FALSE(JobStore::open(url, StoreAccess::Read, &error));
-  EXPECT_NE(error.find("the next print run or pool import on it brings it up to date"), std::string::npos) << error;
+  EXPECT_NE(error.find("marquill-cli store init, or the next print run or pool import on it, brings it up to date"), std::string::npos) << error;
   auto s = open(url);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->schemaVersion(), JobStore::latestSchema());
