@@ -136,11 +136,14 @@ bool renewPartDates(CText& e, const Clock& clock, int32_t symbology) {
 }
 
 int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list) {
-  if (part >= 3 || caption.partKind[part] != kPartExternal) return -1;
-  const int64_t at = int64_t{caption.partValue[part]} - 1;
-  if (at < 0 || at >= static_cast<int64_t>(list.size()) || list[static_cast<std::size_t>(at)]->kind != kKindExternal)
-    return -1;
-  return at;
+  if (part >= 3 || caption.partKind[part] != kPartExternal || caption.partSuffix[part].empty()) return -1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const CText& e = *list[i];
+    if (e.kind == kKindExternal && e.filePath == caption.partSuffix[part] &&
+        (caption.partValue[part] == 0 || e.counterValue == caption.partValue[part]))
+      return static_cast<int64_t>(i);
+  }
+  return -1;
 }
 
 bool fillExternalParts(CText& caption, const ElementList& list) {

@@ -30,11 +30,13 @@ CounterMove composeParts(CText& caption, const Clock& clock, int32_t symbology =
 bool renewPartDates(CText& caption, const Clock& clock, int32_t symbology = -1);
 
 // A caption part of kind 4 shows an external-data element of the same list (a spreadsheet column or
-// a code pool), so the code that element prints goes into the barcode too; partValue is the
-// element's place in the list, counted from 1. Composing keeps such a part as it was filled.
+// a code pool), so the code that element prints goes into the barcode too. The part names the
+// element by what it reads, which moving or deleting other elements leaves alone: partSuffix is
+// the element's file ("pool:NAME" for a code pool, else the workbook), partValue its column (0:
+// whichever). Composing keeps such a part as it was filled.
 inline constexpr int32_t kPartExternal = 4;
 
-// The place (from 0) of the external-data element a part of kind 4 names, or -1 when it names none.
+// The place (from 0) of the first external-data element a part of kind 4 names, or -1 for none.
 int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list);
 // Fills every part of kind 4 with its element's text, without the blank after it. False when one
 // of them names no external-data element (that part is then emptied).

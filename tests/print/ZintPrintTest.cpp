@@ -262,7 +262,8 @@ TEST_F(ZintPrint, ACaptionPartTakesThePoolsCodeForTheBarcode) {
     auto caption = test::textElement(r(), kKindCaption, "", x, y + 60, -12);
     caption->partKind = {1, kPartExternal, 0};
     caption->partText[0] = "SN";
-    caption->partValue[1] = poolFirst ? 1 : 3;
+    caption->partSuffix[1] = "pool:trace";
+    caption->partValue[1] = 1;
     auto bar = std::make_unique<CText>();
     bar->kind = kKindBarcode;
     bar->barcodeSymbology = 23;
@@ -296,7 +297,7 @@ TEST_F(ZintPrint, ACaptionPartTakesThePoolsCodeForTheBarcode) {
   ElementList list;
   auto caption = test::textElement(r(), kKindCaption, "", 100, 160, -12);
   caption->partKind = {kPartExternal, 0, 0};
-  caption->partValue[0] = 7;
+  caption->partSuffix[0] = "pool:other";
   list.push_back(std::move(caption));
   auto bar = std::make_unique<CText>();
   bar->kind = kKindBarcode;

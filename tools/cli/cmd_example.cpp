@@ -175,7 +175,8 @@ void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
   FixedClock made({2026, 12, 24, 9, 0, 0});
   auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 80, -16, "Arial");
   caption->partKind = {kPartExternal, 0, 0};
-  caption->partValue[0] = 1;  // the code element, first in the list
+  caption->partSuffix[0] = "pool:" + pool;  // the code element
+  caption->partValue[0] = 1;
   caption->partText[0] = "TRACE";
   auto barcode = composeWithBarcode(r, *caption, made, 23, 60);
   r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
