@@ -87,10 +87,14 @@ case "$cmd" in
     build default
     mkdir -p "$root/docs"
     "$root/build/default/bin/marquill" --screenshot "$root/docs/editor.png" "$root/examples/demo.hd"
-    # A print run on the simulator, on a virtual desktop with a window manager.
-    MARQUILL_SCREENSHOTS="$root/docs" "$root/tests/ui-print/atspi_print.sh" "$root/build/default/bin"
-    # The external-data dialog listing a workbook's sheets, on the same desktop.
-    MARQUILL_SCREENSHOTS="$root/docs" "$root/tests/ui/atspi_files.sh" "$root/build/default/bin"
+    # A print run of the example label on the simulated machines, on a virtual desktop with a
+    # window manager.
+    MARQUILL_SCREENSHOTS="$root/docs" MARQUILL_DEMO_OUT="$root/build/screenshot" \
+      "$root/tools/demo-print.sh" "$root/build/default/bin"
+    # The external-data dialog listing a workbook's sheets, on the same desktop; the workbook lies
+    # in the build tree, not in a temporary folder, since the dialog shows its path.
+    MARQUILL_SCREENSHOTS="$root/docs" MARQUILL_ATSPI_FILES="$root/build/screenshot/labels" \
+      "$root/tests/ui/atspi_files.sh" "$root/build/default/bin"
     ;;
   bench)
     setup

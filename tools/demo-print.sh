@@ -41,4 +41,16 @@ map=$(sed -n 's/^MARQUILL_PORTS=//p' "$out/sim.out")
 grep -E '^(machine|instrument) ' "$out/sim.out"
 echo "Print with 打印, then 开始打印; the machines print every second and save each print in $prints"
 echo "(their log: $out/sim.log)."
-MARQUILL_PORTS=$map "$bin/marquill" "$label"
+if [[ -z "${MARQUILL_SCREENSHOTS:-}" ]]; then
+  MARQUILL_PORTS=$map "$bin/marquill" "$label"
+  exit
+fi
+# The manual's picture of a print run (./marquill.sh screenshot): the same on a virtual desktop,
+# driven through AT-SPI, with settings and a job store of the run's own.
+source "$root/tests/ui/atspi_session.sh"
+atspi_require_tools
+export XDG_CONFIG_HOME=$out/config XDG_STATE_HOME=$out/state XDG_RUNTIME_DIR=$out/run MARQUILL_CONFIG_DIR=$out/config
+unset MARQUILL_STORE
+rm -rf "$out/config" "$out/state" "$out/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+MARQUILL_PORTS=$map MARQUILL_ATSPI_DOCUMENT=$label atspi_session "$out" "$bin" "$root/tools/demo_picture.py" "$prints"

@@ -11,8 +11,11 @@ atspi_require_tools
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run MARQUILL_CONFIG_DIR=$work/config
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/files" && chmod 700 "$XDG_RUNTIME_DIR"
+# The user's files: in the run's folder, or where MARQUILL_ATSPI_FILES says (the manual's picture
+# shows the workbook's path, which should not be a temporary one).
+files=${MARQUILL_ATSPI_FILES:-$work/files}
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$files" && chmod 700 "$XDG_RUNTIME_DIR"
 
 # The workbook of two sheets the external-data dialog lists, as a user keeps one among their files.
-cp "$here/../exceldata/fixtures/two_sheets.xlsx" "$work/files/products.xlsx"
-atspi_session "$work" "$bin" "$here/atspi_files.py" "$work/files" "$bin" "$work/files/products.xlsx"
+cp "$here/../exceldata/fixtures/two_sheets.xlsx" "$files/products.xlsx"
+atspi_session "$work" "$bin" "$here/atspi_files.py" "$files" "$bin" "$files/products.xlsx"

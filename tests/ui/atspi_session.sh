@@ -11,8 +11,9 @@ atspi_require_tools() {
   "$atspi_python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: pyatspi is not installed (Debian python3-pyatspi)"; exit 77; }
 }
 
-# atspi_session WORK BIN SCRIPT [ARG...]: marquill from BIN with its logs in WORK, and SCRIPT run
-# (90 s at most) with the program's process id and the ARGs. Shows the program's log when the
+# atspi_session WORK BIN SCRIPT [ARG...]: marquill from BIN (on the document MARQUILL_ATSPI_DOCUMENT
+# names, else a new one) with its logs in WORK, and SCRIPT run (90 s at most) with the program's
+# process id and the ARGs. Shows the program's log when the
 # script fails; returns the script's status.
 atspi_session() {
   local work=$1 bin=$2
@@ -37,7 +38,7 @@ atspi_session() {
     bus=$!
     export MARQUILL_SCREEN_GRAB=$bin/screen-grab
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
-    "$bin/marquill" >"$work/marquill.log" 2>&1 &
+    "$bin/marquill" ${MARQUILL_ATSPI_DOCUMENT:+"$MARQUILL_ATSPI_DOCUMENT"} >"$work/marquill.log" 2>&1 &
     app=$!
     timeout 90 "$python" "$script" "$app" "$@"
     status=$?
