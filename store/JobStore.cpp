@@ -741,6 +741,14 @@ std::unique_ptr<JobStore> JobStore::open(const std::string& url, StoreAccess acc
       }
     } else if (S_ISDIR(st.st_mode)) {
       return failed("a folder, not a store");
+    } else if (access != StoreAccess::Read && url == defaultStoreUrl()) {
+      // The default store of an earlier build was made readable by every local user: it is the
+      // user's own, and made theirs alone again (a store named otherwise may be shared on purpose).
+      const std::filesystem::path file(parsed->target);
+      for (const std::string& f : {file.string(), file.string() + "-wal", file.string() + "-shm"})
+        if (struct stat fs {}; ::stat(f.c_str(), &fs) == 0 && (fs.st_mode & 077)) ::chmod(f.c_str(), fs.st_mode & 0700);
+      if (struct stat ds {}; ::stat(file.parent_path().c_str(), &ds) == 0 && (ds.st_mode & 077))
+        ::chmod(file.parent_path().c_str(), 0700);
     }
   }
   auto store = std::make_unique<SociStore>(*parsed);

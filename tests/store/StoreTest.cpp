@@ -385,6 +385,36 @@ TEST_P(StoreTest, APoolNameIsOneLineOfText) {
   EXPECT_TRUE(s->importCodes("批次 1", {"C1"}));
 }
 
+TEST(StoreOpenTest, TheDefaultStoreOfAnEarlierBuildIsMadeTheUsersAlone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mq_store_modes_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  using std::filesystem::perms;
+  const auto open644 = [](const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::permissions(file.parent_path(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                         perms::others_read | perms::others_exec);
+    std::string error;
+    ASSERT_TRUE(JobStore::open("sqlite:" + file.string(), StoreAccess::Create, &error)) << error;
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  };
+  const char* old = std::getenv("XDG_STATE_HOME");
+  const std::string kept = old ? old : "";
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  const auto ours = dir / "state" / "marquill" / "marquill.db", shared = dir / "shared" / "line.db";
+  open644(ours);
+  open644(shared);
+  std::string error;
+  EXPECT_TRUE(JobStore::open(defaultStoreUrl(), accessToRecord(defaultStoreUrl()), &error)) << error;
+  EXPECT_TRUE(JobStore::open("sqlite:" + shared.string(), StoreAccess::Write, &error)) << error;
+  if (old) ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+  else ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(std::filesystem::status(ours).permissions(), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(ours.parent_path()).permissions(), perms::owner_all);
+  // A store named on purpose keeps the modes its owner gave it.
+  EXPECT_EQ(std::filesystem::status(shared).permissions() & perms::others_read, perms::others_read);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(StoreOpenTest, ThePathIsOpenedAsWrittenAndADamagedStoreIsNotWritten) {
   const auto dir = std::filesystem::temp_directory_path() / ("mq_store_open_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
