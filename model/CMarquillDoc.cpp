@@ -1,8 +1,13 @@
 #include "model/CMarquillDoc.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "model/Archive.h"
@@ -31,6 +36,17 @@ void walkHeader(IO&& io, Options& o, Heads& heads) {
     io(*f);
   for (auto& h : heads)
     for (auto* f : {&h.upsideDown, &h.mirror, &h.offsetMm, &h.port}) io(*f);
+}
+
+std::string extrasBlock(const std::map<std::string, std::string>& extras) {
+  ArchiveWriter w;
+  for (char c : kExtrasMagic) w.u8(static_cast<uint8_t>(c));
+  w.i32(static_cast<int32_t>(extras.size()));
+  for (const auto& [name, value] : extras) {
+    w.str(name);
+    w.str(value);
+  }
+  return w.take();
 }
 
 // The named values after the records. Bytes that do not make a whole, well-formed block (a file
@@ -149,15 +165,51 @@ std::string CMarquillDoc::serialize() const {
   walkHeader([&](int32_t& v) { w.i32(v); }, o, h);
   w.i32(static_cast<int32_t>(printList.size()));
   for (const auto& e : printList) e->write(w);
-  if (!extras.empty()) {
-    for (char c : kExtrasMagic) w.u8(static_cast<uint8_t>(c));
-    w.i32(static_cast<int32_t>(extras.size()));
-    for (const auto& [name, value] : extras) {
-      w.str(name);
-      w.str(value);
+  std::string out = w.take();
+  if (!extras.empty()) out += extrasBlock(extras);
+  return out;
+}
+
+bool stampLabelId(const std::string& path, const std::string& id, std::string* error) {
+  std::string why;
+  auto bytes = readFile(path, CMarquillDoc::kMaxFileBytes, &why);
+  std::size_t records = 0;
+  std::map<std::string, std::string> extras;
+  if (bytes) {
+    try {
+      ArchiveReader ar(*bytes);
+      for (int i = 0; i < 13 + 32; ++i) ar.i32();
+      const int32_t n = ar.i32();
+      if (n < 0 || static_cast<uint64_t>(n) * minimumRecordSize() > ar.remaining()) throw ArchiveEof();
+      for (int32_t i = 0; i < n; ++i) CText().read(ar);
+      records = ar.position();
+      extras = readExtras(ar);
+    } catch (const std::exception&) {
+      why = "not a label document";
+      bytes.reset();
     }
   }
-  return w.take();
+  if (!bytes) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  if (extras.count("label") && extras["label"] == id) return true;
+  extras["label"] = id;
+  const std::string block = extrasBlock(extras);
+  if (records == bytes->size()) {
+    // Appended where the file is, so that its hard links see it too. A write cut short leaves a
+    // block that readers pass over, and the records before it as they were.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool ok = fd >= 0 && ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()) && ::fsync(fd) == 0;
+    if (!ok && error) *error = path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return ok;
+  }
+  if (!writeFileAtomic(path, bytes->substr(0, records) + block, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 std::string CMarquillDoc::labelId() const {

@@ -108,6 +108,11 @@ class CMarquillDoc {
 // A new label identity: 32 hex digits from the system's random source.
 std::string newLabelId();
 
+// Gives the label in the document file at `path` the identity `id`, touching nothing else of it:
+// a file without named values has them appended in place (its hard links share them), others
+// are written anew. False (and why) when the file cannot be read as a document or written.
+bool stampLabelId(const std::string& path, const std::string& id, std::string* error = nullptr);
+
 // The bytes that begin the named values after the element records.
 inline constexpr std::string_view kExtrasMagic = "MQX1";
 

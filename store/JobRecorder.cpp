@@ -1,5 +1,7 @@
 #include "store/JobRecorder.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,23 @@ std::string documentKey(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   return ec ? path : p.string();
+}
+
+std::vector<std::string> labelNames(const std::string& path) {
+  std::vector<std::string> names{"path:" + documentKey(path)};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    names.push_back("file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+  return names;
+}
+
+std::string JobRecorder::listRepeats(const std::vector<RepeatedValue>& values, bool chinese) {
+  std::string out;
+  for (const auto& v : values) {
+    if (!out.empty()) out += chinese ? "、" : ", ";
+    out += v.row ? (chinese ? "第" + v.value + "行" : "row " + v.value) : v.value;
+  }
+  return out;
 }
 
 JobRecorder::JobRecorder(JobStore& store, const Clock& clock, std::string station)
@@ -46,7 +65,16 @@ void JobRecorder::attach(PrintJob& job, PrintJournal* journal) {
   job.setRecord(this);
 }
 
-void JobRecorder::setDocument(const std::string& path) { document_ = path.empty() ? std::string() : documentKey(path); }
+void JobRecorder::setDocument(const std::string& path, const std::string& labelId) {
+  document_ = path.empty() ? std::string() : documentKey(path);
+  path_ = path;
+  fileLabel_ = labelId;
+}
+
+void JobRecorder::setStartFrom(StartFrom from, bool once) {
+  if (once) fromOnce_ = from;
+  else from_ = from;
+}
 
 bool JobRecorder::ask(StoreThread::Task task) {
   // The calls before this one may still be running: a print's record, a mark of printed.
@@ -96,17 +124,26 @@ std::vector<int64_t> JobRecorder::unsentCodes() {
 }
 
 bool JobRecorder::begin(const std::string& key, const std::string& state) {
+  return begin(RunRequest{station_, key, key, state, recordTime(clock_)});
+}
+
+bool JobRecorder::begin(const RunRequest& request) {
   auto box = std::make_shared<std::optional<RunStart>>();
-  const std::string station = station_, time = recordTime(clock_);
   const std::vector<int64_t> left = unsentCodes();  // a run before whose end the store did not take
   if (!ask([=](JobStore& s) {
         for (int64_t id : left) s.releaseCode(id);
-        *box = s.beginRun(station, key, state, time);
+        *box = s.beginRun(request);
         return box->has_value();
       }))
     return false;
+  if (!(*box)->heldBy.empty()) {
+    run_ = **box;
+    refusal_ = Refusal::Held;
+    error_ = "station " + run_.heldBy + " prints this label now (since " + run_.heldSince + ")";
+    return false;
+  }
   run_ = **box;
-  runDocument_ = key;
+  runDocument_ = request.label;
   begun_ = true;
   ended_ = false;
   confirmed_ = 0;
@@ -119,6 +156,10 @@ bool JobRecorder::begin(const std::string& key, const std::string& state) {
 
 bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   failure_.clear();
+  refusal_ = Refusal::None;
+  repeats_.clear();
+  const StartFrom from = fromOnce_.value_or(from_);
+  fromOnce_.reset();
   if (!refused_.empty() && advancingState(elements) == refused_) applyAdvancingState(committed_, elements);
   refused_.clear();
   {
@@ -127,8 +168,31 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   }
   // A document never saved has nothing to continue: its runs are recorded under a name of their own.
   const std::string key = document_.empty() ? "untitled " + station_ + " " + recordTime(clock_) : document_;
-  if (!begin(key, advancingState(elements))) {
-    why = utf8ToGbkLossy("作业存储无法记录本次喷印: " + error_);
+  label_ = key;
+  if (!document_.empty()) {
+    // The label as the store knows it, whatever path it is printed from.
+    auto box = std::make_shared<std::optional<std::string>>();
+    const std::string id = fileLabel_, fresh = newLabelId();
+    const std::vector<std::string> names = labelNames(path_);
+    if (!ask([=](JobStore& s) {
+          *box = s.labelFor(id, names, fresh);
+          return box->has_value();
+        })) {
+      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + error_);
+      return false;
+    }
+    label_ = **box;
+    if (fileLabel_.empty()) {
+      fileLabel_ = label_;
+      if (identityGiven_) identityGiven_(label_);
+    }
+  }
+  if (!begin(RunRequest{station_, label_, key, advancingState(elements), recordTime(clock_), from})) {
+    if (refusal_ == Refusal::Held)
+      why = utf8ToGbkLossy("这个标签正在工位 " + run_.heldBy + " 上喷印（" + run_.heldSince +
+                           " 起），同一标签不能同时在两处喷印。");
+    else
+      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + error_);
     return false;
   }
   if (!run_.resume.empty() && !applyAdvancingState(run_.resume, elements)) {
@@ -136,6 +200,19 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
     end("refused");
     why = utf8ToGbkLossy("作业存储中本文档的计数值与文档不符");
     return false;
+  }
+  restarted_ = from == StartFrom::Document;
+  spent_ = {};
+  for (const auto& [start, last] : run_.history) spent_.addRun(elements, start, last);
+  if (!restarted_) {
+    repeats_ = spent_.nextRepeats(elements, advancingState(elements));
+    if (!repeats_.empty()) {
+      refusal_ = Refusal::Repeats;
+      error_ = "the first print would print again what this label printed before: " + listRepeats(repeats_, false);
+      end("refused: values printed before");
+      why = utf8ToGbkLossy("本次喷印会重复已经喷印过的内容：" + listRepeats(repeats_, true) + "。");
+      return false;
+    }
   }
   committed_ = advancingState(elements);
   // The first print's codes are taken now; every later print's with the record of the one before.
@@ -172,6 +249,14 @@ void JobRecorder::printGoing(int32_t number, const ElementList& elements, Answer
   {
     std::lock_guard<std::mutex> lock(ahead_->m);
     why = ahead_->printedFailure;
+  }
+  if (why.empty() && !restarted_ && !spent_.empty()) {
+    // The counters have come to values the label printed before (a run set back on purpose once,
+    // and now caught up with its past): the print is not made.
+    const auto again = spent_.repeatsNow(elements);
+    if (!again.empty())
+      why = "print " + std::to_string(number) + " would print again what this label printed before: " +
+            listRepeats(again, false);
   }
   if (why.empty() && journal_ && !journal_->append(number, elements))
     why = "the journal cannot be written: " + journal_->error();

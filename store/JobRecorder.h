@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "model/CMarquillDoc.h"
 #include "print/PreparePrint.h"
 #include "print/PrintJob.h"
+#include "store/JobState.h"
 #include "store/JobStore.h"
 #include "store/StoreThread.h"
 
@@ -34,8 +36,11 @@ class PrintJournal;
 
 // "YYYY-MM-DD HH:MM:SS+HH:MM", the record's time (see store/RecordTime.h).
 std::string recordTime(const Clock& clock);
-// The key a document is recorded under: its absolute path, links resolved.
+// The name a document is recorded under: its absolute path, links resolved.
 std::string documentKey(const std::string& path);
+// The names a label's file is known by when it holds no identity of its own: its path and the
+// file itself (its hard links share it).
+std::vector<std::string> labelNames(const std::string& path);
 
 class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserver {
  public:
@@ -52,9 +57,26 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   // Records the runs of `job` from now on (until this recorder goes), appending every print to
   // `journal` too when it is given.
   void attach(PrintJob& job, PrintJournal* journal = nullptr);
-  // The file of the document the next runs print; empty for one never saved, whose runs are
-  // recorded but never continued.
-  void setDocument(const std::string& path);
+  // The file of the document the next runs print and the label identity it holds (empty when it
+  // holds none); an empty path for one never saved, whose runs are recorded but never continued.
+  void setDocument(const std::string& path, const std::string& labelId = {});
+  // Told the identity the store knows a label by when its file held none: the file keeps it.
+  void onIdentityGiven(std::function<void(const std::string& id)> f) { identityGiven_ = std::move(f); }
+  // Where the next runs start (Record unless set); `once`: the next run only.
+  void setStartFrom(StartFrom from, bool once = false);
+  // The last run started from the document's values on purpose.
+  bool restarted() const { return restarted_; }
+  // The label the last run printed, as the store knows it.
+  const std::string& label() const { return label_; }
+
+  // Why the last start was refused by the record, beyond a store that failed.
+  enum class Refusal { None, Held, Repeats };
+  Refusal refusal() const { return refusal_; }
+  // Refusal::Repeats: the values the first print would have printed again.
+  const std::vector<RepeatedValue>& repeats() const { return repeats_; }
+  // The run was refused because its values would repeat: the words for them (UTF-8), e.g.
+  // "000001、第3行" in Chinese or "000001, row 3" in English.
+  static std::string listRepeats(const std::vector<RepeatedValue>& values, bool chinese);
 
   const RunStart& run() const { return run_; }
 
@@ -88,6 +110,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
 
   // The steps on their own (tests, tools without a job), each waiting for the store.
   bool begin(const std::string& key, const std::string& state);
+  bool begin(const RunRequest& request);
   bool sent(int32_t number, const ElementList& elements);
   bool printed(int32_t number, int32_t machines);
   bool end(const std::string& how);
@@ -116,6 +139,16 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   PrintJob* job_ = nullptr;
   PrintJournal* journal_ = nullptr;
   std::string document_;  // its key, or empty
+  std::string path_;      // its file
+  std::string fileLabel_;  // the identity its file holds
+  std::string label_;
+  std::function<void(const std::string&)> identityGiven_;
+  StartFrom from_ = StartFrom::Record;
+  std::optional<StartFrom> fromOnce_;
+  Refusal refusal_ = Refusal::None;
+  std::vector<RepeatedValue> repeats_;
+  SpentValues spent_;  // what the label printed before this run
+  bool restarted_ = false;
   std::string runDocument_;  // the key of the last run's document
   RunStart run_;
   bool begun_ = false, ended_ = false;

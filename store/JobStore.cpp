@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,11 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <map>
+#include <set>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "platform/Ini.h"
+#include "store/JobState.h"
 #include "store/Migrations.h"
 #include "store/RecordTime.h"
 
@@ -222,6 +226,7 @@ class SociStore final : public JobStore {
     });
   }
 
+  using JobStore::beginRun;
   StoreUrl::Kind kind() const override { return url_.kind; }
 
   int schemaVersion() override {
@@ -230,45 +235,83 @@ class SociStore final : public JobStore {
     return v;
   }
 
-  std::optional<RunStart> beginRun(const std::string& station, const std::string& document, const std::string& state,
-                                   const std::string& time) override {
+  std::optional<std::string> labelFor(const std::string& id, const std::vector<std::string>& names,
+                                      const std::string& newId) override {
+    std::string label = id;
+    if (!transaction([&] {
+          if (label.empty()) {
+            for (const auto& n : names) {
+              std::string found;
+              sql_ << "SELECT label FROM label_names WHERE name = :n", use(n), into(found);
+              if (sql_.got_data() && !found.empty()) {
+                label = found;
+                break;
+              }
+            }
+            if (label.empty()) {
+              label = newId;
+            } else if (!isLabelId(label)) {
+              // Known by its path alone, from before labels had identities: it takes one now, and
+              // its record comes with it.
+              sql_ << "UPDATE documents SET document = :n WHERE document = :o", use(newId), use(label);
+              sql_ << "UPDATE runs SET label = :n WHERE label = :o", use(newId), use(label);
+              sql_ << "UPDATE label_names SET label = :n WHERE label = :o", use(newId), use(label);
+              label = newId;
+            }
+          }
+          for (const auto& n : names)
+            sql_ << "INSERT INTO label_names (name, label) VALUES (:n, :l)"
+                    " ON CONFLICT (name) DO UPDATE SET label = excluded.label",
+                use(n), use(label);
+        }))
+      return std::nullopt;
+    return label;
+  }
+
+  std::optional<RunStart> beginRun(const RunRequest& q) override {
     RunStart r;
     if (!transaction([&] {
-          for (ll id : lostRuns(station, document)) closeRun(id, "lost", time);
-          // A document's first run makes its row; stations that begin it at the same moment make one.
-          sql_ << "INSERT INTO documents (document, origin, state, updated) VALUES (:d, :o, :s, :t)"
-                  " ON CONFLICT (document) DO NOTHING",
-              use(document), use(state), use(state), use(time);
-          std::string origin, held;
-          sql_ << "SELECT origin, state FROM documents WHERE document = :d" + forUpdate(), into(origin), into(held),
-              use(document);
-          if (state == origin || state == held) {
-            if (held != state) r.resume = held;
-          } else {
-            // The document's counters or rows were set on purpose: its own values hold from here.
-            r.newStart = true;
-            sql_ << "UPDATE documents SET origin = :o, state = :s, updated = :t WHERE document = :d", use(state),
-                use(state), use(time), use(document);
+          for (ll id : lostRuns()) closeRun(id, "lost", q.time);
+          // One program at a time prints a label's counters and rows; codes of a pool are shared.
+          if (hasAdvancingValues(q.state)) {
+            std::string station, since;
+            sql_ << "SELECT station, started FROM runs WHERE label = :l AND ended IS NULL ORDER BY id LIMIT 1",
+                use(q.label), into(station), into(since);
+            if (sql_.got_data()) {
+              r.heldBy = station;
+              r.heldSince = since;
+              return;
+            }
           }
-          int fresh = r.newStart ? 1 : 0;
+          startOf(q.label, q.state, q.from, true, q.time, r);
+          const int fresh = r.newStart ? 1 : 0, restarted = q.from == StartFrom::Document ? 1 : 0;
           ll id = 0;
-          sql_ << "INSERT INTO runs (station, document, started, new_start) VALUES (:s, :d, :t, :n) RETURNING id",
-              use(station), use(document), use(time), use(fresh), into(id);
+          sql_ << "INSERT INTO runs (station, document, started, new_start, label, start_state, restarted)"
+                  " VALUES (:s, :d, :t, :n, :l, :x, :r) RETURNING id",
+              use(q.station), use(q.document), use(q.time), use(fresh), use(q.label), use(r.start), use(restarted),
+              into(id);
           r.run = id;
-          // Held while this program's connection lives: a station that dies lets go of its runs.
-          if (isPostgres()) sql_ << "SELECT pg_advisory_lock(" + std::to_string(kRunLocks) + ", CAST(:r AS INTEGER))", use(id);
-          ll before = 0;
-          sql_ << "SELECT COUNT(*) FROM prints WHERE document = :d AND state = 'uncertain'", use(document), into(before);
-          r.uncertainBefore = before;
+          // Held while this program lives: a station that dies lets go of its runs.
+          holdRun(id);
         }))
       return std::nullopt;
     return r;
   }
 
+  std::optional<RunStart> nextStart(const std::string& label, const std::string& state, StartFrom from) override {
+    RunStart r;
+    if (!guarded([&] { startOf(label, state, from, false, {}, r); })) return std::nullopt;
+    return r;
+  }
+
   bool settleLostRuns(const std::string& time) override {
-    if (!isPostgres()) return true;
+    // Looked at first without the write lock: most opens find nothing to settle, and a store that
+    // may only be read is read all the same.
+    bool any = false;
+    if (!guarded([&] { any = !lostRuns().empty(); })) return false;
+    if (!any) return true;
     return transaction([&] {
-      for (ll id : lostRuns({}, {})) closeRun(id, "lost", time);
+      for (ll id : lostRuns()) closeRun(id, "lost", time);
     });
   }
 
@@ -277,6 +320,12 @@ class SociStore final : public JobStore {
     if (isPostgres()) {
       const ll r = run;
       guarded([&] { sql_ << "SELECT pg_advisory_unlock(" + std::to_string(kRunLocks) + ", CAST(:r AS INTEGER))", use(r); });
+      held_.erase(run);
+    } else if (auto it = runLocks_.find(run); it != runLocks_.end()) {
+      ::unlink(runLockPath(run).c_str());
+      ::close(it->second);
+      runLocks_.erase(it);
+      held_.erase(run);
     }
     return true;
   }
@@ -286,14 +335,14 @@ class SociStore final : public JobStore {
     return transaction([&] {
       const ll r = run;
       ll id = 0;
-      sql_ << "INSERT INTO prints (run_id, station, document, number, sent_at, state, texts)"
-              " SELECT id, station, document, :n, :t, 'sent', :x FROM runs WHERE id = :r RETURNING id",
-          use(number), use(time), use(texts), use(r), into(id);
+      sql_ << "INSERT INTO prints (run_id, station, document, number, sent_at, state, texts, state_after)"
+              " SELECT id, station, document, :n, :t, 'sent', :x, :a FROM runs WHERE id = :r RETURNING id",
+          use(number), use(time), use(texts), use(stateAfter), use(r), into(id);
       for (int64_t c : codes) {
         const ll code = c;
         sql_ << "UPDATE codes SET print_id = :p WHERE id = :c", use(id), use(code);
       }
-      sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT document FROM runs WHERE id = :r)",
+      sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT label FROM runs WHERE id = :r)",
           use(stateAfter), use(time), use(r);
     });
   }
@@ -308,7 +357,7 @@ class SociStore final : public JobStore {
         sql_ << "UPDATE codes SET state = 'free', run_id = NULL, taken_at = NULL, print_id = NULL WHERE print_id = :p",
             use(id);
         sql_ << "UPDATE prints SET state = 'withdrawn' WHERE id = :p AND state IN ('sent', 'uncertain')", use(id);
-        sql_ << "UPDATE documents SET state = :b WHERE state = :a AND document = (SELECT document FROM runs WHERE id = :r)",
+        sql_ << "UPDATE documents SET state = :b WHERE state = :a AND document = (SELECT label FROM runs WHERE id = :r)",
             use(stateBefore), use(stateAfter), use(r);
       }
       // Codes no print holds, still this run's: never sent, free again (and no other run's).
@@ -344,7 +393,7 @@ class SociStore final : public JobStore {
       sql_ << "UPDATE prints SET state = 'withdrawn' WHERE run_id = :r AND number >= :n AND state = 'sent'", use(r),
           use(from);
       if (withdrawn > 0)
-        sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT document FROM runs WHERE id = :r)",
+        sql_ << "UPDATE documents SET state = :s, updated = :t WHERE document = (SELECT label FROM runs WHERE id = :r)",
             use(stateBefore), use(time), use(r);
     });
   }
@@ -394,6 +443,16 @@ class SociStore final : public JobStore {
     error_.clear();
     if (!found) return std::nullopt;
     return taken;
+  }
+
+  std::optional<std::string> nextCode(const std::string& pool) override {
+    std::string code;
+    if (!guarded([&] {
+          sql_ << "SELECT code FROM codes WHERE pool = :p AND state = 'free' ORDER BY id LIMIT 1", use(pool), into(code);
+          if (!sql_.got_data()) code.clear();
+        }))
+      return std::nullopt;
+    return code;
   }
 
   bool releaseCode(int64_t id) override {
@@ -477,6 +536,27 @@ class SociStore final : public JobStore {
         }))
       return std::nullopt;
     return rows;
+  }
+
+  bool resolvePrint(int64_t id, bool printed, const std::string& time) override {
+    bool found = false;
+    const bool ok = transaction([&] {
+      const ll p = id;
+      const std::string to = printed ? kPrinted : kNotPrinted;
+      std::string state;
+      sql_ << "SELECT state FROM prints WHERE id = :p", use(p), into(state);
+      if (!sql_.got_data() || state != kUncertain) return;
+      found = true;
+      sql_ << "UPDATE prints SET state = :s, checked_at = :t WHERE id = :p", use(to), use(time), use(p);
+      // A code of a print that was not made is not handed out again: it may be on a product all
+      // the same (a label half printed), so it stays out of the pool, marked as the print.
+      sql_ << "UPDATE codes SET state = :s WHERE print_id = :p AND state = 'uncertain'", use(to), use(p);
+    });
+    if (ok && !found) {
+      error_ = "print " + std::to_string(id) + " is not uncertain";
+      return false;
+    }
+    return ok;
   }
 
   std::optional<std::string> documentState(const std::string& document) override {
@@ -581,22 +661,67 @@ class SociStore final : public JobStore {
     return ok;
   }
 
-  // The runs that never ended and never will. On PostgreSQL: every open run whose program's
-  // connection is gone (its lock is free), whichever station it was on. On SQLite, one station's
-  // own file: the runs of the same document on this station.
-  std::vector<ll> lostRuns(const std::string& station, const std::string& document) {
+  static bool isLabelId(const std::string& key) {
+    return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+  }
+
+  // Where a run of the label would start (see RunStart); with `write`, the label's row is made
+  // when it has none and takes what a new start sets.
+  void startOf(const std::string& label, const std::string& state, StartFrom from, bool write, const std::string& time,
+               RunStart& r) {
+    if (write)
+      // A label's first run makes its row; stations that begin it at the same moment make one.
+      sql_ << "INSERT INTO documents (document, origin, state, updated) VALUES (:d, :o, :s, :t)"
+              " ON CONFLICT (document) DO NOTHING",
+          use(label), use(state), use(state), use(time);
+    std::string origin = state, held = state;
+    sql_ << "SELECT origin, state FROM documents WHERE document = :d" + (write ? forUpdate() : std::string()),
+        into(origin), into(held), use(label);
+    const MergedStart merged = mergeStart(state, origin, held, from);
+    r.start = merged.state;
+    r.newStart = !merged.fromDocument.empty();
+    if (merged.state != state) r.resume = merged.state;
+    if (write && (r.newStart || from == StartFrom::Document)) {
+      // The document's values set on purpose are its own from here.
+      sql_ << "UPDATE documents SET origin = :o, state = :s, updated = :t WHERE document = :d", use(state),
+          use(merged.state), use(time), use(label);
+    }
+    ll before = 0;
+    sql_ << "SELECT COUNT(*) FROM prints WHERE state = 'uncertain' AND run_id IN (SELECT id FROM runs WHERE label = :l)",
+        use(label), into(before);
+    r.uncertainBefore = before;
+    std::string start, last;
+    soci::indicator si = soci::i_null, li = soci::i_null;
+    soci::statement st =
+        (sql_.prepare << "SELECT r.start_state, p.state_after FROM runs r JOIN prints p ON p.run_id = r.id"
+                         " WHERE r.label = :l AND r.start_state IS NOT NULL AND p.state_after IS NOT NULL"
+                         // A print the machines held unprinted at their stop (withdrawn) was never made: its
+                         // values are the next run's to print.
+                         " AND p.number = (SELECT MAX(number) FROM prints WHERE run_id = r.id AND state <> 'withdrawn')"
+                         " ORDER BY r.id",
+         into(start, si), into(last, li), use(label));
+    st.execute();
+    while (st.fetch())
+      if (si == soci::i_ok && li == soci::i_ok) r.history.emplace_back(start, last);
+  }
+
+  // The runs that never ended and never will: every open run whose program is gone (its lock is
+  // free), whichever station it was on.
+  std::vector<ll> lostRuns() {
     std::vector<ll> open, lost;
     ll id = 0;
-    soci::statement st =
-        isPostgres()
-            ? (sql_.prepare << "SELECT id FROM runs WHERE ended IS NULL", into(id))
-            : (sql_.prepare << "SELECT id FROM runs WHERE station = :s AND document = :d AND ended IS NULL", into(id),
-               use(station), use(document));
+    soci::statement st = (sql_.prepare << "SELECT id FROM runs WHERE ended IS NULL", into(id));
     st.execute();
     while (st.fetch()) open.push_back(id);
-    if (!isPostgres()) return open;
+    if (!isPostgres()) {
+      for (ll r : open)
+        if (!held_.count(r) && runLockFree(r)) lost.push_back(r);
+      return lost;
+    }
     const std::string key = std::to_string(kRunLocks);
     for (ll r : open) {
+      // A session's own advisory locks are granted to it again: its own runs are not asked about.
+      if (held_.count(r)) continue;
       int free = 0;
       sql_ << "SELECT CASE WHEN pg_try_advisory_lock(" + key + ", CAST(:r AS INTEGER)) THEN 1 ELSE 0 END", use(r),
           into(free);
@@ -605,6 +730,41 @@ class SociStore final : public JobStore {
       lost.push_back(r);
     }
     return lost;
+  }
+
+  // A SQLite store's runs are held by a file lock each, in a folder beside the store: the
+  // kernel lets go of it when the program ends, however it ends.
+  std::string runLockPath(ll run) const { return url_.target + ".runs/run-" + std::to_string(run); }
+
+  void holdRun(ll run) {
+    if (isPostgres()) {
+      sql_ << "SELECT pg_advisory_lock(" + std::to_string(kRunLocks) + ", CAST(:r AS INTEGER))", use(run);
+      held_.insert(run);
+      return;
+    }
+    const std::string folder = url_.target + ".runs";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+      throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno));
+    const std::string path = runLockPath(run);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const std::string why = std::strerror(errno);
+      ::close(fd);
+      throw std::runtime_error("cannot lock " + path + ": " + why);
+    }
+    runLocks_[run] = fd;
+    held_.insert(run);
+  }
+
+  // Whether the program that ran `run` is gone: its lock file is missing or nobody holds it.
+  bool runLockFree(ll run) const {
+    const std::string path = runLockPath(run);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
   }
 
   void closeRun(ll run, const std::string& how, const std::string& time) {
@@ -616,6 +776,8 @@ class SociStore final : public JobStore {
     sql_ << "UPDATE prints SET state = 'uncertain' WHERE run_id = :r AND state = 'sent'", use(run);
     sql_ << "UPDATE codes SET state = 'uncertain' WHERE run_id = :r AND state = 'sent'", use(run);
     sql_ << "UPDATE runs SET ended = :t, ending = :h WHERE id = :r AND ended IS NULL", use(time), use(how), use(run);
+    // The lock file of a run settled as lost goes with it (the run's own end removes its own).
+    if (!isPostgres() && !held_.count(run)) ::unlink(runLockPath(run).c_str());
   }
 
   // The schema step the store has taken, or -1 when it has no schema table (no store).
@@ -694,6 +856,13 @@ class SociStore final : public JobStore {
   int socket_ = -1;
   sqlite_api::sqlite3* sqlite_ = nullptr;
   std::atomic<bool> interrupted_{false};
+  std::map<ll, int> runLocks_;  // SQLite: the lock file of each run this program holds
+  std::set<ll> held_;           // the runs this program holds
+
+ public:
+  ~SociStore() override {
+    for (const auto& [run, fd] : runLocks_) ::close(fd);
+  }
 };
 
 std::string stateHome() {

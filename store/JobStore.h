@@ -43,16 +43,42 @@ inline constexpr const char* kPrinted = "printed";
 inline constexpr const char* kUncertain = "uncertain";
 // Sent, but held by the machines when they stopped and never printed: its values are the next run's.
 inline constexpr const char* kWithdrawn = "withdrawn";
+// An uncertain print that someone checked on the line and found not made.
+inline constexpr const char* kNotPrinted = "not printed";
+
+// Where a run's advancing values start, value by value (see mergeStart in JobState.h).
+enum class StartFrom {
+  Record,    // a value the document holds as it was goes on from the store; one set since, from the document
+  Continue,  // every value goes on from the store
+  Document,  // every value starts from the document: counters restarted on purpose, noted in the record
+};
+
+struct RunRequest {
+  std::string station;
+  std::string label;     // the label's identity (labelFor)
+  std::string document;  // the name the record shows for it: the file's path, or a name of its own
+  std::string state;     // the document's own advancing values (JobState)
+  std::string time;
+  StartFrom from = StartFrom::Record;
+};
 
 struct RunStart {
   int64_t run = 0;
   // The advancing values the document continues from (a JSON text of JobState), or empty when it
   // starts from its own: its first run on this store, or a new start.
   std::string resume;
-  // The document's advancing values were edited since its last run: the record starts again here.
+  // Where the run starts, whether or not it is the document's.
+  std::string start;
+  // Some of the document's advancing values were set since its last run: they start from the
+  // document's values here.
   bool newStart = false;
-  // Prints of earlier runs of this document that were sent and never confirmed.
+  // Prints of earlier runs of this label that were sent and never confirmed nor checked since.
   int64_t uncertainBefore = 0;
+  // Refused, no run begun: another program prints the same label now (its station, since when).
+  std::string heldBy, heldSince;
+  // The label's earlier runs that sent prints: where each started and where its last print sent
+  // left it, to tell which values the label printed.
+  std::vector<std::pair<std::string, std::string>> history;
 };
 
 struct TakenCode {
@@ -104,13 +130,24 @@ class JobStore {
   // This open made the store.
   bool created() const { return created_; }
 
-  // A run of `document` on `station` begins. `state` is the document's own advancing values as
-  // it was opened (JobState). Runs of the same document and station that never ended (the
-  // program was killed, the power went) end here: their sent prints become uncertain.
-  virtual std::optional<RunStart> beginRun(const std::string& station, const std::string& document,
-                                           const std::string& state, const std::string& time) = 0;
-  // Runs whose program is known to be gone end as "lost" (on PostgreSQL, where a program's
-  // connection says it lives; a no-op on SQLite), so what they sent is uncertain in what is read next.
+  // The identity the store knows a label by. `id` is the one the label's file holds: it is the
+  // label's, and `names` (its path, its file) are pointed at it. A file that holds none is
+  // known by the names an earlier run recorded for it, else it is a new label with `newId`;
+  // either way the identity comes back for the file to keep.
+  virtual std::optional<std::string> labelFor(const std::string& id, const std::vector<std::string>& names,
+                                              const std::string& newId) = 0;
+  // A run of a label begins. Runs whose program is gone (killed, the power went), on any
+  // station, end here: their sent prints become uncertain. While another program's run of the
+  // same label's counters or rows goes on, none begins: heldBy names its station.
+  virtual std::optional<RunStart> beginRun(const RunRequest& request) = 0;
+  // The same for a document known by its name alone.
+  std::optional<RunStart> beginRun(const std::string& station, const std::string& document, const std::string& state,
+                                   const std::string& time) {
+    return beginRun(RunRequest{station, document, document, state, time});
+  }
+  // Runs whose program is known to be gone end as "lost" (a program holds a lock while its run
+  // goes on: PostgreSQL's advisory lock, a file lock beside a SQLite store), so what they sent is
+  // uncertain in what is read next.
   virtual bool settleLostRuns(const std::string& time) = 0;
   // The run ended; its prints that were sent and never confirmed become uncertain.
   virtual bool endRun(int64_t run, const std::string& how, const std::string& time) = 0;
@@ -148,14 +185,23 @@ class JobStore {
   virtual std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) = 0;
   // The next free code, marked sent for the run; nullopt with an empty error() when none is left.
   virtual std::optional<TakenCode> takeCode(const std::string& pool, int64_t run, const std::string& time) = 0;
+  // The code the next take would hand out, taken by nobody; empty when none is left.
+  virtual std::optional<std::string> nextCode(const std::string& pool) = 0;
   // A code taken for a print that was never made goes back to the pool.
   virtual bool releaseCode(int64_t id) = 0;
   virtual std::optional<PoolStatus> poolStatus(const std::string& pool) = 0;
   virtual std::optional<std::vector<std::string>> pools() = 0;
 
   virtual std::optional<std::vector<ReportRow>> report(const ReportFilter& filter) = 0;
-  // The advancing values the store holds for the document, or empty when it has none.
+  // Someone checked uncertain print `id` on the line: it was made (printed) or not (not printed).
+  // False with the reason when the print is not uncertain.
+  virtual bool resolvePrint(int64_t id, bool printed, const std::string& time) = 0;
+  // The advancing values the store holds for the label, or empty when it has none.
   virtual std::optional<std::string> documentState(const std::string& document) = 0;
+  // Where the next run of the label starts from `state`, the document's own values, and the
+  // prints sent and never confirmed nor checked: what a run would begin with, nothing begun.
+  virtual std::optional<RunStart> nextStart(const std::string& label, const std::string& state,
+                                            StartFrom from = StartFrom::Record) = 0;
   // The document was saved holding `state`: from now on those are its own values, and values
   // set back from them are a new start.
   virtual bool documentSaved(const std::string& document, const std::string& state) = 0;

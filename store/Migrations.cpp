@@ -41,6 +41,24 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
        {
            "CREATE INDEX prints_open ON prints (run_id, state, number)",
        }},
+      // 4: a label is known by its own identity, whatever path it is printed from (label_names:
+      // the paths and files a label was printed from, for files that hold none); each run keeps
+      // where it started and each print where it left the label, so that the values a label
+      // printed are known; a run may restart the counters on purpose; an uncertain print may be
+      // checked on the line.
+      {4,
+       {
+           "ALTER TABLE runs ADD COLUMN label TEXT",
+           "UPDATE runs SET label = document",
+           "ALTER TABLE runs ADD COLUMN start_state TEXT",
+           "ALTER TABLE runs ADD COLUMN restarted INTEGER NOT NULL DEFAULT 0",
+           "ALTER TABLE prints ADD COLUMN state_after TEXT",
+           "ALTER TABLE prints ADD COLUMN checked_at TEXT",
+           "CREATE TABLE label_names (name TEXT PRIMARY KEY, label TEXT NOT NULL)",
+           "INSERT INTO label_names (name, label) SELECT 'path:' || document, document FROM documents",
+           "CREATE INDEX runs_label ON runs (label, ended)",
+           "CREATE INDEX runs_ended ON runs (ended)",
+       }},
   };
 }
 

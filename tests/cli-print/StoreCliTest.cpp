@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -266,33 +267,138 @@ TEST_F(StoreCli, APoolCodeThatDoesNotFitTheLabelIsRefusedBeforeItsPrint) {
   sim.stop();
 }
 
-TEST_F(StoreCli, ARunGoesOnFromTheRecordAndStartsAgainWhenTheCountersWereSetBack) {
-  SimProcess sim({"--trigger-ms", "60"});
-  std::string hd = label(sim, "resume.hd", 10);
-  auto first = test::cli("print " + hd + " --prints 3 --store " + store(), env(sim));
-  ASSERT_EQ(first.status, 0) << first.out;
-  auto rec = record(hd);
-  ASSERT_FALSE(rec.empty());
-  const int after = rec.rbegin()->first;
+TEST_F(StoreCli, ALabelGoesOnHoweverItIsReachedAndNeverPrintsAValueAgainUnlessToldTo) {
+  const fs::path saved = dir / "prints";
+  fs::create_directories(saved);
+  // Products far enough apart that a busy machine has the next data before the next product.
+  SimProcess sim({"--trigger-ms", "200", "--save", saved.string()});
+  const std::string hd = label(sim, "label.hd", 1);
+  const std::string kept = test::readAll(hd);  // a copy put away, as a plant keeps its templates
+  auto print = [&](const std::string& file, int prints, const std::string& more = "") {
+    return test::cli("print " + file + " --prints " + std::to_string(prints) + " --store " + store() + more, env(sim));
+  };
+  // The values the record holds for the label, whatever file printed them.
+  auto values = [&] {
+    std::vector<int> out;
+    auto r = test::cliStdout("report --json --store " + store());
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const Json j = Json::parse(line);
+      for (const auto& t : j["texts"])
+        if (t["kind"] == "caption") out.push_back(std::stoi(t["text"].get<std::string>().substr(3)));
+    }
+    return out;
+  };
 
-  auto second = test::cli("print " + hd + " --prints 2 --save-back --store " + store(), env(sim));
-  ASSERT_EQ(second.status, 0) << second.out;
-  EXPECT_NE(second.out.find("continuing where the last run of the document left it"), std::string::npos) << second.out;
-  rec = record(hd);
-  EXPECT_EQ(rec.count(after + 1), 1u) << "the second run starts right after the first";
-  const int last = rec.rbegin()->first;
-  // Written back, the document holds the store's values: opened again, it goes on from there.
+  ASSERT_EQ(print(hd, 3).status, 0);
+  // A hard link, a copy, the label with a text put in front of the others, the copy put away put
+  // back: each one goes on where the label is.
+  fs::create_hard_link(hd, p("link.hd"));
+  fs::copy_file(hd, p("copy.hd"));
+  struct Step {
+    const char* what;
+    std::function<std::string()> file;
+  } steps[] = {
+      {"a hard link", [&] { return p("link.hd"); }},
+      {"a copy", [&] { return p("copy.hd"); }},
+      {"a layout edit",
+       [&] {
+         CMarquillDoc& doc = app->document();
+         EXPECT_TRUE(doc.openFile(hd));
+         auto text = test::textElement(r(), kKindText, "NEW", test::kAreaOrigin + 4, test::kAreaOrigin + 40, -20);
+         doc.displayList.insert(doc.displayList.begin(), CText::clone(*text, r()));
+         doc.printList.insert(doc.printList.begin(), std::move(text));
+         EXPECT_TRUE(doc.saveFile(hd));
+         return hd;
+       }},
+      {"the copy put away, put back",
+       [&] {
+         std::ofstream(hd, std::ios::binary | std::ios::trunc) << kept;
+         return hd;
+       }},
+  };
+  int expected = 3;
+  for (const Step& step : steps) {
+    const std::string file = step.file();
+    auto run = print(file, 2);
+    ASSERT_EQ(run.status, 0) << step.what << run.out;
+    expected += 2;
+    EXPECT_EQ(values().back(), expected) << step.what;
+  }
+
+  // The counter set to 100 on purpose goes on from there; the old copy put back over it would
+  // print 1 again: refused, with the value named, until the operator says so.
+  {
+    CMarquillDoc& doc = app->document();
+    ASSERT_TRUE(doc.openFile(hd));
+    for (ElementList* list : {&doc.printList, &doc.displayList})
+      for (auto& e : *list)
+        if (e->kind == kKindCaption) e->partValue[1] = 100;
+    ASSERT_TRUE(doc.saveFile(hd));
+  }
+  auto jump = print(hd, 2);
+  ASSERT_EQ(jump.status, 0) << jump.out;
+  EXPECT_NE(jump.out.find("set anew"), std::string::npos) << jump.out;
+  std::ofstream(hd, std::ios::binary | std::ios::trunc) << kept;
+  auto refused = print(hd, 2);
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("would print again what this label printed before: 000001"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("--restart-counters"), std::string::npos) << refused.out;
+  // Up to here no value went to a product twice: read back from the prints themselves.
+  std::vector<int> printed = printedValues(saved.string());
+  std::sort(printed.begin(), printed.end());
+  EXPECT_EQ(printed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 100, 101}));
+  EXPECT_EQ(values().size(), 13u);
+
+  auto again = print(hd, 1, " --restart-counters");
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("on purpose: the record notes it"), std::string::npos) << again.out;
+  EXPECT_EQ(printedValues(saved.string()).size(), 14u);
+  EXPECT_EQ(values().back(), 1);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST_F(StoreCli, ASecondProgramOnTheSameLabelIsRefusedAndOneKilledIsSettledByTheNextRunOfAnyLabel) {
+  // A product every two seconds: once the first is made and the second print's data is on the
+  // machine, that print waits for its product while the second program is tried and the first killed.
+  SimProcess sim({"--machines", "2", "--heads", "1", "--trigger-ms", "2000"});
+  const std::string hd = label(sim, "shared.hd");
+  // The same label on the other machine: a copy with its head on the second port.
+  fs::copy_file(hd, p("other.hd"));
+  {
+    CMarquillDoc& doc = app->document();
+    ASSERT_TRUE(doc.openFile(p("other.hd")));
+    doc.heads[0].port = sim.machine(2).port;
+    ASSERT_TRUE(doc.saveFile(p("other.hd")));
+  }
+  const std::string log = sim.logPath();
+  const std::string first = env(sim) + " " + bin() + " print " + hd + " --prints 1000 --station st1 --store " + store() +
+                            " >" + p("first.txt") + " 2>&1 & pid=$!; until [ $(grep -c '\"frame\":\"data\"' " + log +
+                            ") -ge 2 ]; do sleep 0.05; done; ";
+  const std::string second = env(sim) + " " + bin() + " print " + p("other.hd") + " --prints 5 --station st2 --store " +
+                             store() + " >" + p("second.txt") + " 2>&1; echo second=$?; ";
+  const std::string out = test::runShell(first + second + "kill -9 $pid; wait $pid; echo first=$?");
+  EXPECT_NE(out.find("second=1"), std::string::npos) << out << test::readAll(p("second.txt"));
+  EXPECT_NE(out.find("first=137"), std::string::npos) << out;
+  EXPECT_NE(test::readAll(p("second.txt")).find("station st1 prints this label now"), std::string::npos)
+      << test::readAll(p("second.txt"));
+  for (const auto& e : sim.events("print")) EXPECT_EQ(e.value("machine", 1), 1) << "the second machine printed";
+
+  // The killed run's prints read as sent until a program opens the store to print: any label.
   CMarquillDoc& doc = app->document();
-  ASSERT_TRUE(doc.openFile(hd));
-  EXPECT_EQ(doc.printList[1]->partValue[1], last);
-
-  // Set back to 10 on purpose: a new start, from the document's own values.
-  hd = label(sim, "resume.hd", 10);
-  auto third = test::cli("print " + hd + " --prints 1 --store " + store(), env(sim));
-  ASSERT_EQ(third.status, 0) << third.out;
-  EXPECT_NE(third.out.find("set anew"), std::string::npos) << third.out;
-  auto report = test::cliStdout("report --json --store " + store() + " --document " + hd);
-  EXPECT_NE(report.out.rfind("LOT000010"), report.out.find("LOT000010")) << "LOT000010 is in two runs now";
+  doc.newDocument();
+  test::addElement(doc, r(), test::textElement(r(), kKindText, "X", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
+  doc.heads[0].port = sim.machine(2).port;
+  ASSERT_TRUE(doc.saveFile(p("plain.hd")));
+  ASSERT_EQ(test::cli("print " + p("plain.hd") + " --prints 1 --station st2 --store " + store(), env(sim)).status, 0);
+  auto uncertain = test::cliStdout("report --json --state uncertain --store " + store());
+  ASSERT_EQ(uncertain.status, 0);
+  EXPECT_NE(uncertain.out.find("\"station\":\"st1\""), std::string::npos)
+      << uncertain.out << test::cliStdout("report --json --store " + store()).out;
+  // And the label prints on: from where the killed run left it.
+  auto next = test::cli("print " + p("other.hd") + " --prints 1 --station st2 --store " + store(), env(sim));
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_NE(next.out.find("uncertain, not checked yet"), std::string::npos) << next.out;
   EXPECT_EQ(sim.stop(), 0);
 }
 
@@ -342,7 +448,12 @@ TEST_F(StoreCli, AFullDiskStopsTheRunBeforeTheNextFrameWithTheReason) {
                          env(sim));
     EXPECT_EQ(run.status, 1) << c.what << run.out;
     EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.what << run.out;
-    EXPECT_NE(run.out.find("\"how\":\"record failed\""), std::string::npos) << c.what;
+    // The write that finds the disk full is the next print's record, or the last one's "printed":
+    // either way the run stops before another frame goes out.
+    const bool recordRefused = run.out.find("\"how\":\"record failed\"") != std::string::npos;
+    const bool printedRefused = run.out.find("as printed: ") != std::string::npos &&
+                                run.out.find("\"how\":\"stopped\"") != std::string::npos;
+    EXPECT_TRUE(recordRefused || printedRefused) << c.what;
     // Every print that went to the machine is in the record (and the journal), none after.
     int sent = 0;
     std::istringstream lines(run.out);

@@ -66,6 +66,11 @@ class PrivatePostgres {
   std::string url(const std::string& db, const std::string& user = "marquill") const {
     return "postgresql:///" + db + "?host=" + dir_ + "&user=" + user;
   }
+  // Runs the statements of file `path` on database `db` as the server's superuser.
+  bool sqlFile(const std::string& db, const std::string& path) const {
+    return run("psql -X -q -v ON_ERROR_STOP=1 -h " + dir_ + " -U marquill -d " + db + " -f " + path + " >>" + dir_ +
+               "/psql.log 2>&1");
+  }
   // The folder of its Unix socket (.s.PGSQL.5432).
   const std::string& socketDir() const { return dir_; }
   // Stops the server (fast: every connection is told and closed), and starts it again.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -65,6 +66,9 @@ class StoreTest : public ::testing::TestWithParam<Backend> {
   }
 };
 
+// A label's state with one counter at `v` (its first repeat made).
+std::string counterAt(int v) { return R"({"counter#0":{"n":1,"v":)" + std::to_string(v) + "}}"; }
+
 TEST_P(StoreTest, PrintsAreSentThenPrintedAndTheUnconfirmedBecomeUncertainWhenTheRunEnds) {
   auto s = open(newUrl());
   ASSERT_TRUE(s);
@@ -104,87 +108,118 @@ TEST_P(StoreTest, WithdrawnPrintsGiveTheirCodesAndValuesToTheNextRun) {
   auto s = open(newUrl());
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->importCodes("gtin", {"C1", "C2", "C3", "C4"}));
-  auto run = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 08:00:00");
+  auto run = s->beginRun("line1", "/a.hd", counterAt(0), "2026-03-01 08:00:00");
   ASSERT_TRUE(run) << s->error();
   for (int n = 1; n <= 3; ++n) {
     auto code = s->takeCode("gtin", run->run, "2026-03-01 08:00:01");
     ASSERT_TRUE(code) << s->error();
-    ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:02", "[]", "[v" + std::to_string(n) + "]", {code->id}));
+    ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:02", "[]", counterAt(n), {code->id}));
   }
   ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
-  ASSERT_TRUE(s->withdrawPrints(run->run, 2, "[v1]", "2026-03-01 08:00:03")) << s->error();
+  ASSERT_TRUE(s->withdrawPrints(run->run, 2, counterAt(1), "2026-03-01 08:00:03")) << s->error();
   ASSERT_TRUE(s->endRun(run->run, "stopped", "2026-03-01 08:00:04"));
   EXPECT_EQ(states(*s), (std::vector<std::string>{"1:printed", "2:withdrawn", "3:withdrawn"}));
-  EXPECT_EQ(*s->documentState("/a.hd"), "[v1]");
+  EXPECT_EQ(*s->documentState("/a.hd"), counterAt(1));
   const PoolStatus st = *s->poolStatus("gtin");
   EXPECT_EQ(st.free, 3);
   EXPECT_EQ(st.printed, 1);
   EXPECT_EQ(st.uncertain, 0);
-  auto next = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 09:00:00");
+  auto next = s->beginRun("line1", "/a.hd", counterAt(0), "2026-03-01 09:00:00");
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->resume, "[v1]");
+  EXPECT_EQ(next->resume, counterAt(1));
   EXPECT_EQ(next->uncertainBefore, 0);
   EXPECT_EQ(s->takeCode("gtin", next->run, "t")->code, "C2");
   // Nothing withdrawn (the machines made every print): the document's values stay.
-  ASSERT_TRUE(s->commitSent(next->run, 1, "t", "[]", "[v2]", {}));
+  ASSERT_TRUE(s->commitSent(next->run, 1, "t", "[]", counterAt(2), {}));
   ASSERT_TRUE(s->commitPrinted(next->run, 1, 1));
-  ASSERT_TRUE(s->withdrawPrints(next->run, 2, "[v1]", "t"));
-  EXPECT_EQ(*s->documentState("/a.hd"), "[v2]");
+  ASSERT_TRUE(s->withdrawPrints(next->run, 2, counterAt(1), "t"));
+  EXPECT_EQ(*s->documentState("/a.hd"), counterAt(2));
 }
 
-TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEditedSince) {
+TEST_P(StoreTest, ALabelResumesWhereItsLastRunLeftItUnlessItsValuesWereSetSince) {
   const std::string url = newUrl();
   auto s = open(url);
   ASSERT_TRUE(s);
-  auto first = s->beginRun("line1", "/a.hd", "[own]", "2026-03-01 08:00:00");
+  auto first = s->beginRun("line1", "/a.hd", counterAt(1), "2026-03-01 08:00:00");
   ASSERT_TRUE(first);
-  ASSERT_TRUE(s->commitSent(first->run, 1, "2026-03-01 08:00:01", "[]", "[after1]", {}));
+  ASSERT_TRUE(s->commitSent(first->run, 1, "2026-03-01 08:00:01", "[]", counterAt(2), {}));
   // The program dies here: the run never ends.
   s.reset();
 
   struct Case {
-    const char* docState;  // what the document holds when the next run begins
+    int doc;  // the counter the document holds when the next run begins
     bool newStart;
-    const char* resume;
+    std::string resume;
   };
   const Case cases[] = {
-      {"[own]", false, "[after1]"},     // the document as it was: it goes on from the store
-      {"[after1]", false, ""},          // written back (--save-back): it already holds the store's values
-      {"[set back]", true, ""},         // counters set back on purpose: a new start from its own values
-      {"[set back]", false, ""},        // ... which is now its origin
+      {1, false, counterAt(2)},  // the document as it was: it goes on from the store
+      {2, false, ""},            // written back (--save-back): it already holds the store's values
+      {50, true, ""},            // set on purpose: a new start from its own values
+      {50, false, ""},           // ... which are now its origin
   };
   s = open(url);
   for (const auto& c : cases) {
-    auto r = s->beginRun("line1", "/a.hd", c.docState, "2026-03-01 09:00:00");
+    auto r = s->beginRun("line1", "/a.hd", counterAt(c.doc), "2026-03-01 09:00:00");
     ASSERT_TRUE(r) << s->error();
-    EXPECT_EQ(r->newStart, c.newStart) << c.docState;
-    EXPECT_EQ(r->resume, c.resume) << c.docState;
+    EXPECT_EQ(r->newStart, c.newStart) << c.doc;
+    EXPECT_EQ(r->resume, c.resume) << c.doc;
     ASSERT_TRUE(s->endRun(r->run, "completed", "2026-03-01 09:00:01"));
   }
-  // The killed run was closed by the next one: its print is uncertain, and said so.
+  // The killed run was closed by the next one: its print is uncertain, and said so; the run
+  // keeps where it started and its print where it left the label.
   EXPECT_EQ(states(*s, first->run), (std::vector<std::string>{"1:uncertain"}));
-  auto again = s->beginRun("line1", "/a.hd", "[set back]", "2026-03-01 10:00:00");
+  auto again = s->beginRun("line1", "/a.hd", counterAt(50), "2026-03-01 10:00:00");
   EXPECT_EQ(again->uncertainBefore, 1);
-  // Another station's open run of the same document is its own business while its program lives.
+  EXPECT_EQ(again->history, (std::vector<std::pair<std::string, std::string>>{{counterAt(1), counterAt(2)}}));
+  ASSERT_TRUE(s->endRun(again->run, "completed", "2026-03-01 10:00:01"));
+
+  // While a program prints the label's counters another is refused, told which station holds it.
   auto station2 = open(url);
-  auto other = station2->beginRun("line2", "/a.hd", "[set back]", "2026-03-01 10:00:00");
-  ASSERT_TRUE(station2->commitSent(other->run, 1, "2026-03-01 10:00:01", "[]", "[x]", {}));
-  ASSERT_TRUE(s->beginRun("line1", "/a.hd", "[x]", "2026-03-01 10:00:02"));
+  auto other = station2->beginRun("line2", "/a.hd", counterAt(50), "2026-03-01 10:00:02");
+  ASSERT_TRUE(other && other->heldBy.empty()) << station2->error();
+  ASSERT_TRUE(station2->commitSent(other->run, 1, "2026-03-01 10:00:03", "[]", counterAt(51), {}));
+  auto refused = s->beginRun("line1", "/a.hd", counterAt(50), "2026-03-01 10:00:04");
+  ASSERT_TRUE(refused) << s->error();
+  EXPECT_EQ(refused->run, 0);
+  EXPECT_EQ(refused->heldBy, "line2");
+  EXPECT_EQ(refused->heldSince, "2026-03-01 10:00:02");
+  // A label with no counters or rows of its own (a pool's codes) prints on several stations.
+  ASSERT_TRUE(s->beginRun("line1", "/pool.hd", "{}", "2026-03-01 10:00:04")->heldBy.empty());
+  auto shared = station2->beginRun("line2", "/pool.hd", "{}", "2026-03-01 10:00:04");
+  EXPECT_TRUE(shared->heldBy.empty() && shared->run > 0);
   EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:sent"}));
-  // On a shared PostgreSQL a station that died is seen to have died: the next run anywhere ends
-  // its run. One SQLite file is one station's, which ends its own runs only.
+  // A station that dies is seen to have died, on a shared PostgreSQL as on one SQLite file: the
+  // next program that opens the store ends its run, whatever it prints.
   station2.reset();
-  ASSERT_TRUE(s->beginRun("line1", "/b.hd", "[]", "2026-03-01 10:00:03"));
-  if (GetParam() == Backend::Postgresql) {
+  auto third = open(url);
+  for (int i = 0; i < 100 && states(*third, other->run) != std::vector<std::string>{"1:uncertain"}; ++i) {
     // The server lets go of a connection's locks a moment after the connection closed.
-    for (int i = 0; i < 100 && states(*s, other->run) != std::vector<std::string>{"1:uncertain"}; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ASSERT_TRUE(s->settleLostRuns("2026-03-01 10:00:04")) << s->error();
-    }
-    EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:uncertain"}));
-  } else {
-    EXPECT_EQ(states(*s, other->run), (std::vector<std::string>{"1:sent"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(third->settleLostRuns("2026-03-01 10:00:05")) << third->error();
   }
+  EXPECT_EQ(states(*third, other->run), (std::vector<std::string>{"1:uncertain"}));
+  auto mine = s->beginRun("line1", "/a.hd", counterAt(50), "2026-03-01 10:00:06");
+  EXPECT_TRUE(mine->heldBy.empty() && mine->run > 0);
+  EXPECT_EQ(mine->resume, counterAt(51));
+}
+
+TEST_P(StoreTest, ALabelIsKnownByItsIdentityAndAFileWithoutOneByItsNames) {
+  const std::string url = newUrl();
+  auto s = open(url);
+  const std::string a(32, 'a'), b(32, 'b'), c(32, 'c');
+  // A file that holds an identity is that label, and its path and file point at it.
+  EXPECT_EQ(*s->labelFor(a, {"path:/x.hd", "file:1:2"}, b), a);
+  struct Case {
+    std::vector<std::string> names;
+    std::string want;
+  } cases[] = {
+      {{"path:/x.hd", "file:9:9"}, a},  // the path (the label copied back over itself)
+      {{"path:/y.hd", "file:1:2"}, a},  // the file (a hard link)
+      {{"path:/z.hd", "file:3:3"}, c},  // neither: a new label
+      {{"path:/z.hd"}, c},              // ... known from then on
+  };
+  for (const auto& k : cases) EXPECT_EQ(*s->labelFor("", k.names, c), k.want) << k.names[0];
+
 }
 
 TEST_P(StoreTest, APoolHandsOutEachCodeOnceAndKeepsWhatDiedWithARunAsUncertain) {
@@ -252,10 +287,14 @@ TEST_P(StoreTest, StationsTakingFromOnePoolAtOnceNeverGetTheSameCode) {
   std::vector<std::vector<std::string>> got(kStations);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  // Every station lives until all are done: a station that is gone has its run ended by the next
+  // one that begins, and the codes it took for prints never recorded go back to the pool.
+  std::vector<std::unique_ptr<JobStore>> stores(kStations);
   for (int k = 0; k < kStations; ++k)
     threads.emplace_back([&, k] {
       std::string error;
-      auto s = JobStore::open(url, &error);
+      auto& s = stores[static_cast<std::size_t>(k)];
+      s = JobStore::open(url, &error);
       auto failed = [&](const std::string& why) {
         ++failures;
         ADD_FAILURE() << why;
@@ -280,18 +319,29 @@ TEST_P(StoreTest, StationsTakingFromOnePoolAtOnceNeverGetTheSameCode) {
 
 TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
   const std::string url = newUrl();
-  int64_t oldRun = 0;
   {
     auto s = open(url, 1);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->schemaVersion(), 1);
-    // What the first schema holds: runs, prints, documents and pools.
-    auto run = s->beginRun("line1", "/a.hd", "[own]", "2026-03-01 08:00:00");
-    ASSERT_TRUE(run) << s->error();
-    oldRun = run->run;
-    ASSERT_TRUE(s->commitSent(run->run, 1, "2026-03-01 08:00:01", R"([{"text":"A"}])", "[after1]", {}));
-    ASSERT_TRUE(s->commitPrinted(run->run, 1, 1));
-    ASSERT_TRUE(s->importCodes("p", {"X1", "X2"}));
+  }
+  // What a build of the first schema wrote: a run, its print, where the document stood (its
+  // values named by element index, as that build named them) and a pool.
+  const std::string rows = R"(
+INSERT INTO runs (station, document, started, ended, ending) VALUES ('line1', '/a.hd', '2026-03-01 08:00:00', '2026-03-01 08:01:00', 'completed');
+INSERT INTO prints (run_id, station, document, number, sent_at, state, machines, texts) VALUES (1, 'line1', '/a.hd', 1, '2026-03-01 08:00:01', 'printed', 1, '[{"text":"A"}]');
+INSERT INTO documents (document, origin, state, updated) VALUES ('/a.hd', '[{"e":2,"k":3,"n":0,"v":1}]', '[{"e":2,"k":3,"n":1,"v":3}]', '2026-03-01 08:00:01');
+INSERT INTO codes (pool, code) VALUES ('p', 'X1');
+INSERT INTO codes (pool, code) VALUES ('p', 'X2');
+)";
+  const std::string file = (dir / "rows.sql").string();
+  {
+    std::ofstream(file) << rows;
+  }
+  if (GetParam() == Backend::Postgresql) {
+    const std::string db = url.substr(url.find(":///") + 4, url.find('?') - url.find(":///") - 4);
+    ASSERT_TRUE(server->sqlFile(db, file));
+  } else {
+    ASSERT_EQ(std::system(("sqlite3 '" + url.substr(7) + "' < '" + file + "'").c_str()), 0);
   }
   // Reading changes nothing, not even the schema: the next program that writes takes the steps.
   std::string error;
@@ -300,10 +350,13 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaOpensInThisBuildWithItsRecordKept) {
   auto s = open(url);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->schemaVersion(), JobStore::latestSchema());
-  EXPECT_EQ(states(*s, oldRun), (std::vector<std::string>{"1:printed"}));
-  auto run = s->beginRun("line1", "/a.hd", "[own]", "2026-03-02 08:00:00");
-  ASSERT_TRUE(run);
-  EXPECT_EQ(run->resume, "[after1]");
+  EXPECT_EQ(states(*s, 1), (std::vector<std::string>{"1:printed"}));
+  // The document, known by its path then, takes an identity and goes on where it stood.
+  const std::string id(32, 'd');
+  EXPECT_EQ(*s->labelFor("", {"path:/a.hd"}, id), id);
+  auto run = s->beginRun({"line1", id, "/a.hd", R"({"counter#0":{"n":0,"v":1}})", "2026-03-02 08:00:00"});
+  ASSERT_TRUE(run) << s->error();
+  EXPECT_EQ(run->resume, R"({"counter#0":{"n":1,"v":3}})");
   auto code = s->takeCode("p", run->run, "2026-03-02 08:00:01");
   ASSERT_TRUE(code) << s->error();
   EXPECT_EQ(code->code, "X1");

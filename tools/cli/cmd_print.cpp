@@ -1,6 +1,7 @@
 // marquill-cli print FILE.hd [--prints N] [--json] [--journal FILE] [--save-back] [--store URL]
-// [--station NAME]: a real print run on the machines the document's head ports map to, recorded in
-// the job store before every print goes out, continuing where the document's last run left it.
+// [--station NAME] [--restart-counters]: a real print run on the machines the document's head
+// ports map to, recorded in the job store before every print goes out, continuing where the
+// label's last run left it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -52,6 +53,25 @@ class CliRun : public PrintJobObserver {
 
   std::optional<JobEnd> how;
   int64_t planned = INT64_MAX;
+  const JobRecorder* recorder = nullptr;
+  std::string file;
+
+  // What the record found for the run, before its first print.
+  void jobStarted() override {
+    if (!recorder) return;
+    const RunStart& begun = recorder->run();
+    if (recorder->restarted())
+      std::fprintf(stderr, "the counters start again from the document's values, on purpose: the record notes it\n");
+    else if (begun.newStart)
+      std::fprintf(stderr, "the document's counters or rows were set anew: its record starts again here\n");
+    else if (!begun.resume.empty())
+      std::fprintf(stderr, "continuing where the last run of the document left it\n");
+    if (begun.uncertainBefore > 0)
+      std::fprintf(stderr,
+                   "%lld print(s) of earlier runs of this label are uncertain, not checked yet (marquill-cli report "
+                   "--state uncertain --document %s; marquill-cli report --resolve N --as printed|not-printed)\n",
+                   static_cast<long long>(begun.uncertainBefore), file.c_str());
+  }
 
   void statusLineChanged(std::string_view text) override {
     const std::string t = gbkToUtf8Lossy(text);
@@ -167,6 +187,10 @@ Registrar reg([](CLI::App& app) {
                   "how long a print may wait for its record in the job store before every machine is stopped; "
                   "shorter than the line's cycle (default: the \"Store\" setting \"DeadlineMs\", else 1000)")
       ->check(CLI::Range(1, 600000));
+  auto restart = std::make_shared<bool>(false);
+  sub->add_flag("--restart-counters", *restart,
+                "start the counters and rows from the document's values even where the label printed them before "
+                "(they print again; the record notes it)");
   sub->add_option("--no-reply-warning-s", *noReplyS,
                   "say so when a machine holding data has not answered for this many seconds, and keep waiting "
                   "(default 30; 0: never)")
@@ -199,9 +223,21 @@ Registrar reg([](CLI::App& app) {
     auto jobStore = store->openToRecord();
     JobRecorder recorder(*jobStore, clock, store->stationName());
     recorder.setDeadline(chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath()));
-    recorder.setDocument(*file);
+    recorder.setDocument(*file, doc.labelId());
+    // A file that held no identity keeps the one the store knows it by, so that its copies and
+    // links are the same label from now on.
+    recorder.onIdentityGiven([&](const std::string& id) {
+      doc.setLabelId(id);
+      std::string why;
+      if (!stampLabelId(*file, id, &why))
+        std::fprintf(stderr, "marquill-cli: the label's identity was not written into the file (%s): it is known by its path\n",
+                     why.c_str());
+    });
+    if (*restart) recorder.setStartFrom(StartFrom::Document);
     recorder.attach(job, journal->empty() ? nullptr : &trace);
     CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);
+    run.recorder = &recorder;
+    run.file = *file;
     job.addObserver(&run);
     job.setPrintLimit(static_cast<int32_t>(*prints));
     job.setStopWait(std::chrono::milliseconds(*stopMs));
@@ -220,14 +256,18 @@ Registrar reg([](CLI::App& app) {
     over = true;
     watcher.join();
 
-    const RunStart& begun = recorder.run();
-    if (begun.newStart)
-      std::fprintf(stderr, "the document's counters or rows were set anew: its record starts again here\n");
-    else if (!begun.resume.empty())
-      std::fprintf(stderr, "continuing where the last run of the document left it\n");
-    if (begun.uncertainBefore > 0)
-      std::fprintf(stderr, "%lld print(s) of earlier runs of this document are uncertain (marquill-cli report --document %s)\n",
-                   static_cast<long long>(begun.uncertainBefore), file->c_str());
+    if (run.how == JobEnd::Refused) {
+      switch (recorder.refusal()) {
+        case JobRecorder::Refusal::Held:
+          fail("station " + recorder.run().heldBy + " prints this label now (since " + recorder.run().heldSince +
+               "): a label's counters print on one station at a time");
+        case JobRecorder::Refusal::Repeats:
+          fail("the run would print again what this label printed before: " +
+               JobRecorder::listRepeats(recorder.repeats(), false) +
+               " (--restart-counters prints from the document's values all the same, and the record notes it)");
+        case JobRecorder::Refusal::None: break;
+      }
+    }
 
     std::string failure = recorder.failure();
     if (!failure.empty()) std::fprintf(stderr, "marquill-cli: %s\n", failure.c_str());

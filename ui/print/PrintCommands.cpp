@@ -195,7 +195,7 @@ bool PrintCommands::resolutionChanged(int32_t ppi) {
 void PrintCommands::print() {
   if (job_->idle() && !openStore()) return;
   if (recorder_ && job_->idle()) {
-    recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string());
+    recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string(), ctx_.doc.labelId());
     if (hooks_.storeDeadline) recorder_->setDeadline(hooks_.storeDeadline());
   }
   job_->printCommand();
@@ -221,6 +221,17 @@ bool PrintCommands::openStore() {
   }
   storeUrl_ = url;
   recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
+  // What a program that died had sent is read as uncertain from now on.
+  store_->settleLostRuns(recordTime(*hooks_.clock));
+  // A file that held no identity keeps the one the store knows it by: its copies and links are
+  // the same label from now on. The document takes it too, for its next save.
+  recorder_->onIdentityGiven([this](const std::string& id) {
+    ctx_.doc.setLabelId(id);
+    const std::string path = hooks_.documentPath ? hooks_.documentPath() : std::string();
+    std::string why;
+    if (!path.empty() && !stampLabelId(path, id, &why))
+      ctx_.output.showMessage(utf8ToGbkLossy("标签的标识没有写进文件，作业存储按路径认它：" + why));
+  });
   recorder_->attach(*job_);
   notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get());
   job_->addObserver(notes_.get());
