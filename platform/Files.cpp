@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits.h>
 
 namespace mq {
@@ -26,7 +27,7 @@ std::string fileErrorText(int err) {
     case EIO: return "读写设备出错";
     case EDQUOT: return "超出磁盘配额";
     case EEXIST: return "文件已存在";
-    default: return std::string("系统错误：") + std::strerror(err);
+    default: return "系统错误（错误代码" + std::to_string(err) + "）";
   }
 }
 

@@ -71,9 +71,9 @@ TEST_F(SimDownload, FailuresStopTheDownloadWithTheirMessage) {
     int firstHasFile;  // 1, 0, or -1: a partial one may be there
   };
   const std::vector<Case> cases = {
-      {"a silent second machine", {"--silent=2"}, {3, 4}, "提醒: 第2台机器没有应答第1个字符的字库数据，字库更新停止！", 1},
-      {"a machine that vanishes", {"--vanish-after", "3@1"}, {3, 4}, "提醒: 第1台机器的串口已断开，字库更新停止！", -1},
-      {"a head without a port", {}, {3, 0}, "提醒: 串口占用！", 0},
+      {"a silent second machine", {"--silent=2"}, {3, 4}, "提醒：第2台机器没有应答第1个字符的字库数据，字库更新停止！", 1},
+      {"a machine that vanishes", {"--vanish-after", "3@1"}, {3, 4}, "提醒：第1台机器的串口已断开，字库更新停止！", -1},
+      {"a head without a port", {}, {3, 0}, "提醒：串口占用！", 0},
   };
   for (const Case& c : cases) {
     SimProcess sim(simArgs(c.sim));
