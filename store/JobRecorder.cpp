@@ -112,6 +112,19 @@ bool JobRecorder::refill(JobStore& s, Ahead& a, int64_t run, const std::string& 
   return ok;
 }
 
+void JobRecorder::withdrawOwed(JobStore& s, Ahead& a) {
+  std::vector<Ahead::Withdrawal> owed;
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    owed.swap(a.withdrawals);
+  }
+  std::vector<Ahead::Withdrawal> left;
+  for (auto& w : owed)
+    if (!s.withdrawSent(w.run, w.number, w.after, w.before, w.codes)) left.push_back(std::move(w));
+  std::lock_guard<std::mutex> lock(a.m);
+  a.withdrawals.insert(a.withdrawals.begin(), left.begin(), left.end());
+}
+
 std::vector<int64_t> JobRecorder::unsentCodes() {
   std::vector<int64_t> ids;
   for (const auto& [pool, c] : taken_) ids.push_back(c.id);
@@ -130,7 +143,9 @@ bool JobRecorder::begin(const std::string& key, const std::string& state) {
 bool JobRecorder::begin(const RunRequest& request) {
   auto box = std::make_shared<std::optional<RunStart>>();
   const std::vector<int64_t> left = unsentCodes();  // a run before whose end the store did not take
+  auto ahead = ahead_;
   if (!ask([=](JobStore& s) {
+        withdrawOwed(s, *ahead);
         for (int64_t id : left) s.releaseCode(id);
         *box = s.beginRun(request);
         return box->has_value();
@@ -306,7 +321,15 @@ void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why
       failure_ += "; " + ahead_->printedFailure;
   }
   const int64_t run = run_.run;
-  thread_->post([=](JobStore& s) { return s.withdrawSent(run, number, g.after, g.before, g.codes); });
+  auto ahead = ahead_;
+  thread_->post([=](JobStore& s) {
+    {
+      std::lock_guard<std::mutex> lock(ahead->m);
+      ahead->withdrawals.push_back({run, number, g.after, g.before, g.codes});
+    }
+    withdrawOwed(s, *ahead);
+    return true;
+  });
 }
 
 void JobRecorder::printConfirmed(int32_t number) {
@@ -378,7 +401,9 @@ bool JobRecorder::end(const std::string& how) {
   const int64_t run = run_.run;
   const int32_t confirmed = confirmed_, machines = job_ ? job_->machinesInJob() : 1;
   const std::string time = recordTime(clock_);
+  auto ahead = ahead_;
   if (!ask([=](JobStore& s) {
+        withdrawOwed(s, *ahead);
         for (int64_t id : unsent) s.releaseCode(id);
         // What every machine made is printed, also when a mark of it came to nothing.
         if (confirmed > 0) s.commitPrinted(run, confirmed, machines);

@@ -127,9 +127,20 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
     std::map<std::string, int> wanted;          // codes per print, by pool
     std::map<std::string, std::string> failed;  // why the last take failed; "" for a pool that ran dry
     std::string printedFailure;
+    // Withdrawals the store did not take (it stopped answering): tried again before the next call
+    // that ends or begins a run, so a print never sent does not stay in the record as sent.
+    struct Withdrawal {
+      int64_t run;
+      int32_t number;
+      std::string after, before;
+      std::vector<int64_t> codes;
+    };
+    std::vector<Withdrawal> withdrawals;
   };
   // On the store thread: takes codes until every pool holds one print's worth.
   static bool refill(JobStore& s, Ahead& a, int64_t run, const std::string& time);
+  // On the store thread: the withdrawals still owed.
+  static void withdrawOwed(JobStore& s, Ahead& a);
   // Every code taken ahead and not sent, to give back.
   std::vector<int64_t> unsentCodes();
 
