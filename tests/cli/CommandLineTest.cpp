@@ -48,6 +48,8 @@ TEST(CommandLine, ExitStatusesAndUsageErrorsInWords) {
       {"barvel", "--help", 0, "\"--\" ends the options"},
       {"marquill-sim", "--machines 9", 2, "marquill-sim: --machines: 9 is outside 1 to 8"},
       {"marquill-sim", "--bogus", 2, "unknown option: --bogus"},
+      {"marquill-sim", "--ports 1,x", 2, "marquill-sim: --ports: not a whole number: x"},
+      {"marquill-cli", "fontlib-preview x.png --size 17", 2, "the English library has no size 17"},
       {"marquill-sim", "--version", 0, "marquill-sim "},
   };
   for (const Case& c : cases) {

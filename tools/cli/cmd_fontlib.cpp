@@ -6,6 +6,7 @@
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "tools/cli/Cli.h"
+#include "tools/common/CommandLine.h"
 #include "tools/cli/FontOptions.h"
 
 namespace mq::cli {
@@ -57,7 +58,8 @@ Registrar preview([](CLI::App& app) {
     const int s = layout.sizeIndex(*size);
     if (s < 0)
       fail("the " + std::string(libraryName(o->type())) + " library has no size " + std::to_string(*size) +
-           " (sizes: " + sizesOf(layout) + ")");
+           " (sizes: " + sizesOf(layout) + ")",
+           tools::kExitUsage);
     auto libs = std::make_unique<FontLibraries>();
     generateLibrary(*o, *libs);
     ColorBitmap sheet = previewSheet(libs->of(layout.kind), s, -1, *scale);

@@ -297,6 +297,9 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv, const 
     return app.exit(e);
   } catch (const CLI::RuntimeError& e) {  // a command that failed, with its own message
     if (*e.what()) std::fprintf(stderr, "%s\n", e.what());
+    // A value the command does not take is a usage error too, and pointed at the help.
+    if (e.get_exit_code() == kExitUsage)
+      std::fprintf(stderr, "Run \"%s --help\" for the options.\n", commandPath(deepestParsed(app), program).c_str());
     return e.get_exit_code();
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), usageText(app, e).c_str());

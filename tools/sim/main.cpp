@@ -25,7 +25,7 @@ constexpr int kRejected = 3;
 
 [[noreturn]] void badOption(const std::string& text) {
   std::fprintf(stderr, "marquill-sim: %s\n", text.c_str());
-  std::fprintf(stderr, "Run with --help for the options.\n");
+  std::fprintf(stderr, "Run \"marquill-sim --help\" for the options.\n");
   std::exit(kBadOptions);
 }
 
@@ -37,9 +37,9 @@ int parseInt(const std::string& text, const std::string& what, int low, int high
   } catch (...) {
     used = 0;
   }
-  if (text.empty() || used != text.size()) badOption(what + ": \"" + text + "\" is not a whole number");
+  if (text.empty() || used != text.size()) badOption(what + ": not a whole number: " + text);
   if (v < low || v > high)
-    badOption(what + ": " + text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    badOption(what + ": " + text + " is outside " + std::to_string(low) + " to " + std::to_string(high));
   return static_cast<int>(v);
 }
 
