@@ -2,11 +2,18 @@
 
 #include "platform/Gbk.h"
 
+#include <set>
+
 namespace mq {
 
 void FontTable::enumerate() {
   std::vector<LogFont> fonts;
-  for (const auto& family : installedFontFamilies()) {
+  // The faces that draw Chinese first: a label's texts are mostly Chinese.
+  std::vector<std::string> families = installedChineseFontFamilies();
+  const std::set<std::string> chinese(families.begin(), families.end());
+  for (const auto& family : installedFontFamilies())
+    if (!chinese.count(family)) families.push_back(family);
+  for (const auto& family : families) {
     auto face = utf8ToGbk(family);
     if (!face || face->empty() || face->size() > 31) continue;
     LogFont lf;

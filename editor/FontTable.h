@@ -14,7 +14,8 @@ class FontTable {
  public:
   static constexpr std::size_t kMaxEntries = 260;
 
-  // Fills the table from the installed families (faces GBK cannot name are left out).
+  // Fills the table from the installed families, those that draw Chinese first (faces GBK cannot
+  // name are left out).
   void enumerate();
   // Fills it from given faces (GBK), for tests and for callers with their own list.
   void assign(const std::vector<LogFont>& fonts);

@@ -5,6 +5,7 @@
 
 #include "editor/FontTable.h"
 #include "editor/Geometry.h"
+#include "platform/Gbk.h"
 
 namespace mq {
 
@@ -36,6 +37,11 @@ void QuickPanel::store(const LogFont& font) {
   speed_ = doc_.options.speed;
   delay_ = doc_.options.delayMm;
   width_ = doc_.options.editWidthMm;
+}
+
+std::string QuickPanel::missingFace() const {
+  if (font_.faceName.empty() || std::find(faces_.begin(), faces_.end(), font_.faceName) != faces_.end()) return {};
+  return font_.faceName + gbk("（未安装，用替代字体显示）");
 }
 
 void QuickPanel::load() {

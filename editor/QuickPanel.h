@@ -78,6 +78,9 @@ class QuickPanel {
   bool fontsEnabled() const { return fontsEnabled_; }
   const std::vector<std::string>& faces() const { return faces_; }  // GBK
   const std::string& face() const { return font_.faceName; }
+  // The element's face when the list lacks it (not installed: the canvas and the print draw a
+  // substitute), as the list shows it: "宋体（未安装，用替代字体显示）" (GBK); "" otherwise.
+  std::string missingFace() const;
   int32_t sizePoints() const;  // MulDiv(|height|, 72, dpiY)
   bool bold() const { return font_.weight == 700; }
   bool italic() const { return font_.italic != 0; }

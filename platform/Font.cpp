@@ -146,10 +146,17 @@ class Engine {
   bool faceFixed() const { return !fixedFace_.empty(); }
 
 
-  std::vector<std::string> families() {
+  // `chinese`: only the families whose faces cover Simplified Chinese.
+  std::vector<std::string> families(bool chinese = false) {
     std::set<std::string> names;
     if (!config_) return {};
     FcPattern* pat = FcPatternCreate();
+    if (chinese) {
+      FcLangSet* langs = FcLangSetCreate();
+      FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+      FcPatternAddLangSet(pat, FC_LANG, langs);
+      FcLangSetDestroy(langs);
+    }
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(config_, pat, os);
     if (set) {
@@ -601,6 +608,12 @@ std::vector<std::string> installedFontFamilies() {
   Engine& engine = Engine::get();
   std::lock_guard lock(engine.mutex());
   return engine.families();
+}
+
+std::vector<std::string> installedChineseFontFamilies() {
+  Engine& engine = Engine::get();
+  std::lock_guard lock(engine.mutex());
+  return engine.families(true);
 }
 
 void useOneFaceOnly(const std::string& gbkFace) {

@@ -71,6 +71,8 @@ class Font {
 
 // Installed font families (UTF-8), sorted, as a font chooser lists them.
 std::vector<std::string> installedFontFamilies();
+// Those of them whose faces draw Simplified Chinese (UTF-8, sorted).
+std::vector<std::string> installedChineseFontFamilies();
 
 // From now on every description resolves to the face `gbkFace` names ("" again as asked): its
 // name is looked up once, whatever the descriptions name. For fuzzing, where every input names

@@ -184,6 +184,15 @@ void QuickPanelWindow::refresh() {
         face = static_cast<int>(i);
         break;
       }
+    // A face the list lacks is shown all the same, marked, after the installed ones.
+    const std::string missing = panel_.missingFace();
+    if (!missing.empty()) {
+      if (face_->count() == shownFaces_) face_->addItem(fromGbk(missing));
+      else face_->setItemText(shownFaces_, fromGbk(missing));
+      face = shownFaces_;
+    } else if (face_->count() > shownFaces_) {
+      face_->removeItem(shownFaces_);
+    }
     face_->setCurrentIndex(face);
     const QString size = QString::number(panel_.sizePoints());
     const int at = size_->findText(size);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "editor/dialogs/BarcodeDialogs.h"
 #include "exceldata/ExcelReader.h"
+#include "platform/Font.h"
 #include "platform/Gbk.h"
 #include "render/Picture.h"
 #include "tests/editor/EditorRig.h"
@@ -632,6 +634,41 @@ TEST(QuickSet, FontChangesKeepTheRestAndTheSize) {
   EXPECT_EQ(rig.ref(0).rect.height(), 30);
   rig.canvas().quickSet(QuickProperty::Closed, 0, {});
   EXPECT_FALSE(rig.canvas().quickShown());
+}
+
+TEST(QuickPanel, AFaceThatIsNotInstalledIsShownMarked) {
+  Rig rig;
+  rig.canvas().quickPanel().open();  // the installed faces
+  ASSERT_FALSE(rig.canvas().quickPanel().faces().empty());
+  const std::string installed = rig.canvas().quickPanel().faces().front();
+  rig.dialogs.then([](CText& e, CText*) {
+    e.text = "AB";
+    e.logFont.height = -20;
+    e.logFont.faceName = "Gone Sans";
+    return true;
+  });
+  rig.canvas().setTool(kToolText);
+  rig.click(200, 100);
+  EXPECT_EQ(gbkToUtf8Lossy(rig.canvas().quickPanel().missingFace()), "Gone Sans（未安装，用替代字体显示）");
+  rig.canvas().quickPanel().faceChosen(installed);
+  rig.loop.runPending();
+  EXPECT_EQ(rig.ref(0).logFont.faceName, installed);
+  EXPECT_EQ(rig.canvas().quickPanel().missingFace(), "");
+}
+
+TEST(FontTable, TheFacesThatDrawChineseComeFirst) {
+  FontTable table;
+  table.enumerate();
+  std::set<std::string> chinese;
+  for (const std::string& f : installedChineseFontFamilies())
+    if (auto g = utf8ToGbk(f)) chinese.insert(*g);
+  ASSERT_FALSE(chinese.empty()) << "the tests' fonts include a Chinese face";
+  bool others = false;
+  for (const LogFont& e : table.entries()) {
+    const bool zh = chinese.count(e.faceName) > 0;
+    EXPECT_FALSE(zh && others) << gbkToUtf8Lossy(e.faceName) << " comes after a face without Chinese";
+    others = others || !zh;
+  }
 }
 
 TEST(QuickPanel, SpinsSizesAndLimits) {
