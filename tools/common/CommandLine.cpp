@@ -172,8 +172,18 @@ std::string WordsFormatter::make_option_opts(const CLI::Option* opt) const {
   if (type == "INT" || type == "UINT") value = "N";
   else if (type == "FLOAT" || type == "NUMBER") value = "NUMBER";
   else if (type == "TEXT") {
-    value = plainName(opt);
-    for (char& c : value) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // What the value is, where the option's name does not say it: a file, a folder, a name.
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"output", "FILE"}, {"journal", "FILE"}, {"log", "FILE"},      {"document", "FILE.hd"}, {"save", "FOLDER"},
+        {"store", "URL"},   {"station", "NAME"}, {"face", "NAME"},     {"sheet", "NAME"},       {"pool", "NAME"},
+        {"since", "TIME"},  {"chinese", "TEXT"}, {"readings", "LIST"}, {"ports", "LIST"},       {"tcp-address", "ADDRESS"}};
+    const std::string name = plainName(opt);
+    for (const auto& [option, what] : kinds)
+      if (name == option) value = what;
+    if (value.empty()) {
+      value = name;
+      for (char& c : value) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
   } else {
     value = type;
   }
