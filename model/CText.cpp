@@ -207,6 +207,11 @@ int32_t stretchEdge(int32_t nearEdge, int32_t farEdge, double scale) {
 }  // namespace
 
 void CText::applyStoredStretch() {
+  if (raster.drawnToSize) {
+    rect.right = clampToInt32(int64_t{rect.left} + raster.width());
+    rect.bottom = clampToInt32(int64_t{rect.top} + raster.height());
+    return;
+  }
   rect.right = stretchEdge(rect.left, rect.right, scaleX);
   rect.bottom = stretchEdge(rect.top, rect.bottom, scaleY);
 }

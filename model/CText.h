@@ -33,22 +33,40 @@ struct ElementRaster {
   MonoBitmap mono{1, 1, kMonoWhite};
   ColorBitmap color;
   bool isColor = false;
+  // A code whose modules are whole dots, as the heads print it: one column a canvas column, one
+  // row a dot row of the print, turned and framed but not mirrored. The print lays it on the dot
+  // rows its place falls on instead of squeezing the raster, which then only shows it on the
+  // canvas. Empty for every other element.
+  MonoBitmap printDots;
+  // The raster is drawn at the element's size, its stretch taken in whole modules: the element is
+  // as large as its raster, whatever its scale says.
+  bool drawnToSize = false;
+  // A code's module as drawn: dot rows down the head, canvas columns across (0: not a code).
+  int32_t module = 0;
 
   int32_t width() const { return isColor ? color.width() : mono.width(); }
   int32_t height() const { return isColor ? color.height() : mono.height(); }
+  bool hasPrintDots() const { return !printDots.empty(); }
   // The memory its pixels take.
   int64_t bytes() const {
-    return isColor ? int64_t{color.width()} * color.height() * 4 : int64_t{mono.width()} * mono.height();
+    return (isColor ? int64_t{color.width()} * color.height() * 4 : int64_t{mono.width()} * mono.height()) +
+           int64_t{printDots.width()} * (printDots.empty() ? 0 : printDots.height());
   }
   void setMono(MonoBitmap m) {
     mono = std::move(m);
     color = ColorBitmap();
     isColor = false;
+    printDots = MonoBitmap();
+    drawnToSize = false;
+    module = 0;
   }
   void setColor(ColorBitmap c) {
     color = std::move(c);
     mono = MonoBitmap(1, 1, kMonoWhite);
     isColor = true;
+    printDots = MonoBitmap();
+    drawnToSize = false;
+    module = 0;
   }
 };
 
@@ -123,7 +141,8 @@ class CText {
   int32_t hitTest(int32_t x, int32_t y);
 
   // rect.right and rect.bottom := the natural size stretched by scaleX and scaleY from the top-left
-  // (stretchedLength; saturated to the int32 range, whatever a file holds).
+  // (stretchedLength; saturated to the int32 range, whatever a file holds). A raster drawn to its
+  // size (a code's stretch taken in whole modules) gives the size instead.
   void applyStoredStretch();
 
   // Measure element: the text is the last value received.

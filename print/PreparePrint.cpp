@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "render/Counter.h"
 #include "render/Date.h"
+#include "render/LabelBounds.h"
 #include "render/Parts.h"
 #include "render/Renderer.h"
 
@@ -71,6 +72,10 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
 
 PrepareResult PrintPreparer::prepare(ElementList& elements) {
   PrepareResult result;
+  // One reading of the clock for the whole print: every date and caption part of one product
+  // shows the same moment, even when the second, the day or the production day turns meanwhile.
+  FixedClock now(clock_.localNow());
+  now.setCalendar(clock_.calendar());
   bool tookCodes = false;
   auto end = [&](PrintEnd why, std::size_t i) {
     // Codes taken for this print stay in their pool: the print is not made.
@@ -78,6 +83,14 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     result.end = why;
     result.element = static_cast<int32_t>(i);
     return result;
+  };
+  // A code that would print cut, or without its quiet zone, is not printed: it would not scan.
+  auto fits = [&](std::size_t i) {
+    const std::string why = codeFitProblem(*elements[i], renderer_.dotRows());
+    if (why.empty()) return true;
+    result.reason = gbkToUtf8Lossy(why);
+    ui_.messageBox(gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）：") + why, gbk("提醒"));
+    return false;
   };
   leftOut_.assign(elements.size(), 0);
   if (sourceOpen_) {
@@ -125,7 +138,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     if (partPast()) return stop(PrintEnd::CaptionPastLimit, i - 1);
     // The caption shows what the symbol carries (check digit, leading zero), and the bars are
     // drawn from that.
-    if (composeParts(caption, clock_, e.barcodeSymbology) == CounterMove::Exhausted)
+    if (composeParts(caption, now, e.barcodeSymbology) == CounterMove::Exhausted)
       return stop(PrintEnd::CounterExhausted, i - 1);
     // A part that has just stepped past its limit would print a number the counter must not
     // reach: the job ends here rather than one print later.
@@ -143,6 +156,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       return stop(PrintEnd::BarcodeRefused, i);
     }
     e.applyStoredStretch();
+    if (!fits(i)) return stop(PrintEnd::BarcodeRefused, i);
     return true;
   };
   auto linksAhead = [&](const CText& caption, std::size_t i) {
@@ -154,7 +168,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
   for (std::size_t i = 0; i < elements.size(); ++i) {
     CText& e = *elements[i];
     switch (e.kind) {
-      case kKindDate: refreshDate(e, clock_, ui_); break;
+      case kKindDate: refreshDate(e, now, ui_); break;
       case kKindCounter: {
         const CounterMove move = advanceCounter(e, ui_);
         if (move == CounterMove::Exhausted) return end(PrintEnd::CounterExhausted, i);
@@ -208,12 +222,17 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       }
       case kKindBarcode: {
         if (i == 0 || elements[i - 1]->kind != kKindCaption) {
-          // No caption: drawn as it is, when the library draws its data at all.
-          if (const auto refused = renderer_.barcodeRefusal(e)) {
-            result.reason = *refused;
-            ui_.messageBox(barcodeRefusalMessage(i, *refused), gbk("提醒"));
+          // No caption: its data stays, but it is drawn again for this print's dot rows, as a code
+          // with a caption is; a library that refuses the data ends the job.
+          renderer_.renderBarcode(e, e.rect.left, e.rect.top);
+          if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
+              !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
+            result.reason = drawn.reason;
+            ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
             return end(PrintEnd::BarcodeRefused, i);
           }
+          e.applyStoredStretch();
+          if (!fits(i)) return end(PrintEnd::BarcodeRefused, i);
           break;
         }
         // A caption that shows an external-data element further on waits for that element's data.

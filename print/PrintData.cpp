@@ -136,15 +136,28 @@ int32_t bandOfMachine(const PrintOptions& options, int32_t heads, int32_t machin
 
 void PrintComposer::compose(const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
                             const PrintGeometry& geometry, DotBuffer& dots, const std::vector<uint8_t>* leftOut) {
-  composeEditArea(area_, list, options, g, leftOut);
+  composeEditArea(area_, list, options, g, leftOut, true);
   captureLabel(area_, geometry, dots);
+  // Codes whose modules are whole dots go onto the dot rows their place falls on, unsqueezed.
+  const int32_t columns = std::min(geometry.labelPx, area_.width()), f = geometry.accelFactor;
+  const int64_t rows = geometry.rows();
+  forEachCodeDot(list, leftOut, dotRowGrid(options, g), g.marginX(), [&](int64_t row, int64_t column) {
+    if (row < 0 || row >= rows || column < 0 || column >= columns) return;
+    uint8_t* out = dots.row(static_cast<int32_t>(row)) + column * f;
+    for (int32_t k = 0; k < f; ++k) out[k] = 1;
+  });
 }
 
 ColorBitmap previewImage(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
-  ColorBitmap area = composeEditArea(list, options, g);
+  ColorBitmap area;
+  composeEditArea(area, list, options, g, nullptr, true);
   const int32_t rows = DotBuffer::kBandRows * std::clamp(options.headCount, 1, kMaxHeads);
   ColorBitmap out(area.width(), rows, kColorWhite);
   stretchBlt(out, 0, 0, area.width(), rows, area, 0, 0, area.width(), area.height(), Rop::Copy);
+  forEachCodeDot(list, nullptr, dotRowGrid(options, g), g.marginX(), [&](int64_t row, int64_t column) {
+    if (row >= 0 && row < rows && column >= 0 && column < out.width())
+      out.set(static_cast<int32_t>(column), static_cast<int32_t>(row), kColorBlack);
+  });
   return out;
 }
 

@@ -34,8 +34,10 @@ void blitAny(ColorBitmap& target, const CText& e, int32_t ox, int32_t oy) {
   const Placement p = placement(e, ox, oy);
   if (!p.ok) return;
   // The raster is the element's natural size; a raster made 1 x 1 for a zero side reads as is.
-  const int32_t sw = std::max(1, std::min(e.naturalRect.width(), e.raster.width()));
-  const int32_t sh = std::max(1, std::min(e.naturalRect.height(), e.raster.height()));
+  // A raster drawn to the element's size is the element whole.
+  const bool whole = e.raster.drawnToSize;
+  const int32_t sw = std::max(1, whole ? e.raster.width() : std::min(e.naturalRect.width(), e.raster.width()));
+  const int32_t sh = std::max(1, whole ? e.raster.height() : std::min(e.naturalRect.height(), e.raster.height()));
   if (e.raster.isColor) {
     stretchBlt(target, p.x, p.y, p.w, p.h, e.raster.color, 0, 0, sw, sh, Rop::And);
   } else {
@@ -67,7 +69,7 @@ void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t
 }
 
 void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox,
-               int32_t oy) {
+               int32_t oy, bool codesAsDots) {
   auto out = [&](size_t i) { return i < leftOut.size() && leftOut[i]; };
   for (size_t i = 0; i < list.size(); ++i) {
     if (out(i)) continue;
@@ -75,7 +77,7 @@ void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<u
     switch (e.kind) {
       case kKindBarcode:
         if (i > 0 && list[i - 1]->kind == kKindCaption && !out(i - 1)) drawPlain(target, *list[i - 1], ox, oy);
-        drawPlain(target, e, ox, oy);
+        if (!(codesAsDots && e.raster.hasPrintDots())) drawPlain(target, e, ox, oy);
         break;
       case kKindText:
       case kKindDate:
@@ -94,16 +96,30 @@ std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const Labe
 }
 
 DotRowGrid dotRowGrid(const PrintOptions& options, const LabelGeometry& g) {
-  return {g.marginY(), editAreaSize(options, g).second, 128 * std::clamp(options.headCount, 1, kMaxHeads)};
+  const auto [w, h] = editAreaSize(options, g);
+  return {g.marginY(), h, 128 * std::clamp(options.headCount, 1, kMaxHeads), g.marginX(), w};
 }
 
 void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
-                     const std::vector<uint8_t>* leftOut) {
+                     const std::vector<uint8_t>* leftOut, bool codesAsDots) {
+  static const std::vector<uint8_t> none;
   const auto [w, h] = editAreaSize(options, g);
   area.reset(w, h, kColorWhite);
   // Drawn straight into the area: the canvas point (mx, my) is the area's first pixel.
-  if (leftOut) drawLabel(area, list, *leftOut, g.marginX(), g.marginY());
-  else drawLabel(area, list, g.marginX(), g.marginY());
+  drawLabel(area, list, leftOut ? *leftOut : none, g.marginX(), g.marginY(), codesAsDots);
+}
+
+CodeDotPlacement codeDotPlacement(const CText& e, const DotRowGrid& grid, int32_t marginX) {
+  CodeDotPlacement p;
+  if (!e.raster.hasPrintDots() || !grid.valid() || e.mirror < 0 || e.mirror > 3) return p;
+  p.ok = true;
+  p.row = grid.firstRowAt(int64_t{e.rect.top} - grid.top);
+  p.column = int64_t{e.rect.left} - marginX;
+  p.rows = e.raster.printDots.height();
+  p.columns = e.raster.printDots.width();
+  p.flipX = e.mirror == 1 || e.mirror == 3;
+  p.flipY = e.mirror == 2 || e.mirror == 3;
+  return p;
 }
 
 ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {

@@ -6,6 +6,7 @@
 
 #include "model/CMarquillDoc.h"
 #include "platform/Raster.h"
+#include "model/CText.h"
 #include "render/DotRows.h"
 
 namespace mq {
@@ -52,8 +53,10 @@ void blitTo(ColorBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0)
 // its rect first. The target is filled white by the caller.
 void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox = 0, int32_t oy = 0);
 // The same, leaving out the elements i whose leftOut[i] is set (indices past its end are drawn).
+// With codesAsDots the codes that print as whole dots are left out too (their captions are drawn):
+// the print lays them on its dot rows itself (forEachCodeDot).
 void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox = 0,
-               int32_t oy = 0);
+               int32_t oy = 0, bool codesAsDots = false);
 
 // The label area of a list as the editor shows it: 2 x editWidthMm wide, 35.4 mm per head, from the
 // canvas at the margin. Widths above kMaxEditWidthMm and head counts outside 1..kMaxHeads are held
@@ -61,10 +64,44 @@ void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<u
 ColorBitmap composeEditArea(const ElementList& list, const PrintOptions& options, const LabelGeometry& g);
 // The same into `area`, which is reused: nothing is allocated when its size stays the same.
 void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,
-                     const std::vector<uint8_t>* leftOut = nullptr);
+                     const std::vector<uint8_t>* leftOut = nullptr, bool codesAsDots = false);
 // The size composeEditArea gives, width and height.
 std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g);
 // How that area's rows fall on the print's 128 dot rows per head.
 DotRowGrid dotRowGrid(const PrintOptions& options, const LabelGeometry& g);
+
+// Where a code that prints as whole dots lands: its first dot row (the first that takes no row
+// above its top) and its first label-area column, its size in dot rows and canvas columns, and how
+// its mirror code flips it. Not ok for an element without print dots or with a mirror code that
+// draws nothing.
+struct CodeDotPlacement {
+  bool ok = false;
+  int64_t row = 0, column = 0;
+  int32_t rows = 0, columns = 0;
+  bool flipX = false, flipY = false;
+};
+CodeDotPlacement codeDotPlacement(const CText& e, const DotRowGrid& grid, int32_t marginX);
+
+// Calls dot(row, column) for every dark module dot of every code of the list that prints as whole
+// dots (leaving out what leftOut marks), row a dot row of the print, column a label-area column;
+// both may lie off the print.
+template <class Dot>
+void forEachCodeDot(const ElementList& list, const std::vector<uint8_t>* leftOut, const DotRowGrid& grid,
+                    int32_t marginX, Dot&& dot) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (leftOut && i < leftOut->size() && (*leftOut)[i]) continue;
+    const CText& e = *list[i];
+    if (e.kind != kKindBarcode) continue;
+    const CodeDotPlacement p = codeDotPlacement(e, grid, marginX);
+    if (!p.ok) continue;
+    const MonoBitmap& m = e.raster.printDots;
+    for (int32_t r = 0; r < p.rows; ++r) {
+      const int64_t row = p.row + (p.flipY ? p.rows - 1 - r : r);
+      const uint8_t* src = m.row(r);
+      for (int32_t c = 0; c < p.columns; ++c)
+        if (src[c] == kMonoBlack) dot(row, p.column + (p.flipX ? p.columns - 1 - c : c));
+    }
+  }
+}
 
 }  // namespace mq

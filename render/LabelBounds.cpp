@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Gbk.h"
+#include "render/ZintSymbol.h"
 
 namespace mq {
 
@@ -23,6 +24,89 @@ std::vector<OutsideElement> elementsOutside(const std::vector<std::unique_ptr<CT
     if (inside) continue;
     const bool crosses = r.left < area.right && r.right > area.left && r.top < area.bottom && r.bottom > area.top;
     out.push_back({i, !crosses});
+  }
+  return out;
+}
+
+int32_t quietZoneModules(int32_t symbology) {
+  switch (symbology) {
+    case kSymbologyDataMatrix:
+    case kSymbologyGs1DataMatrix: return 1;
+    case kSymbologyQrCode: return 4;
+    case kSymbologyPdf417: return 2;
+    default: return 10;
+  }
+}
+
+namespace {
+bool linearCode(int32_t symbology) { return !isZintSymbology(symbology) || symbology == kSymbologyGs1_128; }
+}  // namespace
+
+std::string codeFitProblem(const CText& e, const DotRowGrid& grid) {
+  if (e.kind != kKindBarcode || e.raster.module <= 0 || !grid.valid()) return {};
+  const int64_t module = e.raster.module, q = quietZoneModules(e.barcodeSymbology) * module;
+  const bool turned = e.rotation == 900 || e.rotation == 2700;
+  const bool linear = linearCode(e.barcodeSymbology);
+  const int64_t qRows = !linear || turned ? q : 0, qColumns = !linear || !turned ? q : 0;
+  // The dot rows and label-area columns the code takes on the print.
+  const int64_t s0 = int64_t{e.rect.top} - grid.top;
+  const int64_t first = grid.firstRowAt(s0);
+  int64_t end = 0;
+  if (e.raster.hasPrintDots()) {
+    end = first + e.raster.printDots.height();
+  } else {
+    const int64_t lastRow = int64_t{e.rect.bottom} - 1 - grid.top;
+    end = std::max(first + 1, (lastRow >= 0 ? lastRow * grid.dotRows / grid.sourceRows : -1) + 1);
+  }
+  const int64_t left = int64_t{e.rect.left} - grid.left;
+  const int64_t right = left + (e.raster.hasPrintDots() ? e.raster.printDots.width() : e.rect.width());
+  const int64_t band = first >= 0 ? std::min<int64_t>(first / 128, grid.dotRows / 128 - 1) : 0;
+  const int64_t bandTop = 128 * band, bandEnd = std::min<int64_t>(bandTop + 128, grid.dotRows);
+  std::vector<std::string> faults;
+  if (first - qRows < bandTop) faults.push_back(gbk("上边差") + std::to_string(bandTop - (first - qRows)) + gbk("点"));
+  if (end + qRows > bandEnd) {
+    if (end <= bandEnd || bandEnd == grid.dotRows)
+      faults.push_back(gbk("下边差") + std::to_string(end + qRows - bandEnd) + gbk("点"));
+    else
+      faults.push_back(gbk("跨过第") + std::to_string(band + 1) + gbk("和第") + std::to_string(band + 2) +
+                       gbk("个喷头的交界"));
+  }
+  if (left - qColumns < 0) faults.push_back(gbk("左边差") + std::to_string(qColumns - left) + gbk("列"));
+  if (grid.columns > 0 && right + qColumns > grid.columns)
+    faults.push_back(gbk("右边差") + std::to_string(right + qColumns - grid.columns) + gbk("列"));
+  if (faults.empty()) return {};
+  std::string out = gbk("条码连同空白区（") + (linear ? gbk("条前条后各") : gbk("四周各")) +
+                    std::to_string(quietZoneModules(e.barcodeSymbology)) + gbk("个模块）放不进喷头的喷印带和编辑区：");
+  for (std::size_t i = 0; i < faults.size(); ++i) out += (i ? gbk("，") : std::string()) + faults[i];
+  return out;
+}
+
+std::vector<CodeProblem> codesNotFitting(const std::vector<std::unique_ptr<CText>>& list, const DotRowGrid& grid) {
+  std::vector<CodeProblem> out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (std::string why = codeFitProblem(*list[i], grid); !why.empty()) out.push_back({i, std::move(why)});
+  return out;
+}
+
+std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const CText& code = *list[i];
+    if (code.kind != kKindBarcode || code.raster.module <= 0) continue;
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      const CText& other = *list[j];
+      if (j == i || other.kind < kKindText || other.kind > kKindMeasure || other.rect.width() <= 0 ||
+          other.rect.height() <= 0 || !overlap(code.rect, other.rect))
+        continue;
+      // Two codes are named once.
+      if (other.kind == kKindBarcode && j < i) continue;
+      if (!out.empty()) out += gbk("；");
+      out += gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）与第") + std::to_string(j + 1) + gbk("个元素（") +
+             elementKindName(other.kind) + gbk("）重叠");
+    }
   }
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -60,6 +61,18 @@ void drawFrame(ColorBitmap& out, int64_t f) {
   band(x0 - lo, y1 - lo, x1 + hi, y1 + hi);  // bottom
   band(x0 - lo, y0 - lo, x0 + hi, y1 + hi);  // left
 }
+
+// What the heads print of a pixel: luminance 0.30 R + 0.59 G + 0.11 B below 125.
+bool isInk(uint32_t rgb) {
+  const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+  return 30 * r + 59 * g + 11 * b < 12500;
+}
+
+// Forward: drawing a code as whole dots, shared by the library's codes and libzint's.
+bool placeDots(CText& e, ColorBitmap framed, int32_t x, int32_t y, const DotRowGrid* grid, int32_t naturalColumns,
+               int32_t naturalDots);
+ColorBitmap withFrame(const CText& e, const ColorBitmap& turned, int32_t room);
+ColorBitmap enlarged(const ColorBitmap& src, int32_t sx, int32_t sy);
 
 // The raster of an element that has none: one white pixel.
 void clearRaster(CText& e) { e.raster.setMono(MonoBitmap(1, 1, kMonoWhite)); }
@@ -222,7 +235,7 @@ std::optional<std::string> barvelText(int32_t symbology, const std::string& data
 }
 
 BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
-                             Ui& ui) {
+                             Ui& ui, const DotRowGrid* grid) {
   auto kept = [&](BarcodeOutcome::Kind kind, std::string reason) {
     keepPlacement(e, x, y);
     return BarcodeOutcome{kind, std::move(reason)};
@@ -242,11 +255,17 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   // width): the framed symbol is then exactly as tall as the height, and its caption, one bar
   // height below its top, stands below the frame.
   const int32_t bars = std::max(1, e.barcodeHeight - barcodeRoom(e.frameWidth));
+  // A stretch makes the bars taller or shorter, and the narrowest bar a whole number of pixels
+  // (dots down the head when turned a quarter), never a fraction.
+  const CodeStretch stretch = codeStretch(e);
+  const int32_t module = wholeModules(1, stretch.along);
+  const int32_t tallBars = static_cast<int32_t>(
+      std::clamp<double>(std::lround(bars * stretch.across), 1, double(kMaxBmpPixels / kBarcodeMaxWidth)));
   std::string why, note;
   const std::optional<std::string> text = barvelText(e.barcodeSymbology, data, &why, &note);
   if (!text) return kept(BarcodeOutcome::Refused, why);
-  if (barvel->make()(text->c_str(), e.barcodeSymbology, bars, scratch.path().c_str()) < 0)
-    return kept(BarcodeOutcome::Refused, barvel->refusal(*text, e.barcodeSymbology, bars));
+  if (barvel->make()(text->c_str(), e.barcodeSymbology, tallBars, scratch.path().c_str()) < 0)
+    return kept(BarcodeOutcome::Refused, barvel->refusal(*text, e.barcodeSymbology, tallBars));
   BmpError err = BmpError::None;
   auto picture = loadBmp(scratch.path(), &err);
   if (!picture) {
@@ -254,9 +273,29 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
     return kept(BarcodeOutcome::NotLoaded, "条码图片读不进来");
   }
   e.reserved = 0;
-  if (!place(e, *picture, x, y, barcodeRoom(e.frameWidth), ui)) return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
   BarcodeOutcome drawn;
   drawn.note = note;
+  const int32_t room = barcodeRoom(e.frameWidth);
+  if (int64_t{picture->width()} * module * picture->height() > kMaxRasterPixels)
+    return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
+  const int q = quartersOf(e.rotation);
+  if (q & 1) {
+    // Turned a quarter, the bars' widths run down the head: each pixel of the pattern is whole dot
+    // rows, laid on the rows the element's place falls on.
+    const ColorBitmap turned = rotateQuarter(*picture, q);
+    ColorBitmap framed = withFrame(e, enlarged(turned, 1, module), room);
+    const int32_t naturalColumns = bars + room, naturalDots = turned.height() + room;
+    if (framed.empty() || !placeDots(e, std::move(framed), x, y, grid, naturalColumns, naturalDots))
+      return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
+    e.raster.module = module;
+    return drawn;
+  }
+  if (!place(e, module > 1 ? enlarged(*picture, module, 1) : *picture, x, y, room, ui))
+    return kept(BarcodeOutcome::NotLoaded, "条码图片太大");
+  e.raster.drawnToSize = true;
+  e.raster.module = module;
+  e.naturalRect.right = clampToInt32(int64_t{x} + picture->width() + room);
+  e.naturalRect.bottom = clampToInt32(int64_t{y} + bars + room);
   return drawn;
 }
 
@@ -275,50 +314,72 @@ ColorBitmap moduleImage(const ZintSymbol& symbol) {
   return out;
 }
 
-// The canvas rows of `modules` (already turned as it prints) whose top is canvas row `top`: each
-// module row `dots` dot rows of the print. A drawing row is black only where every dot row it falls
-// on is a black module, and every dot row of a black module has a drawing row of its own module,
-// so each module prints as exactly `dots` dot rows. Without a grid, or where the symbol would not
-// lie on the print's rows, a module row is `dots` drawing rows.
-ColorBitmap moduleRows(const ColorBitmap& modules, int32_t width, int32_t dots, int64_t top, const DotRowGrid* grid,
-                       int32_t fixedHeight) {
-  const int32_t w = modules.width() * width;
-  auto plain = [&] {
-    const int32_t per = fixedHeight > 0 ? fixedHeight : dots;
-    ColorBitmap out(w, modules.height() * per, kColorWhite);
-    for (int32_t y = 0; y < out.height(); ++y)
-      for (int32_t x = 0; x < w; ++x) out.set(x, y, modules.at(x / width, y / per));
-    return out;
-  };
-  if (fixedHeight > 0 || !grid || !grid->valid()) return plain();
-  const int64_t s0 = top - grid->top;
-  if (s0 < 0) return plain();
-  // The first dot row that falls wholly on the symbol's rows, and the last one it needs.
-  int64_t d0 = s0 * grid->dotRows / grid->sourceRows;
-  while (d0 < grid->dotRows && grid->span(d0).first < s0) ++d0;
-  const int64_t n = int64_t{modules.height()} * dots, dEnd = d0 + n - 1;
-  if (dEnd >= grid->dotRows) return plain();
-  const int64_t rows = grid->span(dEnd).second - s0;
-  ColorBitmap out(w, static_cast<int32_t>(rows), kColorWhite);
-  std::vector<uint32_t> row(static_cast<std::size_t>(modules.width()));
-  for (int64_t k = 0; k < rows; ++k) {
-    const int64_t s = s0 + k;
-    // The dot rows this drawing row falls on.
-    std::fill(row.begin(), row.end(), kColorBlack);
-    bool any = false;
-    for (int64_t y = std::max<int64_t>(d0 - 1, s * grid->dotRows / grid->sourceRows - 2);
-         y <= (s + 1) * grid->dotRows / grid->sourceRows + 2; ++y) {
-      const auto [a, b] = grid->span(y);
-      if (s < a || s >= b) continue;
-      any = true;
-      const int64_t m = y - d0;
-      for (int32_t c = 0; c < modules.width(); ++c)
-        if (m < 0 || m >= n || modules.at(c, static_cast<int32_t>(m / dots)) != kColorBlack) row[static_cast<std::size_t>(c)] = kColorWhite;
-    }
-    if (!any) continue;
-    for (int32_t x = 0; x < w; ++x) out.set(x, static_cast<int32_t>(k), row[static_cast<std::size_t>(x / width)]);
+// Each pixel of `src` as a block of sx x sy pixels.
+ColorBitmap enlarged(const ColorBitmap& src, int32_t sx, int32_t sy) {
+  ColorBitmap out(src.width() * sx, src.height() * sy, kColorWhite);
+  for (int32_t y = 0; y < out.height(); ++y) {
+    const uint32_t* in = src.row(y / sy);
+    uint32_t* o = out.row(y);
+    for (int32_t x = 0; x < out.width(); ++x) o[x] = in[x / sx];
   }
   return out;
+}
+
+}  // namespace
+
+CodeStretch codeStretch(const CText& e) {
+  auto sane = [](double v) { return std::isfinite(v) && v > 0 ? std::clamp(v, 0.01, 100.0) : 1.0; };
+  CodeStretch s;
+  const bool turned = e.rotation == 900 || e.rotation == 2700;
+  s.along = sane(turned ? e.scaleY : e.scaleX);
+  s.across = sane(turned ? e.scaleX : e.scaleY);
+  return s;
+}
+
+int32_t wholeModules(int32_t module, double scale) {
+  return static_cast<int32_t>(std::clamp<double>(std::lround(module * scale), 1, kMaxModuleDots));
+}
+
+namespace {
+
+// The framed picture of a code drawn as whole dots (canvas columns by dot rows) set on the element:
+// its print dots, and for the canvas a raster of the rows those dot rows take from canvas row y on.
+// naturalRect is the size at the element's unstretched module (`natural` columns by dot rows).
+bool placeDots(CText& e, ColorBitmap framed, int32_t x, int32_t y, const DotRowGrid* grid, int32_t naturalColumns,
+               int32_t naturalDots) {
+  const int32_t n = framed.height();
+  const bool onGrid = grid && grid->valid();
+  const int64_t s0 = onGrid ? int64_t{y} - grid->top : 0;
+  const int64_t d0 = onGrid ? grid->firstRowAt(s0) : 0;
+  auto canvasRows = [&](int32_t dots) { return onGrid ? grid->rowsFor(s0, d0, dots) : dots; };
+  const int64_t rows = canvasRows(n);
+  if (int64_t{framed.width()} * rows > kMaxRasterPixels) return false;
+  if (!chargeRaster(int64_t{framed.width()} * rows, 4, e.raster.bytes())) return false;
+  ColorBitmap shown(framed.width(), static_cast<int32_t>(rows), kColorWhite);
+  for (int64_t k = 0; k < rows; ++k) {
+    const int64_t m = onGrid && rows != n ? grid->rowShownBy(s0 + k) - d0 : k;
+    if (m >= 0 && m < n) std::copy_n(framed.row(static_cast<int32_t>(m)), framed.width(), shown.row(static_cast<int32_t>(k)));
+  }
+  MonoBitmap dots(framed.width(), n, kMonoWhite);
+  for (int32_t r = 0; r < n; ++r)
+    for (int32_t c = 0; c < framed.width(); ++c)
+      if (isInk(framed.at(c, r))) dots.set(c, r, kMonoBlack);
+  e.raster.setColor(std::move(shown));
+  e.raster.printDots = std::move(dots);
+  e.raster.drawnToSize = true;
+  e.rect = {x, y, clampToInt32(int64_t{x} + e.raster.width()), clampToInt32(int64_t{y} + e.raster.height())};
+  e.naturalRect = {x, y, clampToInt32(int64_t{x} + naturalColumns), clampToInt32(int64_t{y} + canvasRows(naturalDots))};
+  e.showRaster = 1;
+  e.reserved = 0;
+  return true;
+}
+
+// The room and the frame of a framed code round a picture already turned.
+ColorBitmap withFrame(const CText& e, const ColorBitmap& turned, int32_t room) {
+  CText framing;
+  framing.frameWidth = e.frameWidth;
+  if (!rotateRaster(framing, turned, 0, room)) return ColorBitmap();
+  return framing.raster.color;
 }
 
 }  // namespace
@@ -332,31 +393,43 @@ BarcodeOutcome renderZintBarcode(CText& e, int32_t x, int32_t y, const DotRowGri
   }
   const int q = quartersOf(e.rotation);
   const ColorBitmap turned = rotateQuarter(moduleImage(symbol), q);
-  // A linear symbol's bars are as tall as the element says, in drawing pixels, across or along.
   const bool linear = e.barcodeSymbology == kSymbologyGs1_128;
-  const int32_t dots = options.moduleDots;
+  const CodeStretch stretch = codeStretch(e);
+  // A stretch takes the module in whole dots (a matrix code by the mean of its two scales) and a
+  // linear code's bars as tall as it says.
+  const int32_t base = options.moduleDots;
+  const int32_t dots = wholeModules(base, linear ? stretch.along : (stretch.along + stretch.across) / 2);
   const int32_t f = frameOf(e), room = barcodeRoom(f);
   // As for the library's bars, the frame's room comes out of the bar height.
   const int32_t bars = std::clamp(e.barcodeHeight - room, 1, 4096);
-  const int64_t top = int64_t{y} + (f > 0 ? room - 3 * int64_t{f} : 0);
-  ColorBitmap drawn = linear && (q & 1)
-                          ? moduleRows(turned, 1, dots, top, grid, 0)
-                          : moduleRows(turned, dots, dots, top, grid, linear ? bars : 0);
-  if (linear && (q & 1)) {
-    // Turned bars: the one module column is as wide as the bars are tall.
-    ColorBitmap wide(bars, drawn.height(), kColorWhite);
-    for (int32_t r = 0; r < drawn.height(); ++r)
-      for (int32_t c = 0; c < bars; ++c) wide.set(c, r, drawn.at(0, r));
-    drawn = std::move(wide);
-  }
-  e.reserved = 0;
-  // place() turns the picture by the element's rotation; it is drawn turned already.
-  if (!place(e, rotateQuarter(drawn, (4 - q) % 4), x, y, room, ui)) {
-    keepPlacement(e, x, y);
-    return {BarcodeOutcome::NotLoaded, "条码图片太大"};
-  }
+  const int32_t tallBars = std::clamp<int32_t>(static_cast<int32_t>(std::lround(bars * stretch.across)), 1, 4096);
   BarcodeOutcome outcome;
   outcome.note = joinedWarnings(symbol.warnings);
+  auto tooLarge = [&] {
+    keepPlacement(e, x, y);
+    return BarcodeOutcome{BarcodeOutcome::NotLoaded, "条码图片太大"};
+  };
+  if (int64_t{turned.width()} * turned.height() * dots * std::max(dots, tallBars) > kMaxRasterPixels) return tooLarge();
+  if (linear && !(q & 1)) {
+    // Bars standing across the head: the modules run along the travel, one canvas column is whole
+    // dots, and the bars squeeze onto the head's rows as any picture does.
+    const ColorBitmap drawn = enlarged(turned, dots, tallBars);
+    if (!place(e, rotateQuarter(drawn, (4 - q) % 4), x, y, room, ui)) return tooLarge();
+    e.raster.drawnToSize = true;
+    e.raster.module = dots;
+    e.naturalRect.right = clampToInt32(int64_t{x} + turned.width() * base + room);
+    e.naturalRect.bottom = clampToInt32(int64_t{y} + bars + room);
+    e.reserved = 0;
+    return outcome;
+  }
+  // Modules running down the head are whole dot rows of the print, laid on the rows the element's
+  // place falls on.
+  const ColorBitmap drawn = linear ? enlarged(turned, tallBars, dots) : enlarged(turned, dots, dots);
+  ColorBitmap framed = withFrame(e, drawn, room);
+  if (framed.empty()) return tooLarge();
+  const int32_t naturalColumns = (linear ? bars : turned.width() * base) + room;
+  if (!placeDots(e, std::move(framed), x, y, grid, naturalColumns, turned.height() * base + room)) return tooLarge();
+  e.raster.module = dots;
   return outcome;
 }
 

@@ -86,13 +86,26 @@ std::optional<std::string> barvelText(int32_t symbology, const std::string& data
 // bar stays; the room comes out of barcodeHeight, so the framed symbol is barcodeHeight tall (wide,
 // turned a quarter) and a caption one barcodeHeight below its top stands clear of it. Without the library, or when no barcode comes back, the element keeps its raster and
 // its natural size, placed at (x, y), and the outcome says why.
+// Turned a quarter, the bars' widths run down the head and the code prints as whole dots
+// (printDots) on the rows of `grid` its place falls on. A stretch is taken in whole modules along
+// the bars' widths and as the bars' height across (codeStretch): the element is its raster's size.
 BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding* barvel, BarcodeScratchFile& scratch,
-                             Ui& ui);
+                             Ui& ui, const DotRowGrid* grid = nullptr);
+
+// A code's stored stretch, held to sane values: `along` the way its modules run (scaleX upright,
+// scaleY turned a quarter), `across` the other way.
+struct CodeStretch {
+  double along = 1.0, across = 1.0;
+};
+CodeStretch codeStretch(const CText& e);
+// The whole module nearest to `module` stretched by `scale`, 1 .. kMaxModuleDots.
+int32_t wholeModules(int32_t module, double scale);
 
 
 // Draws a barcode of libzint's symbologies (100..104) by the options it holds: each module
-// `moduleDots` printed dots across and down, for the dot rows of `grid` (when given) the element's
-// place falls on, turned by its rotation and framed. A linear GS1-128 keeps barcodeHeight for its
+// `moduleDots` printed dots across and down (its stretch taken in whole modules), turned by its
+// rotation and framed. A code whose modules run down the head prints as whole dots (printDots),
+// its canvas raster showing it on the rows of `grid` (when given) the element's place falls on. A linear GS1-128 keeps barcodeHeight for its
 // bars (less the frame's room). Data the symbology cannot take is Refused with the reason, drawing
 // nothing: the element keeps its raster.
 BarcodeOutcome renderZintBarcode(CText& e, int32_t x, int32_t y, const DotRowGrid* grid, Ui& ui);

@@ -10,7 +10,7 @@ void Renderer::renderText(CText& e, int32_t x, int32_t y) { mq::renderText(e, x,
 void Renderer::renderPicture(CText& e, int32_t x, int32_t y) { mq::renderPicture(e, x, y, ui_); }
 void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) {
   lastBarcode_ = isZintSymbology(e.barcodeSymbology) ? renderZintBarcode(e, x, y, &grid_, ui_)
-                                                     : mq::renderBarcode(e, x, y, barvel_, scratch_, ui_);
+                                                     : mq::renderBarcode(e, x, y, barvel_, scratch_, ui_, &grid_);
 }
 
 bool Renderer::barcodeDrawn(std::string* why) const {
@@ -25,7 +25,7 @@ std::optional<std::string> Renderer::barcodeRefusal(const CText& e) {
   if (!zint && !barcodesAvailable()) return std::nullopt;
   CText trial(e);
   const BarcodeOutcome o = zint ? renderZintBarcode(trial, e.rect.left, e.rect.top, &grid_, ui_)
-                                : mq::renderBarcode(trial, e.rect.left, e.rect.top, barvel_, scratch_, ui_);
+                                : mq::renderBarcode(trial, e.rect.left, e.rect.top, barvel_, scratch_, ui_, &grid_);
   if (o.drawn()) return std::nullopt;
   return o.reason;
 }

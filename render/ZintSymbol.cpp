@@ -27,6 +27,7 @@ bool ascii(std::string_view s) {
 bool moduleAt(const zint_symbol& s, int row, int column) { return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1; }
 
 constexpr std::size_t kMaxGs1_128Characters = 48;
+constexpr int32_t kPdf417RowModules = 3;
 
 // libzint ends a field with FNC1 unless its AI's first two digits are in its own list of
 // predefined lengths, which still holds 23 (AI 235 is of variable length now).
@@ -186,7 +187,10 @@ ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOption
   const bool linear = symbology == kSymbologyGs1_128;
   out.dark.resize(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->rows));
   for (int r = 0; r < s->rows; ++r) {
-    out.rowHeight.push_back(linear ? 0 : std::max(1, static_cast<int32_t>(std::lround(s->row_height[r]))));
+    // PDF417's rows are at least three modules tall, as its readers expect; the others' rows are
+    // what the encoder gives (a matrix code's are one module).
+    const int32_t least = symbology == kSymbologyPdf417 ? kPdf417RowModules : 1;
+    out.rowHeight.push_back(linear ? 0 : std::max(least, static_cast<int32_t>(std::lround(s->row_height[r]))));
     for (int c = 0; c < s->width; ++c) out.dark[static_cast<std::size_t>(r) * s->width + c] = moduleAt(*s, r, c);
   }
   return out;

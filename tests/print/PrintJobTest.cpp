@@ -445,7 +445,7 @@ TEST_F(JobTest, ABarcodeTheLibraryRefusesNeverPrints) {
 
   // Refused for the next print: the job ends before it, with "$S0!", and the old bars never go out.
   ElementList label;
-  test::addCounterEan8(label, r(), 9999998, test::kAreaOrigin + 4, test::kAreaOrigin + 10);
+  test::addCounterEan8(label, r(), 9999998, test::kAreaOrigin + 12, test::kAreaOrigin + 10);
   job->loadElements(label);
   ui.messages.clear();
   record.ends.clear();

@@ -115,13 +115,13 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   initMeasureText(*measure, 5, gbk("米"), measure->rect.left, measure->rect.top, r.ui());
   elements.push_back(std::move(measure));
   // The second head's band: a Code 128 barcode whose data is its caption, "LOT" and a counter.
-  auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 206, -16, "Arial");
+  auto caption = textElement(r, kKindCaption, "", kOrigin + 12, kOrigin + 206, -16, "Arial");
   caption->partKind = {1, 2, 0};
   caption->partText[0] = "LOT";
   countingPart(*caption, 41);
   caption->partLoop[1] = 1;
   auto barcode = composeWithBarcode(r, *caption, made, 23, 60);  // Code 128, sets chosen automatically
-  r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 142);
+  r.renderBarcode(*barcode, kOrigin + 12, kOrigin + 142);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
   elements.push_back(textElement(r, kKindText, "保质期 180 天", kOrigin + 260, kOrigin + 150, -24, "黑体"));
