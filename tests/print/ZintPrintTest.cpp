@@ -191,7 +191,7 @@ TEST_F(ZintPrint, PrintedBarcodesCarryTheirCaptionsData) {
   };
   const LabelGeometry g;
   PrintOptions o;
-  o.editWidthMm = 65;
+  o.editWidthMm = 80;  // the longest GS1-128 here and its quiet zones fit
   auto p = printGeometry(o, g);
   ASSERT_TRUE(p);
   r().setDotRows(dotRowGrid(o, g));
