@@ -176,7 +176,7 @@ std::string WordsFormatter::make_option_opts(const CLI::Option* opt) const {
     static const std::pair<const char*, const char*> kinds[] = {
         {"output", "FILE"}, {"journal", "FILE"}, {"log", "FILE"},      {"document", "FILE.hd"}, {"save", "FOLDER"},
         {"store", "URL"},   {"station", "NAME"}, {"face", "NAME"},     {"sheet", "NAME"},       {"pool", "NAME"},
-        {"since", "TIME"},  {"chinese", "TEXT"}, {"readings", "LIST"}, {"ports", "LIST"},       {"tcp-address", "ADDRESS"}};
+        {"since", "TIME"},  {"chinese", "CHARACTERS"}, {"readings", "LIST"}, {"ports", "LIST"},       {"tcp-address", "ADDRESS"}};
     const std::string name = plainName(opt);
     for (const auto& [option, what] : kinds)
       if (name == option) value = what;
