@@ -62,6 +62,9 @@ PlantCalendarWindow::PlantCalendarWindow(const ComConfig& config, const Clock& c
   connect(calendarMonths_, &QCheckBox::toggled, this, [this] { showPreview(); });
 
   preview_ = named(new QLabel(this), QStringLiteral("按当前设置"));
+  // Room for a reason as long as it comes: the dialog keeps its size whatever the line says.
+  preview_->setWordWrap(true);
+  preview_->setFixedHeight(preview_->fontMetrics().lineSpacing() * 3 + 4);
   layout->addWidget(preview_);
   FootButtons foot = addFootButtons(this, layout, QString(), QStringLiteral("取消"));
   connect(foot.ok, &QPushButton::clicked, this, &PlantCalendarWindow::accept);
