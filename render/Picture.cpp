@@ -222,6 +222,18 @@ std::optional<std::string> barvelText(int32_t symbology, const std::string& data
     if (why) *why = gbkToUtf8Lossy(check.error);
     return std::nullopt;
   }
+  // The set a symbology keeps to: a field it cannot carry is named as the data was written.
+  for (const Gs1Field& f : check.fields) {
+    for (char c : f.ai + f.data) {
+      const bool fits = symbology == 22 ? c >= '0' && c <= '9' : symbology == 20 ? !(c >= 'a' && c <= 'z') : true;
+      if (fits) continue;
+      if (why)
+        *why = gbkToUtf8Lossy("(" + f.ai + ") " + f.data) +
+               (symbology == 22 ? "：EAN128C只能编码数字，这里有 '" : "：EAN128A不能编码小写字母，这里有 '") +
+               std::string(1, c) + "'";
+      return std::nullopt;
+    }
+  }
   // As GS1-128 of libzint: at most 48 data characters, the separators counted.
   constexpr std::size_t kMaxCharacters = 48;
   const std::string text = gs1ElementString(check.fields);

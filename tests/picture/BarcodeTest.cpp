@@ -217,7 +217,8 @@ TEST_F(BarcodeTest, LibraryGs1_128TakesCheckedGs1DataOnly) {
       {21, "(01)09501101530004", nullptr, "(01) 09501101530004：校验位应为3"},
       {20, "(10)A(10)B", nullptr, "(10)出现了两次"},
       {21, "Hello", nullptr, "不是GS1数据"},
-      {22, "(10)ABC", nullptr, "EAN128C 只能编码数字"},
+      {22, "(01)09501101530003(10)ABC", nullptr, "(10) ABC：EAN128C只能编码数字，这里有 'A'"},
+      {20, "(10)lot", nullptr, "(10) lot：EAN128A不能编码小写字母，这里有 'l'"},
       {21, "(21)12345678901234567890(10)12345678901234567890(20)01", nullptr, "GS1-128最多48个数据字符（含分隔符），这里有50个"},
   };
   for (const auto& c : cases) {
