@@ -149,11 +149,13 @@ TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
                {csv, csv + " is not a label (.hd) document"},
                {png, png + " is not a label (.hd) document"},
                {(dir / "none.hd").string(), "文件或文件夹不存在"}};
-  for (const auto& c : cases) {
-    CliRun r = test::cli("info " + c.path);
-    EXPECT_EQ(r.status, 1) << c.path;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
-  }
+  for (const auto& c : cases)
+    for (const std::string& command : {std::string("info "), "render -o " + (dir / "out.png").string() + " ",
+                                       "dots -o " + (dir / "out").string() + " "}) {
+      CliRun r = test::cli(command + c.path);
+      EXPECT_EQ(r.status, 1) << command << c.path;
+      EXPECT_NE(r.out.find(c.reason), std::string::npos) << command << "\n" << r.out;
+    }
   // A start row past the data is named, not an empty answer.
   CliRun past = test::cli("rows " + csv + " --from 10");
   EXPECT_EQ(past.status, 1);

@@ -5,6 +5,7 @@
 #include "model/CText.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "render/Application.h"
 #include "render/Resolution.h"
 
@@ -61,9 +62,15 @@ std::string cannotWrite(const std::string& file, const std::string& why) {
   return saidInChinese(reason) ? "不能写入 " + file + "：" + reason : "cannot write " + file + ": " + reason;
 }
 
+std::string notALabel(const std::string& file) { return file + " is not a label (.hd) document, or it is damaged"; }
+
 CMarquillDoc& openDocument(Application& application, const std::string& file) {
   std::string error;
-  if (!application.initInstance({file}, &error)) fail(cannotRead(file, error));
+  if (!application.initInstance({file}, &error)) {
+    // A file that reads, but not as a label (a sheet, a picture given the suffix), is named as such.
+    if (readFile(file, CMarquillDoc::kMaxFileBytes)) fail(notALabel(file));
+    fail(cannotRead(file, error));
+  }
   return application.document();
 }
 

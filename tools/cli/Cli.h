@@ -35,6 +35,9 @@ void addDpiOption(CLI::App* sub, double& dpi);
 // document does not open.
 CMarquillDoc& openDocument(Application& application, const std::string& file);
 
+// "FILE is not a label (.hd) document, or it is damaged": for a file that reads, but not as a label.
+std::string notALabel(const std::string& file);
+
 // That `file` could not be read or written, and why, as one sentence in the language of `why`:
 // the engine says why in Chinese ("不能读取 x.hd：文件或文件夹不存在"), a library may in English
 // ("cannot write x.png: image too large").

@@ -234,7 +234,7 @@ Registrar reg([](CLI::App& app) {
     if (!bytes) fail("cannot read " + *file + ": " + error);
     // A file that does not read as a label (a sheet, a picture given the suffix) is named as such,
     // not by the record it happened to stop in.
-    if (!doc.read(*bytes)) fail(*file + " is not a label (.hd) document, or it is damaged");
+    if (!doc.read(*bytes)) fail(notALabel(*file));
     if (*json) {
       ordered_json j = documentJson(doc);
       j["plantCalendar"] = plantCalendarJson(doc.config());
