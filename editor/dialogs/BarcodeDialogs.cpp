@@ -40,6 +40,17 @@ std::string tooLongMessage(int32_t symbology, std::size_t bytes) {
          std::to_string(bytes) + gbk("个字节。请在“数据格式”中缩短数据。");
 }
 
+// A segment's text is kept in a part of 255 bytes at most, from which every print composes the
+// data: a longer one would print cut.
+std::string segmentTooLong(const BarcodeSegments& segments) {
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    if (segments[i].text.size() > CText::kPartTextCapacity - 1)
+      return gbk("条码数据太长：第") + std::to_string(i + 1) + gbk("段最多") +
+             std::to_string(CText::kPartTextCapacity - 1) + gbk("个字节，现在有") + std::to_string(segments[i].text.size()) +
+             gbk("个字节。请把它分成几段。");
+  return "";
+}
+
 }  // namespace
 
 // --- segments ---
@@ -305,6 +316,7 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   if (data.empty()) return last_ = Preview::Empty;
   if (data.size() > maxBarcodeText(symbology))
     return fail(Preview::TooLong, tooLongMessage(symbology, data.size()), "提醒");
+  if (const std::string why = segmentTooLong(segments); !why.empty()) return fail(Preview::TooLong, why, "提醒");
   if (isZintSymbology(symbology)) {
     // Drawn as the print draws it, upright and without its frame.
     CText e;
@@ -341,6 +353,10 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
 bool BarcodeDialog::ok(Ui& ui) const {
   if (data.size() > maxBarcodeText(symbology)) {
     ui.messageBox(tooLongMessage(symbology, data.size()), gbk("提醒"));
+    return false;
+  }
+  if (const std::string why = segmentTooLong(segments); !why.empty()) {
+    ui.messageBox(why, gbk("提醒"));
     return false;
   }
   if (last_ == Preview::BadData) {

@@ -286,6 +286,23 @@ TEST(BarcodeDialog, DataLongerThanTheLibraryTakesIsRefused) {
   d.data = std::string(5000, 'a');
   EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::BadData);
   EXPECT_TRUE(ui.messages.size() == 1 && ui.messages[0].text.find(gbk("放不进QR Code")) != std::string::npos);
+
+  // Made of segments, each is kept in a part of 255 bytes that every print composes from: a longer
+  // one is refused, never cut.
+  ui.messages.clear();
+  BarcodeDataDialog data;
+  data.rows[0] = {1, std::string(255, 'A')};
+  data.rows[1] = {1, std::string(255, 'B')};
+  data.rows[2] = {1, std::string(190, 'C')};
+  d.dataAccepted(data);
+  EXPECT_EQ(d.data.size(), 700u);
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::Shown);
+  data.rows[2].text.assign(256, 'C');
+  d.dataAccepted(data);
+  EXPECT_EQ(d.preview(r, ui, true), BarcodeDialog::Preview::TooLong);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(gbkToUtf8Lossy(ui.messages[0].text), "条码数据太长：第3段最多255个字节，现在有256个字节。请把它分成几段。");
+  EXPECT_FALSE(d.ok(ui));
 }
 
 TEST(BarcodeDialog, Gs1DataLackingARequiredAiIsShownWithANoteOnly) {
