@@ -13,8 +13,38 @@ std::string poolOfPath(const std::string& path) {
   return path.rfind(kPoolPrefix, 0) == 0 ? path.substr(kPoolPrefix.size()) : std::string();
 }
 
-ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools)
-    : sheetName(gbk("Sheet1")), ui_(ui), sheetRowCount_(sheetRowCount), poolSource_(std::move(pools)) {}
+ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools, PoolImporter importer)
+    : sheetName(gbk("Sheet1")),
+      ui_(ui),
+      sheetRowCount_(sheetRowCount),
+      poolSource_(std::move(pools)),
+      importer_(std::move(importer)) {}
+
+bool ExternalDataDialog::importCodes(const std::string& name, const std::string& file, int column,
+                                     const std::string* sheet) {
+  const std::string caption = gbk("提醒");
+  auto utf8Name = gbkToUtf8(name);
+  if (!importer_) return false;
+  if (!utf8Name || utf8Name->empty()) {
+    ui_.messageBox(gbk("请输入代码池的名称。"), caption);
+    return false;
+  }
+  if (file.empty()) {
+    ui_.messageBox(gbk("请选择要导入的代码文件或表格文件。"), caption);
+    return false;
+  }
+  const PoolImport r = importer_(*utf8Name, file, column, sheet);
+  if (r.failure) {
+    ui_.messageBox(gbk("代码没有导入：") + utf8ToGbkLossy(*r.failure), caption);
+    return false;
+  }
+  ui_.messageBox(gbk("代码池“") + name + gbk("”导入了") + std::to_string(r.imported) + gbk("个代码") +
+                     (r.refused > 0 ? gbk("，") + std::to_string(r.refused) + gbk("个已在池中的重复代码没有导入。") : gbk("。")),
+                 gbk("提示"));
+  pool = name;
+  readPools();
+  return true;
+}
 
 std::string ExternalDataDialog::fileFilter() {
   return gbk("表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|"

@@ -32,12 +32,21 @@ struct StorePools {
 };
 // Asked only when the dialog shows the pools, so the file way never opens the store.
 using PoolSource = std::function<StorePools()>;
+// Imports codes into a pool of the job store: the pool (UTF-8), a code file or a spreadsheet
+// (UTF-8 path), its column from 1 and its sheet (GBK; null: the first). The codes imported and
+// refused as duplicates, or why nothing was imported (UTF-8).
+struct PoolImport {
+  int64_t imported = 0, refused = 0;
+  std::optional<std::string> failure;
+};
+using PoolImporter = std::function<PoolImport(const std::string& pool, const std::string& file, int column,
+                                              const std::string* sheet)>;
 
 class ExternalDataDialog {
  public:
   // `sheetRowCount` is the editor's: the dialog sets it to the chosen sheet's row count.
   // `pools` lists the job store's pools; without it the store has none to offer.
-  ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools = {});
+  ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSource pools = {}, PoolImporter importer = {});
 
   // Filter of the file box: "description|patterns|" pairs, every kind the reader takes first.
   static std::string fileFilter();
@@ -73,6 +82,11 @@ class ExternalDataDialog {
   bool workbookFields() const { return source_ == Source::Workbook; }
   // A pool picked from the list: an entry of `pools`.
   void poolChosen(const std::string& name) { pool = name; }
+  // "导入代码...": the codes of `file` (UTF-8 path; a spreadsheet's `column` and `sheet`, GBK or
+  // null for the first) into the pool `name` (GBK, a new one or one listed). Says how it went;
+  // after an import the pools are read again and that pool is the one chosen.
+  bool canImport() const { return static_cast<bool>(importer_); }
+  bool importCodes(const std::string& name, const std::string& file, int column, const std::string* sheet);
 
   // The font box's choice.
   void fontChosen(const LogFont& font) { font_ = font; }
@@ -121,6 +135,7 @@ class ExternalDataDialog {
   Ui& ui_;
   int32_t& sheetRowCount_;
   PoolSource poolSource_;
+  PoolImporter importer_;
   LogFont font_;
   bool busy_ = false;
   Source source_ = Source::Workbook;

@@ -1,8 +1,11 @@
 #include "store/CodeFile.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "exceldata/ExcelReader.h"
+#include "platform/Files.h"
 #include "platform/Gbk.h"
 
 namespace mq {
@@ -142,6 +145,77 @@ std::optional<std::vector<std::string>> readCodeText(std::string_view bytes, std
     }
     at = nl + 1;
   }
+  return codes;
+}
+
+namespace {
+
+constexpr std::size_t kMaxCodeFile = 512u << 20;
+
+std::string trimmedCode(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+bool isCodeSheet(const std::string& file) {
+  auto lower = file;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* end : {".xls", ".xlsx", ".csv"}) {
+    const std::string e = end;
+    if (lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::string>> readPoolCodes(const std::string& file, int column, const std::string* sheetName,
+                                                      std::string* error) {
+  auto failed = [&](std::string why) -> std::optional<std::vector<std::string>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (!isCodeSheet(file)) {
+    if (sheetName || column != 1) return failed(file + ": --column and --sheet are for spreadsheets (.xls, .xlsx, .csv)");
+    std::string why;
+    auto text = readFile(file, kMaxCodeFile, &why);
+    if (!text) return failed(file + ": " + why);
+    auto read = readCodeText(*text, &why);
+    if (!read) return failed(file + ", " + why + "; nothing was imported");
+    return read;
+  }
+  ExcelReader reader;
+  std::string sheet;
+  if (sheetName) {
+    sheet = *sheetName;
+  } else {
+    if (!reader.OpenPath(file, "")) return failed(reader.reason());
+    auto names = reader.sheetNames();
+    if (names.empty()) return failed(file + ": the workbook has no sheets");
+    sheet = names.front();
+    reader.Close();
+  }
+  std::vector<std::string> codes, row;
+  if (!reader.OpenPath(file, sheet) || !reader.OpenSheet(row)) return failed(reader.reason());
+  int32_t rowNumber = 0;
+  do {
+    ++rowNumber;
+    if (!reader.ReadRow(row)) return failed(reader.reason());
+    if (static_cast<std::size_t>(column) > row.size()) continue;
+    // A character the sheet held and GBK has not was read as "?": two codes could become one.
+    for (int32_t c : reader.replacedColumns())
+      if (c == column)
+        return failed(file + ", row " + std::to_string(rowNumber) +
+                      ": the code holds a character the label cannot print (GBK has no such character); nothing was "
+                      "imported");
+    if (auto code = trimmedCode(gbkToUtf8Lossy(row[static_cast<std::size_t>(column) - 1])); !code.empty()) {
+      if (std::string why = codeFault(code); !why.empty())
+        return failed(file + ", row " + std::to_string(rowNumber) + ": the code holds " + why + "; nothing was imported");
+      codes.push_back(code);
+    }
+  } while (reader.MoveNext());
   return codes;
 }
 

@@ -17,4 +17,13 @@ std::optional<std::vector<std::string>> readCodeText(std::string_view bytes, std
 // Why `code` (UTF-8) cannot be a code a label prints, or empty.
 std::string codeFault(std::string_view code);
 
+// Whether `file` is named as a spreadsheet (.xls, .xlsx, .csv) rather than a code file.
+bool isCodeSheet(const std::string& file);
+
+// The codes to import into a pool: those of a code file (above), or of one column (from 1) of a
+// spreadsheet's sheet (`sheet` GBK; null: the first), blanks passed over; a code the label cannot
+// print refuses the whole file. nullopt with *error (UTF-8, naming the file and the row).
+std::optional<std::vector<std::string>> readPoolCodes(const std::string& file, int column, const std::string* sheet,
+                                                      std::string* error);
+
 }  // namespace mq

@@ -321,6 +321,43 @@ TEST(ExternalDataDialog, SaysWhyThereIsNoPoolToChoose) {
   }
 }
 
+TEST(ExternalDataDialog, CodesImportedIntoAPoolFromTheDialog) {
+  RecordingUi ui;
+  int32_t rows = 0;
+  Pools store{{{{"gs1", 10}}, std::nullopt}};
+  std::vector<std::string> asked;
+  PoolImport answer{3, 1, std::nullopt};
+  ExternalDataDialog dlg(ui, rows, store.source(),
+                         [&](const std::string& pool, const std::string& file, int column, const std::string* sheet) {
+                           asked.push_back(pool + "|" + file + "|" + std::to_string(column) + "|" + (sheet ? *sheet : "-"));
+                           return answer;
+                         });
+  dlg.init({});
+  ASSERT_TRUE(dlg.canImport());
+  dlg.sourceChosen(ExternalDataDialog::Source::Pool);
+  // A name and a file are needed.
+  EXPECT_FALSE(dlg.importCodes("", "/tmp/codes.txt", 1, nullptr));
+  EXPECT_FALSE(dlg.importCodes(gbk("批号"), "", 1, nullptr));
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_TRUE(asked.empty());
+  ui.messages.clear();
+  // Imported into a new pool: how many, the duplicates; the pools read again, the new one chosen.
+  store.answer.pools.push_back({"批号", 3});
+  const std::string sheet = gbk("表1");
+  ASSERT_TRUE(dlg.importCodes(gbk("批号"), "/tmp/codes.xls", 2, &sheet));
+  EXPECT_EQ(asked, std::vector<std::string>{"批号|/tmp/codes.xls|2|" + sheet});
+  EXPECT_EQ(ui.messages, (Messages{{gbk("代码池“批号”导入了3个代码，1个已在池中的重复代码没有导入。"), gbk("提示")}}));
+  EXPECT_EQ(store.asked, 2);
+  EXPECT_EQ(dlg.pool, gbk("批号"));
+  EXPECT_EQ(dlg.pools.size(), 2u);
+  // Refused: why, and nothing else changes.
+  ui.messages.clear();
+  answer = {0, 0, std::string("codes.txt, line 2: a control character")};
+  EXPECT_FALSE(dlg.importCodes(gbk("批号"), "/tmp/codes.txt", 1, nullptr));
+  EXPECT_EQ(ui.messages, (Messages{{gbk("代码没有导入：codes.txt, line 2: a control character"), gbk("提醒")}}));
+  EXPECT_EQ(store.asked, 2);
+}
+
 TEST(ColumnTexts, LetterThenASpacePerCharacterOfTheFirstCell) {
   EXPECT_EQ(columnElementTexts({"A", "B", "C", "D"}, {"item1", "", gbk("批号1"), "x"}),
             (std::vector<std::string>{"A     ", "B", "C   ", "D "}));

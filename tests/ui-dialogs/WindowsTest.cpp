@@ -258,6 +258,25 @@ TEST_F(Windows, StorePoolsComeFromTheStore) {
   const StorePools none = listStorePools("mysql://db");
   ASSERT_TRUE(none.failure);
   EXPECT_NE(none.failure->find("is not a store"), std::string::npos);
+
+  // Imported from a code file: the new codes, the ones already there refused; a file with a code
+  // the label cannot print imports nothing.
+  const std::string codes = dir + "/codes.txt";
+  {
+    std::ofstream(codes) << "c3\nc4\n\nc5\n";
+  }
+  PoolImport r = importStorePool(url, "gs1", codes, 1, nullptr);
+  ASSERT_FALSE(r.failure) << *r.failure;
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_EQ(listStorePools(url).pools[0].free, 5);
+  {
+    std::ofstream(codes) << "c6\nc\x01" "7\n";
+  }
+  r = importStorePool(url, "gs1", codes, 1, nullptr);
+  ASSERT_TRUE(r.failure);
+  EXPECT_NE(r.failure->find("line 2"), std::string::npos) << *r.failure;
+  EXPECT_EQ(listStorePools(url).pools[0].free, 5);
   std::filesystem::remove_all(dir);
 }
 

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "exceldata/ExcelReader.h"
-#include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Json.h"
 #include "store/CodeFile.h"
@@ -14,70 +12,18 @@
 namespace mq::cli {
 namespace {
 
-constexpr std::size_t kMaxCodeFile = 512u << 20;
-
-std::string trimmed(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-bool isSheet(const std::string& file) {
-  auto lower = file;
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* end : {".xls", ".xlsx", ".csv"}) {
-    const std::string e = end;
-    if (lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
-  }
-  return false;
-}
-
-// The codes of a text file (one a line: see store/CodeFile.h) or of one column of a sheet; blank ones
-// are passed over, and a code the label cannot print refuses the file.
+// The codes of a text file or of one column of a sheet (see store/CodeFile.h).
 std::vector<std::string> readCodes(const std::string& file, int column, const std::string& sheetName, bool sheetGiven) {
-  std::vector<std::string> codes;
-  if (!isSheet(file)) {
-    if (sheetGiven || column != 1) fail(file + ": --column and --sheet are for spreadsheets (.xls, .xlsx, .csv)");
-    std::string error;
-    auto text = readFile(file, kMaxCodeFile, &error);
-    if (!text) fail(file + ": " + error);
-    auto read = readCodeText(*text, &error);
-    if (!read) fail(file + ", " + error + "; nothing was imported");
-    return *read;
-  }
-  ExcelReader reader;
   std::string sheet;
   if (sheetGiven) {
     auto g = utf8ToGbk(sheetName);
     if (!g) fail("the sheet name holds a character that GBK cannot hold");
     sheet = *g;
-  } else {
-    if (!reader.OpenPath(file, "")) fail(reader.reason());
-    auto names = reader.sheetNames();
-    if (names.empty()) fail(file + ": the workbook has no sheets");
-    sheet = names.front();
-    reader.Close();
   }
-  std::vector<std::string> row;
-  if (!reader.OpenPath(file, sheet) || !reader.OpenSheet(row)) fail(reader.reason());
-  int32_t rowNumber = 0;
-  do {
-    ++rowNumber;
-    if (!reader.ReadRow(row)) fail(reader.reason());
-    if (static_cast<std::size_t>(column) > row.size()) continue;
-    // A character the sheet held and GBK has not was read as "?": two codes could become one.
-    for (int32_t c : reader.replacedColumns())
-      if (c == column)
-        fail(file + ", row " + std::to_string(rowNumber) + ": the code holds a character the label cannot print "
-             "(GBK has no such character); nothing was imported");
-    if (auto code = trimmed(gbkToUtf8Lossy(row[static_cast<std::size_t>(column) - 1])); !code.empty()) {
-      if (std::string why = codeFault(code); !why.empty())
-        fail(file + ", row " + std::to_string(rowNumber) + ": the code holds " + why + "; nothing was imported");
-      codes.push_back(code);
-    }
-  } while (reader.MoveNext());
-  return codes;
+  std::string error;
+  auto codes = readPoolCodes(file, column, sheetGiven ? &sheet : nullptr, &error);
+  if (!codes) fail(error);
+  return *codes;
 }
 
 Registrar reg([](CLI::App& app) {

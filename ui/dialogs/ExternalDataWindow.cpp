@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -72,6 +73,10 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   poolNote_->setWordWrap(true);
   poolNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(poolNote_, r++, 1, 1, 2);
+  import_ = button(QStringLiteral("导入代码..."), this);
+  import_->setToolTip(QStringLiteral("把代码文件或表格的一列导入作业存储的代码池"));
+  import_->setVisible(d_.canImport());
+  grid->addWidget(import_, r - 2, 2);
   layout->addLayout(grid);
   preview_ = named(new QTableWidget(this), QStringLiteral("预览"));
   preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -112,6 +117,7 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   connect(foot.font, &QPushButton::clicked, this, [this] {
     if (auto f = s_.fonts.chooseFont(this, d_.font())) d_.fontChosen(*f);
   });
+  connect(import_, &QPushButton::clicked, this, &ExternalDataWindow::importCodes);
   connect(foot.ok, &QPushButton::clicked, this, &ExternalDataWindow::accept);
   connect(foot.cancel, &QPushButton::clicked, this, &ExternalDataWindow::reject);
 }
@@ -127,6 +133,68 @@ bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void ExternalDataWindow::importCodes() {
+  QDialog box(this);
+  setUpDialog(&box, QStringLiteral("导入代码"));
+  auto* layout = new QVBoxLayout(&box);
+  auto* grid = new QGridLayout;
+  int r = 0;
+  auto* name = new QLineEdit(fromGbk(d_.pool), &box);
+  addLabelled(grid, r, QStringLiteral("代码池名称"), name);
+  auto* file = new QLineEdit(&box);
+  file->setReadOnly(true);
+  file->setMinimumWidth(300);
+  addLabelled(grid, r, QStringLiteral("代码文件"), file);
+  auto* browse = button(QStringLiteral("浏览"), &box);
+  grid->addWidget(browse, r - 1, 2);
+  auto* column = new QSpinBox(&box);
+  column->setRange(1, 256);
+  addLabelled(grid, r, QStringLiteral("表格的列"), column);
+  auto* sheet = new QLineEdit(&box);
+  sheet->setPlaceholderText(QStringLiteral("第一个表单"));
+  addLabelled(grid, r, QStringLiteral("表单名"), sheet);
+  auto* note = new QLabel(QStringLiteral("代码文件每行一个代码；表格取一列的代码。池中已有的代码不再导入。"), &box);
+  note->setWordWrap(true);
+  layout->addLayout(grid);
+  layout->addWidget(note);
+  const FootButtons foot = addFootButtons(&box, layout, QString(), QStringLiteral("取消"));
+  // The column and the sheet are a spreadsheet's.
+  auto showKind = [=] {
+    const QString f = file->text().toLower();
+    const bool sheetFile = f.endsWith(QLatin1String(".xls")) || f.endsWith(QLatin1String(".xlsx")) || f.endsWith(QLatin1String(".csv"));
+    column->setEnabled(sheetFile);
+    sheet->setEnabled(sheetFile);
+  };
+  showKind();
+  connect(browse, &QPushButton::clicked, &box, [this, &box, file, showKind] {
+    const char* filter = "代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|";
+    if (auto picked = s_.files.openFile(&box, QStringLiteral("导入代码"), filter)) file->setText(QString::fromStdString(*picked));
+    showKind();
+  });
+  connect(foot.cancel, &QPushButton::clicked, &box, &QDialog::reject);
+  connect(foot.ok, &QPushButton::clicked, &box, [this, &box, name, file, column, sheet] {
+    auto poolName = utf8ToGbk(toUtf8(name->text().trimmed()));
+    if (!poolName) {
+      s_.ui.messageBox(gbk("代码池的名称里有GBK不能表示的字符。"), gbk("提醒"));
+      return;
+    }
+    std::optional<std::string> sheetName;
+    if (sheet->isEnabled() && !sheet->text().trimmed().isEmpty()) {
+      sheetName = utf8ToGbk(toUtf8(sheet->text().trimmed()));
+      if (!sheetName) {
+        s_.ui.messageBox(gbk("表单名里有GBK不能表示的字符。"), gbk("提醒"));
+        return;
+      }
+    }
+    const int col = column->isEnabled() ? column->value() : 1;
+    if (d_.importCodes(*poolName, toUtf8(file->text()), col, sheetName ? &*sheetName : nullptr)) box.accept();
+  });
+  if (box.exec() != QDialog::Accepted) return;
+  pool_->setChecked(true);
+  d_.sourceChosen(ExternalDataDialog::Source::Pool);
+  showSource();
 }
 
 void ExternalDataWindow::showSource() {

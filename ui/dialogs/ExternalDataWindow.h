@@ -44,6 +44,9 @@ class ExternalDataWindow : public QDialog {
   QPushButton* browse_;
   QListWidget* pools_;
   QLabel* poolNote_;
+  QPushButton* import_;
+  // "导入代码": a pool's name, the code file or spreadsheet, its column and sheet; then the import.
+  void importCodes();
 };
 
 }  // namespace mq

@@ -72,7 +72,7 @@ bool QtPropertyDialogs::barcode(CText& barcode, CText& caption, DialogUse use) {
 
 bool QtPropertyDialogs::externalData(ExternalDataChoice& choice, DialogUse use) {
   // The store is opened only when the operator turns to its pools.
-  ExternalDataDialog d(ui_, sheetRowCount_, configuredStorePools);
+  ExternalDataDialog d(ui_, sheetRowCount_, configuredStorePools, importConfiguredStorePool);
   if (use == DialogUse::Edit) d.initFrom(choice.path, choice.sheet, choice.startRow, choice.endRow, choice.column, choice.font);
   else d.init(dialogLogFont());
   DialogServices s = services();

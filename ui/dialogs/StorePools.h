@@ -11,4 +11,11 @@ StorePools listStorePools(const std::string& url);
 // The same for the store the program's settings name (the one its print runs record in).
 StorePools configuredStorePools();
 
+// Imports the codes of a code file or a spreadsheet's column into a pool of the store at `url`
+// (made when there is none yet), all or nothing.
+PoolImport importStorePool(const std::string& url, const std::string& pool, const std::string& file, int column,
+                           const std::string* sheet);
+// Into the store the program's settings name.
+PoolImport importConfiguredStorePool(const std::string& pool, const std::string& file, int column, const std::string* sheet);
+
 }  // namespace mq
