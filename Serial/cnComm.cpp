@@ -76,6 +76,7 @@ constexpr uint64_t kTagWake = 0, kTagInput = 1, kTagOutput = 2;
 constexpr auto kCountersPeriod = std::chrono::milliseconds(50);
 constexpr auto kCloseDrainLimit = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxQueuedOutput = 4u << 20;
+constexpr std::size_t kMaxStamps = 256;
 
 bool readCounters(int fd, LineCounters* out) {
   serial_icounter_struct c{};
@@ -245,12 +246,15 @@ bool cnComm::Open() {
   {
     std::lock_guard lock(rxMutex_);
     rxTaken_ = rxNotified_ = 0;
+    rxStamps_.clear();
   }
+  readMarks_.clear();
   {
     std::lock_guard lock(mutex_);
     session_ = std::make_shared<Session>();
     output_.clear();
     outputBytes_ = 0;
+    written_ = gone_ = 0;
     txEmptyOwed_ = false;
     outWatched_ = false;
     hungUp_ = false;
@@ -289,6 +293,7 @@ bool cnComm::SetupPort() {
   if (tcp_) discardQueued(fd_);
   else ok = ::tcflush(fd_, TCIOFLUSH) == 0;
   rxTaken_ = rxNotified_ = 0;
+  rxStamps_.clear();
   return ok;
 }
 
@@ -297,6 +302,7 @@ void cnComm::discardInput() {
   if (tcp_) discardQueued(fd_);
   else ::tcflush(fd_, TCIFLUSH);
   rxTaken_ = rxNotified_ = 0;
+  rxStamps_.clear();
 }
 
 bool cnComm::IsStandardSpeed(int32_t speed) { return speedCode(speed).has_value(); }
@@ -367,6 +373,7 @@ uint32_t cnComm::takeLineErrors() {
 }
 
 uint32_t cnComm::Read(void* buffer, uint32_t size, uint32_t timeoutMs) {
+  readMarks_.clear();
   if (!IsOpen() || size == 0) return 0;
   if (takeLineErrors()) {
     discardInput();
@@ -379,11 +386,33 @@ uint32_t cnComm::Read(void* buffer, uint32_t size, uint32_t timeoutMs) {
   do n = ::read(fd_, buffer, std::min<uint32_t>(size, static_cast<uint32_t>(queued)));
   while (n < 0 && errno == EINTR);
   if (n <= 0) return 0;
+  // Each byte takes the mark of the first arrival the monitor saw that covers it; a byte read
+  // before the monitor saw it arrive takes what has left by now.
+  uint64_t now;
+  {
+    std::lock_guard out(mutex_);
+    now = leftLocked();
+  }
+  readMarks_.resize(static_cast<std::size_t>(n), now);
+  auto stamp = rxStamps_.begin();
+  for (ssize_t i = 0; i < n; ++i) {
+    while (stamp != rxStamps_.end() && stamp->first <= rxTaken_ + i) ++stamp;
+    if (stamp == rxStamps_.end()) break;
+    readMarks_[static_cast<std::size_t>(i)] = std::min(stamp->second, now);
+  }
   rxTaken_ += n;
+  while (!rxStamps_.empty() && rxStamps_.front().first <= rxTaken_) rxStamps_.pop_front();
   return static_cast<uint32_t>(n);
 }
 
+uint64_t cnComm::leftLocked() const {
+  int pending = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending < 0) pending = 0;  // SIOCOUTQ on a socket
+  return gone_ - std::min<uint64_t>(gone_, static_cast<uint64_t>(pending));
+}
+
 void cnComm::dropOutputLocked() {
+  gone_ += outputBytes_;
   output_.clear();
   outputBytes_ = 0;
 }
@@ -402,10 +431,17 @@ void cnComm::Write(const void* data, uint32_t length) {
   if (output_.empty()) {  // nothing ahead of these bytes: give the driver what it takes now
     while (sent < length) {
       ssize_t n = put(bytes + sent, length - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
-      else if (n < 0 && errno == EINTR) continue;
-      else if (n < 0 && errno != EAGAIN) return;  // a dead line: write failures are silent
-      else break;
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        written_ += static_cast<uint64_t>(n);
+        gone_ += static_cast<uint64_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno != EAGAIN) {
+        return;  // a dead line: write failures are silent
+      } else {
+        break;
+      }
     }
   }
   if (sent < length) {
@@ -415,6 +451,7 @@ void cnComm::Write(const void* data, uint32_t length) {
     if (output_.empty())
       c.deadline = std::chrono::steady_clock::now() + writeConstant_ + writeMultiplier_ * length;
     outputBytes_ += c.bytes.size();
+    written_ += c.bytes.size();
     output_.push_back(std::move(c));
   }
   txEmptyOwed_ = true;
@@ -427,6 +464,7 @@ void cnComm::flushOutputLocked(SteadyTime now) {
     if (c.deadline == SteadyTime{}) c.deadline = now + writeConstant_ + writeMultiplier_ * c.bytes.size();
     if (now >= c.deadline) {  // timed out: the rest of this write is dropped, as a failed write
       outputBytes_ -= c.bytes.size() - c.sent;
+      gone_ += c.bytes.size() - c.sent;
       output_.pop_front();
       continue;
     }
@@ -439,6 +477,7 @@ void cnComm::flushOutputLocked(SteadyTime now) {
     }
     c.sent += static_cast<std::size_t>(n);
     outputBytes_ -= static_cast<std::size_t>(n);
+    gone_ += static_cast<uint64_t>(n);
     if (c.sent == c.bytes.size()) output_.pop_front();
   }
 }
@@ -507,6 +546,14 @@ void cnComm::monitorMain() {
         if (arrived > rxNotified_) {
           rxNotified_ = arrived;
           fresh = true;
+          // What had left when these bytes were seen: read after them, so never before they came.
+          uint64_t left;
+          {
+            std::lock_guard out(mutex_);
+            left = leftLocked();
+          }
+          if (rxStamps_.size() >= kMaxStamps) rxStamps_.pop_front();  // a later mark only errs late
+          rxStamps_.emplace_back(arrived, left);
         }
       }
       if (fresh && static_cast<uint32_t>(queued) >= threshold_.load()) notify(MSG_COM_RECEIVE, 0);

@@ -151,6 +151,16 @@ class cnComm {
   // (at most 200 ms), the rest is discarded. False when the port was not open.
   bool Close();
 
+  // What left when. Bytes given to Write since Open: a frame has left this program once the
+  // output that had left reaches the count after its Write (the driver's queue empty of it, as
+  // tcdrain waits for, or on a TCP line the socket's send queue empty of it, SIOCOUTQ). Output
+  // dropped (a line error, a write time-out) counts as gone.
+  uint64_t Written() const { return written_; }
+  // For byte i of the last Read: how much output had left when that byte was seen to arrive. It
+  // is read when the monitor notices the arrival, so it is late, never early: a smaller count
+  // than a frame's end says for certain that the byte came before the frame had left.
+  uint64_t SentWhenArrived(uint32_t i) const { return i < readMarks_.size() ? readMarks_[i] : written_; }
+
   bool IsOpen() const { return fd_ >= 0; }
   bool HasMonitor() const { return monitor_.joinable(); }
   bool IsTcpLine() const { return tcp_; }  // of the open port
@@ -209,6 +219,10 @@ class cnComm {
   std::mutex rxMutex_;
   int64_t rxTaken_ = 0;
   int64_t rxNotified_ = 0;
+  // (bytes arrived, output left) as the monitor saw them at each arrival, oldest first; and the
+  // owner's marks for the bytes of its last Read.
+  std::deque<std::pair<int64_t, uint64_t>> rxStamps_;
+  std::vector<uint64_t> readMarks_;
   void discardInput();
 
   std::mutex mutex_;  // guards what follows
@@ -218,6 +232,9 @@ class cnComm {
   std::shared_ptr<Session> session_;
   std::deque<Chunk> output_;
   std::size_t outputBytes_ = 0;
+  uint64_t written_ = 0;  // given to Write since Open (also read on the owner's thread)
+  uint64_t gone_ = 0;     // of those, handed to the driver or dropped
+  uint64_t leftLocked() const;  // with mutex_ held: the output that has left the driver too
   bool txEmptyOwed_ = false;
   bool outWatched_ = false;
   bool hungUp_ = false;

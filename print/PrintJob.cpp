@@ -51,6 +51,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::BarcodeRefused: return "barcode refused";
     case JobEnd::CodeRefused: return "code refused";
     case JobEnd::RecordFailed: return "record failed";
+    case JobEnd::LineTooFast: return "line faster than data";
     case JobEnd::Finished: return "finished";
     case JobEnd::Stopped: return "stopped";
     case JobEnd::Completed: return "completed";
@@ -241,7 +242,16 @@ void PrintJob::stopMachine(int k) {
 void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, bool withStart) {
   const auto i = static_cast<std::size_t>(k);
   const std::vector<uint8_t>& frame = print->frames[i];
+  // Until this band has left, the machine holds the one before it.
+  heldBefore_[i] = sent_[i];
   machines_[i].Write(frame.data(), static_cast<uint32_t>(frame.size()));
+  bandEnd_[i] = machines_[i].Written();
+  if (!withStart) {
+    // How long the data of a print takes from the machine's request to its last byte on the wire.
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(lineClock_->now() - requestedAt_[i]);
+    if (!machines_[i].IsTcpLine()) took += std::chrono::milliseconds(int64_t{10'000} * static_cast<int64_t>(frame.size()) / std::max(baud_, 300));
+    dataTime_ = std::max(dataTime_, took);
+  }
   stopRequest_[i] = false;
   asking_[i] = Ask::None;
   sent_[i] = print->number;
@@ -409,6 +419,10 @@ void PrintJob::start() {
   stopRequest_.fill(false);
   counted_.fill(0);
   made_.fill(0);
+  repeatsInRow_.fill(0);
+  bandEnd_.fill(0);
+  heldBefore_.fill(0);
+  dataTime_ = {};
   asking_.fill(Ask::None);
   sent_.fill(0);
   last_.fill(nullptr);
@@ -631,9 +645,9 @@ void PrintJob::onReply(int k) {
   if (state_[i] == MachineState::Stopping) {
     // A machine told to stop may still report products it printed before it read "$S0!": they
     // were made, and count.
-    for (char c : reply)
-      if (c == 'X') {
-        printMade(k);
+    for (std::size_t at = 0; at < reply.size(); ++at)
+      if (reply[at] == 'X') {
+        printMade(k, machines_[i].SentWhenArrived(static_cast<uint32_t>(at)));
         runStep(Step::Count, k);
       }
   }
@@ -650,20 +664,20 @@ void PrintJob::onReply(int k) {
       break;
     case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
     case ReplyMeaning::PrintMade:
-      // Which print the "X" confirms is decided now, against the frames sent so far: a posted
-      // step would see the next frame already gone.
-      printMade(k);
+      // Which print the "X" confirms is decided now, by when it arrived against when the frames
+      // left: a posted step would see the next frame gone already.
+      printMade(k, machines_[i].SentWhenArrived(static_cast<uint32_t>(reply.find('X'))));
       post(Step::Count, k);
       // A machine that prints and asks for data again at once may send both letters in one read;
       // its request must not be lost, or it would stand waiting for data that never comes.
       switch (scanAfterPrint(reply)) {
         case ReplyMeaning::NextData: nextRequested(k); break;
-        case ReplyMeaning::Resend: post(Step::Resend, k); break;
+        case ReplyMeaning::Resend: resendAsked(k); break;
         default: break;
       }
       break;
     case ReplyMeaning::NextData: nextRequested(k); break;
-    case ReplyMeaning::Resend: post(Step::Resend, k); break;
+    case ReplyMeaning::Resend: resendAsked(k); break;
     case ReplyMeaning::Stopped:
       killTimer(k);
       state_[i] = MachineState::Hello;
@@ -683,7 +697,14 @@ void PrintJob::nextRequested(int k) {
   }
   // Noted at once: an ending that comes before the posted step still knows the machine asks.
   asking_[i] = Ask::Next;
+  requestedAt_[i] = lineClock_->now();
   post(Step::Next, k);
+}
+
+void PrintJob::resendAsked(int k) {
+  // The machine threw the band away: until it is sent again the machine holds the one before.
+  bandEnd_[static_cast<std::size_t>(k)] = UINT64_MAX;
+  post(Step::Resend, k);
 }
 
 bool PrintJob::serve(int k) {
@@ -802,6 +823,7 @@ void PrintJob::runStep(Step step, int k) {
       if (last_[static_cast<std::size_t>(k)] && state_[static_cast<std::size_t>(k)] == MachineState::Printing) {
         const auto& frame = last_[static_cast<std::size_t>(k)]->frames[static_cast<std::size_t>(k)];
         machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
+        bandEnd_[static_cast<std::size_t>(k)] = machines_[static_cast<std::size_t>(k)].Written();
         each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
         status(gbk("等待电眼感应"));
       }
@@ -896,16 +918,37 @@ void PrintJob::recordAnswered(uint64_t ticket, bool recorded, const std::string&
   serveWaiting();
 }
 
-void PrintJob::printMade(int k) {
+void PrintJob::printMade(int k, uint64_t leftBefore) {
   const auto i = static_cast<std::size_t>(k);
-  // The machine prints the data it holds: the last band it was sent.
-  const int32_t held = sent_[i];
+  // The machine prints the data it holds: the last band it was sent once that had left, the one
+  // before while it had not.
+  const int32_t held = leftBefore >= bandEnd_[i] ? sent_[i] : heldBefore_[i];
   if (held > made_[i]) {
     made_[i] = held;
+    repeatsInRow_[i] = 0;
     return;
   }
-  // No new data since its last "X": the machine printed that print again.
-  each([&](auto& o) { o.printRepeated(k, held, held + 1); });
+  if (held <= 0) return;
+  // It printed that data again: no new data since its last "X", or the new data came too late.
+  const int32_t due = sent_[i] > held ? sent_[i] : held + 1;
+  ++repeatsInRow_[i];
+  each([&](auto& o) { o.printRepeated(k, held, due); });
+  const std::string machine = gbk("第") + std::to_string(k + 1) + gbk("台机器");
+  status(machine + gbk("又喷印了第") + std::to_string(held) + gbk("次的数据：第") + std::to_string(due) +
+         gbk("次的数据没有及时到达"));
+  if (repeatsInRow_[i] < 2 || ending_) return;
+  // Twice in a row: the products come faster than their data, and every one would carry old values.
+  std::string text = gbk("生产线比数据快：") + machine + gbk("连续两次在新数据到达之前喷印了上一条数据，喷印已停止。");
+  if (dataTime_.count() > 0) {
+    const int64_t perMinute = 60'000 * 4 / (dataTime_.count() * 5);  // a fifth to spare
+    text += gbk("一条数据从请求到发完要") + std::to_string(dataTime_.count()) + gbk("毫秒，请把生产线速度降到每分钟") +
+            std::to_string(std::max<int64_t>(perMinute, 1)) + gbk("个产品以下。");
+  } else {
+    text += gbk("请降低生产线速度。");
+  }
+  status(text);
+  ui_.messageBox(text, reminder());
+  beginEnding(JobEnd::LineTooFast, false);
 }
 
 void PrintJob::withdrawUnprinted() {

@@ -36,8 +36,17 @@
 //     never printed, and the record gives its values to the next run. A print a machine may hold
 //     without having answered its stop (a line lost, a machine silent at its stop) stays
 //     unconfirmed: only the operator can tell.
-//   - An "X" that confirms data the machine had already printed (no new data since its last "X")
-//     is a repeat of that print, not the next print (printRepeated).
+//   - The exchange has no answer to a data frame, but the job knows when a frame's last byte left
+//     it (the port's output drained: tcdrain's point on a terminal, the send queue empty on a TCP
+//     line) and when each answer was seen to arrive. An "X" that arrived before the frame of the
+//     print the machine was last sent had fully left confirms the data before it; so does an "X"
+//     when no new data went out since the machine's last "X". Either is a repeat of that print,
+//     not the next print (printRepeated): said at once in the status, recorded as uncertain with
+//     both prints' values, and when one machine repeats twice in a row the products come faster
+//     than the data: the job stops (LineTooFast) and says how many products a minute it can serve.
+//   - The rule errs one way only: arrivals are seen a little after they happen, so an "X" may be
+//     taken for the new print when its frame left while the machine was already printing. A
+//     machine does not say which data it printed; no program can tell that case apart.
 // The waits of the greeting. The job never runs a nested loop; where the print job once pumped
 // messages until a condition held, it now keeps an explicit stack of waits, checked after every
 // event it handles (a reply, a timer tick, one of its own posted steps), top first, exactly as
@@ -101,6 +110,7 @@ enum class JobEnd {
   BarcodeRefused,      // a barcode's data for the next print cannot be drawn: no print, "$S0!" to every machine
   CodeRefused,         // a pool's code for the next print does not fit the label: no print, "$S0!" to every machine
   RecordFailed,        // the print could not be recorded (journal, job store): not sent, "$S0!" to every machine
+  LineTooFast,         // a machine printed its previous data twice in a row: the products come faster than the data
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   Stopped,             // Stop ("喷印停止")
   Completed,           // the planned number of prints was made, or finish()
@@ -135,8 +145,8 @@ class PrintJobObserver {
   // Prints `first` .. `last` were not printed: every machine that was sent them answered its stop
   // before printing them. Comes once, right before jobEnded.
   virtual void printsWithdrawn(int32_t first, int32_t last) {}
-  // Machine k printed print `repeated` again where print `due` (not yet in the machine) was meant
-  // to be: a product with the previous values.
+  // Machine k printed print `repeated` again where print `due` (not yet in the machine, perhaps not
+  // yet prepared) was meant to be: a product with the previous values.
   virtual void printRepeated(int machine, int32_t repeated, int32_t due) {}
 };
 
@@ -220,6 +230,9 @@ class PrintJob {
   // after every further stretch as long); the job keeps waiting on it. NoReplyWatch::kDefaultLimit
   // unless set; zero: never said.
   void setNoReplyWarning(std::chrono::seconds after);
+  // The clock that times a print's data from the machine's request to the wire, for the speed the
+  // job suggests when the line runs faster than the data (the steady clock unless set).
+  void setLineClock(const MonotonicClock& clock) { lineClock_ = &clock; }
 
   // Messages from the serial ports (the owner's handler feeds these in).
   void onComMessage(const ComMessage& m);
@@ -343,7 +356,10 @@ class PrintJob {
   void recordAnswered(uint64_t ticket, bool recorded, const std::string& why);
   void settleRecording(bool sent, const std::string& why);
   void countConfirmed();
-  void printMade(int k);  // an "X" of machine k: a print made, or a repeat
+  // An "X" of machine k that arrived when `leftBefore` bytes of its output had left: a print made,
+  // or a repeat.
+  void printMade(int k, uint64_t leftBefore);
+  void resendAsked(int k);
   void withdrawUnprinted();
   void beginEnding(JobEnd how, bool planned);
   void checkEnding();
@@ -370,6 +386,12 @@ class PrintJob {
   std::array<CommandBuffer, kMachines> commands_{};
   std::array<int32_t, kMachines> counted_{};
   std::array<int32_t, kMachines> made_{};
+  std::array<int32_t, kMachines> repeatsInRow_{};
+  std::array<uint64_t, kMachines> bandEnd_{};      // the port's output count at the end of its last band
+  std::array<int32_t, kMachines> heldBefore_{};    // the print held until that band has left
+  std::array<MonotonicClock::TimePoint, kMachines> requestedAt_{};  // its last "N"
+  std::chrono::milliseconds dataTime_{};           // the longest from an "N" to its band on the wire
+  const MonotonicClock* lineClock_ = &SteadyClock::instance();
   std::array<Ask, kMachines> asking_{};
   std::array<int32_t, kMachines> sent_{};
   std::array<std::shared_ptr<const QueuedPrint>, kMachines> last_{};

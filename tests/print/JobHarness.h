@@ -99,6 +99,8 @@ class JobTest : public ::testing::Test {
   void add(std::unique_ptr<CText> e) { addElement(doc(), r(), std::move(e)); }
   // `count` machines on ports 1.. with one text element unless the test added its own.
   void makeJob(int count) {
+    inboxes.clear();
+    want.clear();
     for (int k = 0; k < count; ++k) {
       machines.push_back(std::make_unique<Pty>());
       map.set(k + 1, machines.back()->path());
@@ -114,19 +116,40 @@ class JobTest : public ::testing::Test {
   // Runs the loop (on real time for the lines, without moving the job's clock) until `done`.
   bool pump(const std::function<bool()>& done) { return loop.runUntil(done, std::chrono::milliseconds(3000)); }
   void settle() { loop.runUntil([] { return false; }, std::chrono::milliseconds(30)); }
-  // The machine answers, and the job handles the answer and what it posts in turn.
+  // The machine answers, and the job handles the answer and what it posts in turn. Like a machine,
+  // it has taken in what came on its line before it answers (kept for received()): an answer to
+  // data it has not taken would be one given before the data arrived.
   void reply(int k, const std::string& text) {
+    // A machine prints the data it asked for once that is in: an "X" waits for the band its last
+    // "N" asked for (the job may take a while to send it on a busy machine).
+    if (want.size() < machines.size()) want.resize(machines.size(), 0);
+    auto& asked = want[static_cast<std::size_t>(k)];
+    if (text.find('X') != std::string::npos && asked > 0) {
+      pump([&] { return job->sentTo(k) >= asked || state(k) != MachineState::Printing; });
+      asked = 0;
+    }
+    if (text.find('N') != std::string::npos && state(k) == MachineState::Printing) asked = job->sentTo(k) + 1;
+    char buf[8192];
+    for (ssize_t n; (n = ::read(m(k).master(), buf, sizeof buf)) > 0;) inbox(k).append(buf, static_cast<std::size_t>(n));
     m(k).send(text);
     settle();
   }
   // What machine k received since the last call (waits for at least `atLeast` bytes).
   std::string received(int k, std::size_t atLeast = 1) {
-    std::string got = receiveFrom(m(k), atLeast, 2000);
+    std::string got;
+    got.swap(inbox(k));
+    if (got.size() < atLeast) got += receiveFrom(m(k), atLeast - got.size(), 2000);
     got += receiveFrom(m(k), 1 << 22, 50);
     return got;
   }
   // Nothing arrives on machine k within `ms`.
-  bool quiet(int k, int ms = 100) { return receiveFrom(m(k), 1, ms).empty(); }
+  bool quiet(int k, int ms = 100) { return inbox(k).empty() && receiveFrom(m(k), 1, ms).empty(); }
+  std::string& inbox(int k) {
+    if (inboxes.size() < machines.size()) inboxes.resize(machines.size());
+    return inboxes[static_cast<std::size_t>(k)];
+  }
+  std::vector<std::string> inboxes;  // taken in by machine k, not yet looked at by the test
+  std::vector<int32_t> want;         // the band machine k's last "N" asked for, until its next "X"
   MachineState state(int k) const { return job->machineState(k); }
   // Machine k answers hello, parameters and the start frame at once; what it received is dropped.
   void bringUp(int k) {
