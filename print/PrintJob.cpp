@@ -420,6 +420,7 @@ void PrintJob::start() {
   counted_.fill(0);
   made_.fill(0);
   repeatsInRow_.fill(0);
+  repeated_.fill(0);
   bandEnd_.fill(0);
   heldBefore_.fill(0);
   dataTime_ = {};
@@ -932,6 +933,7 @@ void PrintJob::printMade(int k, uint64_t leftBefore) {
   // It printed that data again: no new data since its last "X", or the new data came too late.
   const int32_t due = sent_[i] > held ? sent_[i] : held + 1;
   ++repeatsInRow_[i];
+  ++repeated_[i];
   each([&](auto& o) { o.printRepeated(k, held, due); });
   const std::string machine = gbk("第") + std::to_string(k + 1) + gbk("台机器");
   status(machine + gbk("又喷印了第") + std::to_string(held) + gbk("次的数据：第") + std::to_string(due) +

@@ -244,6 +244,8 @@ class PrintJob {
   int32_t countedBy(int machine) const { return counted_[static_cast<std::size_t>(machine)]; }
   // The last print machine k made (its "X" confirmed it), 0 for none.
   int32_t madeBy(int machine) const { return made_[static_cast<std::size_t>(machine)]; }
+  // The products machine k printed with data it had printed already (see printRepeated).
+  int32_t repeatedBy(int machine) const { return repeated_[static_cast<std::size_t>(machine)]; }
   // Prints withdrawn at the end of the last job (see printsWithdrawn), 0 for none.
   int32_t withdrawnCount() const { return withdrawn_; }
   // Prints prepared in this job.
@@ -387,6 +389,7 @@ class PrintJob {
   std::array<int32_t, kMachines> counted_{};
   std::array<int32_t, kMachines> made_{};
   std::array<int32_t, kMachines> repeatsInRow_{};
+  std::array<int32_t, kMachines> repeated_{};
   std::array<uint64_t, kMachines> bandEnd_{};      // the port's output count at the end of its last band
   std::array<int32_t, kMachines> heldBefore_{};    // the print held until that band has left
   std::array<MonotonicClock::TimePoint, kMachines> requestedAt_{};  // its last "N"

@@ -351,6 +351,20 @@ void JobRecorder::printConfirmed(int32_t number) {
   stateAfter_.erase(stateAfter_.begin(), stateAfter_.lower_bound(number));
 }
 
+void JobRecorder::printRepeated(int machine, int32_t repeated, int32_t due) {
+  if (!running()) return;
+  const int64_t run = run_.run;
+  const std::string time = recordTime(clock_);
+  auto ahead = ahead_;
+  // A product with old values passed: if the record cannot say so, the line makes no more.
+  thread_->post([=](JobStore& s) { return s.commitRepeat(run, machine + 1, repeated, due, time); },
+                [ahead, repeated](bool ok, const std::string& w) {
+                  if (ok) return;
+                  std::lock_guard<std::mutex> lock(ahead->m);
+                  ahead->printedFailure = "the job store cannot record a repeat of print " + std::to_string(repeated) + ": " + w;
+                });
+}
+
 void JobRecorder::printsWithdrawn(int32_t first, int32_t last) {
   if (!running()) return;
   auto before = stateAfter_.find(first - 1);
@@ -446,13 +460,17 @@ void JobRecorder::readUncertain() {
       }))
     return;
   for (const auto& r : **rows) {
-    std::string line = "print " + std::to_string(r.number), values;
+    std::string line = "print " + std::to_string(r.number), values, due;
+    if (r.due > 0)
+      line += " again on machine " + std::to_string(r.machine) + ", where print " + std::to_string(r.due) + " was due";
     const auto texts = nlohmann::json::parse(r.texts, nullptr, false);
     if (texts.is_array())
       for (const auto& t : texts)
-        if (t.is_object() && t.contains("text") && t["text"].is_string()) values += " " + t["text"].get<std::string>();
+        if (t.is_object() && t.contains("text") && t["text"].is_string())
+          (t.value("kind", "") == "due" ? due : values) += " " + t["text"].get<std::string>();
     // A label that changes nothing between prints has no values to name: the number alone.
     if (!values.empty()) line += ":" + values;
+    if (due.size() > 1) line += " (due:" + due + ")";
     uncertain_.push_back(line);
   }
 }

@@ -103,6 +103,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   // PrintJobObserver.
   void printConfirmed(int32_t number) override;
   void printsWithdrawn(int32_t first, int32_t last) override;
+  void printRepeated(int machine, int32_t repeated, int32_t due) override;
   void jobEnded(JobEnd how) override;
   // CodeSource.
   Code take(const std::string& pool) override;

@@ -17,9 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
 #include <mutex>
 #include <map>
 #include <set>
+#include <nlohmann/json.hpp>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -381,6 +383,14 @@ class SociStore final : public JobStore {
     });
   }
 
+  bool commitRepeat(int64_t run, int32_t machine, int32_t number, int32_t due, const std::string& time) override {
+    return transaction([&] {
+      const ll r = run;
+      sql_ << "INSERT INTO repeats (run_id, machine, number, due, at) VALUES (:r, :m, :n, :d, :t)", use(r), use(machine),
+          use(number), use(due), use(time);
+    });
+  }
+
   bool withdrawPrints(int64_t run, int32_t from, const std::string& stateBefore, const std::string& time) override {
     return transaction([&] {
       const ll r = run;
@@ -524,6 +534,7 @@ class SociStore final : public JobStore {
             row.run = run;
             rows.push_back(row);
           }
+          addRepeats(f, rows);
           std::string code;
           ll printId = 0;
           soci::statement codes =
@@ -574,6 +585,58 @@ class SociStore final : public JobStore {
 
  private:
   bool isPostgres() const { return url_.kind == StoreUrl::Kind::Postgresql; }
+
+  // The repeats the filter takes, each as an uncertain row right after its print's (or at the end
+  // when that print is not listed), carrying the repeated print's texts and codes.
+  void addRepeats(const ReportFilter& f, std::vector<ReportRow>& rows) {
+    if (!f.state.empty() && f.state != kUncertain) return;
+    ReportRow row;
+    ll id = 0, run = 0;
+    std::string dueTexts;
+    soci::indicator dueInd = soci::i_null;
+    const ll onlyRun = f.run;
+    soci::statement st =
+        (sql_.prepare << "SELECT p.id, r.run_id, r.at, p.station, p.document, r.number, r.due, r.machine, p.texts, q.texts"
+                         " FROM repeats r JOIN prints p ON p.run_id = r.run_id AND p.number = r.number"
+                         " LEFT JOIN prints q ON q.run_id = r.run_id AND q.number = r.due"
+                         " WHERE (CAST(:d1 AS TEXT) = '' OR p.document = :d2)"
+                         " AND (CAST(:s1 AS TEXT) = '' OR r.at >= :s2)"
+                         " AND (CAST(:r1 AS BIGINT) = 0 OR r.run_id = :r2)"
+                         " AND (CAST(:p1 AS TEXT) = '' OR p.id IN (SELECT print_id FROM codes WHERE pool = :p2))"
+                         " ORDER BY r.id",
+         into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number), into(row.due),
+         into(row.machine), into(row.texts), into(dueTexts, dueInd), use(f.document), use(f.document), use(f.since),
+         use(f.since), use(onlyRun), use(onlyRun), use(f.pool), use(f.pool));
+    st.execute();
+    while (st.fetch()) {
+      row.id = id;
+      row.run = run;
+      row.state = kUncertain;
+      row.machines = 1;
+      auto texts = nlohmann::json::parse(row.texts, nullptr, false);
+      if (!texts.is_array()) texts = nlohmann::json::array();
+      std::string due;
+      const auto dueList = nlohmann::json::parse(dueInd == soci::i_ok ? dueTexts : "[]", nullptr, false);
+      if (dueList.is_array())
+        for (const auto& t : dueList)
+          if (t.is_object() && t.contains("text") && t["text"].is_string())
+            due += (due.empty() ? "" : " ") + t["text"].get<std::string>();
+      texts.push_back({{"kind", "due"}, {"text", due}});
+      ReportRow r = row;
+      r.texts = texts.dump();
+      // After the print it repeats and the repeats of it already placed.
+      auto at = std::find_if(rows.begin(), rows.end(), [&](const ReportRow& x) {
+        return x.run == r.run && x.number == r.number && x.due == 0;
+      });
+      if (at == rows.end()) {
+        rows.push_back(r);
+        continue;
+      }
+      ++at;
+      while (at != rows.end() && at->run == r.run && at->number == r.number && at->due != 0) ++at;
+      rows.insert(at, r);
+    }
+  }
   std::string forUpdate() const { return isPostgres() ? " FOR UPDATE" : ""; }
 
   bool guarded(const std::function<void()>& f) {

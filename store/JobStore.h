@@ -111,6 +111,11 @@ struct ReportRow {
   int32_t machines = 0;
   std::string texts;  // JSON array of the texts the print changed
   std::vector<std::string> codes;
+  // A repeat (state uncertain): a product that carries print `number` again, where print `due` was
+  // due; `texts` then ends with {"kind": "due", "text": the due print's values, "" when it was not
+  // recorded}. 0 for a print.
+  int32_t due = 0;
+  int32_t machine = 0;  // of a repeat: the machine that printed it (1-based)
 };
 
 class JobStore {
@@ -158,6 +163,9 @@ class JobStore {
                           const std::string& stateAfter, const std::vector<int64_t>& codes) = 0;
   // Every machine has made the prints up to `number`.
   virtual bool commitPrinted(int64_t run, int32_t number, int32_t machines) = 0;
+  // Machine `machine` (1-based) printed print `number` again where print `due` was due: a repeat,
+  // read back by report() as an uncertain row after that print's.
+  virtual bool commitRepeat(int64_t run, int32_t machine, int32_t number, int32_t due, const std::string& time) = 0;
   // Prints `from` and later of the run, still sent, were never printed (the machines held them
   // when they stopped): they become withdrawn, their codes go back to their pools, and the
   // document's advancing values become `stateBefore` (those after print `from` - 1), so that the

@@ -59,6 +59,15 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
            "CREATE INDEX runs_label ON runs (label, ended)",
            "CREATE INDEX runs_ended ON runs (ended)",
        }},
+      // 5: products a machine printed with the data of a print it had printed already, where a
+      // later print was due (its data came too late): print `number` again, in place of `due`.
+      {5,
+       {
+           "CREATE TABLE repeats (" + id +
+               ", run_id BIGINT NOT NULL REFERENCES runs (id), machine INTEGER NOT NULL, number INTEGER NOT NULL,"
+               " due INTEGER NOT NULL, at TEXT NOT NULL)",
+           "CREATE INDEX repeats_run ON repeats (run_id, number)",
+       }},
   };
 }
 

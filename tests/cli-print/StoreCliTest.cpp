@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -66,6 +67,8 @@ class StoreCli : public test::CliFixture {
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
       const Json j = Json::parse(line);
+      // A repeat (a product that carried a print's values again) is no print of its own.
+      if (std::any_of(j["texts"].begin(), j["texts"].end(), [](const Json& t) { return t["kind"] == "due"; })) continue;
       for (const auto& t : j["texts"])
         if (t["kind"] == "caption") {
           const std::string v = t["text"];
@@ -176,6 +179,52 @@ TEST_F(StoreCli, AStopWithdrawsThePrintTheMachineHeldAndTheNextRunPrintsItsValue
   // The prints held at the stops were withdrawn and printed by the next run.
   EXPECT_FALSE(withdrawn.empty()) << test::cliStdout("report --store " + store()).out << test::readAll(p("err.txt"));
   for (const auto& [v, times] : withdrawn) EXPECT_EQ(rec.count(v), 1u) << "LOT" << v << " withdrawn and never printed";
+}
+
+// The data stops coming while the line runs on: another program holds the store's write lock, so
+// the next print's record waits and its data is not sent. The machine prints its last data again
+// on the next products; each such "X" (no new data since the last one) is a repeat in the record,
+// uncertain with the values it carried again and those that were due, and the second in a row
+// stops the run with the speed the data can serve. What this tolerates: when the lock catches the
+// run is up to the load on the machine, so which print repeats is not fixed, only that the
+// products it names carried that print's values again.
+TEST_F(StoreCli, DataThatStopsComingIsRecordedAsRepeatsAndTwoInARowStopTheRun) {
+  const fs::path saved = dir / "prints";
+  fs::create_directories(saved);
+  SimProcess sim({"--trigger-ms", "150", "--save", saved.string()}, test::Products::OnTrigger);
+  const std::string hd = label(sim, "stalled.hd");
+  ASSERT_EQ(test::cli("pool list --store " + store()).status, 0);  // the store made before the run
+  const std::string lock = "python3 -c 'import sqlite3, time; c = sqlite3.connect(\"" + p("store.db") +
+                           "\", isolation_level=None); c.execute(\"BEGIN IMMEDIATE\"); time.sleep(2); c.execute(\"COMMIT\")'";
+  const std::string cmd = env(sim) + " " + bin() + " print " + hd + " --prints 40 --store-deadline-ms 8000 --store " + store() +
+                          " >" + p("out.txt") + " 2>&1 & pid=$!; while [ $(grep -c '\"event\":\"print\"' " + sim.logPath() +
+                          ") -lt 2 ]; do sleep 0.02; done; " + lock + "; wait $pid; echo exit=$?";
+  EXPECT_NE(test::runShell(cmd).find("exit=1"), std::string::npos);
+  const std::string out = test::readAll(p("out.txt"));
+  EXPECT_NE(out.find("生产线比数据快"), std::string::npos) << out;
+  EXPECT_NE(out.find("line faster than data"), std::string::npos) << out;
+  EXPECT_EQ(sim.stop(), 0);
+
+  std::map<int, int> times;  // how often the machine printed each value
+  for (int v : printedValues(saved.string())) ++times[v];
+  std::istringstream lines(out);
+  int repeats = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int number = 0, machine = 0, due = 0;
+    if (std::sscanf(line.c_str(), "  print %d again on machine %d, where print %d was due", &number, &machine, &due) != 3)
+      continue;
+    ++repeats;
+    EXPECT_EQ(due, number + 1) << line;
+    const auto lot = line.find(": LOT");
+    ASSERT_NE(lot, std::string::npos) << line;
+    const int value = std::stoi(line.substr(lot + 5));
+    EXPECT_GE(times[value], 2) << "a repeat of a value the machine printed once: " << line;
+  }
+  EXPECT_GE(repeats, 2) << out;
+  for (const auto& [v, state] : record(hd)) {
+    EXPECT_NE(state, "sent") << "LOT" << v;
+    if (state == "printed") EXPECT_GE(times[v], 1) << "LOT" << v << " recorded as printed, never printed";
+  }
 }
 
 TEST_F(StoreCli, HangUpInterruptTerminateAndAClosedOutputEachEndARunAsStop) {

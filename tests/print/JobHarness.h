@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +55,11 @@ struct JobRecord : PrintJobObserver {
   std::vector<std::string> lines;     // the status line, UTF-8
   std::vector<std::string> events;    // "k:hello", "k:params", "k:data", "k:start", "k:stop", "end:<how>" ...
   std::vector<JobEnd> ends;
+  std::map<int, std::size_t> replied;  // bytes of answers the job read, by machine
   std::vector<std::string> values;  // measured by instruments
   int hides = 0, shows = 0;
   void statusLineChanged(std::string_view t) override { lines.push_back(gbkToUtf8Lossy(t)); }
+  void replyLogged(int k, std::string_view reply) override { replied[k] += reply.size(); }
   void frameSent(int k, FrameKind kind, std::span<const uint8_t>) override {
     static const char* names[] = {"hello", "params", "data", "start", "stop", "other"};
     events.push_back(std::to_string(k) + ":" + names[static_cast<int>(kind)]);
@@ -119,19 +122,23 @@ class JobTest : public ::testing::Test {
   // The machine answers, and the job handles the answer and what it posts in turn. Like a machine,
   // it has taken in what came on its line before it answers (kept for received()): an answer to
   // data it has not taken would be one given before the data arrived.
-  void reply(int k, const std::string& text) {
+  // `early`: it prints on without waiting for that data (a product that came too soon).
+  void reply(int k, const std::string& text, bool early = false) {
     // A machine prints the data it asked for once that is in: an "X" waits for the band its last
     // "N" asked for (the job may take a while to send it on a busy machine).
     if (want.size() < machines.size()) want.resize(machines.size(), 0);
     auto& asked = want[static_cast<std::size_t>(k)];
-    if (text.find('X') != std::string::npos && asked > 0) {
+    if (text.find('X') != std::string::npos && asked > 0 && !early) {
       pump([&] { return job->sentTo(k) >= asked || state(k) != MachineState::Printing; });
       asked = 0;
     }
     if (text.find('N') != std::string::npos && state(k) == MachineState::Printing) asked = job->sentTo(k) + 1;
     char buf[8192];
     for (ssize_t n; (n = ::read(m(k).master(), buf, sizeof buf)) > 0;) inbox(k).append(buf, static_cast<std::size_t>(n));
+    // Handled once the job has read it (or no longer listens), and has run what that posted.
+    const std::size_t before = record.replied[k];
     m(k).send(text);
+    pump([&] { return record.replied[k] >= before + text.size() || !job->portOpen(k); });
     settle();
   }
   // What machine k received since the last call (waits for at least `atLeast` bytes).

@@ -107,5 +107,45 @@ TEST_F(RecordDeadline, APrintGoesOutWhenRecordedAndTheLineStopsWhenItIsNotInTime
   }
 }
 
+// The data of print 2 is late (its record has not answered): an "X" that comes before it has
+// left is print 1 again, said at once; once it has left, the next "X" is print 2. A machine that
+// prints its old data twice in a row stops the job: the line runs faster than the data.
+TEST_F(RecordDeadline, AnXBeforeTheNextDataLeftIsARepeatAndTwoInARowStopTheLine) {
+  struct Repeats : PrintJobObserver {
+    std::vector<std::string> seen;
+    void printRepeated(int machine, int32_t repeated, int32_t due) override {
+      seen.push_back(std::to_string(machine) + ":" + std::to_string(repeated) + "<" + std::to_string(due));
+    }
+  } repeats;
+  untilPrintTwoIsAsked();
+  job->addObserver(&repeats);
+  reply(0, "X", true);  // print 1 again: print 2 is not even sent
+  EXPECT_EQ(repeats.seen, std::vector<std::string>{"0:1<2"});
+  EXPECT_EQ(record.lines.back(), "第1台机器又喷印了第1次的数据：第2次的数据没有及时到达");
+  EXPECT_EQ(job->printsMade(), 1);
+  held.answer(2, true);
+  settle();
+  EXPECT_EQ(received(0, 7859).size(), 7859u);
+  reply(0, "XN");  // print 2, its data in
+  EXPECT_EQ(job->printsMade(), 2);
+  EXPECT_EQ(repeats.seen.size(), 1u);
+  // Print 3's record is late too, twice: the line stops with the speed the data can serve.
+  ASSERT_EQ(held.asked.count(3), 1u);
+  reply(0, "X", true);
+  EXPECT_FALSE(job->ending());
+  reply(0, "X", true);
+  EXPECT_EQ(repeats.seen, (std::vector<std::string>{"0:1<2", "0:2<3", "0:2<3"}));
+  EXPECT_TRUE(job->ending());
+  EXPECT_EQ(received(0, 4), "$S0!");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("生产线比数据快：第1台机器连续两次在新数据到达之前喷印了上一条数据，喷印已停止。", 0), 0u)
+      << messages()[0];
+  reply(0, "S");
+  EXPECT_EQ(record.ends, std::vector<JobEnd>{JobEnd::LineTooFast});
+  EXPECT_EQ(job->printsMade(), 2);
+  EXPECT_EQ(job->countedBy(0), 5);  // the machine's "X", repeats too
+  job->removeObserver(&repeats);
+}
+
 }  // namespace
 }  // namespace mq

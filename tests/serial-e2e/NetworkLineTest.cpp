@@ -313,7 +313,7 @@ TEST_F(UnreachableLine, ThePrintSaysWhichLineAndWhy) {
 // A print that comes before the data of the last "N" (late on a slow line) leaves two asks open:
 // the late data and the data of the next "N" are both taken.
 TEST(SimOverTcp, TheDataItsLastNAskedForIsTaken) {
-  SimProcess sim({"--tcp", "0", "--trigger-ms", "300", "--reply-gap-ms", "200"});
+  SimProcess sim({"--tcp", "0", "--trigger-ms", "300", "--reply-gap-ms", "200"}, test::Products::OnTrigger);
   test::SimLine line(connectTo(tcpPortOf(sim.machine(1))));
   const std::string data = test::frames::dataFrame(std::string(16 * 10, 'A'));
   line.send("$H!");

@@ -192,6 +192,28 @@ TEST_F(PortTest, A16KiBFrameCrossesWholeAndInOrderBothWays) {
   EXPECT_TRUE(std::all_of(messages.begin(), messages.end(), [](const ComMessage& m) { return m.wParam == kPort; }));
 }
 
+// An answer is stamped with the output that had left when it arrived: before a frame the far end
+// has not taken yet has left, the stamp is short of it; once it has, the stamp reaches it.
+TEST_F(PortTest, AnAnswerKnowsWhetherItCameBeforeTheFrameHadLeft) {
+  ASSERT_TRUE(open());
+  const std::string out = frame(512 * 1024);  // more than the terminal holds while the far end does not read
+  port.Write(out.data(), static_cast<uint32_t>(out.size()));
+  const uint64_t end = port.Written();
+  EXPECT_EQ(end, out.size());
+  pty.send("XN");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 1));
+  char b[8];
+  ASSERT_EQ(port.Read(b, sizeof b, 20), 2u);
+  EXPECT_LT(port.SentWhenArrived(0), end);
+  EXPECT_LT(port.SentWhenArrived(1), end);
+  EXPECT_TRUE(pty.receive(out.size()) == out);
+  ASSERT_TRUE(waitFor(MSG_COM_TXEMPTY, 1));
+  pty.send("X");
+  ASSERT_TRUE(waitFor(MSG_COM_RECEIVE, 2));
+  ASSERT_EQ(port.Read(b, sizeof b, 20), 1u);
+  EXPECT_EQ(port.SentWhenArrived(0), end);
+}
+
 TEST_F(PortTest, TheLineIsRawInBothDirections) {
   ASSERT_TRUE(open());
   const std::string special = "\r\n\x03\x04\x11\x13\x1a\x7f\xff";

@@ -44,7 +44,7 @@ struct Port {
 
 TEST(SimPorts, TheProgramsPortOpensTheSimulatorsLinesAndSeesAVanishedMachineRemoved) {
   // Machine 1 is reached on its pty, machine 2 on its TCP port.
-  SimProcess sim({"--machines", "2", "--tcp", "0", "--vanish-after", "0"});
+  SimProcess sim({"--machines", "2", "--tcp", "0", "--vanish-after", "0"}, test::Products::OnTrigger);
   for (int machine : {1, 2}) {
     const std::string map = machine == 1 ? sim.portsLine() : sim.tcpPortsLine();
     SCOPED_TRACE(map);
@@ -62,7 +62,7 @@ TEST(SimPorts, TheProgramsPortOpensTheSimulatorsLinesAndSeesAVanishedMachineRemo
 }
 
 TEST(SimPorts, AnExchangeThroughTheProgramsPort) {
-  SimProcess sim({"--tcp", "0", "--slow-ms", "30"});
+  SimProcess sim({"--tcp", "0", "--slow-ms", "30"}, test::Products::OnTrigger);
   for (const std::string& map : {sim.portsLine(), sim.tcpPortsLine()}) {
     SCOPED_TRACE(map);
     Port port(map, 1);

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,13 +57,25 @@ struct SimDevice {
   std::string tcp;  // "tcp:127.0.0.1:4001" or ""
 };
 
+// When the simulated products pass the photo-eye.
+enum class Products {
+  // Each waits for the data its machine asked for (--wait-for-data): no product repeats old data
+  // however busy the test machine is. For tests that check what was printed and recorded.
+  WaitForData,
+  // On every trigger period, data or not: for tests of the race between the line and the data,
+  // and of the simulator's own timing.
+  OnTrigger,
+};
+
 class SimProcess {
  public:
   static std::string binary() { return std::string(MARQUILL_BIN_DIR) + "/marquill-sim"; }
 
   // Starts marquill-sim with `args` (and a JSON log into a file of its own) and waits for "ready".
-  explicit SimProcess(std::vector<std::string> args) : dir_("sim") {
+  explicit SimProcess(std::vector<std::string> args, Products products = Products::WaitForData) : dir_("sim") {
     logPath_ = dir_.file("sim.log");
+    if (products == Products::WaitForData && std::find(args.begin(), args.end(), "--wait-for-data") == args.end())
+      args.push_back("--wait-for-data");
     args.insert(args.begin(), binary());
     args.push_back("--json");
     args.push_back("--log");

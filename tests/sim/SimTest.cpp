@@ -35,7 +35,7 @@ void startPrinting(SimLine& line, const std::string& band, int columns, int head
 
 TEST(SimExchange, HelloParamsDataStartPrintsAndStop) {
   TempDir out("sim-save");
-  SimProcess sim({"--trigger-ms", "150", "--save", out.path()});
+  SimProcess sim({"--trigger-ms", "150", "--save", out.path()}, test::Products::OnTrigger);
   SimLine line(sim.machine(1).pty);
   std::string band1 = blankBand(10), band2 = blankBand(10);
   band1[8] = '\x80';
@@ -71,7 +71,7 @@ TEST(SimExchange, HelloParamsDataStartPrintsAndStop) {
 }
 
 TEST(SimExchange, EachMachineOnItsOwnPortAndFaultsPerMachine) {
-  SimProcess sim({"--machines", "2", "--instrument", "--first-port", "5", "--silent=2"});
+  SimProcess sim({"--machines", "2", "--instrument", "--first-port", "5", "--silent=2"}, test::Products::OnTrigger);
   ASSERT_EQ(sim.devices().size(), 3u);
   EXPECT_EQ(sim.machine(2).port, 6);
   EXPECT_EQ(sim.instrument(1).port, 7);
@@ -88,7 +88,7 @@ TEST(SimExchange, EachMachineOnItsOwnPortAndFaultsPerMachine) {
 }
 
 TEST(SimExchange, ClosingTheLineWhilePrintingEndsTheRun) {
-  SimProcess sim({"--trigger-ms", "200"});
+  SimProcess sim({"--trigger-ms", "200"}, test::Products::OnTrigger);
   auto line = std::make_unique<SimLine>(sim.machine(1).pty);
   startPrinting(*line, blankBand(10), 10);
   ASSERT_EQ(line->receiveUntil("X"), "X");
@@ -125,7 +125,7 @@ TEST(SimPictures, OrientationFlagsAreUndone) {
     TempDir out("sim-png");
     std::vector<std::string> args{"--trigger-ms", "50", "--save", out.path()};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    SimProcess sim(args);
+    SimProcess sim(args, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     std::string band = blankBand(10);
     for (const auto& d : c.dots) band[16 * d.group + d.byte] = static_cast<char>(d.mask);
@@ -188,7 +188,7 @@ TEST(SimRejections, MalformedOrMisplacedFramesAreRejectedAndNotAnswered) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SimProcess sim(c.args);
+    SimProcess sim(c.args, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     for (const auto& [frame, answer] : c.setup) {
       line.send(frame);
@@ -211,7 +211,7 @@ TEST(SimRejections, MalformedOrMisplacedFramesAreRejectedAndNotAnswered) {
 
 TEST(SimFaults, SilentIgnoreHelloSlowAndGarbled) {
   {
-    SimProcess sim({"--silent"});
+    SimProcess sim({"--silent"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     line.send("$H!");
     EXPECT_EQ(line.receiveFor(200), "");
@@ -219,7 +219,7 @@ TEST(SimFaults, SilentIgnoreHelloSlowAndGarbled) {
     EXPECT_EQ(sim.events("fault").at(0)["withheld"], "H");
   }
   {
-    SimProcess sim({"--ignore-hello", "2"});
+    SimProcess sim({"--ignore-hello", "2"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     for (int i = 0; i < 2; ++i) {
       line.send("$H!");
@@ -230,7 +230,7 @@ TEST(SimFaults, SilentIgnoreHelloSlowAndGarbled) {
     EXPECT_EQ(sim.events("fault").size(), 2u);
   }
   {
-    SimProcess sim({"--slow-ms", "250"});
+    SimProcess sim({"--slow-ms", "250"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     const auto sent = std::chrono::steady_clock::now();
     line.send("$H!");
@@ -238,7 +238,7 @@ TEST(SimFaults, SilentIgnoreHelloSlowAndGarbled) {
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(240));
   }
   {
-    SimProcess sim({"--garble-every", "2"});
+    SimProcess sim({"--garble-every", "2"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     line.send("$H!");
     EXPECT_EQ(line.receiveUntil("H"), "H");
@@ -251,7 +251,7 @@ TEST(SimFaults, SilentIgnoreHelloSlowAndGarbled) {
 TEST(SimFaults, ResendAsksForTheSameDataAndChecksIt) {
   for (bool same : {true, false}) {
     SCOPED_TRACE(same ? "sent again unchanged" : "sent again changed");
-    SimProcess sim({"--resend-every", "2", "--trigger-ms", "150"});
+    SimProcess sim({"--resend-every", "2", "--trigger-ms", "150"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     std::string band1 = blankBand(10), band2 = blankBand(10), changed = blankBand(10);
     band1[0] = 1;
@@ -278,7 +278,7 @@ TEST(SimFaults, ResendAsksForTheSameDataAndChecksIt) {
 }
 
 TEST(SimFaults, VanishHangsUpLikeAnUnpluggedAdapter) {
-  SimProcess sim({"--vanish-after", "2", "--trigger-ms", "100"});
+  SimProcess sim({"--vanish-after", "2", "--trigger-ms", "100"}, test::Products::OnTrigger);
   const std::string path = sim.machine(1).pty;
   SimLine line(path);
   startPrinting(line, blankBand(10), 10);
@@ -309,7 +309,7 @@ std::string record(int r, std::size_t length) {
 
 TEST(SimFont, RecordsAreAcknowledgedAndSavedAsTheLibraryFile) {
   TempDir out("sim-hzk");
-  SimProcess sim({"--save", out.path()});
+  SimProcess sim({"--save", out.path()}, test::Products::OnTrigger);
   SimLine line(sim.machine(1).pty);
   std::string library = "C:";
   for (int r = 0; r < 100; ++r) {
@@ -348,7 +348,7 @@ TEST(SimFont, EnglishLibraryEqualsTheFileTheCommandLineWrites) {
     expected += std::string(5 * 5992, '\0');
   }
   ASSERT_EQ(expected.size(), 599202u);
-  SimProcess sim({"--save", out.path()});
+  SimProcess sim({"--save", out.path()}, test::Products::OnTrigger);
   SimLine line(sim.machine(1).pty);
   for (int r = 0; r < 95; ++r) {
     line.send("$TE ");
@@ -364,7 +364,7 @@ TEST(SimFont, EnglishLibraryEqualsTheFileTheCommandLineWrites) {
 TEST(SimFont, FaultsDuringADownload) {
   TempDir out("sim-hzk");
   {
-    SimProcess sim({"--save", out.path(), "--vanish-after", "3", "--slow-ms", "20"});
+    SimProcess sim({"--save", out.path(), "--vanish-after", "3", "--slow-ms", "20"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     for (int r = 0; r < 3; ++r) {
       line.send("$TE " + record(r, 5992) + "!");
@@ -382,7 +382,7 @@ TEST(SimFont, FaultsDuringADownload) {
     EXPECT_EQ(file.find_first_not_of('\0', 2 + 3 * 5992), std::string::npos);
   }
   {
-    SimProcess sim({"--silent"});
+    SimProcess sim({"--silent"}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     line.send("$TC " + record(0, 11960) + "!");
     EXPECT_EQ(line.receiveFor(200), "");
@@ -390,7 +390,7 @@ TEST(SimFont, FaultsDuringADownload) {
   }
   {
     // A download cut off by SIGINT: what was received is saved on the way out.
-    SimProcess sim({"--save", out.path()});
+    SimProcess sim({"--save", out.path()}, test::Products::OnTrigger);
     SimLine line(sim.machine(1).pty);
     line.send("$TC " + record(7, 11960) + "!");
     ASSERT_EQ(line.receiveUntil("$TC !"), "$TC !");
@@ -404,7 +404,7 @@ TEST(SimFont, FaultsDuringADownload) {
 // ---- instruments and TCP -------------------------------------------------------------------
 
 TEST(SimInstrument, SendsReadingsWhileTheLineIsHeld) {
-  SimProcess sim({"--instrument", "--reading-ms", "40", "--reading-digits", "6"});
+  SimProcess sim({"--instrument", "--reading-ms", "40", "--reading-digits", "6"}, test::Products::OnTrigger);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(sim.events("reading").size(), 0u);  // nobody listens yet
   SimLine line(sim.instrument(1).pty);
@@ -434,7 +434,7 @@ int connectTo(const std::string& tcpName) {
 }
 
 TEST(SimTcp, TheExchangeOverTcpAndVanishDropsTheConnection) {
-  SimProcess sim({"--tcp", "0", "--vanish-after", "1", "--trigger-ms", "100", "--instrument", "--reading-ms", "30"});
+  SimProcess sim({"--tcp", "0", "--vanish-after", "1", "--trigger-ms", "100", "--instrument", "--reading-ms", "30"}, test::Products::OnTrigger);
   const std::string tcp = sim.machine(1).tcp;
   ASSERT_EQ(tcp.rfind("tcp:127.0.0.1:", 0), 0u) << tcp;
   EXPECT_EQ(sim.tcpPortsLine(), "1=" + tcp + ",2=" + sim.instrument(1).tcp);

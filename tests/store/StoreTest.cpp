@@ -136,7 +136,46 @@ TEST_P(StoreTest, WithdrawnPrintsGiveTheirCodesAndValuesToTheNextRun) {
   EXPECT_EQ(*s->documentState("/a.hd"), counterAt(2));
 }
 
+<<<<<<< HEAD
 TEST_P(StoreTest, ALabelResumesWhereItsLastRunLeftItUnlessItsValuesWereSetSince) {
+=======
+// A repeat is read back as an uncertain row right after the print it repeats, with that print's
+// values and code (now on two products) and the values of the print that was due.
+TEST_P(StoreTest, ARepeatIsAnUncertainRowAfterThePrintItRepeatsWithBothPrintsValues) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->importCodes("gtin", {"C1", "C2", "C3"}));
+  auto run = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 08:00:00");
+  ASSERT_TRUE(run);
+  for (int n = 1; n <= 3; ++n) {
+    auto code = s->takeCode("gtin", run->run, "t");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:0" + std::to_string(n),
+                              R"([{"kind":"counter","text":"LOT)" + std::to_string(n) + R"("}])", "[v]", {code->id}));
+  }
+  ASSERT_TRUE(s->commitPrinted(run->run, 3, 1));
+  ASSERT_TRUE(s->commitRepeat(run->run, 2, 1, 2, "2026-03-01 08:00:02")) << s->error();
+  ASSERT_TRUE(s->commitRepeat(run->run, 1, 3, 4, "2026-03-01 08:00:05"));  // print 4 never came
+  ASSERT_TRUE(s->endRun(run->run, "stopped", "2026-03-01 08:01:00"));
+  EXPECT_EQ(states(*s), (std::vector<std::string>{"1:printed", "1:uncertain", "2:printed", "3:printed", "3:uncertain"}));
+  ReportFilter f;
+  f.state = kUncertain;
+  const auto rows = *s->report(f);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].due, 2);
+  EXPECT_EQ(rows[0].machine, 2);
+  EXPECT_EQ(rows[0].codes, (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(rows[0].texts, R"([{"kind":"counter","text":"LOT1"},{"kind":"due","text":"LOT2"}])");
+  EXPECT_EQ(rows[1].texts, R"([{"kind":"counter","text":"LOT3"},{"kind":"due","text":""}])");
+  f = {};
+  f.pool = "gtin";
+  EXPECT_EQ(s->report(f)->size(), 5u);
+  f.state = kPrinted;
+  EXPECT_EQ(s->report(f)->size(), 3u);
+}
+
+TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEditedSince) {
+>>>>>>> f5a588e (A repeat is recorded (a table of its own, read back by the report as an uncertain row after the print it repeats, with the values that were due); the simulator's test rig has products wait for their data unless a test is about the race; the print tests' machines answer once the job has read them and print once their data is in)
   const std::string url = newUrl();
   auto s = open(url);
   ASSERT_TRUE(s);

@@ -149,11 +149,15 @@ std::string runFaults(const PrintJob& job, JobEnd how) {
     const std::string m = "machine " + std::to_string(k + 1);
     // A machine whose port did not open was never started, and never asked to stop.
     const bool unanswered = job.stopSent(k) && !job.stopAnswered(k);
-    std::fprintf(stderr, "%s: sent %d, confirmed %d%s\n", m.c_str(), job.sentTo(k), job.countedBy(k),
+    const std::string repeats =
+        job.repeatedBy(k) ? ", " + std::to_string(job.repeatedBy(k)) + " of them old data again" : std::string();
+    std::fprintf(stderr, "%s: sent %d, confirmed %d%s%s\n", m.c_str(), job.sentTo(k), job.countedBy(k), repeats.c_str(),
                  unanswered ? ", did not answer \"$S0!\"" : "");
     if (!job.openFailure(k).empty()) add(m + ": " + gbkToUtf8Lossy(job.openFailure(k)));
     else if (!job.stopSent(k) && how == JobEnd::PortNotOpened) continue;
     else if (unanswered) add(m + " did not answer \"$S0!\"");
+    else if (job.repeatedBy(k) > 0)
+      add(m + " printed old data again " + std::to_string(job.repeatedBy(k)) + " time(s)");
     else if (job.countedBy(k) != job.sentTo(k) || job.sentTo(k) != job.preparedCount())
       add(m + " was sent " + std::to_string(job.sentTo(k)) + " of " + std::to_string(job.preparedCount()) +
           " prints and confirmed " + std::to_string(job.countedBy(k)));
