@@ -534,7 +534,7 @@ class SociStore final : public JobStore {
             row.run = run;
             rows.push_back(row);
           }
-          addRepeats(f, rows);
+          addRepeats(f, since, rows);
           std::string code;
           ll printId = 0;
           soci::statement codes =
@@ -588,7 +588,7 @@ class SociStore final : public JobStore {
 
   // The repeats the filter takes, each as an uncertain row right after its print's (or at the end
   // when that print is not listed), carrying the repeated print's texts and codes.
-  void addRepeats(const ReportFilter& f, std::vector<ReportRow>& rows) {
+  void addRepeats(const ReportFilter& f, const std::string& since, std::vector<ReportRow>& rows) {
     if (!f.state.empty() && f.state != kUncertain) return;
     ReportRow row;
     ll id = 0, run = 0;
@@ -605,10 +605,12 @@ class SociStore final : public JobStore {
                          " AND (CAST(:p1 AS TEXT) = '' OR p.id IN (SELECT print_id FROM codes WHERE pool = :p2))"
                          " ORDER BY r.id",
          into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number), into(row.due),
-         into(row.machine), into(row.texts), into(dueTexts, dueInd), use(f.document), use(f.document), use(f.since),
-         use(f.since), use(onlyRun), use(onlyRun), use(f.pool), use(f.pool));
+         into(row.machine), into(row.texts), into(dueTexts, dueInd), use(f.document), use(f.document), use(since),
+         use(since), use(onlyRun), use(onlyRun), use(f.pool), use(f.pool));
     st.execute();
     while (st.fetch()) {
+      if (f.since)
+        if (auto at = parseIsoTime(row.time); at && *at < *f.since) continue;
       row.id = id;
       row.run = run;
       row.state = kUncertain;

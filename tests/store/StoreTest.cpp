@@ -136,22 +136,19 @@ TEST_P(StoreTest, WithdrawnPrintsGiveTheirCodesAndValuesToTheNextRun) {
   EXPECT_EQ(*s->documentState("/a.hd"), counterAt(2));
 }
 
-<<<<<<< HEAD
-TEST_P(StoreTest, ALabelResumesWhereItsLastRunLeftItUnlessItsValuesWereSetSince) {
-=======
 // A repeat is read back as an uncertain row right after the print it repeats, with that print's
 // values and code (now on two products) and the values of the print that was due.
 TEST_P(StoreTest, ARepeatIsAnUncertainRowAfterThePrintItRepeatsWithBothPrintsValues) {
   auto s = open(newUrl());
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->importCodes("gtin", {"C1", "C2", "C3"}));
-  auto run = s->beginRun("line1", "/a.hd", "[v0]", "2026-03-01 08:00:00");
+  auto run = s->beginRun("line1", "/a.hd", counterAt(0), "2026-03-01 08:00:00");
   ASSERT_TRUE(run);
   for (int n = 1; n <= 3; ++n) {
     auto code = s->takeCode("gtin", run->run, "t");
     ASSERT_TRUE(code);
     ASSERT_TRUE(s->commitSent(run->run, n, "2026-03-01 08:00:0" + std::to_string(n),
-                              R"([{"kind":"counter","text":"LOT)" + std::to_string(n) + R"("}])", "[v]", {code->id}));
+                              R"([{"kind":"counter","text":"LOT)" + std::to_string(n) + R"("}])", counterAt(1), {code->id}));
   }
   ASSERT_TRUE(s->commitPrinted(run->run, 3, 1));
   ASSERT_TRUE(s->commitRepeat(run->run, 2, 1, 2, "2026-03-01 08:00:02")) << s->error();
@@ -174,8 +171,7 @@ TEST_P(StoreTest, ARepeatIsAnUncertainRowAfterThePrintItRepeatsWithBothPrintsVal
   EXPECT_EQ(s->report(f)->size(), 3u);
 }
 
-TEST_P(StoreTest, ADocumentResumesWhereItsLastRunLeftItUnlessItsValuesWereEditedSince) {
->>>>>>> f5a588e (A repeat is recorded (a table of its own, read back by the report as an uncertain row after the print it repeats, with the values that were due); the simulator's test rig has products wait for their data unless a test is about the race; the print tests' machines answer once the job has read them and print once their data is in)
+TEST_P(StoreTest, ALabelResumesWhereItsLastRunLeftItUnlessItsValuesWereSetSince) {
   const std::string url = newUrl();
   auto s = open(url);
   ASSERT_TRUE(s);
