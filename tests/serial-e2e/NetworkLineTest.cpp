@@ -91,7 +91,7 @@ class NetworkRun : public ::testing::Test {
   }
 
   // A label of a text and a counter whose heads are on `ports`.
-  std::string label(const std::vector<int32_t>& ports) {
+  std::string label(const std::vector<int32_t>& ports, const std::string& name = "label.hd") {
     Renderer& r = app->renderer();
     CMarquillDoc& doc = app->document();
     doc.newDocument();
@@ -101,14 +101,14 @@ class NetworkRun : public ::testing::Test {
     for (auto& e : l) test::addElement(doc, r, std::move(e));
     doc.options.headCount = static_cast<int32_t>(ports.size());
     for (std::size_t k = 0; k < ports.size(); ++k) doc.heads[k].port = ports[k];
-    const std::string path = dir.file("label.hd");
+    const std::string path = dir.file(name);
     EXPECT_TRUE(doc.saveFile(path));
     return path;
   }
-  std::string label(const SimProcess& sim, int machines) {
+  std::string label(const SimProcess& sim, int machines, const std::string& name = "label.hd") {
     std::vector<int32_t> ports;
     for (int k = 1; k <= machines; ++k) ports.push_back(sim.machine(k).port);
-    return label(ports);
+    return label(ports, name);
   }
 
   // The port map that reaches the simulator's machines `way`: its TCP lines as they are, or a
@@ -213,7 +213,8 @@ TEST_P(NetworkLine, ASecondProgramIsRefusedTheLineTheFirstPrintsOn) {
   const std::string hd = label(sim, 1);
   auto first = std::async(std::launch::async, [&] { return run("print " + hd + " --json --prints 6", ports); });
   ASSERT_EQ(sim.waitEvent("print", 1, 5000).size(), 1u) << "the first program does not print";
-  CliRun second = run("print " + hd + " --prints 1", ports);
+  // Another label on the same line: the line, not the label, is what the second program is refused.
+  CliRun second = run("print " + label(sim, 1, "other.hd") + " --prints 1", ports);
   EXPECT_EQ(second.status, 1) << second.out;
   EXPECT_TRUE(says(second, "the run ended early: port not opened")) << second.out;
   CliRun r = first.get();
