@@ -129,5 +129,23 @@ TEST(CommandLine, BashCompletionKnowsTheSubcommandsAndTheirOptions) {
   EXPECT_EQ(complete("marquill-cli --completion").find("--completion"), std::string::npos);  // hidden
 }
 
+// The zsh function, called as zsh's completion calls it, with the builtin that offers the words
+// standing in: zsh itself keeps those that start as the word typed.
+TEST(CommandLine, ZshCompletionOffersTheSameWords) {
+  if (::system("command -v zsh >/dev/null") != 0) GTEST_SKIP() << "no zsh (Debian zsh)";
+  const std::string script = testing::TempDir() + "_marquill-cli";
+  ASSERT_EQ(run("marquill-cli", "--completion zsh > '" + script + "'").status, 0);
+  auto offered = [&](const std::string& words) {
+    return test::runCommandLine("zsh -c 'compadd() { [[ $1 == -- ]] && shift; print -r -- \"$*\"; }; "
+                                "_files() { print FILES; }; words=(" + words +
+                                "); CURRENT=${#words}; source \"" + script + "\"'")
+        .out;
+  };
+  EXPECT_NE(offered("marquill-cli ren").find(" render "), std::string::npos);
+  EXPECT_NE(offered("marquill-cli render x.hd --d").find("--dpi"), std::string::npos);
+  EXPECT_EQ(offered("marquill-cli pool i"), "import status list\n");
+  EXPECT_EQ(offered("marquill-cli render -o out"), "FILES\n");  // the value of -o is a file
+}
+
 }  // namespace
 }  // namespace mq

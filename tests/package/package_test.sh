@@ -57,6 +57,10 @@ done <<EOT
 /usr/share/bash-completion/completions/marquill-cli
 /usr/share/bash-completion/completions/marquill-sim
 /usr/share/bash-completion/completions/barvel
+/usr/share/zsh/vendor-completions/_marquill
+/usr/share/zsh/vendor-completions/_marquill-cli
+/usr/share/zsh/vendor-completions/_marquill-sim
+/usr/share/zsh/vendor-completions/_barvel
 EOT
 if grep -E '/(test_|bench_|marquill-icon-png)|\.a$|ComConfig\.ini|SerialPorts\.ini' "$work/contents"; then
   fail "the package holds files of the build (above)"
@@ -148,6 +152,14 @@ completed=$(bash -c 'source "$1/marquill-sim"; COMP_WORDS=(marquill-sim --mach);
 completed=$(bash -c 'source "$1/marquill"; COMP_WORDS=(marquill --dpi 1); COMP_CWORD=2; _marquill; echo "${COMPREPLY[*]}"' \
   sh "$root/usr/share/bash-completion/completions")
 [[ $completed == "120 144" ]] || fail "the completion of 'marquill --dpi 1' is '$completed'"
+
+# The zsh ones are functions zsh reads; marquill-cli's offers the subcommands.
+if command -v zsh >/dev/null; then
+  for f in "$root"/usr/share/zsh/vendor-completions/_*; do zsh -n "$f" || fail "zsh cannot read $(basename "$f")"; done
+  completed=$(zsh -c 'compadd() { [[ $1 == -- ]] && shift; print -r -- "$*"; }; _files() { :; }
+    words=(marquill-cli pool ""); CURRENT=3; source "$1"' sh "$root/usr/share/zsh/vendor-completions/_marquill-cli")
+  [[ $completed == "import status list"* ]] || fail "the zsh completion of 'marquill-cli pool' is '$completed'"
+fi
 
 # Each program and its page carry the package's version.
 for program in marquill marquill-cli marquill-sim barvel; do

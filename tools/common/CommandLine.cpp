@@ -147,17 +147,23 @@ void optionWords(const CLI::App& app, std::string& all, std::string& valued) {
   }
 }
 
-void completionCases(const CLI::App& app, const std::string& path, std::string& paths, std::string& cases) {
+// The shell's `case` arms: one per subcommand path ("", " pool", " pool import") setting the
+// words of that level, and the paths a word leads into. bash keeps the words in strings, zsh in
+// arrays.
+void completionCases(const CLI::App& app, const std::string& path, bool zsh, std::string& paths, std::string& cases) {
   std::string all, valued, subs;
   optionWords(app, all, valued);
   for (const std::string& s : subcommandNames(app)) subs += " " + s;
-  cases += "    \"" + path + "\") opts=\"" + all.substr(all.empty() ? 0 : 1) + "\" valued=\"" +
-           valued.substr(valued.empty() ? 0 : 1) + "\" subs=\"" + subs.substr(subs.empty() ? 0 : 1) + "\" ;;\n";
+  auto words = [zsh](const std::string& list) {
+    const std::string w = list.substr(list.empty() ? 0 : 1);
+    return zsh ? "(" + w + ")" : "\"" + w + "\"";
+  };
+  cases += "    \"" + path + "\") opts=" + words(all) + " valued=" + words(valued) + " subs=" + words(subs) + " ;;\n";
   for (const CLI::App* sub : app.get_subcommands({})) {
     if (sub->get_name().empty()) continue;
     const std::string next = path + " " + sub->get_name();
     paths += "      \"" + next + "\") path=$next ;;\n";
-    completionCases(*sub, next, paths, cases);
+    completionCases(*sub, next, zsh, paths, cases);
   }
 }
 
@@ -217,11 +223,12 @@ void setUpCommandLine(CLI::App& app, const std::string& program, const std::stri
   auto* shell = app.add_option_function<std::string>(
       "--completion",
       [&app, program](const std::string& which) {
-        if (which != "bash") throw CLI::ValidationError("--completion", "only bash is known, not " + which);
-        std::fputs(bashCompletion(app, program).c_str(), stdout);
+        if (which != "bash" && which != "zsh")
+          throw CLI::ValidationError("--completion", "bash or zsh, not " + which);
+        std::fputs((which == "bash" ? bashCompletion(app, program) : zshCompletion(app, program)).c_str(), stdout);
         throw CLI::Success();
       },
-      "print the bash completion script");
+      "print the completion script of the shell (bash or zsh)");
   shell->group("");  // for the package, not for people
   std::string footer = app.get_footer();
   if (!footer.empty()) footer += "\n\n";
@@ -325,7 +332,7 @@ int runCommandLine(CLI::App& app, int argc, char** argv, const std::string& prog
 
 std::string bashCompletion(const CLI::App& app, const std::string& program) {
   std::string paths, cases;
-  completionCases(app, "", paths, cases);
+  completionCases(app, "", false, paths, cases);
   std::string fn = "_" + program;
   std::replace(fn.begin(), fn.end(), '-', '_');
   std::ostringstream out;
@@ -348,6 +355,42 @@ std::string bashCompletion(const CLI::App& app, const std::string& program) {
       << "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
       << "}\n"
       << "complete -o filenames -o bashdefault -F " << fn << " " << program << "\n";
+  return out.str();
+}
+
+std::string zshCompletion(const CLI::App& app, const std::string& program) {
+  std::string paths, cases;
+  completionCases(app, "", true, paths, cases);
+  // The paths' arms set the level reached.
+  std::string arms;
+  for (std::size_t at = 0, end; (end = paths.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = paths.substr(at, end - at);
+    const auto set = line.find("path=$next");
+    if (set != std::string::npos) line.replace(set, 10, "at=$next");
+    arms += line + "\n";
+  }
+  std::string fn = "_" + program;
+  std::replace(fn.begin(), fn.end(), '-', '_');
+  std::ostringstream out;
+  out << "#compdef " << program << "\n"
+      << "# zsh completion of " << program << ", made from its own options (" << program << " --completion zsh)\n"
+      << fn << "() {\n"
+      << "  local at= next i  # not `path`, which zsh ties to PATH\n"
+      << "  local -a opts valued subs\n"
+      << "  for ((i = 2; i < CURRENT; i++)); do\n"
+      << "    [[ ${words[i]} == -- ]] && { _files; return; }\n"
+      << "    next=\"$at ${words[i]}\"\n"
+      << "    case $next in\n"
+      << arms << "    esac\n"
+      << "  done\n"
+      << "  case $at in\n"
+      << cases << "  esac\n"
+      << "  if (( ${valued[(Ie)${words[CURRENT-1]}]} )); then _files; return; fi\n"
+      << "  if [[ ${words[CURRENT]} == -* ]]; then compadd -- $opts; return; fi\n"
+      << "  if (( $#subs )); then compadd -- $subs; return; fi\n"
+      << "  _files\n"
+      << "}\n"
+      << fn << " \"$@\"\n";
   return out.str();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the command-line programs share about their command lines: exit statuses, usage errors in
 // words with the nearest subcommand or option, help texts that say what a value is, and the
-// bash completion made from the programs' own options.
+// bash and zsh completions made from the programs' own options.
 #include <CLI/CLI.hpp>
 
 #include <optional>
@@ -24,7 +24,7 @@ class WordsFormatter : public CLI::Formatter {
 };
 
 // Sets `app` up as every program does: the formatter above (for its subcommands too), the hidden
-// --completion bash, and a footer that says how options end and what the exit statuses mean
+// --completion bash|zsh, and a footer that says how options end and what the exit statuses mean
 // (`exitStatus`: the program's own line, "Exit status: ...").
 void setUpCommandLine(CLI::App& app, const std::string& program, const std::string& exitStatus);
 
@@ -46,5 +46,7 @@ std::string nearestWord(const std::string& word, const std::vector<std::string>&
 // A bash completion script for `program`: its subcommands, their options and the option values
 // that are files.
 std::string bashCompletion(const CLI::App& app, const std::string& program);
+// The same for zsh, as a #compdef function file.
+std::string zshCompletion(const CLI::App& app, const std::string& program);
 
 }  // namespace mq::tools
