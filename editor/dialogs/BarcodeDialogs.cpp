@@ -303,6 +303,33 @@ void BarcodeDialog::dataAccepted(const BarcodeDataDialog& d) {
   data = segments[0].text + segments[1].text + segments[2].text;
 }
 
+std::vector<BarcodeDialog::PartRow> BarcodeDialog::partRows() const {
+  std::vector<PartRow> rows;
+  for (int i = 0; i < 3; ++i) {
+    const BarcodeSegment& g = segments[static_cast<std::size_t>(i)];
+    if (g.kind <= 0 || g.kind >= BarcodeDataDialog::kKindCount) continue;
+    PartRow r{i, BarcodeDataDialog::kindText(g.kind), g.text, {}};
+    if (g.kind == 2) {
+      r.format = std::to_string(g.digits) + gbk("位，步长") + std::to_string(g.step) + gbk("，") +
+                 std::to_string(g.min) + gbk("至") + std::to_string(g.max);
+      if (g.down) r.format += gbk("，递减");
+      if (g.loop) r.format += gbk("，循环");
+      if (g.repeat > 0) r.format += gbk("，每个数值额外重复") + std::to_string(g.repeat) + gbk("次");
+    } else if (g.kind == 3) {
+      r.format = dateFormatLabel(g.dateFormat);
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+void BarcodeDialog::editPart(int part, SegmentDialogRunner& run, const Clock& clock) {
+  if (part < 0 || part >= 3 || segments[static_cast<std::size_t>(part)].kind <= 0) return;
+  BarcodeDataDialog d = dataDialog();
+  d.pressRow(part, run, clock);
+  dataAccepted(d);
+}
+
 BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool tell) {
   picture_.reset();
   refusal_.clear();

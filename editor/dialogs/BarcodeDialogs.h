@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/PropertyDialogs.h"
 #include "editor/dialogs/CounterFields.h"
@@ -104,6 +105,17 @@ class BarcodeDialog {
   // from three empty rows; its OK gives back the rows and the data they join to.
   BarcodeDataDialog dataDialog() const;
   void dataAccepted(const BarcodeDataDialog& d);
+
+  // The parts as the dialog lists them, one row a part that has a kind: its kind ("计数器"), what
+  // it gives now ("000069(17)") and its settings ("6位，步长1，1至999999"; a date's format); GBK.
+  struct PartRow {
+    int part = 0;  // 0..2
+    std::string kind, value, format;
+  };
+  std::vector<PartRow> partRows() const;
+  // A part's own dialog, straight from the list: as the row's "..." in "数据格式" would, and the
+  // data joined again on its OK.
+  void editPart(int part, SegmentDialogRunner& run, const Clock& clock);
 
   // Draws the data with the library into the preview. `tell`: show the refusal messages
   // ("输入的数据格式不对：" and the library's reason for data the symbology cannot encode, the length

@@ -13,6 +13,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Barvel.h"
+#include "render/Date.h"
 #include "render/Renderer.h"
 #include "render/ZintSymbol.h"
 
@@ -474,6 +475,35 @@ TEST(BarcodeDialog, OkKeepsTheCaptionsCounterWhereTheRunsLeftIt) {
     EXPECT_EQ(e.segments[1].value, c.value);
     EXPECT_EQ(e.setBackQuestion(), c.question);
   }
+}
+
+TEST(BarcodeDialog, ThePartsAreListedAndEachOpensItsOwnDialog) {
+  CText barcode, caption;
+  printedGs1(barcode, caption);
+  caption.partKind[2] = 3;
+  caption.partDateFormat[2] = 24;
+  caption.partText[2] = "270703";
+  BarcodeDialog d;
+  d.open(barcode, caption, DialogUse::Edit);
+  const auto rows = d.partRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].kind, gbk("固定文本"));
+  EXPECT_EQ(rows[0].value, "(21)");
+  EXPECT_EQ(rows[1].kind, gbk("计数器"));
+  EXPECT_EQ(rows[1].value, "000069");
+  EXPECT_EQ(gbkToUtf8Lossy(rows[1].format), "6位，步长1，1至999999，每个数值额外重复2次");
+  EXPECT_EQ(rows[2].format, dateFormatLabel(24));
+  // The counter's dialog straight from its row: the data is joined again.
+  Script set;
+  set.counter = [](CounterSegmentDialog& c) {
+    EXPECT_EQ(c.counter.values().value, 69);
+    c.counter.typed(CounterFields::Field::Current, "70");
+    return true;
+  };
+  d.editPart(1, set, FixedClock({2027, 1, 3, 8, 0, 0}));
+  EXPECT_EQ(d.segments[1].value, 70);
+  EXPECT_EQ(d.data, "(21)000070270703");
+  EXPECT_EQ(d.setBackQuestion(), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "editor/dialogs/GbkEntry.h"
@@ -160,6 +161,21 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   grid->addWidget(rectangular_, r++, 1);
   layout->addLayout(grid);
 
+  parts_ = named(new QTreeWidget(this), QStringLiteral("数据组成"));
+  parts_->setHeaderLabels({QStringLiteral("数据类型"), QStringLiteral("数据"), QStringLiteral("属性")});
+  parts_->setRootIsDecorated(false);
+  parts_->setMaximumHeight(100);
+  parts_->setToolTip(QStringLiteral("双击一行打开这一部分的设置"));
+  layout->addWidget(parts_);
+  connect(parts_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    QtSegmentRunner run(s_, this);
+    d_.editPart(item->data(0, Qt::UserRole).toInt(), run, s_.clock);
+    data_->setText(fromGbk(d_.data));
+    showParts();
+    runPreview(true);
+  });
+  showParts();
+
   auto* box = named(new QGroupBox(QStringLiteral("预览"), this), QStringLiteral("预览"));
   auto* boxLayout = new QVBoxLayout(box);
   preview_ = new PreviewArea(kBarcodePreviewWidth, kBarcodePreviewHeight, QStringLiteral("条码预览"), box);
@@ -196,6 +212,7 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
     if (BarcodeDataWindow(s_, data, this).exec() != QDialog::Accepted) return;
     d_.dataAccepted(data);
     data_->setText(fromGbk(d_.data));
+    showParts();
     runPreview(true);
   });
   connect(foot.font, &QPushButton::clicked, this, [this] {
@@ -211,6 +228,17 @@ void BarcodeWindow::showEvent(QShowEvent* e) {
   shown_ = true;
   // The first preview once the window is up, so a refusal message stands over it.
   QTimer::singleShot(0, this, [this] { runPreview(true); });
+}
+
+void BarcodeWindow::showParts() {
+  parts_->clear();
+  for (const BarcodeDialog::PartRow& r : d_.partRows()) {
+    auto* item = new QTreeWidgetItem(parts_, {fromGbk(r.kind), fromGbk(r.value), fromGbk(r.format)});
+    item->setData(0, Qt::UserRole, r.part);
+  }
+  parts_->resizeColumnToContents(0);
+  parts_->resizeColumnToContents(1);
+  parts_->setVisible(parts_->topLevelItemCount() > 0);
 }
 
 void BarcodeWindow::showSymbolOptions() {

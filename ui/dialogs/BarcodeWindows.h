@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
+class QTreeWidget;
 class QLineEdit;
 class QPushButton;
 
@@ -86,7 +87,10 @@ class BarcodeWindow : public QDialog {
   // Shows the options of libzint's symbologies for the one chosen.
   void showSymbolOptions();
 
+  // The parts as a list (kind, value, settings); a double-click opens the part's own dialog.
+  void showParts();
   QLineEdit *height_, *data_, *frame_;
+  QTreeWidget* parts_ = nullptr;
   QSpinBox* module_;
   QComboBox* level_;
   QCheckBox* rectangular_;
