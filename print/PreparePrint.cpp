@@ -187,7 +187,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
             result.reason = code.text;
             return end(PrintEnd::RecordFailed, i);
           }
-          if (code.none) return end(PrintEnd::DataExhausted, i);
+          if (code.none) return end(PrintEnd::PoolExhausted, i);
           tookCodes = true;
           // The code stands where a cell of the element's column would.
           std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.counterValue, 1, 256)));
@@ -267,8 +267,8 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
   const std::string which = e ? "element " + std::to_string(r.element + 1) : "the data";
   switch (r.end) {
     case PrintEnd::None: return "print made";
+    case PrintEnd::PoolExhausted: return which + ": the pool " + gbkToUtf8Lossy(e ? poolOf(*e) : "") + " has no free code left";
     case PrintEnd::DataExhausted:
-      if (e && !poolOf(*e).empty()) return which + ": the pool " + gbkToUtf8Lossy(poolOf(*e)) + " has no free code left";
       if (e && e->counterDigits <= e->counterMax)
         return which + ": the sheet has no row " + std::to_string(e->counterDigits);
       if (e) return which + ": row " + std::to_string(e->counterDigits) + " is past the end row " +

@@ -21,6 +21,7 @@ class Ui;
 enum class PrintEnd {
   None,                // the print was made
   DataExhausted,       // the sheet has no next row, or the next row is past the end row
+  PoolExhausted,       // a code pool has no free code left
   CounterPastLimit,    // a counter moved past its limit in its counting direction
   CounterExhausted,    // a counter cannot step further without leaving the 32-bit range
   CaptionPastLimit,    // a counter part of a barcode caption is past its limit

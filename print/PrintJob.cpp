@@ -53,6 +53,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::RecordFailed: return "record failed";
     case JobEnd::LineTooFast: return "line faster than data";
     case JobEnd::Finished: return "finished";
+    case JobEnd::PoolExhausted: return "pool exhausted";
     case JobEnd::Stopped: return "stopped";
     case JobEnd::Completed: return "completed";
   }
@@ -987,7 +988,20 @@ void PrintJob::countConfirmed() {
 std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
   const PrepareResult r = prepareOne();
   if (!r.made()) {
-    if (r.finishes()) {
+    const CText* e = r.element >= 0 && static_cast<std::size_t>(r.element) < elements_.size()
+                         ? elements_[static_cast<std::size_t>(r.element)].get()
+                         : nullptr;
+    if (r.end == PrintEnd::PoolExhausted) {
+      // A pool that runs dry is no finished job: the line lacks codes.
+      status(gbk("代码池 ") + (e ? poolOf(*e) : std::string()) + gbk(" 已用完"));
+      beginEnding(JobEnd::PoolExhausted, true);
+    } else if (r.end == PrintEnd::DataExhausted && prepared_ == 0 && e && e->kind == kKindExternal) {
+      // A start at the end of the workbook's data says where the data ended.
+      const std::string why = gbk("表格数据已用完：第") + std::to_string(std::max(0, e->counterDigits - 1)) + gbk("行");
+      status(why);
+      ui_.messageBox(why, reminder());
+      beginEnding(JobEnd::Finished, true);
+    } else if (r.finishes()) {
       status(gbk("喷印完毕"));
       beginEnding(JobEnd::Finished, true);
     } else if (r.end == PrintEnd::BarcodeRefused) {
@@ -997,7 +1011,9 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
       beginEnding(JobEnd::CodeRefused, false);
     } else {
       // The workbook cannot be read, or the print cannot be recorded: no print, and every machine
-      // stops now.
+      // stops now. What the store said (a code it could not hand out) reaches the operator.
+      if (r.end == PrintEnd::RecordFailed && !r.reason.empty())
+        status(gbk("作业存储出错，喷印已停止：") + utf8ToGbkLossy(r.reason));
       beginEnding(r.end == PrintEnd::RecordFailed ? JobEnd::RecordFailed : JobEnd::WorkbookUnreadable, false);
     }
     return nullptr;

@@ -112,6 +112,7 @@ enum class JobEnd {
   RecordFailed,        // the print could not be recorded (journal, job store): not sent, "$S0!" to every machine
   LineTooFast,         // a machine printed its previous data twice in a row: the products come faster than the data
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
+  PoolExhausted,       // a code pool ran dry ("代码池 NAME 已用完"): the prints promised are made, then "$S0!"
   Stopped,             // Stop ("喷印停止")
   Completed,           // the planned number of prints was made, or finish()
 };

@@ -132,6 +132,7 @@ void RunPanel::jobEnded(JobEnd how) {
       setBanner(gbk("已喷印") + std::to_string(confirmed()) + gbk("个，喷印结束"), false);
       break;
     case JobEnd::Finished: setBanner(gbk("喷印完毕"), false); break;
+    case JobEnd::PoolExhausted: setBanner(job_.statusLine(), true); break;  // "代码池 NAME 已用完"
     case JobEnd::Stopped: setBanner(gbk("喷印停止"), false); break;
     default: changed(); break;
   }

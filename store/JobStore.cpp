@@ -487,6 +487,7 @@ class SociStore final : public JobStore {
             else if (state == kSent) s.sent = n;
             else if (state == kPrinted) s.printed = n;
             else if (state == kUncertain) s.uncertain = n;
+            else if (state == kNotPrinted) s.notPrinted = n;
           }
         }))
       return std::nullopt;

@@ -88,7 +88,8 @@ struct TakenCode {
 
 struct PoolStatus {
   int64_t free = 0, sent = 0, printed = 0, uncertain = 0;
-  int64_t total() const { return free + sent + printed + uncertain; }
+  int64_t notPrinted = 0;  // of uncertain prints checked and found not made: never handed out again
+  int64_t total() const { return free + sent + printed + uncertain + notPrinted; }
 };
 
 struct ImportResult {

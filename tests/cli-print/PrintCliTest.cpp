@@ -238,6 +238,21 @@ TEST_F(PrintCli, EndRowEndsTheRunAfterThreePrints) {
   EXPECT_EQ(sim.stop(), 0);
 }
 
+TEST_F(PrintCli, AStartAtTheEndOfTheWorkbooksDataSaysWhereItEnded) {
+  SimProcess sim({"--trigger-ms", "100"});
+  ElementList more;
+  const std::string rows = std::string(MARQUILL_SOURCE_DIR) + "/tests/exceldata/fixtures/ten_rows.xls";
+  more.push_back(test::externalElement(r(), rows, "Sheet1", 1, 8, 10, test::kAreaOrigin + 200, test::kAreaOrigin + 4));
+  const std::string hd = label(sim, 1, 7, std::move(more));
+  ASSERT_EQ(print(sim, hd, "").status, 0);
+  // The record goes on after row 10, where the data ends: the next start says so and prints nothing.
+  Printed again = print(sim, hd, "");
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_TRUE(again.where("printed", "print").empty());
+  EXPECT_EQ(again.where("status", "text").back(), "表格数据已用完：第10行") << again.out;
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 TEST_F(PrintCli, InstrumentReadingGoesIntoTheNextPrints) {
   SimProcess sim({"--trigger-ms", "150", "--instrument", "--readings", "12.50", "--reading-ms", "40"});
   ElementList more;

@@ -316,6 +316,27 @@ TEST_F(StoreCli, APoolCodeThatDoesNotFitTheLabelIsRefusedBeforeItsPrint) {
   sim.stop();
 }
 
+// A pool that runs dry ends the run as a fault the operator is told of, not as a finished job.
+TEST_F(StoreCli, APoolThatRunsDryEndsTheRunSayingSo) {
+  SimProcess sim({"--trigger-ms", "60"});
+  CMarquillDoc& doc = app->document();
+  doc.newDocument();
+  test::addElement(doc, r(), test::externalElement(r(), "pool:gs1", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 4));
+  doc.heads[0].port = sim.machine(1).port;
+  ASSERT_TRUE(doc.saveFile(p("pool.hd")));
+  std::ofstream(p("codes.txt")) << "0104012341\n0104012342\n0104012343\n";
+  ASSERT_EQ(test::cli("pool import gs1 " + p("codes.txt") + " --store " + store()).status, 0);
+  for (const int made : {3, 0}) {
+    auto run = test::cli("print " + p("pool.hd") + " --prints 10 --store " + store(), env(sim));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("代码池 gs1 已用完"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("喷印完毕"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::to_string(made) + " prints made"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(sim.events("print").size(), 3u);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 TEST_F(StoreCli, ALabelGoesOnHoweverItIsReachedAndNeverPrintsAValueAgainUnlessToldTo) {
   const fs::path saved = dir / "prints";
   fs::create_directories(saved);
@@ -448,6 +469,20 @@ TEST_F(StoreCli, ASecondProgramOnTheSameLabelIsRefusedAndOneKilledIsSettledByThe
   auto next = test::cli("print " + p("other.hd") + " --prints 1 --station st2 --store " + store(), env(sim));
   EXPECT_EQ(next.status, 0) << next.out;
   EXPECT_NE(next.out.find("uncertain, not checked yet"), std::string::npos) << next.out;
+  // Checked on the line: the products did not get them. From then on they are not open.
+  std::istringstream lines(uncertain.out);
+  for (std::string line; std::getline(lines, line);) {
+    const Json j = Json::parse(line);
+    auto r = test::cli("report --resolve " + std::to_string(j["id"].get<int64_t>()) + " --as not-printed --store " + store());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("not printed"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(test::cliStdout("report --json --state uncertain --store " + store()).out, "");
+  auto again = test::cli("report --resolve 1 --as printed --store " + store());
+  EXPECT_EQ(again.status, 1) << "print 1 was printed, not uncertain: " << again.out;
+  auto last = test::cli("print " + p("other.hd") + " --prints 1 --station st2 --store " + store(), env(sim));
+  EXPECT_EQ(last.status, 0) << last.out;
+  EXPECT_EQ(last.out.find("uncertain, not checked yet"), std::string::npos) << last.out;
   EXPECT_EQ(sim.stop(), 0);
 }
 

@@ -66,12 +66,14 @@ Registrar reg([](CLI::App& app) {
     if (st->total() == 0) fail("no such pool: " + *statusName + " (marquill-cli pool list names the store's pools)");
     if (*json) {
       nlohmann::ordered_json j{{"pool", *statusName}, {"free", st->free},         {"sent", st->sent},
-                               {"printed", st->printed}, {"uncertain", st->uncertain}, {"total", st->total()}};
+                               {"printed", st->printed}, {"uncertain", st->uncertain},
+                               {"notPrinted", st->notPrinted}, {"total", st->total()}};
       std::printf("%s\n", jsonText(j).c_str());
     } else {
-      std::printf("%s: %lld free, %lld sent, %lld printed, %lld uncertain\n", statusName->c_str(),
+      std::printf("%s: %lld free, %lld sent, %lld printed, %lld uncertain%s\n", statusName->c_str(),
                   static_cast<long long>(st->free), static_cast<long long>(st->sent),
-                  static_cast<long long>(st->printed), static_cast<long long>(st->uncertain));
+                  static_cast<long long>(st->printed), static_cast<long long>(st->uncertain),
+                  st->notPrinted > 0 ? (", " + std::to_string(st->notPrinted) + " checked and not printed").c_str() : "");
     }
   });
 

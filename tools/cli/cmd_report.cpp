@@ -1,5 +1,6 @@
 // marquill-cli report [--document FILE] [--pool POOL] [--since TIME] [--json|--csv]: the print
 // record, one row per print sent: time, station, document, print number, state, machines, texts.
+// marquill-cli report --resolve ID --as printed|not-printed: an uncertain print checked on the line.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -49,7 +50,17 @@ Registrar reg([](CLI::App& app) {
       "only prints sent at or after TIME: an ISO 8601 date or date and time (2026-03-01, 2026-03-01T08:30, "
       "\"2026-03-01 08:30:00+08:00\"; local time unless a zone is given), today, yesterday, or a time back from now "
       "(-90s, -30m, -2h, -3d, -1w)");
-  sub->add_option("--state", filter->state, "only prints in this state")->check(CLI::IsMember({"sent", "printed", "uncertain"}));
+  sub->add_option("--state", filter->state, "only prints in this state")
+      ->check(CLI::IsMember({"sent", "printed", "uncertain", "not printed", "withdrawn"}));
+  auto resolve = std::make_shared<int64_t>(0);
+  auto as = std::make_shared<std::string>();
+  auto* resolveOpt = sub->add_option("--resolve", *resolve,
+                                     "mark the uncertain print ID (its \"id\" in the report) as checked on the line, "
+                                     "as --as says: it is no longer counted as uncertain")
+                         ->check(CLI::PositiveNumber);
+  sub->add_option("--as", *as, "what the check found: printed (the product carries it) or not-printed")
+      ->check(CLI::IsMember({"printed", "not-printed"}))
+      ->needs(resolveOpt);
   auto* j = sub->add_flag("--json", *json, "one JSON object a line");
   sub->add_flag("--csv", *csv,
                 "comma-separated values with a header line; a cell that starts with =, +, -, @, a tab or a carriage "
@@ -58,6 +69,14 @@ Registrar reg([](CLI::App& app) {
       ->excludes(j);
   store->add(sub);
   sub->callback([=] {
+    if (*resolve > 0) {
+      if (as->empty()) fail("--resolve needs --as printed or --as not-printed", 2);
+      auto s = store->open(StoreAccess::Write);
+      SystemClock clock;
+      if (!s->resolvePrint(*resolve, *as == "printed", recordTime(clock))) fail(s->error());
+      std::printf("print %lld: %s\n", static_cast<long long>(*resolve), *as == "printed" ? kPrinted : kNotPrinted);
+      return;
+    }
     ReportFilter f = *filter;
     if (sinceOpt->count() > 0) {
       f.since = parseSinceTime(*since, SystemClock().localNow());
@@ -77,7 +96,7 @@ Registrar reg([](CLI::App& app) {
       if (*json) {
         nlohmann::ordered_json o{{"time", r.time},         {"station", r.station}, {"document", r.document},
                                  {"print", r.number},      {"state", r.state},     {"machines", r.machines},
-                                 {"run", r.run},           {"codes", r.codes},
+                                 {"run", r.run},           {"id", r.id},           {"codes", r.codes},
                                  {"texts", nlohmann::json::parse(r.texts, nullptr, false)}};
         std::printf("%s\n", jsonText(o).c_str());
       } else if (*csv) {
@@ -85,8 +104,9 @@ Registrar reg([](CLI::App& app) {
                     csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines, csvField(codes).c_str(),
                     csvField(textLine(r.texts)).c_str());
       } else {
-        std::printf("%s  %s  %s  #%d  %s  machines %d  %s\n", r.time.c_str(), r.station.c_str(), r.document.c_str(),
-                    r.number, r.state.c_str(), r.machines, textLine(r.texts).c_str());
+        std::printf("%s  %s  %s  #%d  %s  machines %d  %s  (id %lld)\n", r.time.c_str(), r.station.c_str(),
+                    r.document.c_str(), r.number, r.state.c_str(), r.machines, textLine(r.texts).c_str(),
+                    static_cast<long long>(r.id));
       }
     }
   });
