@@ -218,6 +218,7 @@ void Canvas::reorder(Order o) {
   if (selected_ >= 0 && static_cast<std::size_t>(selected_) < n) selected_ = where[static_cast<std::size_t>(selected_)];
   for (int32_t& e : extra_) e = where[static_cast<std::size_t>(e)];
   doc_.changed = 1;
+  refreshCellViews();
   invalidateAll();
   notifyState();
   checkpoint(gbk("叠放次序"));
@@ -252,6 +253,7 @@ void Canvas::pasteGroup() {
   }
   doc_.changed = 1;
   applyZoom();
+  refreshCellViews();
   quick_.disable();
   notifyState();
   checkpoint(gbk("粘贴"));

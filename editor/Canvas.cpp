@@ -395,6 +395,7 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
     if (d->hitTest(x, y) != -1) under.push_back(d.get());
   }
   for (CText* e : under) edit(e);
+  if (cellsShown_) refreshCellViews();
   checkpoint(gbk("编辑"));
   notifyState();
 }
@@ -402,6 +403,7 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
 void Canvas::editSelected() {
   if (CText* e = const_cast<CText*>(selectedElement())) {
     edit(e);
+    if (cellsShown_) refreshCellViews();
     checkpoint(gbk("编辑"));
     notifyState();
   }
@@ -446,6 +448,7 @@ void Canvas::removeAt(std::size_t i) {
   if (i < doc_.printList.size()) doc_.printList.erase(doc_.printList.begin() + static_cast<std::ptrdiff_t>(i));
   if (selected_ == static_cast<int32_t>(i)) selected_ = -1;
   else if (selected_ > static_cast<int32_t>(i)) --selected_;
+  if (i < cellViews_.size()) cellViews_.erase(cellViews_.begin() + static_cast<std::ptrdiff_t>(i));
   std::erase(extra_, static_cast<int32_t>(i));
   for (int32_t& e : extra_)
     if (e > static_cast<int32_t>(i)) --e;
@@ -577,6 +580,7 @@ void Canvas::listChanged() {
   grabFrame_ = -1;
   scrollPast(doc_.options.editWidthMm);
   applyZoom();
+  refreshCellViews();
   notifyState();
 }
 
@@ -746,6 +750,7 @@ void Canvas::paste() {
   doc_.displayList.push_back(placed(clipboard_));
   doc_.changed = 1;
   applyZoom();
+  refreshCellViews();
   setIdleAll();
   clearExtra();
   selected_ = static_cast<int32_t>(doc_.displayList.size() - 1);
@@ -810,6 +815,7 @@ void Canvas::restored() {
   quick_.reset();
   setEditWidth(doc_.options.editWidthMm);
   renewDates();  // a step put back may hold the dates of an earlier minute
+  refreshCellViews();
   notifyState();
 }
 

@@ -167,6 +167,18 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // Whether the commands that need a selection, or several, can act.
   bool canArrange() const { return selection().size() >= 2; }
 
+  // --- external data on the canvas ---
+  // "查看" › "显示表格数据": external-data elements drawn with the cell their next print takes, at
+  // their own font; their stored texts (the column letters) stay. Read again when switched on,
+  // when the list changes and after an edit.
+  void showCellValues(bool on);
+  bool cellValuesShown() const { return cellsShown_; }
+  // What the canvas draws for element i in place of its own raster (its cell), if anything.
+  const CText* cellView(std::size_t i) const;
+  // The element under the client point, as a tooltip tells it: an external-data element's
+  // workbook, sheet, column and next row, or its pool (GBK); "" for other elements.
+  std::string tooltipAt(int32_t cx, int32_t cy) const;
+
   // --- messages ---
   void select(int32_t index);         // MSG_CANVAS_SELECT
   void listChanged();                 // MSG_LIST_CHANGED
@@ -338,6 +350,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
     std::vector<std::pair<std::size_t, Rect>> refs;  // index, reference rectangle at the press
   };
   std::optional<GroupDrag> group_;
+  bool cellsShown_ = false;
+  std::vector<std::unique_ptr<CText>> cellViews_;  // by index; null where nothing is shown instead
+  void refreshCellViews();
 };
 
 }  // namespace mq

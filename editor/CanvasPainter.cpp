@@ -130,7 +130,14 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     } else if (e.kind == kKindMeasure) {
       pen.dashed(e.rect, kMeasureFrame);
     }
-    blitTo(target, e, pen.ox, pen.oy);
+    if (const CText* cell = canvas.cellView(i)) {
+      // The cell the next print takes, over the element's place.
+      CText shown(*cell);
+      shown.rect = e.rect;
+      blitTo(target, shown, pen.ox, pen.oy);
+    } else {
+      blitTo(target, e, pen.ox, pen.oy);
+    }
     if (!isEmpty(e.rect) && !(e.rect.left >= printed.left && e.rect.top >= printed.top && e.rect.right <= printed.right &&
                               e.rect.bottom <= printed.bottom))
       drawOutside(pen, e.rect, printed);

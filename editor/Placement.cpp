@@ -86,6 +86,7 @@ void Canvas::create(int32_t x, int32_t y) {
   }
   endTool();
   if (!made) return;
+  refreshCellViews();
   // The new element is the selection, and the quick settings show it (its last part: a barcode,
   // not its caption; the last column of a workbook).
   if (!extra_.empty()) invalidateAll();

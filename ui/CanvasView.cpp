@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <algorithm>
 
@@ -149,6 +151,15 @@ void CanvasView::placeFromKeyboard() {
 }
 
 bool CanvasView::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    // An external-data element says where its data comes from and which row prints next.
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QPoint p = viewport()->mapFrom(this, help->pos());
+    const std::string tip = canvas_.tooltipAt(p.x(), p.y());
+    if (tip.empty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), fromGbk(tip), this);
+    return true;
+  }
   // Tab walks the elements while the canvas has some; with none it moves the focus on.
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);

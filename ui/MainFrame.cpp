@@ -340,6 +340,12 @@ void MainFrame::createActions() {
     editor_->canvas().toggleQuickPanel();
     showQuickPanel(editor_->canvas().quickShown());
   });
+  QAction* cells = makeAction("cellValues", QStringLiteral("显示表格数据"), QStringLiteral("显示表格数据"), nullptr, nullptr);
+  cells->setCheckable(true);
+  cells->setToolTip(QStringLiteral("外部数据元素显示下一次喷印的表格内容"));
+  connect(cells, &QAction::toggled, this, [&c](bool on) {
+    if (on != c.cellValuesShown()) c.showCellValues(on);
+  });
   QAction* grid = makeAction("grid", QStringLiteral("方格"), QStringLiteral("方格"), nullptr, nullptr);
   grid->setCheckable(true);
   connect(grid, &QAction::toggled, this, [&c](bool on) {
@@ -466,7 +472,7 @@ void MainFrame::createMenus() {
   add(menu(QStringLiteral("画笔工具")),
       {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure"});
   QMenu* view = menu(QStringLiteral("查看(&V)"));
-  add(view, {"toolbar", "statusbar"});
+  add(view, {"toolbar", "statusbar", "cellValues"});
   QMenu* resolution = view->addMenu(QStringLiteral("分辨率(&R)"));
   resolution->setAccessibleName(QStringLiteral("分辨率"));
   add(resolution, {"ppi-96", "ppi-120", "ppi-144"});
@@ -543,6 +549,7 @@ void MainFrame::updateActions() {
   };
   check("lock", s && s->locked);
   check("grid", c.gridShown());
+  check("cellValues", c.cellValuesShown());
   check("quickTools", c.quickShown());
   for (QAction* a : tools_->actions()) a->setChecked(a->data().toInt() == c.tool());
   elements_->showTool(c.tool());

@@ -314,6 +314,39 @@ TEST(Placement, ExternalDataOneElementPerColumn) {
   EXPECT_EQ(rig.bytes(), before);
 }
 
+TEST(Placement, TheViewShowsTheCellTheNextPrintTakesAndTheTooltipItsSource) {
+  const std::string csv = tempFile("flows-cells.csv", "Lot,Name\nA1,Nuts\nA22,Bolts\n");
+  Rig rig;
+  ExternalDataChoice c;
+  c.path = csv;
+  c.sheet = [&] {
+    ExcelReader r;
+    r.Open(csv, "");
+    return r.sheetNames().at(0);
+  }();
+  c.startRow = 3;
+  c.endRow = 3;
+  c.font.height = -20;
+  rig.dialogs.thenExternal(c);
+  rig.canvas().setTool(kToolExternal);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  const std::string stored = rig.bytes();
+  EXPECT_EQ(rig.canvas().cellView(0), nullptr);
+  rig.canvas().showCellValues(true);
+  // Row 3 prints next: "A22" and "Bolts", drawn at the element's font (10 pixels a byte here).
+  ASSERT_NE(rig.canvas().cellView(0), nullptr);
+  EXPECT_EQ(rig.canvas().cellView(0)->text.str(), "A22 ");
+  EXPECT_EQ(rig.canvas().cellView(1)->text.str(), "Bolts ");
+  EXPECT_EQ(rig.canvas().cellView(1)->raster.width(), 60);
+  EXPECT_EQ(rig.bytes(), stored);  // the document keeps the column letters
+  const std::string tip = gbkToUtf8Lossy(rig.canvas().tooltipAt(rig.cx(rig.shown(1).rect.left + 1), rig.cy(rig.shown(1).rect.top + 1)));
+  EXPECT_NE(tip.find(csv), std::string::npos) << tip;
+  EXPECT_NE(tip.find("第2列（B），下次喷印第3行"), std::string::npos) << tip;
+  rig.canvas().showCellValues(false);
+  EXPECT_EQ(rig.canvas().cellView(0), nullptr);
+}
+
 TEST(Placement, APoolElementStandsBesideTheWorkbook) {
   const std::string csv = tempFile("flows-pool-rows.csv", "Lot,Qty\nA1,3\n");
   const std::string sheet = [&] {
