@@ -1,11 +1,15 @@
 #pragma once
-// Turns a text into a bar pattern string in one symbology and paints that pattern.
+// Turns a text into a bar pattern string in one symbology and paints that pattern. Each family
+// of symbologies has its own source file (TwoOfFive, Code39, Code93, Code128, Msi, Postnet,
+// Codabar, EanUpc); the painting is in BarPainter.
 //
 // Pattern alphabet: '0'..'3' spaces, '5'..'8' bars, 'A'..'D' half-height bars,
 // of width class 1..4 (moduleWidths[0..3] pixels). Anything else is invalid.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "BarvelSymbology.h"
 
 namespace mq::barvel {
 
@@ -19,10 +23,8 @@ class BarcodeEncoder {
   int32_t moduleWidth = 1;
   std::string text;
   double ratio = 2.0;
-  double angle = 0.0;
-  int32_t symbology = 14;
-  bool checksum = false;
-  int32_t showText = 0;
+  int32_t symbology = static_cast<int32_t>(Symbology::Ean13);  // any index: out of range is refused
+  bool checksum = false;       // Code 39's modulo-43 character; the library never sets it
   int32_t checksumMethod = 1;  // 0 none, 1 modulo 10
   uint8_t moduleWidths[4] = {0, 0, 0, 0};
 
@@ -67,26 +69,36 @@ class BarcodeEncoder {
   std::string refuse(std::string why);
   // Refuses the character at text[i]: "<name> 只能编码<holds>：第<n>个字符 <c>".
   std::string refuseAt(size_t i, const char* holds);
+  // The text spelt out in the base symbology's characters by its full-ASCII table (codes 0 to
+  // 127), then encoded by `base`; refused, naming the character, for a byte above 127.
+  std::string fullAscii(const char* const (&table)[128], std::string (BarcodeEncoder::*base)(std::string_view));
   // The EAN/UPC digits with their check digit: `length` - 1 digits or fewer get it appended (after
   // leading zeros), `length` digits have it verified; empty (refused) otherwise.
   std::string checkedDigits(size_t length);
 
+  // TwoOfFive.cpp
   std::string interleaved2of5();
   std::string industrial2of5();
   std::string matrix2of5();
+  // Code39.cpp
   std::string code39Plain();
   std::string code39(std::string_view data);
   std::string code39FullAscii();
+  // Code93.cpp
   std::string code93Plain();
   std::string code93(std::string_view data);
   std::string code93FullAscii();
+  // Msi.cpp, Postnet.cpp, Codabar.cpp
   std::string msi();
   std::string postnet();
   std::string codabar();
-  std::string code128Fixed();
+  // Code128.cpp
+  // Code128A/B/C (start 103, 104, 105): one set throughout.
+  std::string code128Fixed(int start);
   std::string code128Auto();
   // EAN128A/B/C (start 103, 104, 105): GS1-128 with FNC1 after the start and for every 0x1D.
   std::string gs1_128(int start);
+  // EanUpc.cpp
   std::string ean8();
   std::string ean13();
   std::string upcA();

@@ -5,7 +5,7 @@
 
 #include "BarBitmap.h"
 #include "BarcodeEncoder.h"
-#include "CxImage.h"
+#include "BmpImage.h"
 
 namespace mq::barvel {
 
@@ -121,11 +121,10 @@ bool encodeRequest(const BarcodeRequest& req, int32_t height, BarcodeEncoder& en
   enc.top = 0;
   enc.moduleWidth = 1;
   enc.text.assign(req.text, strnlen(req.text, sizeof req.text));
-  enc.angle = 0.0;
   enc.symbology = req.symbology;
   enc.computeModuleWidths();
   pattern = enc.encode();
-  // (No human-readable text is drawn: showText is always off.)
+  // No human-readable text is drawn: the caption is the program's own element.
   if (pattern.empty() && !enc.refusal.empty()) {
     say(why, enc.refusal);
     return false;
@@ -159,9 +158,9 @@ int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string
 
 namespace {
 
-bool toImage(const BarBitmap& picture, CxImage& image, std::string* why) {
+bool toImage(const BarBitmap& picture, BmpImage& image, std::string* why) {
   if (!image.create(static_cast<uint32_t>(picture.width()), static_cast<uint32_t>(picture.height()),
-                    8, 0)) {
+                    8)) {
     say(why, image.lastError());
     return false;
   }
@@ -179,7 +178,7 @@ bool toImage(const BarBitmap& picture, CxImage& image, std::string* why) {
 }  // namespace
 
 bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::string* why) {
-  CxImage image(0);
+  BmpImage image;
   if (!toImage(picture, image, why)) return false;
   if (!image.encode(bytes)) {
     say(why, image.lastError());
@@ -192,7 +191,7 @@ namespace {
 
 // The request's picture straight into the image that is written: the two kinds
 // of canvas rows, cropped, bottom row first, zero padding.
-int32_t renderImage(const BarcodeRequest& req, CxImage& image, std::string* why) {
+int32_t renderImage(const BarcodeRequest& req, BmpImage& image, std::string* why) {
   BarcodeEncoder enc;
   std::string pattern;
   if (!encodeRequest(req, req.height, enc, pattern, why)) return -1;
@@ -200,7 +199,7 @@ int32_t renderImage(const BarcodeRequest& req, CxImage& image, std::string* why)
   const int32_t result = paintRows(enc, pattern, rows, why);
   if (result < 0) return result;
   const int32_t height = enc.height;
-  if (!image.create(static_cast<uint32_t>(rows.width), static_cast<uint32_t>(height), 8, 0)) {
+  if (!image.create(static_cast<uint32_t>(rows.width), static_cast<uint32_t>(height), 8)) {
     say(why, image.lastError());
     return -1;
   }
@@ -220,7 +219,7 @@ int32_t renderImage(const BarcodeRequest& req, CxImage& image, std::string* why)
 }  // namespace
 
 int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, std::string* why) {
-  CxImage image(0);
+  BmpImage image;
   const int32_t result = renderImage(req, image, why);
   if (result < 0) return result;
   if (!image.encode(bytes)) {
@@ -231,10 +230,10 @@ int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, 
 }
 
 int32_t renderRequest(const BarcodeRequest& req, std::string* why) {
-  CxImage image(0);
+  BmpImage image;
   const int32_t result = renderImage(req, image, why);
   if (result < 0) return result;
-  if (!image.save(req.outputPath, CxImage::kFormatBmp)) {
+  if (!image.save(req.outputPath, BmpImage::kFormatBmp)) {
     say(why, image.lastError());
     return -1;
   }

@@ -41,6 +41,14 @@ inline constexpr const char* kCode128Widths[103] = {
     "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113",  // 88-95
     "114311", "411113", "411311", "113141", "114131", "311141", "411131",            // 96-102
 };
+// The values that are not data: the set switches, FNC1 and the three starts.
+inline constexpr int kCode128CodeC = 99;
+inline constexpr int kCode128CodeB = 100;
+inline constexpr int kCode128CodeA = 101;
+inline constexpr int kCode128Fnc1 = 102;
+inline constexpr int kCode128StartAValue = 103;
+inline constexpr int kCode128StartBValue = 104;
+inline constexpr int kCode128StartCValue = 105;
 inline constexpr const char* kCode128StartA = "211412";
 inline constexpr const char* kCode128StartB = "211214";
 inline constexpr const char* kCode128StartC = "211232";

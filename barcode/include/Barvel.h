@@ -12,7 +12,7 @@
 #define BARVEL_API
 #endif
 
-/* Symbology indices run from 0 to BARVEL_SYMBOLOGY_COUNT - 1 (names in BarvelNames.h). */
+/* Symbology indices run from 0 to BARVEL_SYMBOLOGY_COUNT - 1 (C++: the Symbology enum and the names in BarvelSymbology.h). */
 #define BARVEL_SYMBOLOGY_COUNT 24
 /* Longest text accepted, in bytes (without the terminating NUL). */
 #define BARVEL_MAX_TEXT 255

@@ -185,14 +185,8 @@ void BarcodeDataDialog::pressRow(int row, SegmentDialogRunner& run, const Clock&
 // --- 条码属性编辑框 ---
 
 const char* BarcodeDialog::symbologyName(int index) {
-  static const char* const names[kSymbologyCount] = {
-      "Code_2_5_interleaved", "Code_2_5_industrial", "Code_2_5_matrix", "Code39",        "Code39Extended",
-      "Code128A",             "Code128B",            "Code128C",        "Code93",        "Code93Extended",
-      "CodeMSI",              "CodePostNet",         "CodeCodabar",     "CodeEAN8",      "CodeEAN13",
-      "CodeUPC_A",            "CodeUPC_E0",          "CodeUPC_E1",      "CodeUPC_Supp2", "CodeUPC_Supp5",
-      "CodeEAN128A",          "CodeEAN128B",         "CodeEAN128C",     "Code128Auto"};
   if (isZintSymbology(index)) return zintSymbologyName(index);
-  return index >= 0 && index < kSymbologyCount ? names[index] : "";
+  return barvel::isSymbology(index) ? barvel::kSymbologies[index].listName : "";
 }
 
 int BarcodeDialog::listCount() { return kSymbologyCount + (kLastZintSymbology - kFirstZintSymbology + 1); }
@@ -211,13 +205,7 @@ int BarcodeDialog::listPosition(int32_t s) {
 std::string BarcodeDialog::listedName(int position) { return symbologyName(listedSymbology(position)); }
 
 const char* BarcodeDialog::knownAs(int32_t symbology) {
-  static const char* const known[kSymbologyCount] = {
-      "Interleaved 2 of 5", "Industrial 2 of 5", "Matrix 2 of 5",   "Code 39",        "Code 39 Full ASCII",
-      "Code 128 A",         "Code 128 B",        "Code 128 C",      "Code 93",        "Code 93 Full ASCII",
-      "MSI Plessey",        "POSTNET",           "Codabar",         "EAN-8",          "EAN-13",
-      "UPC-A",              "UPC-E",             "UPC-E1",          "EAN/UPC 2-digit add-on", "EAN/UPC 5-digit add-on",
-      "GS1-128 (A)",        "GS1-128 (B)",       "GS1-128 (C)",     "Code 128"};
-  return symbology >= 0 && symbology < kSymbologyCount ? known[symbology] : "";
+  return barvel::isSymbology(symbology) ? barvel::kSymbologies[symbology].knownAs : "";
 }
 
 std::string BarcodeDialog::listedCaption(int position) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BarvelSymbology.h"
 #include "editor/PropertyDialogs.h"
 #include "editor/dialogs/CounterFields.h"
 #include "editor/dialogs/DateFields.h"
@@ -149,7 +150,7 @@ class BarcodeDialog {
   // The module size, QR Code's error correction and Data Matrix's shape of libzint's symbologies.
   ZintOptions zint;
 
-  static constexpr int kSymbologyCount = 24;
+  static constexpr int kSymbologyCount = barvel::kSymbologyCount;
   static const char* symbologyName(int index);
   // The list "条码类型" shows: the library's symbologies, then libzint's (100..104).
   static int listCount();

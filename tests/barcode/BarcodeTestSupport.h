@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BarcodeEncoder.h"
@@ -79,6 +80,40 @@ inline std::string pattern(int symbology, const std::string& text, std::string* 
   std::string p = enc.encode();
   if (refusal) *refusal = enc.refusal;
   return p;
+}
+
+struct PatternCase {
+  int symbology;
+  std::string text;
+  std::string expected;
+};
+
+inline void expectPatterns(const std::vector<PatternCase>& cases) {
+  for (const PatternCase& c : cases) EXPECT_EQ(pattern(c.symbology, c.text), c.expected) << c.symbology << " " << c.text;
+}
+
+struct RefusalCase {
+  int symbology;
+  std::string text;
+  std::string why;
+};
+
+// Each text gives no pattern, and exactly the reason given.
+inline void expectRefusals(const std::vector<RefusalCase>& cases) {
+  for (const RefusalCase& c : cases) {
+    std::string got;
+    EXPECT_EQ(pattern(c.symbology, c.text, &got), "") << c.symbology << " " << c.text;
+    EXPECT_EQ(got, c.why) << c.symbology << " " << c.text;
+  }
+}
+
+// Each text gives no pattern, and some reason.
+inline void expectRefused(const std::vector<std::pair<int, std::string>>& cases) {
+  for (const auto& [sym, text] : cases) {
+    std::string why;
+    EXPECT_EQ(pattern(sym, text, &why), "") << sym << " " << text;
+    EXPECT_FALSE(why.empty()) << sym << " " << text;
+  }
 }
 
 class ScratchDir : public ::testing::Test {

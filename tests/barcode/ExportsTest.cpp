@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "BarcodeTestSupport.h"
-#include "BarvelNames.h"
-#include "SymbologyTable.h"
+#include "BarvelSymbology.h"
 
 using namespace barvel_test;
 
@@ -53,8 +52,18 @@ TEST_F(BarvelExports, LibraryExportsExactlyMakeFlagMakeAndExplain) {
   EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake", "Explain"}));
 }
 
-TEST_F(BarvelExports, NamesInThePublicHeaderMatchTheLibraryTable) {
-  for (int i = 0; i < 24; ++i) EXPECT_STREQ(barvelSymbologyNames[i], mq::barvel::SymbologyTable[i].name);
+TEST_F(BarvelExports, TheSymbologyTableCoversEveryIndexOnceByUniqueNames) {
+  std::set<std::string> names, listNames;
+  for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i) {
+    const mq::barvel::SymbologyInfo& s = mq::barvel::kSymbologies[i];
+    EXPECT_EQ(static_cast<int>(s.id), i);
+    names.insert(s.name);
+    listNames.insert(s.listName);
+  }
+  EXPECT_EQ(names.size(), 24u);
+  EXPECT_EQ(listNames.size(), 24u);
+  // A name the refusals give is the one the tool takes.
+  EXPECT_STREQ(mq::barvel::symbologyInfo(mq::barvel::Symbology::Gs1_128C).name, "EAN128C");
 }
 
 TEST_F(BarvelExports, Ean8LengthsAndTheFileOfASuccess) {

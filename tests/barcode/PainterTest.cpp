@@ -9,7 +9,7 @@
 
 #include "BarBitmap.h"
 #include "BarcodeTestSupport.h"
-#include "CxImage.h"
+#include "BmpImage.h"
 #include "Render.h"
 
 using namespace mq::barvel;
@@ -191,7 +191,7 @@ TEST(BarcodeBitmap, AccessClampsToTheCanvas) {
 }
 
 std::string writeTemp(const std::vector<uint8_t>& bytes) {
-  char name[] = "/tmp/barvel-cximage-XXXXXX";
+  char name[] = "/tmp/barvel-bmpimage-XXXXXX";
   const int fd = mkstemp(name);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -199,11 +199,11 @@ std::string writeTemp(const std::vector<uint8_t>& bytes) {
   return name;
 }
 
-TEST(BarcodeCxImage, ReadsBackItsOwnFileAndRewritesItUnchanged) {
+TEST(BarcodeBmpImage, ReadsBackItsOwnFileAndRewritesItUnchanged) {
   const Painted p = paint("5051606", 7);
   const std::string path = writeTemp(p.file);
-  CxImage img(0);
-  ASSERT_TRUE(img.load(path.c_str(), CxImage::kFormatBmp)) << img.lastError();
+  BmpImage img;
+  ASSERT_TRUE(img.load(path.c_str(), BmpImage::kFormatBmp)) << img.lastError();
   EXPECT_EQ(img.width(), 10u);
   EXPECT_EQ(img.height(), 7u);
   EXPECT_EQ(img.bpp(), 8u);
@@ -213,7 +213,7 @@ TEST(BarcodeCxImage, ReadsBackItsOwnFileAndRewritesItUnchanged) {
   std::remove(path.c_str());
 }
 
-TEST(BarcodeCxImage, DecodesTopDownAndCoreHeaderFiles) {
+TEST(BarcodeBmpImage, DecodesTopDownAndCoreHeaderFiles) {
   // 2 × 2, 8 bits, stored top row first (negative height).
   std::vector<uint8_t> b = {'B', 'M'};
   put32(b, 0);
@@ -230,7 +230,7 @@ TEST(BarcodeCxImage, DecodesTopDownAndCoreHeaderFiles) {
   put32(b, 0xFF445566);
   b.insert(b.end(), {1, 0, 0, 0, 0, 1, 0, 0});  // top row 1 0, bottom row 0 1
   std::FILE* f = fmemopen(b.data(), b.size(), "rb");
-  CxImage img(0);
+  BmpImage img;
   ASSERT_TRUE(img.decode(f)) << img.lastError();
   std::fclose(f);
   EXPECT_EQ(img.storedRow(0)[0], 0);  // bottom row first after the turn
@@ -252,10 +252,10 @@ TEST(BarcodeCxImage, DecodesTopDownAndCoreHeaderFiles) {
   EXPECT_EQ(img.palette()[4], 255);
 }
 
-TEST(BarcodeCxImage, FailuresRecordTheirTexts) {
+TEST(BarcodeBmpImage, FailuresRecordTheirTexts) {
   auto decodeText = [](std::vector<uint8_t> bytes) {
     std::FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
-    CxImage img(0);
+    BmpImage img;
     const bool ok = img.decode(f);
     std::fclose(f);
     return ok ? std::string("ok") : img.lastError();
@@ -282,13 +282,13 @@ TEST(BarcodeCxImage, FailuresRecordTheirTexts) {
   EXPECT_EQ(decodeText(withInfo(100000, 100000, 24, 0)), "Can't allocate memory");
   EXPECT_EQ(decodeText(withInfo(4, 4, 24, 0)), "Error reading BMP pixels");  // no pixels follow
 
-  CxImage img(0);
+  BmpImage img;
   // 65536² × 8 bits wraps to 0 in 32 bits; the limit must still hold.
-  EXPECT_FALSE(img.create(65536, 65536, 8, 0));
+  EXPECT_FALSE(img.create(65536, 65536, 8));
   EXPECT_EQ(img.lastError(), "CXIMAGE_MAX_MEMORY exceeded");
   EXPECT_FALSE(img.save("/tmp/barvel-never-written.bmp", 1));
   EXPECT_EQ(img.lastError(), "null image!!!");
-  ASSERT_TRUE(img.create(3, 3, 5, 0));
+  ASSERT_TRUE(img.create(3, 3, 5));
   EXPECT_EQ(img.bpp(), 8u);
   EXPECT_EQ(img.effWidth(), 4u);
   EXPECT_FALSE(img.save("/tmp/barvel-never-written.bmp", 2));

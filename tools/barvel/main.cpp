@@ -8,7 +8,7 @@
 #include <iostream>
 #include <strings.h>
 
-#include "BarvelNames.h"
+#include "BarvelSymbology.h"
 #include "Render.h"
 #include "platform/Files.h"
 #include "tools/common/CommandLine.h"
@@ -18,8 +18,8 @@ namespace {
 int symbologyIndex(const std::string& arg) {
   if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 4)
     return std::atoi(arg.c_str());
-  for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i)
-    if (strcasecmp(arg.c_str(), barvelSymbologyNames[i]) == 0) return i;
+  for (const mq::barvel::SymbologyInfo& s : mq::barvel::kSymbologies)
+    if (strcasecmp(arg.c_str(), s.name) == 0) return static_cast<int>(s.id);
   return -1;
 }
 
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   if (auto status = mq::tools::parseCommandLine(app, argc, argv, "barvel")) return *status;
 
   if (list) {
-    for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i) std::printf("%2d  %s\n", i, barvelSymbologyNames[i]);
+    for (const mq::barvel::SymbologyInfo& s : mq::barvel::kSymbologies)
+      std::printf("%2d  %s\n", static_cast<int>(s.id), s.name);
     return 0;
   }
   if (symbology.empty()) {
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int index = symbologyIndex(symbology);
-  if (index < 0 || index >= BARVEL_SYMBOLOGY_COUNT) {
+  if (!mq::barvel::isSymbology(index)) {
     std::cerr << "barvel: unknown symbology \"" << symbology << "\" (see barvel --list)\n";
     return 2;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The part of an image class that the file step needs: create, BMP decode and
-// encode, and the text of the last error.
+// The library's BMP image: an 8-bit (or 1-, 4-, 24-bit) picture with its info header and palette
+// in one block, read from and written to BMP files, with the text of the last error.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,15 +8,13 @@
 
 namespace mq::barvel {
 
-class CxImage {
+class BmpImage {
  public:
   static constexpr uint32_t kFormatBmp = 1;
   static constexpr uint64_t kMaxMemory = 256000000;
 
-  explicit CxImage(uint32_t imageType = 0) : type_(imageType) {}
-
   // Releases any previous image; bpp is rounded up to 1, 4, 8 or 24.
-  bool create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imageType);
+  bool create(uint32_t width, uint32_t height, uint32_t bpp);
   bool load(const char* path, uint32_t format);
   // Replaces the file as a whole; on any failure the old file stays as it was.
   bool save(const char* path, uint32_t format);
@@ -45,7 +43,6 @@ class CxImage {
   void release();
   void putInfo(uint32_t offset, uint32_t v);
 
-  uint32_t type_;
   uint32_t width_ = 0, height_ = 0, bpp_ = 0, colors_ = 0, effWidth_ = 0;
   std::vector<uint8_t> block_;  // info header, palette, pixels
   std::string lastError_;

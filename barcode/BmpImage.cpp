@@ -1,4 +1,4 @@
-#include "CxImage.h"
+#include "BmpImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,15 +39,15 @@ bool skip(std::FILE* f, uint64_t n) {
 
 }  // namespace
 
-void CxImage::release() {
+void BmpImage::release() {
   block_.clear();
   block_.shrink_to_fit();
   width_ = height_ = bpp_ = colors_ = effWidth_ = 0;
 }
 
-void CxImage::putInfo(uint32_t offset, uint32_t v) { put32(block_.data() + offset, v); }
+void BmpImage::putInfo(uint32_t offset, uint32_t v) { put32(block_.data() + offset, v); }
 
-bool CxImage::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imageType) {
+bool BmpImage::create(uint32_t width, uint32_t height, uint32_t bpp) {
   release();
   bpp = bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24;
   // Sizes are taken in 64 bits so that a large request cannot wrap past the limit.
@@ -65,7 +65,6 @@ bool CxImage::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t ima
     lastError_ = "CxImage::Create can't allocate memory";
     return false;
   }
-  type_ = imageType;
   width_ = width;
   height_ = height;
   bpp_ = bpp;
@@ -85,7 +84,7 @@ bool CxImage::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t ima
   return true;
 }
 
-bool CxImage::load(const char* path, uint32_t format) {
+bool BmpImage::load(const char* path, uint32_t format) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   bool ok;
@@ -99,7 +98,7 @@ bool CxImage::load(const char* path, uint32_t format) {
   return ok;
 }
 
-bool CxImage::decode(std::FILE* f) {
+bool BmpImage::decode(std::FILE* f) {
   release();
   uint8_t fh[14];
   if (!readAll(f, fh, sizeof fh)) {
@@ -162,7 +161,7 @@ bool CxImage::decode(std::FILE* f) {
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (!create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bitCount, type_)) {
+  if (!create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bitCount)) {
     lastError_ = "Can't allocate memory";
     return false;
   }
@@ -208,7 +207,7 @@ bool CxImage::decode(std::FILE* f) {
   return true;
 }
 
-void CxImage::fileHeader(uint8_t out[14]) const {
+void BmpImage::fileHeader(uint8_t out[14]) const {
   const uint32_t offset = 14 + kInfoSize + 4 * colors_;
   out[0] = 'B';
   out[1] = 'M';
@@ -218,7 +217,7 @@ void CxImage::fileHeader(uint8_t out[14]) const {
   put32(out + 10, offset);
 }
 
-bool CxImage::encode(std::vector<uint8_t>& out) {
+bool BmpImage::encode(std::vector<uint8_t>& out) {
   if (!valid()) {
     lastError_ = "null image!!!";
     return false;
@@ -229,7 +228,7 @@ bool CxImage::encode(std::vector<uint8_t>& out) {
   return true;
 }
 
-bool CxImage::encode(std::FILE* f) {
+bool BmpImage::encode(std::FILE* f) {
   if (!f) {
     lastError_ = "null file handler";
     return false;
@@ -239,7 +238,7 @@ bool CxImage::encode(std::FILE* f) {
   return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
-bool CxImage::save(const char* path, uint32_t format) {
+bool BmpImage::save(const char* path, uint32_t format) {
   if (format != kFormatBmp) {
     lastError_ = "Encode: Unknown format";
     return false;
