@@ -115,7 +115,7 @@ TEST(FontGenerationWindow, AFailedSaveSaysWhyAndAsksAgain) {
   ASSERT_TRUE(rig.waitIdle());
   EXPECT_EQ(rig.saveBox.filters.size(), 2u);
   ASSERT_EQ(rig.ui.messages.size(), 1u);
-  EXPECT_EQ(rig.lastMessage().rfind("字库文件保存失败！ " + bad, 0), 0u) << rig.lastMessage();
+  EXPECT_EQ(rig.lastMessage(), "字库文件保存失败！" + bad + "：文件或文件夹不存在");
   EXPECT_EQ(test::readAll(good).size(), 599202u);
   EXPECT_EQ(rig.windows->taskWindow()->status(), q("字库文件保存完毕！"));
 }
