@@ -220,9 +220,10 @@ bool PrintCommands::openStore() {
     return false;
   }
   storeUrl_ = url;
-  recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
-  // What a program that died had sent is read as uncertain from now on.
+  // What a program that died had sent is read as uncertain from now on. Done before the recorder
+  // is made: from then on the connection is its store thread's alone.
   store_->settleLostRuns(recordTime(*hooks_.clock));
+  recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
   // A file that held no identity keeps the one the store knows it by: its copies and links are
   // the same label from now on. The document takes it too, for its next save.
   recorder_->onIdentityGiven([this](const std::string& id) {
