@@ -19,12 +19,6 @@ void BarBitmap::clear() {
   width_ = height_ = stride_ = 0;
 }
 
-void BarBitmap::copy(const BarBitmap& from) {
-  create(from.width_, from.height_);
-  if (!empty())
-    std::memcpy(pixels_.get(), from.pixels_.get(), static_cast<size_t>(stride_) * height_);
-}
-
 void BarBitmap::fill(uint8_t value) {
   if (!empty()) std::memset(pixels_.get(), value, static_cast<size_t>(stride_) * height_);
 }

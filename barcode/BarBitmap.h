@@ -15,7 +15,6 @@ class BarBitmap {
   // Throws std::bad_alloc when the buffer cannot be had.
   void create(int32_t w, int32_t h);
   void clear();
-  void copy(const BarBitmap& from);
   void fill(uint8_t value);
   // Blackens [x0, x1] × [y0, y1] (y = 0 is the top row, both ends included,
   // clamped to the canvas) while the paint flag is set; otherwise does nothing.

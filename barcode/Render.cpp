@@ -149,13 +149,6 @@ int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBit
   return result;
 }
 
-int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string* why) {
-  BarcodeEncoder enc;
-  std::string pattern;
-  if (!encodeRequest(req, req.height, enc, pattern, why)) return -1;
-  return paintPicture(enc, pattern, picture, why);
-}
-
 namespace {
 
 bool toImage(const BarBitmap& picture, BmpImage& image, std::string* why) {

@@ -29,10 +29,6 @@ int32_t paintPicture(const BarcodeEncoder& enc, std::string_view pattern, BarBit
 // The 8-bit grey BMP file of a picture.
 bool encodeBmp(const BarBitmap& picture, std::vector<uint8_t>& bytes, std::string* why);
 
-// Encodes, paints and crops; the picture is `picture` (width × height). Returns
-// the painter's result, or -1 with `why` set.
-int32_t renderPicture(const BarcodeRequest& req, BarBitmap& picture, std::string* why);
-
 // The BMP file of the request, as Make writes it; -1 with `why` when refused.
 int32_t renderFileBytes(const BarcodeRequest& req, std::vector<uint8_t>& bytes, std::string* why);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BarvelSymbology.h"
 #include "model/CText.h"
 #include "render/Date.h"
 #include "render/Text.h"
@@ -78,8 +79,14 @@ char upcECheck(char ns, const std::string& d) {
 }  // namespace
 
 std::string symbolData(int32_t symbology, std::string_view data) {
-  constexpr int32_t kItf = 0, kCode128C = 7, kEan8 = 13, kEan13 = 14, kUpcA = 15, kUpcE1 = 17;
-  if (symbology != kItf && symbology != kCode128C && (symbology < kEan8 || symbology > kUpcE1)) return std::string(data);
+  using barvel::Symbology;
+  if (!barvel::isSymbology(symbology)) return std::string(data);
+  const auto s = static_cast<Symbology>(symbology);
+  switch (s) {
+    case Symbology::Interleaved2of5: case Symbology::Code128C: case Symbology::Ean8: case Symbology::Ean13:
+    case Symbology::UpcA: case Symbology::UpcE0: case Symbology::UpcE1: break;
+    default: return std::string(data);
+  }
   std::string_view d = data;
   while (!d.empty() && d.front() == ' ') d.remove_prefix(1);
   while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
@@ -88,14 +95,14 @@ std::string symbolData(int32_t symbology, std::string_view data) {
     if (d.size() < length) return withCheckDigit(zeros(d, length - 1));
     return std::string(d);
   };
-  switch (symbology) {
-    case kItf:
-    case kCode128C: return d.size() % 2 ? "0" + std::string(d) : std::string(d);
-    case kEan8: return checked(8);
-    case kEan13: return checked(13);
-    case kUpcA: return checked(12);
+  switch (s) {
+    case Symbology::Interleaved2of5:
+    case Symbology::Code128C: return d.size() % 2 ? "0" + std::string(d) : std::string(d);
+    case Symbology::Ean8: return checked(8);
+    case Symbology::Ean13: return checked(13);
+    case Symbology::UpcA: return checked(12);
     default: {
-      const char ns = symbology == kUpcE1 ? '1' : '0';
+      const char ns = s == Symbology::UpcE1 ? '1' : '0';
       if (d.size() > 7 || (d.size() == 7 && d[0] != ns)) return std::string(d);
       const std::string six = d.size() == 7 ? std::string(d.substr(1)) : zeros(d, 6);
       return ns + six + upcECheck(ns, six);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BarvelSymbology.h"
 #include "model/CText.h"
 #include "model/RasterBudget.h"
 #include "platform/Bmp.h"
@@ -216,7 +217,9 @@ std::string joinedWarnings(const std::vector<std::string>& warnings) {
 }  // namespace
 
 std::optional<std::string> barvelText(int32_t symbology, const std::string& data, std::string* why, std::string* note) {
-  if (symbology < 20 || symbology > 22) return data;
+  using barvel::Symbology;
+  const auto s = static_cast<Symbology>(symbology);
+  if (s != Symbology::Gs1_128A && s != Symbology::Gs1_128B && s != Symbology::Gs1_128C) return data;
   const Gs1Check check = checkGs1Data(data);
   if (!check.ok()) {
     if (why) *why = gbkToUtf8Lossy(check.error);
@@ -225,11 +228,13 @@ std::optional<std::string> barvelText(int32_t symbology, const std::string& data
   // The set a symbology keeps to: a field it cannot carry is named as the data was written.
   for (const Gs1Field& f : check.fields) {
     for (char c : f.ai + f.data) {
-      const bool fits = symbology == 22 ? c >= '0' && c <= '9' : symbology == 20 ? !(c >= 'a' && c <= 'z') : true;
+      const bool fits = s == Symbology::Gs1_128C   ? c >= '0' && c <= '9'
+                        : s == Symbology::Gs1_128A ? !(c >= 'a' && c <= 'z')
+                                                   : true;
       if (fits) continue;
       if (why)
         *why = gbkToUtf8Lossy("(" + f.ai + ") " + f.data) +
-               (symbology == 22 ? "：EAN128C只能编码数字，这里有 '" : "：EAN128A不能编码小写字母，这里有 '") +
+               (s == Symbology::Gs1_128C ? "：EAN128C只能编码数字，这里有 '" : "：EAN128A不能编码小写字母，这里有 '") +
                std::string(1, c) + "'";
       return std::nullopt;
     }
