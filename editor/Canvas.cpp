@@ -113,7 +113,24 @@ Rect Canvas::printedArea() const { return labelArea(doc_.options, LabelGeometry{
 
 std::vector<OutsideElement> Canvas::elementsOutside() const { return mq::elementsOutside(doc_.printList, printedArea()); }
 
-std::string Canvas::outsideWarning() const { return mq::outsideWarning(doc_.printList, elementsOutside()); }
+std::string Canvas::outsideWarning() const {
+  std::string out = mq::outsideWarning(doc_.printList, elementsOutside());
+  // Codes that would not scan from the print: cut by a band's edge or short of their quiet zone,
+  // or with another element's black on them.
+  for (const CodeProblem& p : codesNotFitting(doc_.printList, codeRows())) {
+    if (!out.empty()) out += gbk("；");
+    out += gbk("第") + std::to_string(p.index + 1) + gbk("个元素（条码）：") + p.reason;
+  }
+  if (const std::string overlaps = codeOverlapWarning(doc_.printList); !overlaps.empty())
+    out += (out.empty() ? std::string() : gbk("；")) + overlaps;
+  return out;
+}
+
+DotRowGrid Canvas::codeRows() const {
+  return dotRowGrid(doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4});
+}
+
+std::string Canvas::codeFitRefusal(const CText& reference) const { return codeFitProblem(reference, codeRows()); }
 
 void Canvas::applyZoom() {
   const std::size_t n = std::min(doc_.displayList.size(), doc_.printList.size());

@@ -239,7 +239,13 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // reach past it, with the status bar's warning about them ("" when there are none; GBK).
   Rect printedArea() const;
   std::vector<OutsideElement> elementsOutside() const;
+  // The status bar's warning: elements outside the label area, codes that do not fit whole with
+  // their quiet zone, elements laid over codes (GBK; "" for none).
   std::string outsideWarning() const;
+  // The print's dot rows at the canvas's scale, and why a code (print coordinates) does not fit
+  // whole on them with its quiet zone (GBK; "" when it does).
+  DotRowGrid codeRows() const;
+  std::string codeFitRefusal(const CText& reference) const;
 
  private:
   void setIdleAll();

@@ -118,6 +118,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   // What prints, on the canvas: the label area of the print copies, shown at the zoom.
   const Rect printed = displayedFromReference(canvas.printedArea(), z, s);
   const int32_t selected = canvas.selected(), grab = canvas.grabFrame();
+  const DotRowGrid codeRows = canvas.codeRows();
   for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
     const CText& e = *doc.displayList[i];
     if (e.kind < kKindText || e.kind > kKindMeasure) continue;
@@ -141,6 +142,9 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     if (!isEmpty(e.rect) && !(e.rect.left >= printed.left && e.rect.top >= printed.top && e.rect.right <= printed.right &&
                               e.rect.bottom <= printed.bottom))
       drawOutside(pen, e.rect, printed);
+    // A code that would not print whole with its quiet zone is hatched all over.
+    if (e.kind == kKindBarcode && i < doc.printList.size() && !codeFitProblem(*doc.printList[i], codeRows).empty())
+      drawOutside(pen, e.rect, {e.rect.left, e.rect.top, e.rect.left, e.rect.top});
     if (chosen) drawOutline(pen, e.rect);
     if (static_cast<int32_t>(i) == grab) pen.frame(grown(e.rect, 1), 3, kGrabFrame);
   }

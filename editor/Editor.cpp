@@ -59,6 +59,9 @@ bool Editor::setResolution(int32_t ppi) {
   if (ppi == resolution()) return true;
   if (!print_->resolutionChanged(ppi)) return false;
   canvas_.setScale(CanvasScale::fromDpi(ppi, ppi));
+  // New labels are made at this scale, and codes drawn for its dot rows.
+  doc_.ppi = ppi;
+  doc_.renderer().layoutFor(doc_.options, ppi, ppi);
   return true;
 }
 
@@ -67,6 +70,7 @@ int32_t Editor::resolution() const { return static_cast<int32_t>(std::lround(can
 bool Editor::printOptions() {
   if (!print_->available(PrintEntryPoints::Command::PrintOptions)) return false;
   if (!print_->printOptions()) return false;
+  doc_.renderer().layoutFor(doc_.options, doc_.ppi, doc_.ppi);
   canvas_.setEditWidth(doc_.options.editWidthMm);
   canvas_.quickPanel().reset();
   canvas_.applyZoom();

@@ -328,6 +328,20 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   // The caption goes below the barcode as drawn: turned a quarter, the bars reach below the bar
   // height, which is where an upright barcode's caption stands.
   doc_.renderer().renderText(*caption, x, y + barcode->naturalRect.height());
+  // A code that cannot print whole where it is put, with its quiet zone, is not placed: it would
+  // not scan from the print.
+  {
+    CText reference(*barcode);
+    const int32_t z = zoom(), ox = scale_.ox(), oy = scale_.oy();
+    const Rect& r = barcode->rect;
+    reference.rect = {ox + ((r.left - ox) * 2) / z, oy + ((r.top - oy) * 2) / z, 0, 0};
+    reference.rect.right = reference.rect.left + r.width() * 2 / z;
+    reference.rect.bottom = reference.rect.top + r.height() * 2 / z;
+    if (const std::string why = codeFitRefusal(reference); !why.empty()) {
+      ui_.messageBox(gbk("不能放置条码：") + why, gbk("提醒"));
+      return false;
+    }
+  }
   const bool updates = segmentsNeedUpdates(*barcode);
   append(std::move(caption));
   append(std::move(barcode));

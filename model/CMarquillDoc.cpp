@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -90,6 +91,7 @@ void CMarquillDoc::newDocument() {
   for (size_t i = 0; i < heads.size(); ++i) heads[i] = HeadSetting{0, 0, 0, ports[i]};
   options = PrintOptions{};
   extras.clear();
+  renderer_.layoutFor(options, ppi, ppi);
   loading = 0;
   post(MSG_LIST_CHANGED);
   changed = 0;
@@ -117,6 +119,8 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
       throw std::runtime_error("元素个数 " + std::to_string(n) + " 与文件长度不符");
     options = o;
     heads = h;
+    // Codes are drawn for the dot rows these options give at the program's scale.
+    renderer_.layoutFor(options, ppi, ppi);
     displayList.reserve(static_cast<size_t>(n));
     printList.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
@@ -222,6 +226,14 @@ void CMarquillDoc::setLabelId(const std::string& id) {
   else extras["label"] = id;
 }
 
+double CMarquillDoc::madeAtPpi() const {
+  auto it = extras.find("ppi");
+  if (it == extras.end() || it->second.empty() || it->second.size() > 16) return 0;
+  char* end = nullptr;
+  const double v = std::strtod(it->second.c_str(), &end);
+  return end && *end == '\0' && v >= 10 && v <= 10000 ? v : 0;
+}
+
 std::string newLabelId() {
   std::random_device source;
   std::string id;
@@ -252,6 +264,12 @@ bool CMarquillDoc::saveFile(const std::string& path, std::string* error) {
   // A label is given its identity when it is first written; its copies keep it. A document
   // without elements is no label yet, and stays the bare header.
   if (labelId().empty() && !printList.empty()) setLabelId(newLabelId());
+  // The scale it is laid out at goes with it, once: a label made at one keeps saying so.
+  if (!printList.empty() && madeAtPpi() <= 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", ppi);
+    extras["ppi"] = text;
+  }
   if (!writeFileAtomic(path, serialize(), &why)) {
     if (error) *error = path + ": " + why;
     return false;

@@ -76,6 +76,14 @@ class CMarquillDoc {
   std::string labelId() const;
   void setLabelId(const std::string& id);
 
+  // The screen scale the program lays labels out at (pixels per inch): the program's setting. A
+  // label's rectangles, fonts and bars are canvas pixels of this scale.
+  double ppi = 96.0;
+  // The scale the label was made at, as its file says ("ppi" among the extras; a label gets the
+  // program's when it is first saved), or 0 when the file does not say (files from before it was
+  // kept). Drawn or printed at another scale, every element would land elsewhere on the dots.
+  double madeAtPpi() const;
+
   // The new-document work: empty lists, default options, head ports from the configuration.
   void newDocument();
 

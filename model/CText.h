@@ -14,6 +14,7 @@ namespace mq {
 class ArchiveReader;
 class ArchiveWriter;
 class ElementRenderer;
+struct PrintOptions;
 
 enum ElementKind : int32_t {
   kKindNone = 0,
@@ -172,6 +173,9 @@ class ElementRenderer {
   // Whether the last renderBarcode drew the element's data anew; when not, `why` (UTF-8) says why
   // (no barcode library, data the library refuses) and the element kept what it showed.
   virtual bool barcodeDrawn(std::string* why = nullptr) const { return true; }
+  // The label's options and screen scale, for the codes whose modules are whole dots of the print:
+  // they are drawn for the dot rows these give.
+  virtual void layoutFor(const PrintOptions& options, double ppiX, double ppiY) {}
 };
 
 // A renderer that draws nothing (rectangles and rasters stay as they are).

@@ -1,6 +1,7 @@
 #include "print/PrintJob.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "model/ComConfig.h"
@@ -845,8 +846,23 @@ void PrintJob::onParams(int k) {
   waits_.push_back({Wait::Params, k});
 }
 
+std::string resolutionRefusal(double madeAt, double now) {
+  const auto ppi = [](double v) { return std::to_string(std::lround(v)); };
+  return gbk("这个标签是按") + ppi(madeAt) + gbk("像素每英寸做的，现在按") + ppi(now) +
+         gbk("像素每英寸喷印，元素会错位、条码会读不出：请把分辨率设回") + ppi(madeAt) + gbk("像素每英寸再喷印");
+}
+
 PrepareResult PrintJob::prepareOne() {
   std::string why;
+  // A label printed at another scale than it was made at lands elsewhere on the dots: captions
+  // run into codes, elements leave the band. It is refused with the scale it needs.
+  if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(geometry_.dpiY)) {
+    ui_.messageBox(resolutionRefusal(made, geometry_.dpiY), reminder());
+    PrepareResult r;
+    r.end = PrintEnd::Unprintable;
+    r.reason = gbkToUtf8Lossy(resolutionRefusal(made, geometry_.dpiY));
+    return r;
+  }
   auto geometry = printGeometry(doc_.options, geometry_, &why);
   if (!geometry) {
     ui_.messageBox(why, reminder());

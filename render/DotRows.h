@@ -30,11 +30,6 @@ struct DotRowGrid {
     while (d < dotRows && span(d).first < s) ++d;
     return d;
   }
-  // The dot row that label-area row s shows on the canvas: the one its middle falls on.
-  int64_t rowShownBy(int64_t s) const {
-    const int64_t v = (2 * s + 1) * dotRows;
-    return v >= 0 ? v / (2 * int64_t{sourceRows}) : -((-v + 2 * int64_t{sourceRows} - 1) / (2 * int64_t{sourceRows}));
-  }
   // The label-area rows, from row s, that dot rows first .. first + n - 1 take.
   int64_t rowsFor(int64_t s, int64_t first, int64_t n) const {
     if (n <= 0) return 0;

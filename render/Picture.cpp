@@ -369,14 +369,15 @@ bool placeDots(CText& e, ColorBitmap framed, int32_t x, int32_t y, const DotRowG
   const int64_t s0 = onGrid ? int64_t{y} - grid->top : 0;
   const int64_t d0 = onGrid ? grid->firstRowAt(s0) : 0;
   auto canvasRows = [&](int32_t dots) { return onGrid ? grid->rowsFor(s0, d0, dots) : dots; };
-  const int64_t rows = canvasRows(n);
+  // The element takes the canvas rows its dot rows take on the print, so that what lies next to
+  // it on the canvas lies next to it on the print. The canvas shows the dots one row each from its
+  // top: a dot row is not a whole number of canvas rows, and rows shown twice here and there would
+  // make the bars on the screen other bars than the print's.
+  const int64_t rows = std::max<int64_t>(canvasRows(n), n);
   if (int64_t{framed.width()} * rows > kMaxRasterPixels) return false;
   if (!chargeRaster(int64_t{framed.width()} * rows, 4, e.raster.bytes())) return false;
   ColorBitmap shown(framed.width(), static_cast<int32_t>(rows), kColorWhite);
-  for (int64_t k = 0; k < rows; ++k) {
-    const int64_t m = onGrid && rows != n ? grid->rowShownBy(s0 + k) - d0 : k;
-    if (m >= 0 && m < n) std::copy_n(framed.row(static_cast<int32_t>(m)), framed.width(), shown.row(static_cast<int32_t>(k)));
-  }
+  for (int32_t k = 0; k < n; ++k) std::copy_n(framed.row(k), framed.width(), shown.row(k));
   MonoBitmap dots(framed.width(), n, kMonoWhite);
   for (int32_t r = 0; r < n; ++r)
     for (int32_t c = 0; c < framed.width(); ++c)

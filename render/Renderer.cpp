@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "render/Barvel.h"
+#include "render/Compose.h"
 #include "render/Text.h"
 #include "render/ZintSymbol.h"
 
@@ -16,6 +17,10 @@ void Renderer::renderBarcode(CText& e, int32_t x, int32_t y) {
 bool Renderer::barcodeDrawn(std::string* why) const {
   if (!lastBarcode_.drawn() && why) *why = lastBarcode_.reason;
   return lastBarcode_.drawn();
+}
+
+void Renderer::layoutFor(const PrintOptions& options, double ppiX, double ppiY) {
+  setDotRows(dotRowGrid(options, LabelGeometry{ppiX, ppiY}));
 }
 
 bool Renderer::barcodesAvailable() const { return barvel_ && barvel_->available(); }

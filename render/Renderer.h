@@ -18,6 +18,7 @@ class Renderer : public ElementRenderer {
   void renderPicture(CText& e, int32_t x, int32_t y) override;
   void renderBarcode(CText& e, int32_t x, int32_t y) override;
   bool barcodeDrawn(std::string* why = nullptr) const override;
+  void layoutFor(const PrintOptions& options, double ppiX, double ppiY) override;
   Ui& ui() { return ui_; }
 
   // The bound barcode library; without one (or with one that has no Make) barcode elements keep

@@ -49,6 +49,20 @@ TEST_F(PrintFileCli, ExampleLabelPrintFile) {
   EXPECT_EQ(bytes->substr(7856).find_first_not_of('\0'), std::string::npos);
 }
 
+// A label keeps the scale it was made at: printed at another one, its captions would run into its
+// codes and its elements leave the band, so the print is refused with the scale it needs.
+TEST_F(PrintFileCli, ALabelIsPrintedOnlyAtTheScaleItWasMadeAt) {
+  const std::string hd = example();
+  EXPECT_EQ(test::cli("dots " + hd + " -o " + p("at96") + " --dpi 96").status, 0);
+  for (const char* other : {"120", "144"}) {
+    const auto r = test::cli("dots " + hd + " -o " + p("other") + " --dpi " + other);
+    EXPECT_EQ(r.status, 1) << other;
+    EXPECT_NE(r.out.find(std::string("这个标签是按96像素每英寸做的，现在按") + other + "像素每英寸喷印"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(p("other-1.png")));
+  }
+}
+
 TEST_F(PrintFileCli, ExampleLabelDotsReadBack) {
   const std::string hd = example();
   auto r = test::cliStdout("dots " + hd + " -o " + p("ex") + " --prints 3 --json");

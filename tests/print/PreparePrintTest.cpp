@@ -158,6 +158,7 @@ TEST_F(Prepare, DataTheBarcodeCannotHoldEndsTheJobBeforeItsPrint) {
   bar->text = "lot";
   bar->barcodeSymbology = 3;  // Code 39 has no lower case
   bar->barcodeHeight = 40;
+  bar->rect = {test::kAreaOrigin + 20, test::kAreaOrigin + 10, test::kAreaOrigin + 20, test::kAreaOrigin + 10};
   list.push_back(std::move(bar));
   end = preparer->prepare(list);
   EXPECT_EQ(end.end, PrintEnd::BarcodeRefused);
