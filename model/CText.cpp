@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "model/Archive.h"
@@ -146,6 +147,82 @@ bool CText::sameRecord(const CText& o) const {
   write(a);
   o.write(b);
   return a.bytes() == b.bytes();
+}
+
+namespace {
+
+// A counter's fields and a caption part's, in CounterState's order, so one assignment reads or
+// writes either.
+template <class S>
+auto stateFields(S& s) { return std::tie(s.value, s.step, s.min, s.max, s.repeat, s.repeatCount, s.loop, s.down); }
+
+template <class E>
+auto counterFields(E& e) {
+  return std::tie(e.counterValue, e.counterStep, e.counterMin, e.counterMax, e.counterRepeat, e.counterRepeatCount,
+                  e.counterLoop, e.counterDown);
+}
+
+template <class E>
+auto partCounterFields(E& e, std::size_t i) {
+  return std::tie(e.partValue[i], e.partStep[i], e.partMin[i], e.partMax[i], e.partRepeat[i], e.partRepeatCount[i],
+                  e.partLoop[i], e.partDown[i]);
+}
+
+template <class E>
+auto partDateFields(E& e, std::size_t i) {
+  return std::tie(e.partDateFormat[i], e.partYearOffset[i], e.partMonthOffset[i], e.partDayOffset[i], e.partWeekOffset[i]);
+}
+
+template <class P>
+auto dateFields(P& p) { return std::tie(p.format, p.yearOffset, p.monthOffset, p.dayOffset, p.weekOffset); }
+
+}  // namespace
+
+CounterState CText::counterState() const {
+  CounterState s;
+  stateFields(s) = counterFields(*this);
+  return s;
+}
+
+void CText::setCounterState(const CounterState& s) {
+  counterFields(*this) = stateFields(s);
+}
+
+void CText::setDateParams(const DateParams& p) {
+  std::tie(dateFormat, yearOffset, monthOffset, dayOffset, weekOffset) = dateFields(p);
+}
+
+bool CText::hasPart(PartKind k) const {
+  return std::find(partKind.begin(), partKind.end(), static_cast<int32_t>(k)) != partKind.end();
+}
+
+CounterState CText::partCounter(std::size_t i) const {
+  CounterState s;
+  stateFields(s) = partCounterFields(*this, i);
+  return s;
+}
+
+void CText::setPartCounter(std::size_t i, const CounterState& s) {
+  partCounterFields(*this, i) = stateFields(s);
+}
+
+DateParams CText::partDate(std::size_t i) const {
+  DateParams p;
+  dateFields(p) = partDateFields(*this, i);
+  return p;
+}
+
+CaptionPart CText::part(std::size_t i) const {
+  return {partKindOf(i), partText[i].str(), partDigits[i], partSuffix[i], partCounter(i), partDate(i)};
+}
+
+void CText::setPart(std::size_t i, const CaptionPart& p) {
+  setPartKind(i, p.kind);
+  partText[i] = p.text;
+  partDigits[i] = p.digits;
+  partSuffix[i] = p.suffix;
+  setPartCounter(i, p.counter);
+  partDateFields(*this, i) = dateFields(p.date);
 }
 
 void CText::createFontAsStored() { font = Font::create(logFont); }

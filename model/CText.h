@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "model/ElementParams.h"
 #include "model/FixedString.h"
 #include "platform/Font.h"
 #include "platform/Raster.h"
@@ -16,17 +17,35 @@ class ArchiveWriter;
 class ElementRenderer;
 struct PrintOptions;
 
-enum ElementKind : int32_t {
-  kKindNone = 0,
-  kKindText = 1,
-  kKindDate = 2,
-  kKindCounter = 3,
-  kKindPicture = 4,
-  kKindExternal = 5,
-  kKindBarcode = 6,
-  kKindCaption = 7,
-  kKindMeasure = 8,
+enum class ElementKind : int32_t {
+  None = 0,  // a freshly made record
+  Text = 1,
+  Date = 2,
+  Counter = 3,
+  Picture = 4,
+  External = 5,
+  Barcode = 6,
+  Caption = 7,  // the human-readable text of the barcode after it in the list
+  Measure = 8,
 };
+
+// The same codes as the record's `kind` field holds them (a file may hold any other number).
+inline constexpr int32_t kKindNone = 0;
+inline constexpr int32_t kKindText = 1;
+inline constexpr int32_t kKindDate = 2;
+inline constexpr int32_t kKindCounter = 3;
+inline constexpr int32_t kKindPicture = 4;
+inline constexpr int32_t kKindExternal = 5;
+inline constexpr int32_t kKindBarcode = 6;
+inline constexpr int32_t kKindCaption = 7;
+inline constexpr int32_t kKindMeasure = 8;
+
+// Angles in tenths of a degree, counterclockwise; a file may hold another value, which is kept.
+enum class Rotation : int32_t { None = 0, Quarter = 900, Half = 1800, ThreeQuarters = 2700 };
+
+// Which way the raster is flipped when it is laid on the label; a file may hold another value,
+// which draws nothing.
+enum class Mirror : int32_t { None = 0, LeftRight = 1, TopBottom = 2, Both = 3 };
 
 // The raster an element prints: monochrome for texts, colour for pictures and barcodes (colours
 // are kept; what prints is decided when the label is turned into dots).
@@ -121,6 +140,66 @@ class CText {
   FixedString<kMeasureCapacity> measureUnit;
   FixedString<kMeasureCapacity> measureText;
   std::array<std::string, 12> monthNames;  // not stored; GBK "一" .. "十二"
+
+  // --- typed views of the record ---
+  ElementKind elementKind() const { return static_cast<ElementKind>(kind); }
+  bool is(ElementKind k) const { return kind == static_cast<int32_t>(k); }
+  void setKind(ElementKind k) { kind = static_cast<int32_t>(k); }
+  bool isText() const { return isTextKind(kind); }
+
+  Rotation turn() const { return static_cast<Rotation>(rotation); }
+  void setTurn(Rotation r) { rotation = static_cast<int32_t>(r); }
+  // Turned a quarter or three quarters: the raster's width runs down the label.
+  bool turnedSideways() const { return turn() == Rotation::Quarter || turn() == Rotation::ThreeQuarters; }
+
+  Mirror mirroring() const { return static_cast<Mirror>(mirror); }
+  void setMirroring(Mirror m) { mirror = static_cast<int32_t>(m); }
+  bool mirrorKnown() const { return mirror >= 0 && mirror <= 3; }
+  bool flipsLeftRight() const { return mirroring() == Mirror::LeftRight || mirroring() == Mirror::Both; }
+  bool flipsTopBottom() const { return mirroring() == Mirror::TopBottom || mirroring() == Mirror::Both; }
+
+  // Counter: value, step, limits, repeat and direction (the direction is counterDown).
+  CounterState counterState() const;
+  void setCounterState(const CounterState& s);
+  // Date and time: format and offsets.
+  DateParams dateParams() const { return {dateFormat, yearOffset, monthOffset, dayOffset, weekOffset}; }
+  void setDateParams(const DateParams& p);
+
+  // Barcode caption: its three parts, kept in the record's parallel part arrays.
+  static constexpr std::size_t kPartCount = 3;
+  PartKind partKindOf(std::size_t i) const { return static_cast<PartKind>(partKind[i]); }
+  void setPartKind(std::size_t i, PartKind k) { partKind[i] = static_cast<int32_t>(k); }
+  bool hasPart(PartKind k) const;
+  CaptionPart part(std::size_t i) const;
+  void setPart(std::size_t i, const CaptionPart& p);
+  // A part's counter and date, on their own.
+  CounterState partCounter(std::size_t i) const;
+  void setPartCounter(std::size_t i, const CounterState& s);
+  DateParams partDate(std::size_t i) const;
+
+  // External data: the workbook ("pool:NAME" for a code pool) is filePath; the sheet, the column
+  // (from 1), the row the next print takes and the last row sit in counter fields.
+  const std::string& sheet() const { return counterSuffix; }
+  std::string& sheet() { return counterSuffix; }
+  int32_t column() const { return counterValue; }
+  int32_t& column() { return counterValue; }
+  int32_t nextRow() const { return counterDigits; }
+  int32_t& nextRow() { return counterDigits; }
+  int32_t endRow() const { return counterMax; }
+  int32_t& endRow() { return counterMax; }
+
+  // A barcode of the 2D and GS1 symbologies: its module in printed dots, QR Code's error
+  // correction, Data Matrix's shape (the last two share a field: a symbology has one or neither).
+  int32_t moduleSize() const { return counterDigits; }
+  int32_t& moduleSize() { return counterDigits; }
+  int32_t errorCorrection() const { return counterValue; }
+  int32_t& errorCorrection() { return counterValue; }
+  int32_t codeShape() const { return counterValue; }
+  int32_t& codeShape() { return counterValue; }
+
+  // Measure: the value's fixed length in characters.
+  int32_t valueLength() const { return frameWidth; }
+  int32_t& valueLength() { return frameWidth; }
 
   // --- operations ---
   // Reads or writes the record in its exact order. Reading throws ArchiveEof when the data ends.

@@ -44,24 +44,14 @@ std::string counterNumberText(int32_t value, int32_t digits) {
   return out;
 }
 
-namespace {
-
-CounterState elementState(const CText& e) {
-  return {e.counterValue, e.counterStep, e.counterMin, e.counterMax, e.counterRepeat, e.counterRepeatCount,
-          e.counterLoop, e.counterDown};
-}
-
-}  // namespace
-
 std::string counterElementText(const CText& e) {
   return counterNumberText(e.counterValue, e.counterDigits) + e.counterSuffix + " ";
 }
 
 CounterMove advanceCounter(CText& e, Ui& ui) {
-  CounterState s = elementState(e);
+  CounterState s = e.counterState();
   CounterMove move = advance(s);
-  e.counterValue = s.value;
-  e.counterRepeatCount = s.repeatCount;
+  e.setCounterState(s);
   e.text = counterElementText(e);
   redrawText(e, ui);
   return move;
@@ -69,11 +59,9 @@ CounterMove advanceCounter(CText& e, Ui& ui) {
 
 CounterMove formatPartCounter(CText& e, int i) {
   const auto k = static_cast<size_t>(i);
-  CounterState s{e.partValue[k], e.partStep[k], e.partMin[k], e.partMax[k], e.partRepeat[k], e.partRepeatCount[k],
-                 e.partLoop[k], e.partDown[k]};
+  CounterState s = e.partCounter(k);
   CounterMove move = advance(s);
-  e.partValue[k] = s.value;
-  e.partRepeatCount[k] = s.repeatCount;
+  e.setPartCounter(k, s);
   e.partText[k] = counterNumberText(s.value, e.partDigits[k]) + e.partSuffix[k];
   return move;
 }

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "model/ElementParams.h"
+
 namespace mq {
 
 class CText;
 class Ui;
-
-struct CounterState {
-  int32_t value = 0, step = 0, min = 0, max = 0, repeat = 0, repeatCount = 0, loop = 0, down = 0;
-};
 
 enum class CounterMove {
   Repeated,    // the value is printed once more

@@ -135,14 +135,12 @@ std::string formatDate(const DateParams& p, const Clock& clock, const std::array
 }
 
 void refreshDate(CText& e, const Clock& clock, Ui& ui) {
-  DateParams p{e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset};
-  e.text = formatDate(p, clock, e.monthNames) + " ";
+  e.text = formatDate(e.dateParams(), clock, e.monthNames) + " ";
   redrawText(e, ui);
 }
 
 bool renewDate(CText& e, const Clock& clock, Ui& ui) {
-  DateParams p{e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset};
-  const std::string text = formatDate(p, clock, e.monthNames) + " ";
+  const std::string text = formatDate(e.dateParams(), clock, e.monthNames) + " ";
   if (e.text.str() == text) return false;
   e.text = text;
   redrawText(e, ui);
@@ -151,8 +149,7 @@ bool renewDate(CText& e, const Clock& clock, Ui& ui) {
 
 void formatPartDate(CText& e, int i, const Clock& clock) {
   const auto k = static_cast<size_t>(i);
-  DateParams p{e.partDateFormat[k], e.partYearOffset[k], e.partMonthOffset[k], e.partDayOffset[k], e.partWeekOffset[k]};
-  e.partText[k] = formatDate(p, clock, e.monthNames);
+  e.partText[k] = formatDate(e.partDate(k), clock, e.monthNames);
 }
 
 const char* dateFormatLabel(int format) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "model/ElementParams.h"
+
 namespace mq {
 
 class CText;
@@ -17,11 +19,6 @@ inline constexpr int kDateFormatCount = 34;
 inline constexpr int kFirstIndustrialDateFormat = 24;
 inline constexpr int kDateFormatYYMMDD = 24;
 inline constexpr int kDateFormatShift = 32;
-
-struct DateParams {
-  int32_t format = 0;
-  int32_t yearOffset = 0, monthOffset = 0, dayOffset = 0, weekOffset = 0;
-};
 
 // The formatted date (GBK), without a trailing space. The day is the plant's production day (the
 // day before, ahead of its rollover time), shifted by 30 x months + days + 7 x weeks days on the

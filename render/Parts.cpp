@@ -11,7 +11,9 @@ namespace mq {
 namespace {
 
 bool anyPart(const CText& e) {
-  return std::any_of(e.partKind.begin(), e.partKind.end(), [](int32_t k) { return k != 0; });
+  for (std::size_t i = 0; i < CText::kPartCount; ++i)
+    if (e.partKindOf(i) != PartKind::Empty) return true;
+  return false;
 }
 
 // The caption's data before it is shown: its parts joined, or for a caption with no part its text
@@ -43,7 +45,7 @@ std::string completeGs1Keys(std::string data) {
 
 void setComposedText(CText& e, int32_t symbology) {
   std::string data = captionData(e);
-  if (gs1Symbology(symbology) && std::find(e.partKind.begin(), e.partKind.end(), 2) != e.partKind.end())
+  if (gs1Symbology(symbology) && e.hasPart(PartKind::Counter))
     data = completeGs1Keys(std::move(data));
   e.text = symbolData(symbology, data) + " ";
 }
@@ -113,13 +115,13 @@ std::string symbolData(int32_t symbology, std::string_view data) {
 CounterMove composeParts(CText& e, const Clock& clock, int32_t symbology) {
   CounterMove worst = CounterMove::Repeated;
   for (int i = 0; i < 3; ++i) {
-    switch (e.partKind[static_cast<size_t>(i)]) {
-      case 0: e.partText[static_cast<size_t>(i)] = ""; break;
-      case 2:
+    switch (e.partKindOf(static_cast<size_t>(i))) {
+      case PartKind::Empty: e.partText[static_cast<size_t>(i)] = ""; break;
+      case PartKind::Counter:
         if (formatPartCounter(e, i) == CounterMove::Exhausted) worst = CounterMove::Exhausted;
         break;
-      case 3: formatPartDate(e, i, clock); break;
-      default: break;  // fixed text, as typed
+      case PartKind::Date: formatPartDate(e, i, clock); break;
+      default: break;  // fixed text as typed, an external part as it was filled
     }
   }
   setComposedText(e, symbology);
@@ -130,24 +132,25 @@ bool renewPartDates(CText& e, const Clock& clock, int32_t symbology) {
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (e.partKind[k] != 3) continue;
+    if (e.partKindOf(k) != PartKind::Date) continue;
     const std::string before = e.partText[k].str();
     formatPartDate(e, i, clock);
     changed = changed || e.partText[k].str() != before;
   }
   if (!changed) return false;
   for (size_t k = 0; k < 3; ++k)
-    if (e.partKind[k] == 0) e.partText[k] = "";
+    if (e.partKindOf(k) == PartKind::Empty) e.partText[k] = "";
   setComposedText(e, symbology);
   return true;
 }
 
 int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list) {
-  if (part >= 3 || caption.partKind[part] != kPartExternal || caption.partSuffix[part].empty()) return -1;
+  if (part >= CText::kPartCount || caption.partKindOf(part) != PartKind::External) return -1;
+  const CaptionPart p = caption.part(part);
+  if (p.source().empty()) return -1;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const CText& e = *list[i];
-    if (e.kind == kKindExternal && e.filePath == caption.partSuffix[part] &&
-        (caption.partValue[part] == 0 || e.counterValue == caption.partValue[part]))
+    if (e.is(ElementKind::External) && e.filePath == p.source() && (p.column() == 0 || e.column() == p.column()))
       return static_cast<int64_t>(i);
   }
   return -1;
@@ -156,7 +159,7 @@ int64_t externalPartSource(const CText& caption, std::size_t part, const Element
 bool fillExternalParts(CText& caption, const ElementList& list) {
   bool all = true;
   for (std::size_t p = 0; p < 3; ++p) {
-    if (caption.partKind[p] != kPartExternal) continue;
+    if (caption.partKindOf(p) != PartKind::External) continue;
     const int64_t at = externalPartSource(caption, p, list);
     if (at < 0) {
       caption.partText[p] = "";
@@ -175,7 +178,7 @@ std::string barcodeDataFromCaption(const CText& caption) {
 }
 
 std::string externalDataText(const CText& e, const std::vector<std::string>& row) {
-  const int64_t column = e.counterValue;
+  const int64_t column = e.column();
   std::string cell = column >= 1 && column <= static_cast<int64_t>(row.size()) ? row[static_cast<size_t>(column - 1)] : "";
   return cell + " ";
 }
@@ -187,7 +190,7 @@ void applyExternalRow(CText& e, const std::vector<std::string>& row, Ui& ui) {
 }
 
 void initMeasureText(CText& e, int32_t length, std::string_view unit, int32_t x, int32_t y, Ui& ui) {
-  e.frameWidth = length;
+  e.valueLength() = length;
   e.measureText = std::string(static_cast<size_t>(std::clamp<int32_t>(length, 0, CText::kMeasureCapacity - 1)), ' ');
   e.measureUnit = std::string(unit) + " ";
   e.fillMeasureText();

@@ -15,7 +15,7 @@ class CText;
 class Clock;
 class Ui;
 
-// Brings each part up to date by its kind (0 emptied, 2 counter, 3 date, others kept as typed)
+// Brings each part up to date by its kind (emptied, counter, date; others kept as typed)
 // and sets text := the data + " ", the data being part 1 + part 2 + part 3 as the barcode of
 // `symbology` carries it (symbolData; -1: as composed). A caption with text but no part keeps its
 // text as the one fixed part it stands for. For a GS1 symbology, a caption with a counter part
@@ -24,17 +24,17 @@ class Ui;
 // Exhausted when a counter part could not step any further.
 CounterMove composeParts(CText& caption, const Clock& clock, int32_t symbology = -1);
 
-// Brings the date parts (kind 3) up to date without advancing any counter part. When one of them
-// changed, the other parts are settled as composeParts settles them (a part of kind 0 emptied,
+// Brings the date parts up to date without advancing any counter part. When one of them
+// changed, the other parts are settled as composeParts settles them (an empty part emptied,
 // the rest kept) and the text set as composeParts sets it; returns whether it did.
 bool renewPartDates(CText& caption, const Clock& clock, int32_t symbology = -1);
 
-// A caption part of kind 4 shows an external-data element of the same list (a spreadsheet column or
+// A caption part of kind 4 (PartKind::External) shows an external-data element of the same list (a spreadsheet column or
 // a code pool), so the code that element prints goes into the barcode too. The part names the
 // element by what it reads, which moving or deleting other elements leaves alone: partSuffix is
 // the element's file ("pool:NAME" for a code pool, else the workbook), partValue its column (0:
 // whichever). Composing keeps such a part as it was filled.
-inline constexpr int32_t kPartExternal = 4;
+inline constexpr int32_t kPartExternal = static_cast<int32_t>(PartKind::External);  // as the record holds it
 
 // The place (from 0) of the first external-data element a part of kind 4 names, or -1 for none.
 int64_t externalPartSource(const CText& caption, std::size_t part, const ElementList& list);
@@ -53,7 +53,7 @@ std::string barcodeDataFromCaption(const CText& caption);
 // data trimmed. Data the symbology cannot take, and other symbologies, come back as they are.
 std::string symbolData(int32_t symbology, std::string_view data);
 
-// The text of an external-data element for one row: the cell of its column (counterValue,
+// The text of an external-data element for one row: the cell of its column (column(),
 // counted from 1), or nothing when the row is shorter, followed by one space.
 std::string externalDataText(const CText& e, const std::vector<std::string>& row);
 // Sets that text, lays the element out again at its place and applies its stretch.

@@ -91,17 +91,17 @@ const char* zintSymbologyName(int32_t s) {
 
 ZintOptions zintOptionsOf(const CText& e) {
   ZintOptions o;
-  if (e.counterDigits >= 1 && e.counterDigits <= kMaxModuleDots) o.moduleDots = e.counterDigits;
-  if (hasQrLevel(e.barcodeSymbology) && e.counterValue >= 1 && e.counterValue <= 4) o.qrLevel = e.counterValue;
-  if (hasDataMatrixShape(e.barcodeSymbology)) o.rectangular = e.counterValue == 1;
+  if (e.moduleSize() >= 1 && e.moduleSize() <= kMaxModuleDots) o.moduleDots = e.moduleSize();
+  if (hasQrLevel(e.barcodeSymbology) && e.errorCorrection() >= 1 && e.errorCorrection() <= 4) o.qrLevel = e.errorCorrection();
+  if (hasDataMatrixShape(e.barcodeSymbology)) o.rectangular = e.codeShape() == 1;
   return o;
 }
 
 void setZintOptions(CText& e, const ZintOptions& o) {
-  e.counterDigits = o.moduleDots;
-  if (hasQrLevel(e.barcodeSymbology)) e.counterValue = o.qrLevel;
-  else if (hasDataMatrixShape(e.barcodeSymbology)) e.counterValue = o.rectangular ? 1 : 0;
-  else e.counterValue = 0;
+  e.moduleSize() = o.moduleDots;
+  if (hasQrLevel(e.barcodeSymbology)) e.errorCorrection() = o.qrLevel;
+  else if (hasDataMatrixShape(e.barcodeSymbology)) e.codeShape() = o.rectangular ? 1 : 0;
+  else e.errorCorrection() = 0;
 }
 
 ZintSymbol encodeZint(int32_t symbology, std::string_view data, const ZintOptions& options) {

@@ -1,12 +1,12 @@
 #pragma once
 // The symbologies past the barcode library's 24: QR Code, Data Matrix, GS1 DataMatrix, GS1-128,
 // PDF417 and GS1 QR Code, encoded by libzint into modules. A barcode element of one of them keeps its options in
-// fields its record already has and that no barcode used before:
-//   counterDigits  the module in printed dots (0: kDefaultModuleDots)
-//   counterValue   QR Code and GS1 QR Code: error correction 1 L, 2 M, 3 Q, 4 H (0: M); Data Matrix
-//                  and GS1 DataMatrix: 1 rectangular (the DMRE sizes too when no standard rectangle
-//                  holds the data), 0 square
-//   barcodeHeight  GS1-128: the bars' height, as for the library's symbologies
+// fields its record already has and that no barcode used before (the element's accessors name them):
+//   moduleSize()       the module in printed dots (0: kDefaultModuleDots)
+//   errorCorrection()  QR Code and GS1 QR Code: 1 L, 2 M, 3 Q, 4 H (0: M)
+//   codeShape()        Data Matrix and GS1 DataMatrix: 1 rectangular (the DMRE sizes too when no
+//                      standard rectangle holds the data), 0 square
+//   barcodeHeight      GS1-128: the bars' height, as for the library's symbologies
 #include <cstdint>
 #include <string>
 #include <string_view>
