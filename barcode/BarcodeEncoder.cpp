@@ -28,8 +28,8 @@ using namespace tables;
 
 namespace {
 
-// The range the wide-to-narrow ratio is held to; the Code 128 family, Code 93, MSI and POSTNET
-// take it as it is (they have more than two widths, or fixed ones).
+// Whether the wide-to-narrow ratio is held to [low, 3.0]: low is 2.0, 2.25 for matrix 2 of 5; the
+// Code 128 family, Code 93, MSI and POSTNET take the ratio as it is.
 bool ratioClamped(int32_t index, double& low) {
   low = 2.0;
   if (!isSymbology(index)) return true;
