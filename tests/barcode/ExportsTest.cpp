@@ -52,6 +52,43 @@ TEST_F(BarvelExports, LibraryExportsExactlyMakeFlagMakeAndExplain) {
   EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake", "Explain"}));
 }
 
+// The library stands alone: it needs the C and C++ runtimes only, and its sources include nothing
+// from outside barcode/ (the program reaches it through dlopen alone).
+TEST_F(BarvelExports, TheLibraryNeedsNothingButTheStandardLibrary) {
+  const std::string cmd = "readelf -d " + libraryPath();
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> needed;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    const std::string s(line);
+    const size_t at = s.find("(NEEDED)"), open = s.find('['), close = s.find(']');
+    if (at != std::string::npos && open != std::string::npos && close > open)
+      needed.insert(s.substr(open + 1, close - open - 1));
+  }
+  ASSERT_EQ(pclose(p), 0);
+  EXPECT_FALSE(needed.empty());
+  const std::set<std::string> runtime = {"libstdc++.so.6", "libgcc_s.so.1", "libc.so.6", "libm.so.6",
+                                         "ld-linux-x86-64.so.2"};
+  for (const std::string& lib : needed) EXPECT_TRUE(runtime.count(lib)) << lib;
+
+  const std::filesystem::path root = std::filesystem::path(MARQUILL_SOURCE_DIR) / "barcode";
+  int sources = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    ++sources;
+    std::ifstream in(entry.path());
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("#include \"", 0) != 0) continue;
+      const std::string name = l.substr(10, l.find('"', 10) - 10);
+      EXPECT_TRUE(std::filesystem::exists(root / name) || std::filesystem::exists(root / "include" / name))
+          << entry.path().filename().string() << " includes " << name;
+    }
+  }
+  EXPECT_GT(sources, 10);
+}
+
 TEST_F(BarvelExports, TheSymbologyTableCoversEveryIndexOnceByUniqueNames) {
   std::set<std::string> names, listNames;
   for (int i = 0; i < BARVEL_SYMBOLOGY_COUNT; ++i) {
