@@ -36,37 +36,41 @@ class BarvelExports : public ScratchDir {
   Library* lib = nullptr;
 };
 
-TEST_F(BarvelExports, LibraryExportsExactlyMakeFlagMakeAndExplain) {
-  const std::string cmd = "nm -D --defined-only " + libraryPath();
+// The lines a command prints, without their line ends; false when it cannot run or fails.
+bool commandLines(const std::string& cmd, std::vector<std::string>& lines) {
   std::FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::set<std::string> names;
+  if (!p) return false;
   char line[512];
   while (std::fgets(line, sizeof line, p)) {
     std::string s(line);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    lines.push_back(s);
+  }
+  return pclose(p) == 0;
+}
+
+TEST_F(BarvelExports, LibraryExportsExactlyMakeFlagMakeAndExplain) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(commandLines("nm -D --defined-only " + libraryPath(), lines));
+  std::set<std::string> names;
+  for (const std::string& s : lines) {
     const size_t sp = s.rfind(' ');
     names.insert(sp == std::string::npos ? s : s.substr(sp + 1));
   }
-  ASSERT_EQ(pclose(p), 0);
   EXPECT_EQ(names, (std::set<std::string>{"Make", "FlagMake", "Explain"}));
 }
 
 // The library stands alone: it needs the C and C++ runtimes only, and its sources include nothing
 // from outside barcode/ (the program reaches it through dlopen alone).
 TEST_F(BarvelExports, TheLibraryNeedsNothingButTheStandardLibrary) {
-  const std::string cmd = "readelf -d " + libraryPath();
-  std::FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(commandLines("readelf -d " + libraryPath(), lines));
   std::set<std::string> needed;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) {
-    const std::string s(line);
+  for (const std::string& s : lines) {
     const size_t at = s.find("(NEEDED)"), open = s.find('['), close = s.find(']');
     if (at != std::string::npos && open != std::string::npos && close > open)
       needed.insert(s.substr(open + 1, close - open - 1));
   }
-  ASSERT_EQ(pclose(p), 0);
   EXPECT_FALSE(needed.empty());
   const std::set<std::string> runtime = {"libstdc++.so.6", "libgcc_s.so.1", "libc.so.6", "libm.so.6",
                                          "ld-linux-x86-64.so.2"};
