@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BarcodeTestSupport.h"
 
@@ -46,19 +48,18 @@ TEST_F(BarvelTool, WritesWhatMakeWritesBySymbologyIndexOrName) {
 
 TEST_F(BarvelTool, RefusalsExitNonZeroAndSayWhy) {
   const std::string out = file("x.bmp");
-  ToolRun r = run("-o " + out + " Code93 hello 2>&1");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "barvel: Code93 只能编码大写字母、数字和 - . 空格 $ / + %：第1个字符 'h'\n");
-  r = run("-o " + out + " 13 123456789 2>&1");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "barvel: EAN8 要7位数字（自动加校验位）或8位数字（含校验位）：现在有9位\n");
-  r = run("-o " + out + " Code128C 12a4 2>&1");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "barvel: Code128C 只能编码数字：第3个字符 'a'\n");
-  r = run("--height 0 -o " + out + " 0 12 2>&1");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "barvel: 条码高度要大于0\n");
-  r = run("-o " + out + " 24 12 2>&1");
+  const std::vector<std::pair<std::string, std::string>> refusals = {
+      {"Code93 hello", "barvel: Code93 只能编码大写字母、数字和 - . 空格 $ / + %：第1个字符 'h'\n"},
+      {"13 123456789", "barvel: EAN8 要7位数字（自动加校验位）或8位数字（含校验位）：现在有9位\n"},
+      {"Code128C 12a4", "barvel: Code128C 只能编码数字：第3个字符 'a'\n"},
+      {"--height 0 0 12", "barvel: 条码高度要大于0\n"},
+  };
+  for (const auto& [args, says] : refusals) {
+    const ToolRun refused = run("-o " + out + " " + args + " 2>&1");
+    EXPECT_EQ(refused.status, 1) << args;
+    EXPECT_EQ(refused.out, says) << args;
+  }
+  ToolRun r = run("-o " + out + " 24 12 2>&1");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("unknown symbology"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(out));
