@@ -21,14 +21,15 @@ using Folders = std::set<std::string>;
 
 // Which folders each folder may use directly; what those use it may use too. Serial lines,
 // spreadsheets and font libraries stand beside the layers on the platform; the barcode library
-// stands alone; the command-line programs stand on top with the windows, every engine folder
-// below them.
+// uses nothing (render knows its symbologies from its public header alone and loads the library
+// by name); the command-line programs stand on top with the windows, every engine folder below
+// them.
 const std::map<std::string, Folders>& layers() {
   static const std::map<std::string, Folders> table = {
       {"barcode", {}},
       {"platform", {}},
       {"model", {"platform"}},
-      {"render", {"model"}},
+      {"render", {"model", "barcode"}},
       {"Serial", {"platform"}},
       {"exceldata", {"platform"}},
       {"fontlib", {"Serial"}},
