@@ -72,8 +72,9 @@ TEST_F(BarvelExports, TheLibraryNeedsNothingButTheStandardLibrary) {
       needed.insert(s.substr(open + 1, close - open - 1));
   }
   EXPECT_FALSE(needed.empty());
-  const std::set<std::string> runtime = {"libstdc++.so.6", "libgcc_s.so.1", "libc.so.6", "libm.so.6",
-                                         "ld-linux-x86-64.so.2"};
+  // The sanitizer build adds its runtimes, which are the build's, not the library's.
+  const std::set<std::string> runtime = {"libstdc++.so.6", "libgcc_s.so.1", "libc.so.6",     "libm.so.6",
+                                         "ld-linux-x86-64.so.2", "libasan.so.8", "libubsan.so.1"};
   for (const std::string& lib : needed) EXPECT_TRUE(runtime.count(lib)) << lib;
 
   const std::filesystem::path root = std::filesystem::path(MARQUILL_SOURCE_DIR) / "barcode";
