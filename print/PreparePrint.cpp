@@ -20,7 +20,7 @@ bool counterPastLimit(int32_t value, int32_t min, int32_t max, int32_t down) {
 }
 
 std::string poolOf(const CText& e) {
-  if (e.kind != kKindExternal) return {};
+  if (!e.is(ElementKind::External)) return {};
   const std::string& path = e.filePath;
   return path.rfind("pool:", 0) == 0 ? path.substr(5) : std::string();
 }
@@ -56,15 +56,15 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   sourceOpen_ = true;
   rowList_.clear();
   // Rows count from 1: a document's row 0 or below is row 1, and the operator is told so.
-  if (e.counterDigits < 1) {
+  if (e.nextRow() < 1) {
     ui_.messageBox(gbk("第") + std::to_string(index + 1) + gbk("个元素（外部数据）的起始行是") +
-                       std::to_string(e.counterDigits) + gbk("，行从1数起，从第1行喷印"),
+                       std::to_string(e.nextRow()) + gbk("，行从1数起，从第1行喷印"),
                    gbk("提醒"));
-    e.counterDigits = 1;
+    e.nextRow() = 1;
   }
   // The reader stands on row 1: rows before the element's next row are passed over. A sheet that
   // ends first has no row for this print: the data has ended.
-  for (int64_t row = 1; row < e.counterDigits; ++row)
+  for (int64_t row = 1; row < e.nextRow(); ++row)
     if (!reader_.MoveNext()) return Source::Ended;
   reader_.ReadRow(rowList_);
   return Source::Ready;
@@ -112,7 +112,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     };
     CText& caption = *elements[i - 1];
     for (std::size_t p = 0; p < 3; ++p) {
-      if (caption.partKind[p] != kPartExternal) continue;
+      if (caption.partKindOf(p) != PartKind::External) continue;
       const int64_t at = externalPartSource(caption, p, elements);
       if (at < 0) {
         result.reason = "条码说明的外部数据部分没有对应的外部数据元素";
@@ -130,8 +130,8 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     fillExternalParts(caption, elements);
     auto partPast = [&] {
       for (std::size_t p = 0; p < 3; ++p)
-        if (caption.partKind[p] == 2 &&
-            counterPastLimit(caption.partValue[p], caption.partMin[p], caption.partMax[p], caption.partDown[p]))
+        if (const CounterState c = caption.partCounter(p);
+            caption.partKindOf(p) == PartKind::Counter && counterPastLimit(c.value, c.min, c.max, c.down))
           return true;
       return false;
     };
@@ -167,16 +167,16 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
   std::vector<std::size_t> deferred;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     CText& e = *elements[i];
-    switch (e.kind) {
-      case kKindDate: refreshDate(e, now, ui_); break;
-      case kKindCounter: {
+    switch (e.elementKind()) {
+      case ElementKind::Date: refreshDate(e, now, ui_); break;
+      case ElementKind::Counter: {
         const CounterMove move = advanceCounter(e, ui_);
         if (move == CounterMove::Exhausted) return end(PrintEnd::CounterExhausted, i);
         if (counterPastLimit(e.counterValue, e.counterMin, e.counterMax, e.counterDown))
           return end(PrintEnd::CounterPastLimit, i);
         break;
       }
-      case kKindExternal: {
+      case ElementKind::External: {
         if (const std::string pool = poolOf(e); !pool.empty()) {
           if (!codes_) {
             leftOut_[i] = 1;
@@ -190,7 +190,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           if (code.none) return end(PrintEnd::PoolExhausted, i);
           tookCodes = true;
           // The code stands where a cell of the element's column would.
-          std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.counterValue, 1, 256)));
+          std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.column(), 1, 256)));
           row.back() = code.text;
           applyExternalRow(e, row, ui_);
           if (const Rect& a = labelArea_.value_or(e.rect);
@@ -215,13 +215,13 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           }
         }
         // The row just read must not be past the end row; a next row at the int32 limit has none.
-        if (e.counterDigits > e.counterMax || e.counterDigits == INT32_MAX) return end(PrintEnd::DataExhausted, i);
-        ++e.counterDigits;
+        if (e.nextRow() > e.endRow() || e.nextRow() == INT32_MAX) return end(PrintEnd::DataExhausted, i);
+        ++e.nextRow();
         applyExternalRow(e, rowList_, ui_);
         break;
       }
-      case kKindBarcode: {
-        if (i == 0 || elements[i - 1]->kind != kKindCaption) {
+      case ElementKind::Barcode: {
+        if (i == 0 || !elements[i - 1]->is(ElementKind::Caption)) {
           // No caption: its data stays, but it is drawn again for this print's dot rows, as a code
           // with a caption is; a library that refuses the data ends the job.
           renderer_.renderBarcode(e, e.rect.left, e.rect.top);
@@ -243,7 +243,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
         if (!captioned(i)) return result;
         break;
       }
-      case kKindMeasure:
+      case ElementKind::Measure:
         e.fillMeasureText();
         renderer_.renderText(e, e.rect.left, e.rect.top);
         e.applyStoredStretch();
@@ -269,10 +269,10 @@ std::string describeEnd(const PrepareResult& r, const ElementList& list) {
     case PrintEnd::None: return "print made";
     case PrintEnd::PoolExhausted: return which + ": the pool " + gbkToUtf8Lossy(e ? poolOf(*e) : "") + " has no free code left";
     case PrintEnd::DataExhausted:
-      if (e && e->counterDigits <= e->counterMax)
-        return which + ": the sheet has no row " + std::to_string(e->counterDigits);
-      if (e) return which + ": row " + std::to_string(e->counterDigits) + " is past the end row " +
-                    std::to_string(e->counterMax);
+      if (e && e->nextRow() <= e->endRow())
+        return which + ": the sheet has no row " + std::to_string(e->nextRow());
+      if (e) return which + ": row " + std::to_string(e->nextRow()) + " is past the end row " +
+                    std::to_string(e->endRow());
       return "the sheet has no more rows";
     case PrintEnd::CounterPastLimit:
       return which + ": the counter reached " + std::to_string(e ? e->counterValue : 0) + ", past its " +

@@ -67,20 +67,20 @@ void carryJobState(const ElementList& copies, CMarquillDoc& doc) {
       const CText& from = *copies[i];
       CText& to = *(*list)[i];
       if (from.kind != to.kind) continue;
-      switch (from.kind) {
-        case kKindCounter:
+      switch (from.elementKind()) {
+        case ElementKind::Counter:
           to.counterValue = from.counterValue;
           to.counterRepeatCount = from.counterRepeatCount;
           to.text = from.text;
           break;
-        case kKindCaption:
+        case ElementKind::Caption:
           to.partValue = from.partValue;
           to.partRepeatCount = from.partRepeatCount;
           to.partText = from.partText;
           to.text = from.text;
           break;
-        case kKindBarcode: to.text = from.text; break;
-        case kKindExternal: to.counterDigits = from.counterDigits; break;
+        case ElementKind::Barcode: to.text = from.text; break;
+        case ElementKind::External: to.nextRow() = from.nextRow(); break;
         default: break;
       }
     }
@@ -330,7 +330,7 @@ void PrintJob::loadElements(const ElementList& list) {
 
 bool PrintJob::openInstruments() {
   for (const auto& e : elements_) {
-    if (e->kind != kKindMeasure) continue;
+    if (!e->is(ElementKind::Measure)) continue;
     const int32_t n = e->measurePort;
     if (instrumentOpen(n)) continue;
     auto c = std::make_unique<cnComm>();
@@ -400,7 +400,7 @@ void PrintJob::start() {
   }
   // A barcode the library refuses would print no bars, or old ones: the label does not start.
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (elements_[i]->kind != kKindBarcode) continue;
+    if (!elements_[i]->is(ElementKind::Barcode)) continue;
     if (const auto refused = renderer_.barcodeRefusal(*elements_[i])) {
       ui_.messageBox(barcodeRefusalMessage(i, *refused), reminder());
       each([](auto& o) { o.jobEnded(JobEnd::Refused); });
@@ -753,7 +753,7 @@ void PrintJob::onInstrument(int32_t port) {
   std::string reading(buf, n);
   bool changed = false;
   for (auto& e : elements_) {
-    if (e->kind != kKindMeasure || e->measurePort != port) continue;
+    if (!e->is(ElementKind::Measure) || e->measurePort != port) continue;
     // The instrument's value fills the element's digit places; a shorter reading is not taken.
     const auto places = static_cast<std::size_t>(std::max(e->frameWidth, 0));
     std::string v = reading.substr(0, places);
@@ -1011,9 +1011,9 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
       // A pool that runs dry is no finished job: the line lacks codes.
       status(gbk("代码池 ") + (e ? poolOf(*e) : std::string()) + gbk(" 已用完"));
       beginEnding(JobEnd::PoolExhausted, true);
-    } else if (r.end == PrintEnd::DataExhausted && prepared_ == 0 && e && e->kind == kKindExternal) {
+    } else if (r.end == PrintEnd::DataExhausted && prepared_ == 0 && e && e->is(ElementKind::External)) {
       // A start at the end of the workbook's data says where the data ended.
-      const std::string why = gbk("表格数据已用完：第") + std::to_string(std::max(0, e->counterDigits - 1)) + gbk("行");
+      const std::string why = gbk("表格数据已用完：第") + std::to_string(std::max(0, e->nextRow() - 1)) + gbk("行");
       status(why);
       ui_.messageBox(why, reminder());
       beginEnding(JobEnd::Finished, true);

@@ -47,12 +47,12 @@ std::string PrintJournal::line(const LocalDateTime& t, int32_t number, const Ele
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const CText& e = *elements[i];
     const char* kind = nullptr;
-    switch (e.kind) {
-      case kKindDate: kind = "date"; break;
-      case kKindCounter: kind = "counter"; break;
-      case kKindExternal: kind = "external"; break;
-      case kKindCaption: kind = "caption"; break;
-      case kKindMeasure: kind = "measure"; break;
+    switch (e.elementKind()) {
+      case ElementKind::Date: kind = "date"; break;
+      case ElementKind::Counter: kind = "counter"; break;
+      case ElementKind::External: kind = "external"; break;
+      case ElementKind::Caption: kind = "caption"; break;
+      case ElementKind::Measure: kind = "measure"; break;
       default: continue;
     }
     std::string text = e.text.str();
@@ -60,7 +60,7 @@ std::string PrintJournal::line(const LocalDateTime& t, int32_t number, const Ele
     nlohmann::ordered_json entry;
     entry["element"] = i + 1;
     entry["kind"] = kind;
-    if (e.kind == kKindExternal) entry["row"] = e.counterDigits - 1;  // the row this print took
+    if (e.is(ElementKind::External)) entry["row"] = e.nextRow() - 1;  // the row this print took
     entry["text"] = gbkToUtf8Lossy(text);
     texts.push_back(entry);
   }

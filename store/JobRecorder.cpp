@@ -233,7 +233,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   // The first print's codes are taken now; every later print's with the record of the one before.
   std::map<std::string, int> wanted;
   for (const auto& e : elements)
-    if (e->kind == kKindExternal)
+    if (e->is(ElementKind::External))
       if (const std::string pool = poolOf(*e); !pool.empty()) ++wanted[pool];
   {
     std::lock_guard<std::mutex> lock(ahead_->m);

@@ -24,7 +24,7 @@ struct Slot {
 
 // Where a spreadsheet element reads its rows: a new workbook, sheet or column starts at its own row.
 std::string rowSource(const CText& e) {
-  return e.filePath + "|" + e.counterSuffix + "|" + std::to_string(e.counterValue);
+  return e.filePath + "|" + e.sheet() + "|" + std::to_string(e.column());
 }
 
 std::vector<Slot> slotsOf(const ElementList& elements) {
@@ -32,15 +32,15 @@ std::vector<Slot> slotsOf(const ElementList& elements) {
   int counters = 0, captions = 0, rows = 0;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const CText& e = *elements[i];
-    switch (e.kind) {
-      case kKindCounter: out.push_back({Slot::Counter, "counter#" + std::to_string(counters++), i}); break;
-      case kKindCaption: {
+    switch (e.elementKind()) {
+      case ElementKind::Counter: out.push_back({Slot::Counter, "counter#" + std::to_string(counters++), i}); break;
+      case ElementKind::Caption: {
         const std::string base = "caption#" + std::to_string(captions++) + "/";
         for (std::size_t p = 0; p < 3; ++p)
-          if (e.partKind[p] == 2) out.push_back({Slot::Part, base + std::to_string(p), i, p});
+          if (e.partKindOf(p) == PartKind::Counter) out.push_back({Slot::Part, base + std::to_string(p), i, p});
         break;
       }
-      case kKindExternal:
+      case ElementKind::External:
         if (!poolOf(e).empty()) break;  // a pool keeps its own place
         out.push_back({Slot::Rows, "rows#" + std::to_string(rows++), i});
         break;
@@ -103,7 +103,7 @@ json valueOf(const Slot& s, const CText& e) {
   switch (s.kind) {
     case Slot::Counter: return {{"n", e.counterRepeatCount}, {"v", e.counterValue}};
     case Slot::Part: return {{"n", e.partRepeatCount[s.part]}, {"v", e.partValue[s.part]}};
-    case Slot::Rows: return {{"row", e.counterDigits}, {"src", rowSource(e)}};
+    case Slot::Rows: return {{"row", e.nextRow()}, {"src", rowSource(e)}};
   }
   return {};
 }
@@ -124,7 +124,7 @@ void setValue(const Slot& s, CText& e, const json& v) {
       e.partValue[s.part] = v["v"].get<int32_t>();
       e.partRepeatCount[s.part] = v["n"].get<int32_t>();
       break;
-    case Slot::Rows: e.counterDigits = v["row"].get<int32_t>(); break;
+    case Slot::Rows: e.nextRow() = v["row"].get<int32_t>(); break;
   }
 }
 

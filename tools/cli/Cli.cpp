@@ -85,16 +85,16 @@ void usePlantCalendar(Clock& clock, const ComConfig& config) {
 }
 
 const char* kindName(int32_t kind) {
-  switch (kind) {
-    case kKindNone: return "none";
-    case kKindText: return "text";
-    case kKindDate: return "date";
-    case kKindCounter: return "counter";
-    case kKindPicture: return "picture";
-    case kKindExternal: return "external";
-    case kKindBarcode: return "barcode";
-    case kKindCaption: return "caption";
-    case kKindMeasure: return "measure";
+  switch (static_cast<ElementKind>(kind)) {
+    case ElementKind::None: return "none";
+    case ElementKind::Text: return "text";
+    case ElementKind::Date: return "date";
+    case ElementKind::Counter: return "counter";
+    case ElementKind::Picture: return "picture";
+    case ElementKind::External: return "external";
+    case ElementKind::Barcode: return "barcode";
+    case ElementKind::Caption: return "caption";
+    case ElementKind::Measure: return "measure";
   }
   return "unknown";
 }

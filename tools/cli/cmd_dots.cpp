@@ -85,7 +85,7 @@ Registrar reg([](CLI::App& app) {
           std::string text = e.text.str();
           while (!text.empty() && text.back() == ' ') text.pop_back();
           c["text"] = gbkToUtf8Lossy(text);
-          if (e.kind == kKindExternal) c["row"] = e.counterDigits - 1;
+          if (e.is(ElementKind::External)) c["row"] = e.nextRow() - 1;
           changed.push_back(c);
         }
         j["changed"] = changed;

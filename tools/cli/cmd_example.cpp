@@ -21,16 +21,16 @@ namespace {
 // Canvas pixels at the reference zoom: the label area starts 22 mm in, at 96 dpi that is 83.
 constexpr int32_t kOrigin = 83;
 
-std::unique_ptr<CText> textElement(Renderer& r, int32_t kind, std::string_view utf8, int32_t x, int32_t y,
-                                   int32_t height, const char* face, int32_t rotation = 0, int32_t weight = 400) {
+std::unique_ptr<CText> textElement(Renderer& r, ElementKind kind, std::string_view utf8, int32_t x, int32_t y,
+                                   int32_t height, const char* face, Rotation rotation = Rotation::None, int32_t weight = 400) {
   auto e = std::make_unique<CText>();
-  e->kind = kind;
+  e->setKind(kind);
   e->text = gbk(utf8);
   e->logFont.height = height;
   e->logFont.weight = weight;
   e->logFont.charSet = kGb2312Charset;
   e->logFont.faceName = gbk(face);
-  e->rotation = rotation;
+  e->setTurn(rotation);
   e->recreateFont();
   r.renderText(*e, x, y);
   return e;
@@ -53,7 +53,7 @@ std::unique_ptr<CText> composeWithBarcode(Renderer& r, CText& caption, const Clo
   caption.partRepeatCount[1] = 0;
   r.renderText(caption, caption.rect.left, caption.rect.top);
   auto barcode = std::make_unique<CText>();
-  barcode->kind = kKindBarcode;
+  barcode->setKind(ElementKind::Barcode);
   barcode->text = barcodeDataFromCaption(caption);
   barcode->barcodeSymbology = symbology;
   barcode->barcodeHeight = height;
@@ -82,21 +82,21 @@ std::unique_ptr<CText> composeWithBarcode(Renderer& r, CText& caption, const Clo
 
 void buildExample(CMarquillDoc& doc, Renderer& r) {
   std::vector<std::unique_ptr<CText>> elements;
-  elements.push_back(textElement(r, kKindText, "Marquill 喷码标签", kOrigin + 8, kOrigin + 6, -40, "黑体", 0, 700));
+  elements.push_back(textElement(r, ElementKind::Text, "Marquill 喷码标签", kOrigin + 8, kOrigin + 6, -40, "黑体", Rotation::None, 700));
   // The dates as of the day the example was made; they roll when the label prints.
   FixedClock made({2026, 12, 24, 9, 0, 0});
-  auto date = textElement(r, kKindDate, "", kOrigin + 8, kOrigin + 54, -28, "宋体");
+  auto date = textElement(r, ElementKind::Date, "", kOrigin + 8, kOrigin + 54, -28, "宋体");
   date->dateFormat = 2;
   date->text = formatDate({2}, made, date->monthNames) + " ";
   r.renderText(*date, date->rect.left, date->rect.top);
   elements.push_back(std::move(date));
-  auto best = textElement(r, kKindDate, "", kOrigin + 200, kOrigin + 54, -28, "宋体");
+  auto best = textElement(r, ElementKind::Date, "", kOrigin + 200, kOrigin + 54, -28, "宋体");
   best->dateFormat = 2;
   best->monthOffset = 6;
   best->text = formatDate({2, 0, 6}, made, best->monthNames) + " ";
   r.renderText(*best, best->rect.left, best->rect.top);
   elements.push_back(std::move(best));
-  auto counter = textElement(r, kKindCounter, "", kOrigin + 8, kOrigin + 88, -28, "Arial");
+  auto counter = textElement(r, ElementKind::Counter, "", kOrigin + 8, kOrigin + 88, -28, "Arial");
   counter->counterDigits = 6;
   counter->counterValue = 123;
   counter->counterSuffix = "-A";
@@ -108,15 +108,16 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   counter->text = counterElementText(*counter);
   r.renderText(*counter, counter->rect.left, counter->rect.top);
   elements.push_back(std::move(counter));
-  auto turned = textElement(r, kKindText, "批号 B-17", kOrigin + 400, kOrigin + 6, -20, "宋体", 900);
+  auto turned = textElement(r, ElementKind::Text, "批号 B-17", kOrigin + 400, kOrigin + 6, -20, "宋体", Rotation::Quarter);
   elements.push_back(std::move(turned));
-  auto measure = textElement(r, kKindMeasure, "", kOrigin + 200, kOrigin + 88, -28, "Arial");
+  auto measure = textElement(r, ElementKind::Measure, "", kOrigin + 200, kOrigin + 88, -28, "Arial");
   measure->measurePort = 2;
   initMeasureText(*measure, 5, gbk("米"), measure->rect.left, measure->rect.top, r.ui());
   elements.push_back(std::move(measure));
   // The second head's band: a Code 128 barcode whose data is its caption, "LOT" and a counter.
-  auto caption = textElement(r, kKindCaption, "", kOrigin + 12, kOrigin + 206, -16, "Arial");
-  caption->partKind = {1, 2, 0};
+  auto caption = textElement(r, ElementKind::Caption, "", kOrigin + 12, kOrigin + 206, -16, "Arial");
+  caption->setPartKind(0, PartKind::Fixed);
+  caption->setPartKind(1, PartKind::Counter);
   caption->partText[0] = "LOT";
   countingPart(*caption, 41);
   caption->partLoop[1] = 1;
@@ -124,7 +125,7 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   r.renderBarcode(*barcode, kOrigin + 12, kOrigin + 142);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
-  elements.push_back(textElement(r, kKindText, "保质期 180 天", kOrigin + 260, kOrigin + 150, -24, "黑体"));
+  elements.push_back(textElement(r, ElementKind::Text, "保质期 180 天", kOrigin + 260, kOrigin + 150, -24, "黑体"));
   doc.options.headCount = 2;
   doc.options.headConfig = 1;  // "2x128", as the count says
   // Its machines on ports 1 and 3 and its instrument on port 2, so the label prints on the
@@ -142,10 +143,12 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
 // the expiry six calendar months on, with its caption in the bracketed form beside it.
 void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   std::vector<std::unique_ptr<CText>> elements;
-  elements.push_back(textElement(r, kKindText, "GS1 DataMatrix", kOrigin + 110, kOrigin + 8, -24, "Arial", 0, 700));
+  elements.push_back(textElement(r, ElementKind::Text, "GS1 DataMatrix", kOrigin + 110, kOrigin + 8, -24, "Arial", Rotation::None, 700));
   FixedClock made({2026, 12, 24, 9, 0, 0});
-  auto caption = textElement(r, kKindCaption, "", kOrigin + 110, kOrigin + 60, -14, "Arial");
-  caption->partKind = {1, 2, 3};
+  auto caption = textElement(r, ElementKind::Caption, "", kOrigin + 110, kOrigin + 60, -14, "Arial");
+  caption->setPartKind(0, PartKind::Fixed);
+  caption->setPartKind(1, PartKind::Counter);
+  caption->setPartKind(2, PartKind::Date);
   caption->partText[0] = "(01)09501101530003(21)";
   countingPart(*caption, 1);
   caption->partSuffix[1] = "(17)";
@@ -168,13 +171,13 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
 // below it, whose caption shows the code element.
 void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
   std::vector<std::unique_ptr<CText>> elements;
-  auto code = textElement(r, kKindExternal, "TRACE ", kOrigin + 260, kOrigin + 8, -24, "Arial");
+  auto code = textElement(r, ElementKind::External, "TRACE ", kOrigin + 260, kOrigin + 8, -24, "Arial");
   code->filePath = "pool:" + pool;
-  code->counterValue = 1;  // the code stands in the element's column 1
+  code->column() = 1;  // the code stands in the element's column 1
   elements.push_back(std::move(code));
   FixedClock made({2026, 12, 24, 9, 0, 0});
-  auto caption = textElement(r, kKindCaption, "", kOrigin + 8, kOrigin + 80, -16, "Arial");
-  caption->partKind = {kPartExternal, 0, 0};
+  auto caption = textElement(r, ElementKind::Caption, "", kOrigin + 8, kOrigin + 80, -16, "Arial");
+  caption->setPartKind(0, PartKind::External);
   caption->partSuffix[0] = "pool:" + pool;  // the code element
   caption->partValue[0] = 1;
   caption->partText[0] = "TRACE";

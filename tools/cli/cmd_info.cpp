@@ -179,38 +179,38 @@ void printText(const CMarquillDoc& doc) {
                 kindName(e.kind), e.kind, rectText(e.rect).c_str(), rectText(e.naturalRect).c_str(), e.scaleX,
                 e.scaleY, e.rotation, e.mirror, e.locked);
     std::printf("    text %s\n", quotedText(e.text.str()).c_str());
-    if (CText::isTextKind(e.kind))
+    if (e.isText())
       std::printf("    font %s height %d width %d weight %d italic %d underline %d strikeOut %d charSet %d\n",
                   quotedText(f.faceName).c_str(), f.height, f.width, f.weight, f.italic, f.underline, f.strikeOut,
                   f.charSet);
-    switch (e.kind) {
-      case kKindDate:
+    switch (e.elementKind()) {
+      case ElementKind::Date:
         std::printf("    dateFormat %d, offsets: year %d month %d week %d day %d\n", e.dateFormat, e.yearOffset,
                     e.monthOffset, e.weekOffset, e.dayOffset);
         break;
-      case kKindCounter:
+      case ElementKind::Counter:
         std::printf("    counter value %d digits %d step %d min %d max %d repeat %d (%d so far) loop %d %s suffix %s\n",
                     e.counterValue, e.counterDigits, e.counterStep, e.counterMin, e.counterMax, e.counterRepeat,
                     e.counterRepeatCount, e.counterLoop, e.counterDown ? "down" : "up", quotedText(e.counterSuffix).c_str());
         break;
-      case kKindPicture:
+      case ElementKind::Picture:
         std::printf("    file %s frameWidth %d\n", quotedText(e.filePath).c_str(), e.frameWidth);
         break;
-      case kKindExternal:
+      case ElementKind::External:
         std::printf("    workbook %s sheet %s column %d, row %d of rows up to %d\n", quotedText(e.filePath).c_str(),
                     quotedText(e.counterSuffix).c_str(), e.counterValue, e.counterDigits, e.counterMax);
         break;
-      case kKindBarcode:
+      case ElementKind::Barcode:
         std::printf("    symbology %d height %d file %s frameWidth %d\n", e.barcodeSymbology, e.barcodeHeight,
                     quotedText(e.filePath).c_str(), e.frameWidth);
         break;
-      case kKindCaption:
+      case ElementKind::Caption:
         for (int p = 0; p < 3; ++p)
           std::printf("    part %d: kind %d text %s digits %d value %d step %d min %d max %d dateFormat %d\n", p + 1,
                       e.partKind[p], quotedText(e.partText[p].str()).c_str(), e.partDigits[p], e.partValue[p],
                       e.partStep[p], e.partMin[p], e.partMax[p], e.partDateFormat[p]);
         break;
-      case kKindMeasure:
+      case ElementKind::Measure:
         std::printf("    port %d length %d unit %s last value %s\n", e.measurePort, e.frameWidth,
                     quotedText(e.measureUnit.str()).c_str(), quotedText(e.measureText.str()).c_str());
         break;

@@ -36,8 +36,8 @@ int64_t printsPlanned(const ElementList& list) {
   int64_t planned = INT64_MAX;
   for (const auto& e : list) {
     // A pool's codes are counted by the store, not by the element's rows.
-    if (e->kind == kKindExternal && poolOf(*e).empty()) planned = std::min<int64_t>(planned, std::max<int64_t>(0, int64_t{e->counterMax} - e->counterDigits + 1));
-    if (e->kind == kKindCounter && !e->counterLoop && e->counterStep > 0) {
+    if (e->is(ElementKind::External) && poolOf(*e).empty()) planned = std::min<int64_t>(planned, std::max<int64_t>(0, int64_t{e->endRow()} - e->nextRow() + 1));
+    if (e->is(ElementKind::Counter) && !e->counterLoop && e->counterStep > 0) {
       const int64_t room = e->counterDown ? int64_t{e->counterValue} - e->counterMin : int64_t{e->counterMax} - e->counterValue;
       const int64_t repeat = std::max<int64_t>(0, e->counterRepeat) + 1;
       planned = std::min<int64_t>(planned, std::max<int64_t>(0, (room / e->counterStep + 1) * repeat - std::max(0, e->counterRepeatCount)));
