@@ -63,8 +63,9 @@ void ElementPane::showTool(int tool) {
   if (current) {
     setCurrentItem(current);
   } else {
+    // The highlight goes with the tool; the row stays current, so the keyboard takes the same
+    // kind up again from where it was.
     clearSelection();
-    setCurrentItem(nullptr);
   }
 }
 

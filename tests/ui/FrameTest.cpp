@@ -445,6 +445,7 @@ TEST(Frame, OneClickTakesUpAToolAndPaneToolbarAndMenuShowTheSame) {
     EXPECT_EQ(rig.canvas()->canvas().tool(), kToolNone);
     EXPECT_EQ(checkedTool(), QStringLiteral("tool-none"));
     EXPECT_TRUE(pane->selectedItems().isEmpty());
+    EXPECT_EQ(pane->currentItem(), item);  // the pane keeps its row
   }
   // The menu's entries: one checked at a time, and choosing the tool in hand again puts it down.
   rig.frame->action("tool-counter")->trigger();
