@@ -8,6 +8,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "render/Date.h"
+#include "render/ZintSymbol.h"
 #include "render/Parts.h"
 #include "render/Renew.h"
 
@@ -114,16 +115,7 @@ Rect Canvas::printedArea() const { return labelArea(doc_.options, LabelGeometry{
 std::vector<OutsideElement> Canvas::elementsOutside() const { return mq::elementsOutside(doc_.printList, printedArea()); }
 
 std::string Canvas::outsideWarning() const {
-  std::string out = mq::outsideWarning(doc_.printList, elementsOutside());
-  // Codes that would not scan from the print: cut by a band's edge or short of their quiet zone,
-  // or with another element's black on them.
-  for (const CodeProblem& p : codesNotFitting(doc_.printList, codeRows())) {
-    if (!out.empty()) out += gbk("；");
-    out += gbk("第") + std::to_string(p.index + 1) + gbk("个元素（条码）：") + p.reason;
-  }
-  if (const std::string overlaps = codeOverlapWarning(doc_.printList); !overlaps.empty())
-    out += (out.empty() ? std::string() : gbk("；")) + overlaps;
-  return out;
+  return labelWarning(doc_.printList, doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4});
 }
 
 DotRowGrid Canvas::codeRows() const {
@@ -395,11 +387,34 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
     }
   }
   setIdleAll();
+  // A code stretched by a handle takes the nearest whole module (and its bars the height dragged).
+  if (grabbed >= 0 && zone >= 0 && zone != 8) snapCode(static_cast<std::size_t>(grabbed));
   const CText* s = selectedElement();
   if (!s || s->kind == kKindPicture || s->kind == kKindBarcode) quick_.disable();
   if (s) invalidateElement(*s);
   notifyState();
   checkpoint(zone == 8 ? gbk("移动") : gbk("调整大小"));
+}
+
+void Canvas::snapCode(std::size_t i) {
+  if (i >= doc_.printList.size() || i >= doc_.displayList.size()) return;
+  CText& r = *doc_.printList[i];
+  CText& d = *doc_.displayList[i];
+  if (r.kind != kKindBarcode) return;
+  const Rect before = d.rect;
+  CText drawn(r);
+  doc_.renderer().renderBarcode(drawn, r.rect.left, r.rect.top);
+  if (!doc_.renderer().barcodeDrawn()) return;
+  drawn.applyStoredStretch();
+  r.raster = drawn.raster;
+  r.naturalRect = drawn.naturalRect;
+  r.rect = drawn.rect;
+  d.raster = drawn.raster;
+  d.scaleX = r.scaleX;
+  d.scaleY = r.scaleY;
+  d.rect = displayedFromReference(r.rect, zoom_, scale_);
+  d.naturalRect = displayedFromReference(r.naturalRect, zoom_, scale_);
+  if (host_) host_->invalidate(grown(united(before, d.rect), 4));
 }
 
 void Canvas::doubleClick(int32_t cx, int32_t cy) {
@@ -514,6 +529,31 @@ void Canvas::stretchSelected(int32_t dw, int32_t dh) {
   if (!i) return;
   CText& d = *doc_.displayList[*i];
   CText& r = *doc_.printList[*i];
+  if (r.kind == kKindBarcode && r.raster.module > 0) {
+    // A code grows and shrinks by whole modules along its modules (a matrix code both ways), and
+    // a linear code's bars by the pixels asked for.
+    const bool turned = r.rotation == 900 || r.rotation == 2700;
+    const bool linear = !isZintSymbology(r.barcodeSymbology) || r.barcodeSymbology == kSymbologyGs1_128;
+    const int32_t base = isZintSymbology(r.barcodeSymbology) ? zintOptionsOf(r).moduleDots : 1;
+    const int32_t along = turned ? dh : dw, across = turned ? dw : dh;
+    const int32_t step = linear ? (along > 0) - (along < 0) : (dw + dh > 0) - (dw + dh < 0);
+    const double module = std::clamp(r.raster.module + step, 1, kMaxModuleDots) / double(base);
+    double& alongScale = turned ? r.scaleY : r.scaleX;
+    double& acrossScale = turned ? r.scaleX : r.scaleY;
+    if (!linear) {
+      alongScale = acrossScale = module;
+    } else {
+      if (step != 0) alongScale = module;
+      const int32_t naturalAcross = turned ? r.naturalRect.width() : r.naturalRect.height();
+      const int32_t nowAcross = turned ? r.rect.width() : r.rect.height();
+      if (across != 0 && naturalAcross > 0)
+        acrossScale = std::max(1, nowAcross + across) / double(naturalAcross);
+    }
+    snapCode(*i);
+    doc_.changed = 1;
+    checkpoint(gbk("调整大小"), "stretch");
+    return;
+  }
   Rect next = r.rect;
   next.right = std::max(next.left + 1, next.right + dw);
   next.bottom = std::max(next.top + 1, next.bottom + dh);

@@ -246,6 +246,8 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // whole on them with its quiet zone (GBK; "" when it does).
   DotRowGrid codeRows() const;
   std::string codeFitRefusal(const CText& reference) const;
+  // Draws code i again at its stretch, in whole modules: its rectangles become what it prints.
+  void snapCode(std::size_t i);
 
  private:
   void setIdleAll();

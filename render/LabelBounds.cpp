@@ -111,6 +111,20 @@ std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list) 
   return out;
 }
 
+std::string labelWarning(const std::vector<std::unique_ptr<CText>>& list, const PrintOptions& options,
+                         const LabelGeometry& geometry) {
+  std::string out = outsideWarning(list, elementsOutside(list, labelArea(options, geometry)));
+  auto add = [&](const std::string& part) {
+    if (part.empty()) return;
+    if (!out.empty()) out += gbk("；");
+    out += part;
+  };
+  for (const CodeProblem& p : codesNotFitting(list, dotRowGrid(options, geometry)))
+    add(gbk("第") + std::to_string(p.index + 1) + gbk("个元素（条码）：") + p.reason);
+  add(codeOverlapWarning(list));
+  return out;
+}
+
 std::string elementKindName(int32_t kind) {
   static const char* const names[] = {"", "固定文本", "日期时间", "计数器", "图形图片", "外部数据", "条码", "条码文字", "测量"};
   if (kind < kKindText || kind > kKindMeasure) return gbk("元素");

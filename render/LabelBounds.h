@@ -40,6 +40,11 @@ std::vector<CodeProblem> codesNotFitting(const std::vector<std::unique_ptr<CText
 // laid over it), as "第N个元素（条码）与第M个元素（条码文字）重叠" lines joined by "；" (GBK), "" for none.
 std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list);
 
+// What the operator is told before a print (GBK, "" for nothing): the elements outside the label
+// area, the codes that do not fit whole with their quiet zone, the elements over codes.
+std::string labelWarning(const std::vector<std::unique_ptr<CText>>& list, const PrintOptions& options,
+                         const LabelGeometry& geometry);
+
 // The kind's name as the program calls it ("固定文本", "条码" ...; GBK).
 std::string elementKindName(int32_t kind);
 // "固定文本“AB”、计数器“001”" for the elements given (GBK): the kind and the first characters of

@@ -25,7 +25,9 @@ class BoxRenderer : public ElementRenderer {
   }
   void renderPicture(CText& e, int32_t x, int32_t y) override { place(e, x, y, 40, 30); }
   void renderBarcode(CText& e, int32_t x, int32_t y) override {
-    if (barcodeRefusal.empty()) place(e, x, y, 60, e.barcodeHeight);
+    if (!barcodeRefusal.empty()) return;
+    place(e, x, y, 60, e.barcodeHeight);
+    e.raster.module = codeModule;
   }
   bool barcodeDrawn(std::string* why) const override {
     if (why) *why = barcodeRefusal;
@@ -33,6 +35,7 @@ class BoxRenderer : public ElementRenderer {
   }
   int calls = 0;
   std::string barcodeRefusal;  // UTF-8; not empty: no barcode is drawn, for this reason
+  int32_t codeModule = 0;      // above 0: barcodes are drawn as codes of this module, checked for fit
 
  private:
   void place(CText& e, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -138,6 +138,28 @@ TEST(Placement, BarcodeComesAfterItsCaption) {
   EXPECT_EQ(rig.doc.options.autoUpdate, 1);
 }
 
+// A code whose quiet zone would reach past the label is not placed, with the reason; one placed
+// whole is not warned of until another element lies over it.
+TEST(Placement, ACodeIsPlacedOnlyWhereItPrintsWholeWithItsQuietZone) {
+  Rig rig;
+  rig.renderer.codeModule = 1;
+  rig.dialogs.then(barcodeData("12345"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(88, 120);  // 5 columns into the label: a linear code needs 10 before its bars
+  EXPECT_TRUE(rig.doc.printList.empty());
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(gbkToUtf8Lossy(rig.ui.messages[0].text),
+            "不能放置条码：条码连同空白区（条前条后各10个模块）放不进喷头的喷印带和编辑区：左边差5列");
+
+  rig.dialogs.then(barcodeData("12345"));
+  rig.canvas().setTool(kToolBarcode);
+  rig.click(150, 120);
+  ASSERT_EQ(rig.doc.printList.size(), 2u);
+  EXPECT_EQ(rig.canvas().outsideWarning(), "");
+  rig.placeText("LOT", 160, 130);
+  EXPECT_EQ(gbkToUtf8Lossy(rig.canvas().outsideWarning()), "第2个元素（条码）与第3个元素（固定文本）重叠");
+}
+
 TEST(Placement, ANewBarcodesCaptionShowsWhatItsBarsCarry) {
   Rig rig;
   rig.dialogs.then([](CText& b, CText* caption) {

@@ -266,6 +266,67 @@ TEST_P(PrintedCodes, ScanAsTheirDataFromTheDotsOrAreRefused) {
   }
 }
 
+// A stretch stored in a document (a handle drag of older versions) prints at the nearest whole
+// module along the modules, and as taller bars across: never bars of one, two and three dots.
+TEST_F(PrintedCodes, AStretchPrintsAtTheNearestWholeModule) {
+  struct Stretch {
+    int32_t symbology, module;
+    double sx, sy;
+    int32_t printed;  // the module on the print
+  };
+  const Stretch cases[] = {{5, 1, 1.25, 1.0, 1}, {5, 1, 1.5, 1.3, 2}, {5, 1, 2.6, 1.0, 3},
+                           {kSymbologyQrCode, 2, 1.3, 1.3, 3}, {kSymbologyQrCode, 3, 1.2, 1.0, 3}};
+  const LabelGeometry g;
+  PrintOptions o;
+  o.editWidthMm = 65;
+  const auto p = printGeometry(o, g);
+  ASSERT_TRUE(p);
+  for (const Stretch& c : cases) {
+    SCOPED_TRACE(std::to_string(c.symbology) + " x " + std::to_string(c.sx));
+    ElementList list;
+    auto bar = std::make_unique<CText>();
+    bar->kind = kKindBarcode;
+    bar->barcodeSymbology = c.symbology;
+    bar->barcodeHeight = 40;
+    bar->filePath = kBarcodeFileName;
+    bar->text = "HELLO";
+    if (isZintSymbology(c.symbology)) setZintOptions(*bar, {c.module, 2});
+    bar->scaleX = c.sx;
+    bar->scaleY = c.sy;
+    r().setDotRows(dotRowGrid(o, g));
+    r().renderBarcode(*bar, g.marginX() + 30, g.marginY() + 20);
+    bar->applyStoredStretch();
+    list.push_back(std::move(bar));
+    PrintPreparer preparer(r(), clock, *ui);
+    ASSERT_TRUE(preparer.prepare(list).made());
+    EXPECT_EQ(list[0]->raster.module, c.printed);
+    // The element is as large as what it prints.
+    EXPECT_EQ(list[0]->rect.width(), list[0]->raster.width());
+    DotBuffer dots;
+    PrintComposer().compose(list, o, g, *p, dots);
+    Dots all;
+    all.w = p->columns, all.h = 128;
+    all.v.resize(static_cast<std::size_t>(all.w) * all.h);
+    for (int32_t y = 0; y < all.h; ++y)
+      for (int32_t x = 0; x < all.w; ++x) all.v[static_cast<std::size_t>(y) * all.w + x] = dots.at(y, x);
+    EXPECT_EQ(zxingRead(all), "HELLO");
+    if (!isZintSymbology(c.symbology)) {
+      // Every bar and space of the print is a whole number of modules wide.
+      int32_t run = 0;
+      bool first = true;  // the white before the first bar is no module
+      for (int32_t x = 1; x < all.w; ++x) {
+        const bool a = all.at(x - 1, 40), b = all.at(x, 40);
+        ++run;
+        if (a != b) {
+          if (!first) EXPECT_EQ(run % c.printed, 0) << "a run of " << run << " at column " << x;
+          first = false;
+          run = 0;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, PrintedCodes, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
 

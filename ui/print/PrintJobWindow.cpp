@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/PrintEntryPoints.h"
 #include "platform/Gbk.h"
@@ -221,8 +222,11 @@ void PrintJobWindow::showEvent(QShowEvent* e) {
 }
 
 void PrintJobWindow::showOutside() {
-  const auto which = elementsOutside(doc_.printList, labelArea(doc_.options, job_.geometry()));
-  const QString warning = fromGbk(outsideWarning(doc_.printList, which));
+  // Before Start: what would not print, or not scan, as the label stands.
+  std::string text = labelWarning(doc_.printList, doc_.options, job_.geometry());
+  if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(job_.geometry().dpiY))
+    text = resolutionRefusal(made, job_.geometry().dpiY) + (text.empty() ? std::string() : gbk("；") + text);
+  const QString warning = fromGbk(text);
   outside_->setText(warning);
   outside_->setVisible(!warning.isEmpty() && job_.idle());
 }
