@@ -24,7 +24,7 @@
 
 #include "editor/PropertyDialogs.h"
 #include "platform/Gbk.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "ui/CanvasView.h"
 #include "ui/ElementPane.h"
 #include "ui/Icons.h"

@@ -16,7 +16,7 @@
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "ui/CanvasAccessible.h"
 #include "ui/MainFrame.h"
 #include "ui/QtEventLoop.h"

@@ -19,7 +19,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Compose.h"
 #include "render/Date.h"
 #include "render/Parts.h"

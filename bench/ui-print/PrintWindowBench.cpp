@@ -18,7 +18,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "ui/QtEventLoop.h"
 #include "ui/print/JobPreview.h"
 #include "ui/print/PrintCommands.h"

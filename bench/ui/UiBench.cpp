@@ -20,7 +20,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Counter.h"
 #include "render/Date.h"
 #include "render/Parts.h"

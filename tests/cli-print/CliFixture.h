@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 
 namespace mq::test {
 

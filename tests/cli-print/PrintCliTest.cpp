@@ -13,7 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/cli-print/CliFixture.h"
 #include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"

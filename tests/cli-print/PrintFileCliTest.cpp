@@ -10,7 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/cli-print/CliFixture.h"
 #include "tests/cli/CliRun.h"
 #include "tests/picture/Decode.h"

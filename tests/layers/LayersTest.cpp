@@ -35,8 +35,9 @@ const std::map<std::string, Folders>& layers() {
       {"fontlib", {"Serial"}},
       {"print", {"render", "Serial", "exceldata"}},
       {"store", {"print"}},
+      {"app", {"render"}},
       {"editor", {"print", "fontlib"}},
-      {"ui", {"editor", "store"}},
+      {"ui", {"editor", "store", "app"}},
       {"tools/common", {}},
   };
   return table;

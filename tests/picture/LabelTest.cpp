@@ -14,7 +14,7 @@
 #include "platform/Gbk.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Compose.h"
 #include "render/Picture.h"
 #include "tests/picture/BmpWriter.h"

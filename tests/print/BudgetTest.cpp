@@ -6,7 +6,7 @@
 
 #include "model/RasterBudget.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/model/RecordBytes.h"
 
 namespace mq {

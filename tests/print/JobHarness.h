@@ -20,7 +20,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/print/Labels.h"
 #include "tests/serial/Pty.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PreparePrint.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Date.h"
 #include "render/LabelBounds.h"
 #include "tests/print/Labels.h"

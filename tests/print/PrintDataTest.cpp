@@ -7,7 +7,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintData.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/picture/Decode.h"
 #include "tests/print/Labels.h"
 

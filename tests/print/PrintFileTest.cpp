@@ -10,7 +10,7 @@
 #include "platform/Ui.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/print/Labels.h"
 
 namespace mq {

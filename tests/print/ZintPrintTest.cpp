@@ -6,7 +6,7 @@
 #include "platform/Ui.h"
 #include "print/PreparePrint.h"
 #include "print/PrintData.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Compose.h"
 #include "render/Gs1.h"
 #include "render/Parts.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Barvel.h"
 
 namespace mq {

@@ -18,7 +18,7 @@
 #include "Serial/PortMap.h"
 #include "Serial/cnComm.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/serial/SocatBridge.h"

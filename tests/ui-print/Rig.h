@@ -24,7 +24,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tests/cli/CliRun.h"
 #include "tests/print/Labels.h"
 #include "tests/sim/SimProcess.h"

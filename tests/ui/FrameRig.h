@@ -26,7 +26,7 @@
 #include "tests/ui-dialogs/Harness.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "ui/CanvasView.h"
 #include "ui/MainFrame.h"
 #include "ui/QtEventLoop.h"

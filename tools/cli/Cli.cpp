@@ -6,7 +6,7 @@
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Resolution.h"
 
 namespace mq::cli {

@@ -11,7 +11,7 @@
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tools/cli/Cli.h"
 #include "tools/common/CommandLine.h"
 

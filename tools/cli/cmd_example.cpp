@@ -8,7 +8,7 @@
 #include "platform/Ui.h"
 #include "render/Counter.h"
 #include "render/Date.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Parts.h"
 #include "render/Picture.h"
 #include "render/Renderer.h"

@@ -19,7 +19,7 @@
 #include "print/NoReplyWatch.h"
 #include "print/PrintJob.h"
 #include "print/PrintJournal.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "Serial/PortMap.h"
 #include "store/JobRecorder.h"
 #include "store/JobState.h"

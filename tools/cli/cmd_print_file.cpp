@@ -7,7 +7,7 @@
 #include "platform/Ui.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "tools/cli/Cli.h"
 
 namespace mq::cli {

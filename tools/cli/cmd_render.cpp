@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
-#include "render/Application.h"
+#include "app/Application.h"
 #include "render/Compose.h"
 #include "render/Renew.h"
 #include "tools/cli/Cli.h"

@@ -1,4 +1,4 @@
-#include "render/Application.h"
+#include "app/Application.h"
 
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
