@@ -32,7 +32,7 @@ void Canvas::selectAll() {
     const CText& e = *doc_.displayList.back();
     storeQuick(e);
     quick_.load();
-    if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+    if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
   } else {
     quick_.disable();
   }
@@ -58,7 +58,7 @@ void Canvas::endBand(int32_t, int32_t) {
   if (const CText* s = selectedElement(); s && extra_.empty()) {
     storeQuick(*s);
     quick_.load();
-    if (s->kind == kKindPicture || s->kind == kKindBarcode) quick_.disable();
+    if (s->is(ElementKind::Picture) || s->is(ElementKind::Barcode)) quick_.disable();
   } else {
     quick_.disable();
   }
@@ -75,8 +75,8 @@ std::vector<std::vector<std::size_t>> Canvas::selectedUnits() const {
     if (i >= n) continue;
     const int32_t kind = doc_.displayList[i]->kind;
     std::vector<std::size_t> unit{i};
-    if (kind == kKindBarcode && i > 0 && doc_.displayList[i - 1]->kind == kKindCaption) unit = {i - 1, i};
-    else if (kind == kKindCaption && i + 1 < n && doc_.displayList[i + 1]->kind == kKindBarcode) unit = {i, i + 1};
+    if (kind == kKindBarcode && i > 0 && doc_.displayList[i - 1]->is(ElementKind::Caption)) unit = {i - 1, i};
+    else if (kind == kKindCaption && i + 1 < n && doc_.displayList[i + 1]->is(ElementKind::Barcode)) unit = {i, i + 1};
     if (taken[unit.front()]) continue;
     for (std::size_t m : unit) taken[m] = true;
     units.push_back(std::move(unit));
@@ -178,7 +178,7 @@ void Canvas::reorder(Order o) {
   // The list as units (a barcode with its caption stays one), so that no pair is split.
   std::vector<std::vector<std::size_t>> all;
   for (std::size_t i = 0; i < n; ++i) {
-    if (doc_.displayList[i]->kind == kKindCaption && i + 1 < n && doc_.displayList[i + 1]->kind == kKindBarcode) {
+    if (doc_.displayList[i]->is(ElementKind::Caption) && i + 1 < n && doc_.displayList[i + 1]->is(ElementKind::Barcode)) {
       all.push_back({i, i + 1});
       ++i;
     } else {

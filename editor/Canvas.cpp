@@ -349,7 +349,7 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
       const CText& e = *doc_.displayList[static_cast<std::size_t>(pressed)];
       storeQuick(e);
       quick_.load();
-      if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+      if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
       invalidateAll();
     }
     notifyState();
@@ -390,7 +390,7 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
   // A code stretched by a handle takes the nearest whole module (and its bars the height dragged).
   if (grabbed >= 0 && zone >= 0 && zone != 8) snapCode(static_cast<std::size_t>(grabbed));
   const CText* s = selectedElement();
-  if (!s || s->kind == kKindPicture || s->kind == kKindBarcode) quick_.disable();
+  if (!s || s->is(ElementKind::Picture) || s->is(ElementKind::Barcode)) quick_.disable();
   if (s) invalidateElement(*s);
   notifyState();
   checkpoint(zone == 8 ? gbk("移动") : gbk("调整大小"));
@@ -582,7 +582,7 @@ void Canvas::selectNext(int32_t direction) {
   const CText& e = *doc_.displayList[static_cast<std::size_t>(i)];
   storeQuick(e);
   quick_.load();
-  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
   notifyState();
 }
 
@@ -595,7 +595,7 @@ void Canvas::select(int32_t index) {
   selected_ = index;
   const CText& e = *doc_.displayList[static_cast<std::size_t>(index)];
   invalidateElement(e);
-  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
   notifyState();
 }
 
@@ -705,7 +705,7 @@ void Canvas::printOptionChanged(const char* what) {
 bool Canvas::canCutOrCopy() const {
   if (!extra_.empty()) return true;
   const CText* s = selectedElement();
-  return s && s->kind != kKindCaption;
+  return s && !s->is(ElementKind::Caption);
 }
 
 namespace {
@@ -736,7 +736,7 @@ void Canvas::copy() {
   const std::size_t i = static_cast<std::size_t>(selected_);
   clipboard_ = bufferCopy(*doc_.printList[i]);
   clipboardCaption_ = CText();
-  if (clipboard_.kind == kKindBarcode && i > 0 && doc_.printList[i - 1]->kind == kKindCaption)
+  if (clipboard_.is(ElementKind::Barcode) && i > 0 && doc_.printList[i - 1]->is(ElementKind::Caption))
     clipboardCaption_ = bufferCopy(*doc_.printList[i - 1]);
   pasteCount_ = 0;
   notifyState();
@@ -760,7 +760,7 @@ void Canvas::cut() {
   }
   copy();
   const std::size_t i = static_cast<std::size_t>(selected_);
-  const bool withCaption = clipboardCaption_.kind == kKindCaption;
+  const bool withCaption = clipboardCaption_.is(ElementKind::Caption);
   removeAt(i);
   if (withCaption) removeAt(i - 1);
   selected_ = -1;
@@ -777,7 +777,7 @@ void Canvas::paste() {
     return;
   }
   const int32_t k = ++pasteCount_;
-  const bool withCaption = clipboard_.kind == kKindBarcode && clipboardCaption_.kind == kKindCaption;
+  const bool withCaption = clipboard_.is(ElementKind::Barcode) && clipboardCaption_.is(ElementKind::Caption);
   // Where the copy goes, in reference coordinates: its top-left (with its caption's) at the
   // pointer, else 2 mm right of and below the original for every paste so far.
   Rect anchor = clipboard_.rect;
@@ -814,7 +814,7 @@ void Canvas::paste() {
   const CText& copy = *doc_.displayList.back();
   storeQuick(copy);
   quick_.load();
-  if (copy.kind == kKindPicture || copy.kind == kKindBarcode) quick_.disable();
+  if (copy.is(ElementKind::Picture) || copy.is(ElementKind::Barcode)) quick_.disable();
   notifyState();
   checkpoint(gbk("粘贴"));
 }

@@ -203,7 +203,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
 
   // --- commands of the frame ---
   bool canCutOrCopy() const;
-  bool canPaste() const { return clipboard_.kind != kKindNone; }
+  bool canPaste() const { return !clipboard_.is(ElementKind::None); }
   void cut();
   void copy();
   // The copy is placed with its top-left at the pointer, or 2 mm further off the original with

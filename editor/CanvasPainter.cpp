@@ -128,7 +128,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
       drawHandles(pen, e.rect);
     } else if (e.showRaster == 0 && static_cast<int32_t>(i) != grab) {
       pen.frame(e.rect, 1, kDragFrame);
-    } else if (e.kind == kKindMeasure) {
+    } else if (e.is(ElementKind::Measure)) {
       pen.dashed(e.rect, kMeasureFrame);
     }
     if (const CText* cell = canvas.cellView(i)) {
@@ -143,7 +143,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
                               e.rect.bottom <= printed.bottom))
       drawOutside(pen, e.rect, printed);
     // A code that would not print whole with its quiet zone is hatched all over.
-    if (e.kind == kKindBarcode && i < doc.printList.size() && !codeFitProblem(*doc.printList[i], codeRows).empty())
+    if (e.is(ElementKind::Barcode) && i < doc.printList.size() && !codeFitProblem(*doc.printList[i], codeRows).empty())
       drawOutside(pen, e.rect, {e.rect.left, e.rect.top, e.rect.left, e.rect.top});
     if (chosen) drawOutline(pen, e.rect);
     if (static_cast<int32_t>(i) == grab) pen.frame(grown(e.rect, 1), 3, kGrabFrame);

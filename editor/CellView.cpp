@@ -25,15 +25,15 @@ void Canvas::refreshCellViews() {
   std::map<std::tuple<std::string, std::string, int32_t>, std::optional<std::vector<std::string>>> rows;
   for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
     const CText& e = *doc_.displayList[i];
-    if (e.kind != kKindExternal || !poolOfPath(e.filePath).empty()) continue;
-    const int32_t next = std::max(1, e.counterDigits);
-    auto key = std::make_tuple(e.filePath, e.counterSuffix, next);
+    if (!e.is(ElementKind::External) || !poolOfPath(e.filePath).empty()) continue;
+    const int32_t next = std::max(1, e.nextRow());
+    auto key = std::make_tuple(e.filePath, e.sheet(), next);
     auto it = rows.find(key);
     if (it == rows.end()) {
       std::optional<std::vector<std::string>> row;
       ExcelReader reader;
       std::vector<std::string> cells;
-      if (reader.Open(e.filePath, e.counterSuffix) && reader.OpenSheet(cells) && reader.ReadRow(cells)) {
+      if (reader.Open(e.filePath, e.sheet()) && reader.OpenSheet(cells) && reader.ReadRow(cells)) {
         bool there = true;
         for (int32_t r = 1; r < next && there; ++r) there = reader.MoveNext() && reader.ReadRow(cells);
         if (there) row = cells;
@@ -42,7 +42,7 @@ void Canvas::refreshCellViews() {
       it = rows.emplace(key, std::move(row)).first;
     }
     if (!it->second) continue;
-    const auto column = static_cast<std::size_t>(std::max(1, e.counterValue) - 1);
+    const auto column = static_cast<std::size_t>(std::max(1, e.column()) - 1);
     auto v = std::make_unique<CText>(e);
     v->text = (column < it->second->size() ? (*it->second)[column] : std::string()) + " ";
     v->recreateFont();
@@ -61,15 +61,15 @@ std::string Canvas::tooltipAt(int32_t cx, int32_t cy) const {
   for (std::size_t i = doc_.displayList.size(); i-- > 0;) {
     const CText& e = *doc_.displayList[i];
     if (!e.rect.contains(x, y)) continue;
-    if (e.kind != kKindExternal) return {};
+    if (!e.is(ElementKind::External)) return {};
     if (const std::string pool = poolOfPath(e.filePath); !pool.empty())
       return gbk("代码池：") + pool + gbk("，每次喷印取下一个空闲代码");
-    const int32_t column = std::max(1, e.counterValue);
+    const int32_t column = std::max(1, e.column());
     const std::string letter = column <= 26 ? std::string(1, ExcelReader::kColumnLetters[static_cast<std::size_t>(column - 1)])
                                             : std::to_string(column);
-    return gbk("表格文件：") + e.filePath + gbk("\n表单：") + e.counterSuffix + gbk("\n第") + std::to_string(column) +
-           gbk("列（") + letter + gbk("），下次喷印第") + std::to_string(std::max(1, e.counterDigits)) + gbk("行，到第") +
-           std::to_string(e.counterMax) + gbk("行为止");
+    return gbk("表格文件：") + e.filePath + gbk("\n表单：") + e.sheet() + gbk("\n第") + std::to_string(column) +
+           gbk("列（") + letter + gbk("），下次喷印第") + std::to_string(std::max(1, e.nextRow())) + gbk("行，到第") +
+           std::to_string(e.endRow()) + gbk("行为止");
   }
   return {};
 }

@@ -25,33 +25,20 @@ bool pictureFileExists(const CText& e) { return !e.filePath.empty() && fileExist
 // The three data segments travel with the caption, which composes them before every print, and
 // with the barcode, whose dialog opens on them.
 void copySegments(const CText& from, CText& to) {
-  to.partKind = from.partKind;
-  to.partText = from.partText;
-  to.partDigits = from.partDigits;
-  to.partValue = from.partValue;
-  to.partSuffix = from.partSuffix;
-  to.partMax = from.partMax;
-  to.partMin = from.partMin;
-  to.partRepeat = from.partRepeat;
-  to.partRepeatCount = from.partRepeatCount;
-  to.partStep = from.partStep;
-  to.partLoop = from.partLoop;
-  to.partDateFormat = from.partDateFormat;
-  to.partYearOffset = from.partYearOffset;
-  to.partMonthOffset = from.partMonthOffset;
-  to.partDayOffset = from.partDayOffset;
-  to.partWeekOffset = from.partWeekOffset;
-  to.partDown = from.partDown;
+  for (std::size_t i = 0; i < CText::kPartCount; ++i) to.setPart(i, from.part(i));
 }
 
 bool segmentsNeedUpdates(const CText& e) {
-  return std::any_of(e.partKind.begin(), e.partKind.end(), [](int32_t k) { return k > 1; });
+  // Counter, date and external parts (and any kind after them) change from one print to the next.
+  for (std::size_t i = 0; i < CText::kPartCount; ++i)
+    if (e.partKindOf(i) > PartKind::Fixed) return true;
+  return false;
 }
 
 bool vertical(int32_t rotation) { return rotation == 900 || rotation == 2700; }
 
 std::string dateText(const CText& e, const Clock& clock) {
-  return formatDate({e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset}, clock, e.monthNames) + " ";
+  return formatDate(e.dateParams(), clock, e.monthNames) + " ";
 }
 
 }  // namespace
@@ -95,7 +82,7 @@ void Canvas::create(int32_t x, int32_t y) {
   const CText& e = *doc_.displayList.back();
   storeQuick(e);
   quick_.load();
-  if (e.kind == kKindPicture || e.kind == kKindBarcode) quick_.disable();
+  if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
   invalidateElement(e);
   notifyState();
   checkpoint(gbk("新建") + elementKindName(tool));
@@ -158,7 +145,7 @@ bool Canvas::createText(int32_t kind, int32_t x, int32_t y) {
 
 bool Canvas::createPicture(int32_t x, int32_t y) {
   auto e = std::make_unique<CText>();
-  e->kind = kKindPicture;
+  e->setKind(ElementKind::Picture);
   if (!dialogs_.picture(*e, DialogUse::Create) || !pictureFileExists(*e)) return false;
   doc_.changed = 1;
   doc_.renderer().renderPicture(*e, x, y);
@@ -201,13 +188,13 @@ namespace {
 std::unique_ptr<CText> externalElement(const ExternalDataChoice& choice, int32_t column, const std::string& text,
                                        ElementRenderer& renderer, int32_t x, int32_t y) {
   auto e = std::make_unique<CText>();
-  e->kind = kKindExternal;
+  e->setKind(ElementKind::External);
   e->filePath = choice.path;
-  e->counterSuffix = choice.sheet;
+  e->sheet() = choice.sheet;
   e->logFont = choice.font;
-  e->counterDigits = choice.startRow;
-  e->counterMax = choice.endRow;
-  e->counterValue = column;
+  e->nextRow() = choice.startRow;
+  e->endRow() = choice.endRow;
+  e->column() = column;
   e->text = text;
   e->recreateFont();
   renderer.renderText(*e, x, y);
@@ -219,7 +206,7 @@ std::unique_ptr<CText> externalElement(const ExternalDataChoice& choice, int32_t
 bool Canvas::createExternal(int32_t x, int32_t y) {
   // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
-    if (d->kind == kKindExternal && poolOfPath(d->filePath).empty()) {
+    if (d->is(ElementKind::External) && poolOfPath(d->filePath).empty()) {
       ui_.messageBox(gbk("只能加载一个Excel文档"), gbk("提醒"));
       return false;
     }
@@ -250,10 +237,10 @@ bool Canvas::editExternal(std::size_t i) {
   CText& d = *doc_.displayList[i];
   ExternalDataChoice choice;
   choice.path = d.filePath;
-  choice.sheet = d.counterSuffix;
-  choice.startRow = d.counterDigits;
-  choice.endRow = d.counterMax;
-  choice.column = std::max(1, d.counterValue);
+  choice.sheet = d.sheet();
+  choice.startRow = d.nextRow();
+  choice.endRow = d.endRow();
+  choice.column = std::max(1, d.column());
   choice.font = d.logFont;
   if (!dialogs_.externalData(choice, DialogUse::Edit)) return false;
   const std::string pool = poolOfPath(choice.path);
@@ -265,20 +252,20 @@ bool Canvas::editExternal(std::size_t i) {
   // of other pools keep theirs.
   for (std::size_t k = 0; k < doc_.displayList.size(); ++k) {
     CText& e = *doc_.displayList[k];
-    if (e.kind != kKindExternal) continue;
+    if (!e.is(ElementKind::External)) continue;
     if (k != i && (!pool.empty() || !poolOfPath(e.filePath).empty())) continue;
     const CText& r = *doc_.printList[k];
     const double fx = stretchFactor(r.rect.width(), r.naturalRect.width());
     const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
     e.filePath = choice.path;
-    e.counterSuffix = choice.sheet;
-    e.counterDigits = choice.startRow;
-    e.counterMax = choice.endRow;
+    e.sheet() = choice.sheet;
+    e.nextRow() = choice.startRow;
+    e.endRow() = choice.endRow;
     if (k == i) {
-      e.counterValue = choice.column;
+      e.column() = choice.column;
       e.logFont = choice.font;
     }
-    const auto column = static_cast<std::size_t>(std::max(1, e.counterValue) - 1);
+    const auto column = static_cast<std::size_t>(std::max(1, e.column()) - 1);
     if (!pool.empty())
       e.text = pool;
     else
@@ -299,8 +286,8 @@ bool Canvas::editExternal(std::size_t i) {
 bool Canvas::createBarcode(int32_t x, int32_t y) {
   auto barcode = std::make_unique<CText>();
   auto caption = std::make_unique<CText>();
-  barcode->kind = kKindBarcode;
-  caption->kind = kKindCaption;
+  barcode->setKind(ElementKind::Barcode);
+  caption->setKind(ElementKind::Caption);
   if (!dialogs_.barcode(*barcode, *caption, DialogUse::Create)) return false;
   const std::string data = barcode->text.str();
   if (data.empty()) return false;
@@ -318,7 +305,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
     return false;
   }
   doc_.changed = 1;
-  caption->kind = kKindCaption;
+  caption->setKind(ElementKind::Caption);
   caption->text = carried + " ";
   caption->rotation = barcode->rotation;
   caption->mirror = barcode->mirror;
@@ -351,7 +338,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
 
 bool Canvas::createMeasure(int32_t x, int32_t y) {
   auto e = std::make_unique<CText>();
-  e->kind = kKindMeasure;
+  e->setKind(ElementKind::Measure);
   // The dialog gives the digit count, the unit and the value's blanks until one is received.
   if (!dialogs_.measure(*e, DialogUse::Create)) return false;
   doc_.changed = 1;
@@ -392,7 +379,7 @@ void Canvas::edit(CText* target) {
   r.scaleX = stretchFactor(r.rect.width(), r.naturalRect.width());
   r.scaleY = stretchFactor(r.rect.height(), r.naturalRect.height());
   const int32_t kind = d.kind;
-  const bool hasCaption = i > 0 && doc_.displayList[i - 1]->kind == kKindCaption;
+  const bool hasCaption = i > 0 && doc_.displayList[i - 1]->is(ElementKind::Caption);
 
   // The dialog works on copies: a cancelled dialog, or a barcode left without data, changes nothing.
   CText work(d);
@@ -406,7 +393,7 @@ void Canvas::edit(CText* target) {
     case kKindPicture: ok = dialogs_.picture(work, DialogUse::Edit); break;
     case kKindMeasure: ok = dialogs_.measure(work, DialogUse::Edit); break;
     case kKindBarcode:
-      if (!hasCaption) captionWork.kind = kKindCaption;
+      if (!hasCaption) captionWork.setKind(ElementKind::Caption);
       ok = dialogs_.barcode(work, captionWork, DialogUse::Edit);
       break;
     default: return;  // captions are edited with their barcode; unknown kinds not at all
@@ -499,7 +486,7 @@ void Canvas::quickSet(QuickProperty property, int32_t value, const std::string& 
   const std::size_t i = static_cast<std::size_t>(selected_);
   CText& d = *doc_.displayList[i];
   // Pictures and barcodes have no font to change.
-  if (!CText::isTextKind(d.kind)) return;
+  if (!d.isText()) return;
   LogFont& lf = d.logFont;
   switch (property) {
     case QuickProperty::Face: {

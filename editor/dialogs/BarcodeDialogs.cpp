@@ -335,7 +335,7 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   if (isZintSymbology(symbology)) {
     // Drawn as the print draws it, upright and without its frame.
     CText e;
-    e.kind = kKindBarcode;
+    e.setKind(ElementKind::Barcode);
     e.barcodeSymbology = symbology;
     e.barcodeHeight = std::max(height_.value, 1);
     e.text = data;
