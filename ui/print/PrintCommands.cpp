@@ -174,8 +174,9 @@ bool PrintCommands::printOptions() {
       // A refused OK kept its head rows and ports.
       hooks_.documentChanged(gbk("喷印选项"));
     }
-    // The preview follows the new width and head count.
+    // The preview follows the new width and head count, the run panel the heads and their ports.
     window_->previewChanged();
+    if (runWindow_) runWindow_->refresh();
   });
   w->open();
   return false;
