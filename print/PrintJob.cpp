@@ -365,6 +365,12 @@ ColorBitmap PrintJob::previewImage() const {
   SilentUi quiet;
   PrintPreparer preparer(renderer_, clock_, quiet);
   preparer.setWorkbooksAllowed(preparer_.workbooksAllowed());
+  // Where the record goes on from (the store's values after the last print sent) and the codes
+  // the pools would hand out next: what the next start sends, not what the document says.
+  if (record_) {
+    record_->previewStart(next);
+    preparer.setCodeSource(record_->previewCodes());
+  }
   if (!preparer.prepare(next).made()) return mq::previewImage(elements_, doc_.options, geometry_);
   return mq::previewImage(next, doc_.options, geometry_);
 }
@@ -409,7 +415,8 @@ void PrintJob::start() {
   }
   // The record may take the copies on to where the document's last run left them.
   if (record_ && !record_->runStarting(elements_, why)) {
-    ui_.messageBox(why, reminder());
+    // (A record that asks the operator itself gives no text.)
+    if (!why.empty()) ui_.messageBox(why, reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }

@@ -172,6 +172,11 @@ class PrintRecord {
   // false or came too late, with why (UTF-8), or the job ended first, with no why (the run's own
   // ending is its reason, and the prints before it are still confirmed).
   virtual void printSettled(int32_t number, bool sent, const std::string& why) = 0;
+  // For the preview while no run goes on: sets `elements` (throwaway copies) to where the next
+  // start would begin them (the values the record continues from), and gives the codes the next
+  // print would take, none of them taken (null: pool elements are left out).
+  virtual void previewStart(ElementList& elements) {}
+  virtual CodeSource* previewCodes() { return nullptr; }
 };
 
 // Carries where a job left its copies back into the document, so that the next run goes on

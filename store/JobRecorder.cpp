@@ -202,7 +202,8 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
       if (identityGiven_) identityGiven_(label_);
     }
   }
-  if (!begin(RunRequest{station_, label_, key, advancingState(elements), recordTime(clock_), from})) {
+  const RunRequest request{station_, label_, key, advancingState(elements), recordTime(clock_), from};
+  if (!begin(request)) {
     if (refusal_ == Refusal::Held)
       why = utf8ToGbkLossy("这个标签正在工位 " + run_.heldBy + " 上喷印（" + run_.heldSince +
                            " 起），同一标签不能同时在两处喷印。");
@@ -225,7 +226,19 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
       refusal_ = Refusal::Repeats;
       error_ = "the first print would print again what this label printed before: " + listRepeats(repeats_, false);
       end("refused: values printed before");
-      why = utf8ToGbkLossy("本次喷印会重复已经喷印过的内容：" + listRepeats(repeats_, true) + "。");
+      // The values are named by whoever asks the operator (the print window asks whether to go on
+      // from the record; the command line refuses, naming them).
+      why.clear();
+      return false;
+    }
+  }
+  if (run_.newStart || restarted_) {
+    // Let go on: the document's values set on purpose are the label's own from here.
+    const std::string label = label_, origin = request.state, start = run_.start, time = recordTime(clock_);
+    if (!ask([=](JobStore& s) { return s.startTaken(label, origin, start, time); })) {
+      const std::string reason = error_;
+      end("refused");
+      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + reason);
       return false;
     }
   }
@@ -298,6 +311,35 @@ void JobRecorder::printGoing(int32_t number, const ElementList& elements, Answer
       [answer, number](bool ok, const std::string& w) {
         answer(ok, ok ? std::string() : "the job store cannot record print " + std::to_string(number) + ": " + w);
       });
+}
+
+void JobRecorder::previewStart(ElementList& elements) {
+  if (document_.empty()) return;
+  auto box = std::make_shared<std::optional<RunStart>>();
+  const std::string id = fileLabel_, state = advancingState(elements);
+  const std::vector<std::string> names = labelNames(path_);
+  const StartFrom from = fromOnce_.value_or(from_);
+  if (!ask([=](JobStore& s) {
+        auto label = s.knownLabel(id, names);
+        if (!label) return false;
+        if (!label->empty()) *box = s.nextStart(*label, state, from);
+        return true;
+      }))
+    return;
+  if (*box && !(*box)->resume.empty()) applyAdvancingState((*box)->resume, elements);
+}
+
+CodeSource* JobRecorder::previewCodes() {
+  peek_ = std::make_unique<PeekedCodes>([this](const std::string& pool, int count) {
+    auto box = std::make_shared<std::optional<std::vector<std::string>>>();
+    if (!ask([=](JobStore& s) {
+          *box = s.nextCodes(pool, count);
+          return box->has_value();
+        }))
+      return std::optional<std::vector<std::string>>();
+    return *box;
+  });
+  return peek_.get();
 }
 
 void JobRecorder::printSettled(int32_t number, bool sent, const std::string& why) {

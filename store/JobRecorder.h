@@ -26,6 +26,7 @@
 #include "print/PreparePrint.h"
 #include "print/PrintJob.h"
 #include "store/JobState.h"
+#include "store/PeekedCodes.h"
 #include "store/JobStore.h"
 #include "store/StoreThread.h"
 
@@ -105,6 +106,8 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   void printsWithdrawn(int32_t first, int32_t last) override;
   void printRepeated(int machine, int32_t repeated, int32_t due) override;
   void jobEnded(JobEnd how) override;
+  void previewStart(ElementList& elements) override;
+  CodeSource* previewCodes() override;
   // CodeSource.
   Code take(const std::string& pool) override;
   void giveBack() override;
@@ -160,6 +163,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   Refusal refusal_ = Refusal::None;
   std::vector<RepeatedValue> repeats_;
   SpentValues spent_;  // what the label printed before this run
+  std::unique_ptr<PeekedCodes> peek_;  // the codes the preview shows
   bool restarted_ = false;
   std::string runDocument_;  // the key of the last run's document
   RunStart run_;

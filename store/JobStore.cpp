@@ -270,6 +270,23 @@ class SociStore final : public JobStore {
     return label;
   }
 
+  std::optional<std::string> knownLabel(const std::string& id, const std::vector<std::string>& names) override {
+    if (!id.empty()) return id;
+    std::string label;
+    if (!guarded([&] {
+          for (const auto& n : names) {
+            std::string found;
+            sql_ << "SELECT label FROM label_names WHERE name = :n", use(n), into(found);
+            if (sql_.got_data() && !found.empty()) {
+              label = found;
+              return;
+            }
+          }
+        }))
+      return std::nullopt;
+    return label;
+  }
+
   std::optional<RunStart> beginRun(const RunRequest& q) override {
     RunStart r;
     if (!transaction([&] {
@@ -455,14 +472,17 @@ class SociStore final : public JobStore {
     return taken;
   }
 
-  std::optional<std::string> nextCode(const std::string& pool) override {
-    std::string code;
+  std::optional<std::vector<std::string>> nextCodes(const std::string& pool, int count) override {
+    std::vector<std::string> codes;
     if (!guarded([&] {
-          sql_ << "SELECT code FROM codes WHERE pool = :p AND state = 'free' ORDER BY id LIMIT 1", use(pool), into(code);
-          if (!sql_.got_data()) code.clear();
+          std::string code;
+          soci::statement st = (sql_.prepare << "SELECT code FROM codes WHERE pool = :p AND state = 'free' ORDER BY id LIMIT :n",
+                                into(code), use(pool), use(count));
+          st.execute();
+          while (st.fetch()) codes.push_back(code);
         }))
       return std::nullopt;
-    return code;
+    return codes;
   }
 
   bool releaseCode(int64_t id) override {
@@ -578,6 +598,14 @@ class SociStore final : public JobStore {
       return std::nullopt;
     if (ind != soci::i_ok) state.clear();
     return state;
+  }
+
+  bool startTaken(const std::string& label, const std::string& origin, const std::string& start,
+                  const std::string& time) override {
+    return transaction([&] {
+      sql_ << "UPDATE documents SET origin = :o, state = :s, updated = :t WHERE document = :d", use(origin), use(start),
+          use(time), use(label);
+    });
   }
 
   bool documentSaved(const std::string& document, const std::string& state) override {
@@ -747,11 +775,6 @@ class SociStore final : public JobStore {
     r.start = merged.state;
     r.newStart = !merged.fromDocument.empty();
     if (merged.state != state) r.resume = merged.state;
-    if (write && (r.newStart || from == StartFrom::Document)) {
-      // The document's values set on purpose are its own from here.
-      sql_ << "UPDATE documents SET origin = :o, state = :s, updated = :t WHERE document = :d", use(state),
-          use(merged.state), use(time), use(label);
-    }
     ll before = 0;
     sql_ << "SELECT COUNT(*) FROM prints WHERE state = 'uncertain' AND run_id IN (SELECT id FROM runs WHERE label = :l)",
         use(label), into(before);

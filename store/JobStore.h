@@ -142,6 +142,14 @@ class JobStore {
   // either way the identity comes back for the file to keep.
   virtual std::optional<std::string> labelFor(const std::string& id, const std::vector<std::string>& names,
                                               const std::string& newId) = 0;
+  // The same without writing anything: the identity the store knows the label by, or empty when
+  // it knows none (a label never printed here).
+  virtual std::optional<std::string> knownLabel(const std::string& id, const std::vector<std::string>& names) = 0;
+  // A run that began with values the document set on purpose (RunStart::newStart, or a restart)
+  // was let go on: from now on those are the label's own (its origin) and where it stands.
+  // Until then a refused start leaves the label's record as it was.
+  virtual bool startTaken(const std::string& label, const std::string& origin, const std::string& start,
+                          const std::string& time) = 0;
   // A run of a label begins. Runs whose program is gone (killed, the power went), on any
   // station, end here: their sent prints become uncertain. While another program's run of the
   // same label's counters or rows goes on, none begins: heldBy names its station.
@@ -194,8 +202,8 @@ class JobStore {
   virtual std::optional<ImportResult> importCodes(const std::string& pool, const std::vector<std::string>& codes) = 0;
   // The next free code, marked sent for the run; nullopt with an empty error() when none is left.
   virtual std::optional<TakenCode> takeCode(const std::string& pool, int64_t run, const std::string& time) = 0;
-  // The code the next take would hand out, taken by nobody; empty when none is left.
-  virtual std::optional<std::string> nextCode(const std::string& pool) = 0;
+  // The codes the next takes would hand out, in order, at most `count`, taken by nobody.
+  virtual std::optional<std::vector<std::string>> nextCodes(const std::string& pool, int count) = 0;
   // A code taken for a print that was never made goes back to the pool.
   virtual bool releaseCode(int64_t id) = 0;
   virtual std::optional<PoolStatus> poolStatus(const std::string& pool) = 0;

@@ -316,6 +316,47 @@ TEST_F(StoreCli, APoolCodeThatDoesNotFitTheLabelIsRefusedBeforeItsPrint) {
   sim.stop();
 }
 
+// The dots command shows what the next start sends: the record's continuation and the pool's next
+// code, none taken; the print the machine then makes is that one.
+TEST_F(StoreCli, DotsShowTheNextPrintTheRecordWouldSend) {
+  const fs::path saved = dir / "prints";
+  fs::create_directories(saved);
+  SimProcess sim({"--trigger-ms", "100", "--save", saved.string()});
+  const std::string hd = label(sim, "next.hd", 1);
+  {
+    CMarquillDoc& doc = app->document();
+    ASSERT_TRUE(doc.openFile(hd));
+    test::addElement(doc, r(), test::externalElement(r(), "pool:lot", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 60));
+    ASSERT_TRUE(doc.saveFile(hd));
+  }
+  std::ofstream(p("codes.txt")) << "A1\nA2\nA3\nA4\nA5\n";
+  ASSERT_EQ(test::cli("pool import lot " + p("codes.txt") + " --store " + store()).status, 0);
+  auto texts = [&](const std::string& args) {
+    auto r = test::cliStdout("dots " + hd + " -o " + p("dots") + " --json --store " + store() + args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const Json j = Json::parse(line);
+      // What each print changed, the barcode aside (it carries its caption's text).
+      for (const auto& c : j["changed"])
+        if (c["kind"] != "barcode") out.push_back(c["text"]);
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(" --prints 2"), (std::vector<std::string>{"A1", "LOT000002", "A2"}));
+  ASSERT_EQ(test::cli("print " + hd + " --prints 3 --store " + store(), env(sim)).status, 0);
+  EXPECT_EQ(texts(" --prints 2"), (std::vector<std::string>{"LOT000004", "A4", "LOT000005", "A5"}));
+  EXPECT_EQ(texts(" --prints 2 --document-values"), (std::vector<std::string>{"LOT000002"}));
+  // Nothing was taken by looking.
+  EXPECT_NE(test::cliStdout("pool status lot --store " + store()).out.find("2 free"), std::string::npos);
+  ASSERT_EQ(test::cli("print " + hd + " --prints 1 --store " + store(), env(sim)).status, 0);
+  std::vector<int> printed = printedValues(saved.string());
+  std::sort(printed.begin(), printed.end());
+  EXPECT_EQ(printed, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 // A pool that runs dry ends the run as a fault the operator is told of, not as a finished job.
 TEST_F(StoreCli, APoolThatRunsDryEndsTheRunSayingSo) {
   SimProcess sim({"--trigger-ms", "60"});

@@ -198,6 +198,8 @@ TEST_P(StoreTest, ALabelResumesWhereItsLastRunLeftItUnlessItsValuesWereSetSince)
     ASSERT_TRUE(r) << s->error();
     EXPECT_EQ(r->newStart, c.newStart) << c.doc;
     EXPECT_EQ(r->resume, c.resume) << c.doc;
+    // Let go on (a start the recorder refuses leaves the label's record as it was).
+    if (r->newStart) ASSERT_TRUE(s->startTaken("/a.hd", counterAt(c.doc), r->start, "2026-03-01 09:00:00"));
     ASSERT_TRUE(s->endRun(r->run, "completed", "2026-03-01 09:00:01"));
   }
   // The killed run was closed by the next one: its print is uncertain, and said so; the run

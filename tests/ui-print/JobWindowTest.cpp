@@ -6,10 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
+#include "store/JobRecorder.h"
 #include "store/JobStore.h"
 #include "tests/ui-print/Rig.h"
 #include "ui/print/JobPreview.h"
@@ -325,6 +328,80 @@ TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecords
   EXPECT_EQ(rig.doc().printList[1]->counterValue, 10);
   EXPECT_EQ(rig.doc().printList[1]->counterRepeatCount, rig.job().elements()[1]->counterRepeatCount);
   EXPECT_EQ(sim.stop(), 0);
+}
+
+// What the first print of a run is, as the preview draws it.
+struct FirstPrint : PrintJobObserver {
+  FirstPrint(PrintJob& job, const CMarquillDoc& doc) : job(job), doc(doc) {}
+  void printPrepared(int32_t number, const ElementList& elements) override {
+    if (number == 1) image = previewImage(elements, doc.options, job.geometry()), counter = elements[1]->counterValue;
+  }
+  PrintJob& job;
+  const CMarquillDoc& doc;
+  ColorBitmap image;
+  int32_t counter = 0;
+};
+
+TEST(RecordedJobWindow, ThePreviewIsTheNextPrintAfterAStopAKeepAndADeclineAndARepeatIsAsked) {
+  test::PrintRig rig;
+  const std::string url = "sqlite:" + rig.dir.file("store.db");
+  ASSERT_TRUE(JobStore::open(url, StoreAccess::Create, nullptr));
+  rig.recordIn(url, rig.dir.file("label.hd"));
+  SimProcess sim({"--trigger-ms", "300"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  rig.oneHead(sim.machine(1).port);
+  FirstPrint first(rig.job(), rig.doc());
+  rig.job().addObserver(&first);
+  // A run of two prints from the preview, stopped; then the keep offer answered `keep`.
+  auto round = [&](const char* answer) {
+    rig.commands->print();
+    const ColorBitmap shown = rig.job().previewImage();
+    press(control<QPushButton>(&rig.window(), q("开始打印")));
+    if (!runUntil([&] { return rig.job().preparedCount() >= 2; }, 8000)) return false;
+    EXPECT_TRUE(shown == first.image) << answer << ": the preview showed another print than the first one made";
+    rig.commands->print();
+    press(control<QPushButton>(&rig.window(), q("停止")));
+    if (!runUntil([&] { return rig.window().startButton()->isEnabled() && rig.window().keepOffer(); }, 5000)) return false;
+    QMessageBox* offer = rig.window().keepOffer();
+    // With a store the next run goes on from its record either way: no 不保留 that says otherwise.
+    EXPECT_EQ(offer->findChildren<QPushButton*>(q("不保留")).size(), 0u);
+    press(control<QPushButton>(offer, q(answer)));
+    QTest::qWait(20);
+    return true;
+  };
+  ASSERT_TRUE(round("不写进文档"));
+  ASSERT_TRUE(round("保留"));
+  ASSERT_TRUE(runUntil([&] { return rig.saves == 1; }, 2000));
+  ASSERT_TRUE(round("不写进文档"));
+  ASSERT_TRUE(round("保留"));
+
+  // The counter set back to a value the label printed: the start asks, and goes on from the record.
+  for (ElementList* list : {&rig.doc().printList, &rig.doc().displayList}) (*list)[1]->counterValue = 8;
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("开始打印")));
+  ASSERT_TRUE(runUntil([&] { return rig.commands->repeatsQuestion() != nullptr; }, 3000));
+  QMessageBox* ask = rig.commands->repeatsQuestion();
+  EXPECT_NE(ask->text().toStdString().find("本次喷印会重复这个标签已经喷印过的内容："), std::string::npos)
+      << ask->text().toStdString();
+  EXPECT_EQ(rig.job().preparedCount(), 2) << "nothing was printed";
+  press(control<QPushButton>(ask, q("接着往下印")));
+  ASSERT_TRUE(runUntil([&] { return !rig.job().idle() && rig.job().preparedCount() >= 1; }, 8000))
+      << rig.commands->recorder()->error();
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("停止")));
+  ASSERT_TRUE(runUntil([&] { return rig.window().startButton()->isEnabled(); }, 5000));
+  rig.job().removeObserver(&first);
+  EXPECT_EQ(sim.stop(), 0);
+  // No value was printed twice, whatever the document said.
+  std::string error;
+  auto store = JobStore::open(url, &error);
+  ASSERT_TRUE(store) << error;
+  std::set<std::string> printed;
+  const auto rows = store->report({});
+  ASSERT_TRUE(rows);
+  for (const auto& row : *rows)
+    if (row.state == kPrinted) EXPECT_TRUE(printed.insert(row.texts).second) << row.texts << " printed twice";
+  EXPECT_GE(printed.size(), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // marquill-cli dots FILE.hd -o PREFIX [--prints K] [--dpi N] [--json]: the dot images of K
 // successive prints, as the machines receive them, before ink is spent. "-o -" writes the one
-// print's PNG to standard output.
+// print's PNG to standard output. The prints are the ones the next start would send: the label's
+// counters and rows where its record in the job store goes on from, and each pool's next free
+// codes, none of them taken (--document-values: the document's own values, and no pool codes).
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,11 @@
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
 #include "app/Application.h"
+#include "store/JobRecorder.h"
+#include "store/JobState.h"
+#include "store/PeekedCodes.h"
 #include "tools/cli/Cli.h"
+#include "tools/cli/StoreOptions.h"
 #include "tools/common/CommandLine.h"
 
 namespace mq::cli {
@@ -40,7 +46,12 @@ Registrar reg([](CLI::App& app) {
   sub->add_option("--prints", *prints, "how many prints (default 1)")->check(CLI::Range(1, 100000));
   addDpiOption(sub, *dpi);
   sub->add_flag("--json", *json, "one JSON line per print: its number, columns and the texts that changed");
-  sub->callback([file, prefix, prints, dpi, json] {
+  auto store = std::make_shared<StoreOptions>();
+  store->add(sub);
+  auto own = std::make_shared<bool>(false);
+  sub->add_flag("--document-values", *own,
+                "the document's own counters and rows, without the job store's record (pool elements left out)");
+  sub->callback([file, prefix, prints, dpi, json, store, own] {
     const bool toOutput = *prefix == "-";
     if (toOutput && *prints > 1) fail("-o - writes one print to standard output; give a file name prefix for " +
                                       std::to_string(*prints) + " prints", tools::kExitUsage);
@@ -55,6 +66,27 @@ Registrar reg([](CLI::App& app) {
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.loadElements(doc.printList);
+    // What the next start sends: where the store goes on from, and the pools' next codes. A store
+    // that is not there (never printed on) or cannot be read leaves the document's own values.
+    std::unique_ptr<JobStore> jobStore;
+    std::unique_ptr<PeekedCodes> codes;
+    if (!*own) {
+      std::string why;
+      jobStore = JobStore::open(store->chosenUrl(), StoreAccess::Read, &why);
+      if (!jobStore) {
+        std::fprintf(stderr, "marquill-cli: no job store to read (%s): the document's own values\n", why.c_str());
+      } else {
+        auto label = jobStore->knownLabel(doc.labelId(), labelNames(*file));
+        if (label && !label->empty()) {
+          auto next = jobStore->nextStart(*label, advancingState(job.elements()));
+          if (next && !next->resume.empty() && applyAdvancingState(next->resume, job.elements()))
+            std::fprintf(stderr, "the label's record goes on from where its last run left it\n");
+        }
+        JobStore* s = jobStore.get();
+        codes = std::make_unique<PeekedCodes>([s](const std::string& pool, int count) { return s->nextCodes(pool, count); });
+        job.preparer().setCodeSource(codes.get());
+      }
+    }
     std::string error;
     for (int i = 1; i <= *prints; ++i) {
       std::vector<std::string> before;

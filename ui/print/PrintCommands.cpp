@@ -36,9 +36,14 @@ namespace mq {
 // stand over the question whether to keep the position.
 class PrintCommands::RecordNotes final : public PrintJobObserver {
  public:
-  RecordNotes(JobRecorder& recorder, Ui& ui, RunPanel* panel) : recorder_(recorder), ui_(ui), panel_(panel) {}
+  RecordNotes(JobRecorder& recorder, Ui& ui, RunPanel* panel, std::function<void()> repeats)
+      : recorder_(recorder), ui_(ui), panel_(panel), repeats_(std::move(repeats)) {}
   void jobEnded(JobEnd how) override {
-    if (how == JobEnd::Refused) return;
+    if (how == JobEnd::Refused) {
+      // A start that would print again what the label printed is asked about, after the job's turn.
+      if (recorder_.refusal() == JobRecorder::Refusal::Repeats && repeats_) repeats_();
+      return;
+    }
     std::string text;
     if (!recorder_.failure().empty()) text = "喷印记录写不进作业存储，喷印已停止：" + recorder_.failure() + "\n";
     if (panel_) {
@@ -54,6 +59,7 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
   JobRecorder& recorder_;
   Ui& ui_;
   RunPanel* panel_;
+  std::function<void()> repeats_;
 };
 
 // The job's messages: in the run panel's banner while it shows, rather than one box on another;
@@ -104,6 +110,7 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   PrintJobWindow::Hooks w;
   w.linesFree = [this] { return !fonts_ || !fonts_->busy(); };
   w.keepPosition = [this] { keepJobPosition(); };
+  w.recorded = [this] { return recorder_ != nullptr; };
   w.frame = hooks_.frame;
   window_ = std::make_unique<PrintJobWindow>(*job_, ctx_.doc, ctx_.output, *messages_, *saveBox_, *hooks_.clock, w);
   if (auto* main = qobject_cast<QMainWindow*>(hooks_.frame)) {
@@ -235,9 +242,24 @@ bool PrintCommands::openStore() {
       ctx_.output.showMessage(utf8ToGbkLossy("标签的标识没有写进文件，作业存储按路径认它：" + why));
   });
   recorder_->attach(*job_);
-  notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get());
+  notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get(), [this] { askAboutRepeats(); });
   job_->addObserver(notes_.get());
   return true;
+}
+
+void PrintCommands::askAboutRepeats() {
+  if (!recorder_) return;
+  const QString text = QString::fromStdString("本次喷印会重复这个标签已经喷印过的内容：" +
+                                              JobRecorder::listRepeats(recorder_->repeats(), true) +
+                                              "。\n要从作业存储记下的位置接着往下印吗？");
+  QWidget* owner = window_->isVisible() ? static_cast<QWidget*>(window_.get()) : hooks_.frame;
+  auto alive = alive_;
+  repeatsAsk_ = askWithoutWaiting(owner, QStringLiteral("提醒"), text, QStringLiteral("接着往下印"), QStringLiteral("不印"),
+                                  [this, alive](bool go) {
+                                    if (!*alive || !go || !recorder_ || !job_->idle()) return;
+                                    recorder_->setStartFrom(StartFrom::Continue, true);
+                                    job_->start();
+                                  });
 }
 
 // --- "打印到文件" ---

@@ -3,6 +3,7 @@
 // (with its one dot buffer) and its window, created hidden with the frame; "喷印选项"; "打印到文件";
 // and the font library's windows. Nothing here waits for the user in a loop of its own: dialogs
 // and boxes answer later, on the GUI thread's event loop.
+#include <QMessageBox>
 #include <QPointer>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "render/Compose.h"
 #include "ui/print/PrintOptionsWindow.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace mq {
@@ -89,6 +91,8 @@ class PrintCommands final : public PrintEntryPoints {
   RunPanelWindow* runWindow() const;
   // The record of the runs (null before the first "打印", or without a store).
   JobRecorder* recorder() const { return recorder_.get(); }
+  // The question a start that would repeat values asks, while it is up.
+  QMessageBox* repeatsQuestion() const { return repeatsAsk_.data(); }
   // Carries where the job left its counters and rows into the document (the keep offer's yes).
   void keepJobPosition();
 
@@ -113,6 +117,9 @@ class PrintCommands final : public PrintEntryPoints {
   std::unique_ptr<JobRecorder> recorder_;
   std::unique_ptr<RecordNotes> notes_;
   bool openStore();
+  // A start refused because it would print values the label printed: go on from the record?
+  void askAboutRepeats();
+  QPointer<QMessageBox> repeatsAsk_;
   FontLibraries libraries_;  // the program's two library buffers, kept between openings
   std::unique_ptr<FontLibraryWindows> fonts_;
   QPointer<PrintOptionsWindow> options_;

@@ -391,13 +391,21 @@ void PrintJobWindow::printPrepared(int32_t, const ElementList&) {
 void PrintJobWindow::offerToKeep() {
   if (offered_ || job_.preparedCount() <= 0 || !movesOn(job_.elements()) || !hooks_.keepPosition) return;
   offered_ = true;
-  const QString text = QStringLiteral(
-                           "本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，"
-                           "下次喷印接着往下、不重复序号吗？")
-                           .arg(job_.preparedCount());
+  // With a job store the next run goes on from its record either way: the offer is only whether
+  // the document takes that position too, and never says that declining it starts anew.
+  const bool recorded = hooks_.recorded && hooks_.recorded();
+  const QString text = recorded ? QStringLiteral(
+                                      "本次喷印准备了%1个喷印内容。作业存储已记下计数器和外部数据的位置，"
+                                      "下次喷印从那里接着往下，不重复序号。要把这个位置也写进文档吗？")
+                                      .arg(job_.preparedCount())
+                                : QStringLiteral(
+                                      "本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，"
+                                      "下次喷印接着往下、不重复序号吗？")
+                                      .arg(job_.preparedCount());
   QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : hooks_.frame;
   auto alive = alive_;
-  offer_ = askWithoutWaiting(owner, QStringLiteral("提示"), text, QStringLiteral("保留"), QStringLiteral("不保留"),
+  offer_ = askWithoutWaiting(owner, QStringLiteral("提示"), text, QStringLiteral("保留"),
+                             recorded ? QStringLiteral("不写进文档") : QStringLiteral("不保留"),
                              [this, alive](bool keep) {
                                if (*alive && keep && hooks_.keepPosition) hooks_.keepPosition();
                              });

@@ -59,6 +59,9 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
     std::function<void()> keepPosition;
     // The main frame: boxes go over it while this window is hidden.
     QWidget* frame = nullptr;
+    // Whether a job store records the runs: the next run goes on from its record whatever the
+    // document holds, so declining the keep offer only leaves the document as it is.
+    std::function<bool()> recorded;
   };
 
   // Messages go to `ui`; the journal's file is asked for with `saveBox`.
