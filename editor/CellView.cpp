@@ -5,7 +5,7 @@
 
 #include "editor/Canvas.h"
 #include "exceldata/ExcelReader.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Gbk.h"
 
 namespace mq {

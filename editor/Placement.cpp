@@ -8,7 +8,7 @@
 #include "editor/dialogs/GbkEntry.h"
 #include "exceldata/ColumnTexts.h"
 #include "exceldata/ExcelReader.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "fontlib/FontGeneration.h"
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 #include "platform/Font.h"
 #include "platform/Gbk.h"
 

@@ -5,7 +5,7 @@
 #include "editor/dialogs/FileFilter.h"
 #include "editor/dialogs/FontChoice.h"
 #include "editor/dialogs/GbkEntry.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 

@@ -1,6 +1,6 @@
 // The external-data dialog's checks and messages, its code pools, and the placeholder texts of
 // placed columns.
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 
 #include <gtest/gtest.h>
 

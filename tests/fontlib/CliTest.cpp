@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fontlib/FontGeneration.h"
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
 #include "tests/cli/CliRun.h"

@@ -23,7 +23,7 @@
 #include "Harness.h"
 #include "editor/dialogs/BarcodeDialogs.h"
 #include "editor/dialogs/ElementDialogs.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "model/CText.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"

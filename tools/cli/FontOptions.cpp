@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"

@@ -17,7 +17,7 @@
 
 #include "editor/dialogs/GbkEntry.h"
 #include "editor/dialogs/Numbers.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "ui/dialogs/Choosers.h"

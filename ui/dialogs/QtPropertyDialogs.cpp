@@ -2,7 +2,7 @@
 
 #include "editor/dialogs/BarcodeDialogs.h"
 #include "editor/dialogs/ElementDialogs.h"
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "ui/dialogs/Accessibility.h"
 #include "ui/dialogs/BarcodeWindows.h"
 #include "ui/dialogs/ElementWindows.h"

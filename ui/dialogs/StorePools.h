@@ -1,7 +1,7 @@
 #pragma once
 // The code pools of the job store this program is set to use (see store/StoreSettings.h), for
 // the external-data dialog's pool list.
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 
 namespace mq {
 

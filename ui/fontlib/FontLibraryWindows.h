@@ -16,7 +16,7 @@
 #include "editor/PrintEntryPoints.h"
 #include "fontlib/FontDownload.h"
 #include "fontlib/FontLibrary.h"
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 #include "fontlib/FontTask.h"
 
 class QWidget;

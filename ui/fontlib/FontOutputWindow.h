@@ -4,7 +4,7 @@
 // buttons. It never waits: it is shown, and says which output was chosen through its signal.
 #include <QDialog>
 
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 
 class QCheckBox;
 class QComboBox;

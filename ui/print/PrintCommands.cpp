@@ -15,7 +15,7 @@
 #include "print/PrintData.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
-#include "print/PrintOptionsDialog.h"
+#include "editor/dialogs/PrintOptionsDialog.h"
 #include "print/RunPanel.h"
 #include "render/Renderer.h"
 #include "store/JobRecorder.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "print/PrintOptionsDialog.h"
+#include "editor/dialogs/PrintOptionsDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "fontlib/FontGeneration.h"
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 

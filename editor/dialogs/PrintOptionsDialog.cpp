@@ -1,4 +1,4 @@
-#include "print/PrintOptionsDialog.h"
+#include "editor/dialogs/PrintOptionsDialog.h"
 
 #include <algorithm>
 #include <cctype>

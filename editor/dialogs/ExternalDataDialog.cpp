@@ -1,4 +1,4 @@
-#include "exceldata/ExternalDataDialog.h"
+#include "editor/dialogs/ExternalDataDialog.h"
 
 #include <algorithm>
 #include <utility>

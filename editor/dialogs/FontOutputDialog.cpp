@@ -1,4 +1,4 @@
-#include "fontlib/FontOutputDialog.h"
+#include "editor/dialogs/FontOutputDialog.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "model/ComConfig.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
-#include "print/PrintOptionsDialog.h"
+#include "editor/dialogs/PrintOptionsDialog.h"
 
 namespace mq {
 namespace {
