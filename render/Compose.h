@@ -91,7 +91,7 @@ void forEachCodeDot(const ElementList& list, const std::vector<uint8_t>* leftOut
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (leftOut && i < leftOut->size() && (*leftOut)[i]) continue;
     const CText& e = *list[i];
-    if (e.kind != kKindBarcode) continue;
+    if (!e.is(ElementKind::Barcode)) continue;
     const CodeDotPlacement p = codeDotPlacement(e, grid, marginX);
     if (!p.ok) continue;
     const MonoBitmap& m = e.raster.printDots;

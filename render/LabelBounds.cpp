@@ -43,9 +43,9 @@ bool linearCode(int32_t symbology) { return !isZintSymbology(symbology) || symbo
 }  // namespace
 
 std::string codeFitProblem(const CText& e, const DotRowGrid& grid) {
-  if (e.kind != kKindBarcode || e.raster.module <= 0 || !grid.valid()) return {};
+  if (!e.is(ElementKind::Barcode) || e.raster.module <= 0 || !grid.valid()) return {};
   const int64_t module = e.raster.module, q = quietZoneModules(e.barcodeSymbology) * module;
-  const bool turned = e.rotation == 900 || e.rotation == 2700;
+  const bool turned = e.turnedSideways();
   const bool linear = linearCode(e.barcodeSymbology);
   const int64_t qRows = !linear || turned ? q : 0, qColumns = !linear || !turned ? q : 0;
   // The dot rows and label-area columns the code takes on the print.
@@ -95,14 +95,14 @@ std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list) 
   std::string out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const CText& code = *list[i];
-    if (code.kind != kKindBarcode || code.raster.module <= 0) continue;
+    if (!code.is(ElementKind::Barcode) || code.raster.module <= 0) continue;
     for (std::size_t j = 0; j < list.size(); ++j) {
       const CText& other = *list[j];
       if (j == i || other.kind < kKindText || other.kind > kKindMeasure || other.rect.width() <= 0 ||
           other.rect.height() <= 0 || !overlap(code.rect, other.rect))
         continue;
       // Two codes are named once.
-      if (other.kind == kKindBarcode && j < i) continue;
+      if (other.is(ElementKind::Barcode) && j < i) continue;
       if (!out.empty()) out += gbk("；");
       out += gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）与第") + std::to_string(j + 1) + gbk("个元素（") +
              elementKindName(other.kind) + gbk("）重叠");
@@ -164,7 +164,7 @@ std::string describeElements(const std::vector<std::unique_ptr<CText>>& list, co
     const CText& e = *list[o.index];
     if (shown > 0) out += gbk("、");
     out += elementKindName(e.kind);
-    const std::string text = e.kind == kKindPicture ? std::string() : shortText(e.text.str(), 12);
+    const std::string text = e.is(ElementKind::Picture) ? std::string() : shortText(e.text.str(), 12);
     if (!text.empty()) out += gbk("“") + text + gbk("”");
     ++shown;
   }

@@ -347,7 +347,7 @@ ColorBitmap enlarged(const ColorBitmap& src, int32_t sx, int32_t sy) {
 CodeStretch codeStretch(const CText& e) {
   auto sane = [](double v) { return std::isfinite(v) && v > 0 ? std::clamp(v, 0.01, 100.0) : 1.0; };
   CodeStretch s;
-  const bool turned = e.rotation == 900 || e.rotation == 2700;
+  const bool turned = e.turnedSideways();
   s.along = sane(turned ? e.scaleY : e.scaleX);
   s.across = sane(turned ? e.scaleX : e.scaleY);
   return s;

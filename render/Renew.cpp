@@ -35,13 +35,13 @@ std::vector<std::size_t> renewDates(ElementList& list, ElementRenderer& renderer
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     CText& r = *list[i];
-    if (r.kind == kKindDate) {
+    if (r.is(ElementKind::Date)) {
       if (renewDate(r, clock, ui)) renewed.push_back(i);
-    } else if (r.kind == kKindCaption &&
-               renewPartDates(r, clock, i + 1 < n && list[i + 1]->kind == kKindBarcode ? list[i + 1]->barcodeSymbology : -1)) {
+    } else if (r.is(ElementKind::Caption) &&
+               renewPartDates(r, clock, i + 1 < n && list[i + 1]->is(ElementKind::Barcode) ? list[i + 1]->barcodeSymbology : -1)) {
       rerenderText(renderer, r);
       renewed.push_back(i);
-      if (i + 1 < n && list[i + 1]->kind == kKindBarcode) {
+      if (i + 1 < n && list[i + 1]->is(ElementKind::Barcode)) {
         CText& b = *list[i + 1];
         const std::string data = barcodeDataFromCaption(r);
         if (b.text.str() == data) continue;

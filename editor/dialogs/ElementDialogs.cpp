@@ -36,17 +36,12 @@ void FixedTextDialog::store(CText& e) const {
 void DateTimeDialog::open(const CText& e, DialogUse use) {
   openCommon(e, use);
   date = DateFields();
-  if (use == DialogUse::Edit) date.load({e.dateFormat, e.yearOffset, e.monthOffset, e.dayOffset, e.weekOffset});
+  if (use == DialogUse::Edit) date.load(e.dateParams());
 }
 
 void DateTimeDialog::store(CText& e) const {
   storeCommon(e);
-  const DateParams p = date.params(e.dateFormat);
-  e.dateFormat = p.format;
-  e.yearOffset = p.yearOffset;
-  e.monthOffset = p.monthOffset;
-  e.weekOffset = p.weekOffset;
-  e.dayOffset = p.dayOffset;
+  e.setDateParams(date.params(e.dateFormat));
 }
 
 // --- 计数器 ---
