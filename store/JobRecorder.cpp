@@ -218,6 +218,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
     return false;
   }
   restarted_ = from == StartFrom::Document;
+  openBefore_ = run_.uncertainBefore;
   spent_ = {};
   for (const auto& [start, last] : run_.history) spent_.addRun(elements, start, last);
   if (!restarted_) {
@@ -326,6 +327,7 @@ void JobRecorder::previewStart(ElementList& elements) {
         return true;
       }))
     return;
+  openBefore_ = *box ? (*box)->uncertainBefore : 0;
   if (*box && !(*box)->resume.empty()) applyAdvancingState((*box)->resume, elements);
 }
 

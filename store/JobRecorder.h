@@ -65,6 +65,8 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   void onIdentityGiven(std::function<void(const std::string& id)> f) { identityGiven_ = std::move(f); }
   // Where the next runs start (Record unless set); `once`: the next run only.
   void setStartFrom(StartFrom from, bool once = false);
+  // The label's prints sent, never confirmed and not checked, as the last preview (or start) read them.
+  int64_t openBefore() const { return openBefore_; }
   // The last run started from the document's values on purpose.
   bool restarted() const { return restarted_; }
   // The label the last run printed, as the store knows it.
@@ -165,6 +167,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   SpentValues spent_;  // what the label printed before this run
   std::unique_ptr<PeekedCodes> peek_;  // the codes the preview shows
   bool restarted_ = false;
+  int64_t openBefore_ = 0;
   std::string runDocument_;  // the key of the last run's document
   RunStart run_;
   bool begun_ = false, ended_ = false;

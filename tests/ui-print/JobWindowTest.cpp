@@ -327,6 +327,10 @@ TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecords
   ASSERT_TRUE(runUntil([&] { return rig.saves == 1; }, 2000));
   EXPECT_EQ(rig.doc().printList[1]->counterValue, 10);
   EXPECT_EQ(rig.doc().printList[1]->counterRepeatCount, rig.job().elements()[1]->counterRepeatCount);
+  // Before the next run the window says how many of the label's prints are still to be checked.
+  rig.commands->print();
+  ASSERT_TRUE(runUntil([&] { return rig.window().openPrintsLabel()->isVisible(); }, 3000));
+  EXPECT_EQ(rig.window().openPrintsLabel()->text(), q("这个标签有2个喷印已发送但没有确认，还没有核对，请检查这些产品。"));
   EXPECT_EQ(sim.stop(), 0);
 }
 

@@ -111,6 +111,7 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   w.linesFree = [this] { return !fonts_ || !fonts_->busy(); };
   w.keepPosition = [this] { keepJobPosition(); };
   w.recorded = [this] { return recorder_ != nullptr; };
+  w.openPrints = [this] { return recorder_ ? recorder_->openBefore() : int64_t{0}; };
   w.frame = hooks_.frame;
   window_ = std::make_unique<PrintJobWindow>(*job_, ctx_.doc, ctx_.output, *messages_, *saveBox_, *hooks_.clock, w);
   if (auto* main = qobject_cast<QMainWindow*>(hooks_.frame)) {

@@ -145,6 +145,11 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   outside_->setStyleSheet(QStringLiteral("color: #c00000;"));
   outside_->hide();
   layout->addWidget(outside_);
+  open_ = named(new QLabel(top), QStringLiteral("未核对的喷印"));
+  open_->setObjectName(QStringLiteral("openPrints"));
+  open_->setWordWrap(true);
+  open_->hide();
+  layout->addWidget(open_);
 
   auto* buttons = new QHBoxLayout;
   start_ = button(QStringLiteral("开始打印"), top);
@@ -211,6 +216,11 @@ void PrintJobWindow::refreshPreview() {
   const int32_t heads = std::clamp(doc_.options.headCount, 1, static_cast<int32_t>(kMachines));
   preview_->setImage(job_.previewImage(), g.labelPx(doc_.options.editWidthMm), g.bandPx(heads));
   previewStale_ = false;
+  // Read with the preview: the record's word on the label before a run, not only after it.
+  const int64_t open = job_.idle() && hooks_.openPrints ? hooks_.openPrints() : 0;
+  open_->setText(open > 0 ? QStringLiteral("这个标签有%1个喷印已发送但没有确认，还没有核对，请检查这些产品。").arg(open)
+                          : QString());
+  open_->setVisible(open > 0);
 }
 
 void PrintJobWindow::showEvent(QShowEvent* e) {

@@ -62,6 +62,9 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
     // Whether a job store records the runs: the next run goes on from its record whatever the
     // document holds, so declining the keep offer only leaves the document as it is.
     std::function<bool()> recorded;
+    // Prints of the label that were sent, never confirmed and not checked yet (as the preview read
+    // the record last), shown before a run.
+    std::function<int64_t()> openPrints;
   };
 
   // Messages go to `ui`; the journal's file is asked for with `saveBox`.
@@ -75,6 +78,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   QLabel* statusLabel() const { return status_; }
   QListWidget* replyLog() const { return log_; }
   QLabel* outsideLabel() const { return outside_; }
+  QLabel* openPrintsLabel() const { return open_; }
   // A window's frame moved and cut to lie within a screen's available area.
   static QRect placeWithin(const QRect& frame, const QRect& available);
   QPushButton* startButton() const { return start_; }
@@ -136,7 +140,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   Hooks hooks_;
 
   JobPreview* preview_;
-  QLabel *count_, *status_, *outside_, *journalNote_;
+  QLabel *count_, *status_, *outside_, *journalNote_, *open_;
   QSplitter* split_;
   int lastLogHeight_ = 0;
   QListWidget* log_;
