@@ -11,13 +11,15 @@ function(marquill_add_subdirs dir)
 endfunction()
 
 # marquill_test(NAME LABEL SOURCES... LIBS ...): one GoogleTest executable
-# whose cases ctest lists one by one, tagged with LABEL (unit, integration, gui). A print run
+# whose cases ctest lists one by one, tagged with LABEL (unit, integration, gui). It includes its
+# own folder's headers as "tests/<suite>/X.h" and the shared rigs as "tests/support/X.h". A print run
 # that a test makes without naming its own job store is recorded in one of the build tree, never
 # in the user's.
 function(marquill_test name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} test_rigs GTest::gtest GTest::gtest_main Threads::Threads)
+  marquill_headers(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     MARQUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARQUILL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

@@ -24,8 +24,8 @@
 #include "render/Date.h"
 #include "render/Parts.h"
 #include "render/ZintSymbol.h"
-#include "tests/print/Labels.h"
-#include "tests/serial/Pty.h"
+#include "tests/support/Labels.h"
+#include "tests/support/Pty.h"
 
 // Every allocation of the process is counted, so a benchmark can say how many one print makes.
 static std::atomic<int64_t> gAllocations{0};

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Serial/cnComm.h"
-#include "tests/serial/Pty.h"
-#include "tests/serial/TcpServer.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TcpServer.h"
 
 namespace mq {
 namespace {

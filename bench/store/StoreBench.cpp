@@ -19,7 +19,7 @@
 #include "print/Frames.h"
 #include "print/PrintData.h"
 #include "store/JobStore.h"
-#include "tests/store/PrivatePostgres.h"
+#include "tests/support/PrivatePostgres.h"
 
 namespace mq {
 namespace {

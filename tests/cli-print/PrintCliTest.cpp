@@ -15,9 +15,9 @@
 #include "platform/Ui.h"
 #include "app/Application.h"
 #include "tests/cli-print/CliFixture.h"
-#include "tests/cli/CliRun.h"
-#include "tests/print/Labels.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Labels.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq {
 namespace {

@@ -12,9 +12,9 @@
 #include "platform/Ui.h"
 #include "app/Application.h"
 #include "tests/cli-print/CliFixture.h"
-#include "tests/cli/CliRun.h"
-#include "tests/picture/Decode.h"
-#include "tests/print/Labels.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Decode.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

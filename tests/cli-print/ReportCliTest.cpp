@@ -8,7 +8,7 @@
 
 #include "store/JobStore.h"
 #include "tests/cli-print/CliFixture.h"
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace mq {
 namespace {

@@ -18,12 +18,12 @@
 
 #include "platform/Png.h"
 #include "tests/cli-print/CliFixture.h"
-#include "tests/cli/CliRun.h"
-#include "tests/picture/Decode.h"
-#include "tests/print/Labels.h"
-#include "tests/sim/SimProcess.h"
-#include "tests/store/PrivatePostgres.h"
-#include "tests/store/Relay.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Decode.h"
+#include "tests/support/Labels.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/PrivatePostgres.h"
+#include "tests/support/Relay.h"
 
 namespace mq {
 namespace {

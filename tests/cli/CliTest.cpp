@@ -10,8 +10,8 @@
 #include "model/CText.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
-#include "tests/cli/CliRun.h"
-#include "tests/model/RecordBytes.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/RecordBytes.h"
 
 namespace mq {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace mq {
 namespace {

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace mq {
 namespace {

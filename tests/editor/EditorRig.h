@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Ui.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq::test {
 

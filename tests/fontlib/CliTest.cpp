@@ -9,7 +9,7 @@
 #include "editor/dialogs/FontOutputDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Png.h"
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace mq {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "model/CMarquillDoc.h"
-#include "tests/cli/CliRun.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq {
 namespace {

@@ -10,7 +10,7 @@
 #include "model/CMarquillDoc.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
-#include "tests/model/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 
 namespace mq {
 namespace {

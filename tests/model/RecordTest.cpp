@@ -7,7 +7,7 @@
 #include "model/Archive.h"
 #include "model/CText.h"
 #include "platform/Gbk.h"
-#include "tests/model/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 
 namespace mq {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/Ui.h"
 #include "render/Barvel.h"
 #include "render/Picture.h"
-#include "tests/picture/Decode.h"
+#include "tests/support/Decode.h"
 
 namespace mq {
 namespace {

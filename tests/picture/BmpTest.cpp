@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/Bmp.h"
-#include "tests/picture/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 namespace mq {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/Application.h"
 #include "render/Compose.h"
 #include "render/Picture.h"
-#include "tests/picture/BmpWriter.h"
-#include "tests/picture/Decode.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/Decode.h"
 
 namespace mq {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/Png.h"
 #include "platform/Ui.h"
 #include "render/Picture.h"
-#include "tests/picture/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 namespace mq {
 namespace {

@@ -8,7 +8,7 @@
 #include "render/Gs1.h"
 #include "render/Picture.h"
 #include "render/ZintSymbol.h"
-#include "tests/picture/Decode.h"
+#include "tests/support/Decode.h"
 
 namespace mq {
 namespace {

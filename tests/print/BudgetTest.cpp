@@ -7,7 +7,7 @@
 #include "model/RasterBudget.h"
 #include "platform/Ui.h"
 #include "app/Application.h"
-#include "tests/model/RecordBytes.h"
+#include "tests/support/RecordBytes.h"
 
 namespace mq {
 namespace {

@@ -21,8 +21,8 @@
 #include "platform/Ui.h"
 #include "print/PrintJob.h"
 #include "app/Application.h"
-#include "tests/print/Labels.h"
-#include "tests/serial/Pty.h"
+#include "tests/support/Labels.h"
+#include "tests/support/Pty.h"
 
 namespace mq::test {
 

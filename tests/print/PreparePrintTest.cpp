@@ -12,7 +12,7 @@
 #include "app/Application.h"
 #include "render/Date.h"
 #include "render/LabelBounds.h"
-#include "tests/print/Labels.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/Ui.h"
 #include "print/PrintData.h"
 #include "app/Application.h"
-#include "tests/picture/Decode.h"
-#include "tests/print/Labels.h"
+#include "tests/support/Decode.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

@@ -11,7 +11,7 @@
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
 #include "app/Application.h"
-#include "tests/print/Labels.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

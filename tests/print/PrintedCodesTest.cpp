@@ -22,7 +22,7 @@
 #include "render/LabelBounds.h"
 #include "render/Parts.h"
 #include "render/ZintSymbol.h"
-#include "tests/print/Labels.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

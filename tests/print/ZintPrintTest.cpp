@@ -11,7 +11,7 @@
 #include "render/Gs1.h"
 #include "render/Parts.h"
 #include "render/ZintSymbol.h"
-#include "tests/print/Labels.h"
+#include "tests/support/Labels.h"
 
 namespace mq {
 namespace {

@@ -19,11 +19,11 @@
 #include "Serial/cnComm.h"
 #include "platform/Ui.h"
 #include "app/Application.h"
-#include "tests/cli/CliRun.h"
-#include "tests/print/Labels.h"
-#include "tests/serial/SocatBridge.h"
-#include "tests/serial/TcpServer.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Labels.h"
+#include "tests/support/SocatBridge.h"
+#include "tests/support/TcpServer.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq {
 namespace {

@@ -17,9 +17,9 @@
 #include "Serial/Ports.h"
 #include "Serial/cnComm.h"
 #include "platform/Files.h"
-#include "tests/cli/CliRun.h"
-#include "tests/serial/Pty.h"
-#include "tests/serial/TcpServer.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TcpServer.h"
 
 namespace mq {
 namespace {

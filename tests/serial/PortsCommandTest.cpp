@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "Serial/cnComm.h"
-#include "tests/cli/CliRun.h"
-#include "tests/serial/Pty.h"
-#include "tests/serial/TcpServer.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TcpServer.h"
 
 namespace mq {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "Serial/Ports.h"
 #include "Serial/cnComm.h"
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/serial/PortHarness.h"
-#include "tests/serial/SocatBridge.h"
-#include "tests/serial/TcpServer.h"
+#include "tests/support/SocatBridge.h"
+#include "tests/support/TcpServer.h"
 
 namespace mq {
 namespace {

@@ -8,7 +8,7 @@
 #include "Serial/Ports.h"
 #include "Serial/cnComm.h"
 #include "tests/serial/PortHarness.h"
-#include "tests/serial/TcpServer.h"
+#include "tests/support/TcpServer.h"
 
 namespace mq {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/Files.h"
 #include "Serial/cnComm.h"
 #include "tests/serial/PortHarness.h"
-#include "tests/serial/Pty.h"
+#include "tests/support/Pty.h"
 
 namespace mq {
 namespace {

@@ -6,7 +6,7 @@
 #include "Serial/PortMap.h"
 #include "Serial/cnComm.h"
 #include "platform/EventLoop.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Png.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 namespace mq::test {
 namespace {

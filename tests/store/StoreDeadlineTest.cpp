@@ -14,8 +14,8 @@
 #include "platform/Clock.h"
 #include "store/JobRecorder.h"
 #include "store/JobStore.h"
-#include "tests/store/PrivatePostgres.h"
-#include "tests/store/Relay.h"
+#include "tests/support/PrivatePostgres.h"
+#include "tests/support/Relay.h"
 
 namespace mq {
 namespace {

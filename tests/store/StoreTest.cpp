@@ -12,7 +12,7 @@
 
 #include "store/JobStore.h"
 #include "store/RecordTime.h"
-#include "tests/store/PrivatePostgres.h"
+#include "tests/support/PrivatePostgres.h"
 
 namespace mq {
 namespace {

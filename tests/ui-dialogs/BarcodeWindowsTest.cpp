@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Harness.h"
+#include "tests/support/ui/Harness.h"
 #include "model/CText.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"

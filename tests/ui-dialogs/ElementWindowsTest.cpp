@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Harness.h"
+#include "tests/support/ui/Harness.h"
 #include "editor/dialogs/ElementDialogs.h"
 #include "model/CText.h"
 #include "platform/Clock.h"

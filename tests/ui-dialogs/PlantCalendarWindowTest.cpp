@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "Harness.h"
+#include "tests/support/ui/Harness.h"
 #include "model/ComConfig.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"

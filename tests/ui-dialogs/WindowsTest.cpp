@@ -20,7 +20,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Harness.h"
+#include "tests/support/ui/Harness.h"
 #include "editor/dialogs/BarcodeDialogs.h"
 #include "editor/dialogs/ElementDialogs.h"
 #include "editor/dialogs/ExternalDataDialog.h"

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "tests/sim/SimProcess.h"
-#include "tests/ui-fontlib/Answers.h"
-#include "tests/ui/FrameRig.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/ui/Answers.h"
+#include "tests/support/ui/FrameRig.h"
 #include "ui/fontlib/FontLibraryWindows.h"
 #include "ui/fontlib/FontOutputWindow.h"
 #include "ui/OutputView.h"

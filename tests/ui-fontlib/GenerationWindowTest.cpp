@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/ui-fontlib/Rig.h"
 
 namespace mq {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/Gbk.h"
-#include "tests/ui/FrameRig.h"
+#include "tests/support/ui/FrameRig.h"
 #include "editor/Editor.h"
 #include "print/PrintJob.h"
 #include "ui/print/PrintCommands.h"

@@ -1,3 +1,3 @@
-#include "tests/ui-dialogs/WidgetTestMain.h"
+#include "tests/support/ui/WidgetTestMain.h"
 
 int main(int argc, char** argv) { return mq::test::runWidgetTests(argc, argv, 240); }

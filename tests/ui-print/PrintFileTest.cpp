@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/ui-print/Rig.h"
 
 namespace mq {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "store/JobStore.h"
-#include "tests/store/PrivatePostgres.h"
+#include "tests/support/PrivatePostgres.h"
 #include "tests/ui-print/Rig.h"
 
 namespace mq {

@@ -17,7 +17,7 @@
 #include "model/CMarquillDoc.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
-#include "tests/ui/FrameRig.h"
+#include "tests/support/ui/FrameRig.h"
 #include "ui/ElementPane.h"
 #include "ui/OutputView.h"
 #include "ui/QuickPanelWindow.h"

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTextBrowser>
 
-#include "tests/ui/FrameRig.h"
+#include "tests/support/ui/FrameRig.h"
 #include "ui/ManualWindow.h"
 #include "ui/Profile.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/FrameRig.h"
+#include "tests/support/ui/FrameRig.h"
 #include "ui/Profile.h"
 
 namespace mq::test {

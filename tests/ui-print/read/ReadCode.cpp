@@ -6,7 +6,7 @@
 
 #include "platform/Png.h"
 #include "render/Gs1.h"
-#include "tests/picture/Decode.h"
+#include "tests/support/Decode.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -16,7 +16,7 @@
 #include "render/Parts.h"
 #include "render/Picture.h"
 #include "render/Renderer.h"
-#include "tests/picture/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 namespace mq::test {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/store/PrivatePostgres.h"
+#include "tests/support/PrivatePostgres.h"
 
 namespace mq::test {
 

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "model/ComConfig.h"
-#include "tests/sim/SimProcess.h"
-#include "tests/ui-dialogs/Harness.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/ui/Harness.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "app/Application.h"
