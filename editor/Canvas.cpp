@@ -115,7 +115,11 @@ Rect Canvas::printedArea() const { return labelArea(doc_.options, LabelGeometry{
 std::vector<OutsideElement> Canvas::elementsOutside() const { return mq::elementsOutside(doc_.printList, printedArea()); }
 
 std::string Canvas::outsideWarning() const {
-  return labelWarning(doc_.printList, doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4});
+  std::string out = labelWarning(doc_.printList, doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4});
+  // A label made at another scale is drawn here as it would print now: elsewhere than it was laid.
+  if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(scale_.dpiY()))
+    out = resolutionRefusal(made, scale_.dpiY()) + (out.empty() ? std::string() : gbk("；") + out);
+  return out;
 }
 
 DotRowGrid Canvas::codeRows() const {

@@ -853,11 +853,6 @@ void PrintJob::onParams(int k) {
   waits_.push_back({Wait::Params, k});
 }
 
-std::string resolutionRefusal(double madeAt, double now) {
-  const auto ppi = [](double v) { return std::to_string(std::lround(v)); };
-  return gbk("这个标签是按") + ppi(madeAt) + gbk("像素每英寸做的，现在按") + ppi(now) +
-         gbk("像素每英寸喷印，元素会错位、条码会读不出：请把分辨率设回") + ppi(madeAt) + gbk("像素每英寸再喷印");
-}
 
 PrepareResult PrintJob::prepareOne() {
   std::string why;

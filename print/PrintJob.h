@@ -185,9 +185,6 @@ class PrintRecord {
 // next row. Elements whose kinds do not match the copies are left alone.
 void carryJobState(const ElementList& copies, CMarquillDoc& doc);
 
-// Why a label made at `madeAt` pixels per inch is not printed at `now` (GBK).
-std::string resolutionRefusal(double madeAt, double now);
-
 class PrintJob {
  public:
   // The job reads the document's options and head settings live, keeps its own copies of the

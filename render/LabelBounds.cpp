@@ -1,6 +1,7 @@
 #include "render/LabelBounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Gbk.h"
 #include "render/ZintSymbol.h"
@@ -32,7 +33,8 @@ int32_t quietZoneModules(int32_t symbology) {
   switch (symbology) {
     case kSymbologyDataMatrix:
     case kSymbologyGs1DataMatrix: return 1;
-    case kSymbologyQrCode: return 4;
+    case kSymbologyQrCode:
+    case kSymbologyGs1QrCode: return 4;
     case kSymbologyPdf417: return 2;
     default: return 10;
   }
@@ -123,6 +125,12 @@ std::string labelWarning(const std::vector<std::unique_ptr<CText>>& list, const 
     add(gbk("第") + std::to_string(p.index + 1) + gbk("个元素（条码）：") + p.reason);
   add(codeOverlapWarning(list));
   return out;
+}
+
+std::string resolutionRefusal(double madeAt, double now) {
+  const auto ppi = [](double v) { return std::to_string(std::lround(v)); };
+  return gbk("这个标签是按") + ppi(madeAt) + gbk("像素每英寸做的，现在按") + ppi(now) +
+         gbk("像素每英寸喷印，元素会错位、条码会读不出：请把分辨率设回") + ppi(madeAt) + gbk("像素每英寸再喷印");
 }
 
 std::string elementKindName(int32_t kind) {

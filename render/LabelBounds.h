@@ -22,8 +22,8 @@ struct OutsideElement {
 // The elements of `list` that are not wholly inside `area`, in list order.
 std::vector<OutsideElement> elementsOutside(const std::vector<std::unique_ptr<CText>>& list, const Rect& area);
 
-// The quiet zone a code needs on each side, in modules: one for Data Matrix, four for QR Code, two
-// for PDF417, ten for the linear codes (before and after the bars only).
+// The quiet zone a code needs on each side, in modules: one for Data Matrix, four for QR Code (GS1
+// QR Code too), two for PDF417, ten for the linear codes (before and after the bars only).
 int32_t quietZoneModules(int32_t symbology);
 
 // Why the drawn barcode `e` (print coordinates) cannot print whole: with its quiet zone it does not
@@ -44,6 +44,9 @@ std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list);
 // area, the codes that do not fit whole with their quiet zone, the elements over codes.
 std::string labelWarning(const std::vector<std::unique_ptr<CText>>& list, const PrintOptions& options,
                          const LabelGeometry& geometry);
+
+// Why a label made at `madeAt` pixels per inch is not printed at `now` (GBK).
+std::string resolutionRefusal(double madeAt, double now);
 
 // The kind's name as the program calls it ("固定文本", "条码" ...; GBK).
 std::string elementKindName(int32_t kind);

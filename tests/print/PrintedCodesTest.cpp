@@ -44,6 +44,7 @@ const Code kCodes[] = {
     {kSymbologyGs1DataMatrix, "(01)09501101530003(17)270625", "(01)09501101530003(17)270625", false},
     {kSymbologyGs1_128, "(01)09501101530003", "(01)09501101530003", false},
     {kSymbologyPdf417, "PDF417 TEST", "PDF417 TEST", false},
+    {kSymbologyGs1QrCode, "(01)09501101530003(10)LOT7", "(01)09501101530003(10)LOT7", false},
 };
 
 struct Case {
