@@ -820,7 +820,9 @@ void PrintJob::runStep(Step step, int k) {
       // Every machine prints its band of the same product: the count is the products printed, so
       // machine 0's "X" counts them and the others' are only noted.
       if (k == 0) {
-        clearStatusList();
+        // A product reported while the job stops (or after) is counted, but the texts of the
+        // ending ("喷印停止", why it stopped) stay where the operator reads them.
+        if (!ending_ && !idle_) clearStatusList();
         setCount(gbk("喷印计数：") + std::to_string(printCount_));
         each([&](auto& o) { o.printCounted(k, printCount_); });
         ++printCount_;

@@ -56,11 +56,13 @@ struct JobRecord : PrintJobObserver {
   std::vector<std::string> events;    // "k:hello", "k:params", "k:data", "k:start", "k:stop", "end:<how>" ...
   std::vector<JobEnd> ends;
   std::map<int, std::size_t> replied;  // bytes of answers the job read, by machine
+  std::map<int, std::size_t> sent;     // bytes of frames the job handed to each machine's line
   std::vector<std::string> values;  // measured by instruments
   int hides = 0, shows = 0;
   void statusLineChanged(std::string_view t) override { lines.push_back(gbkToUtf8Lossy(t)); }
   void replyLogged(int k, std::string_view reply) override { replied[k] += reply.size(); }
-  void frameSent(int k, FrameKind kind, std::span<const uint8_t>) override {
+  void frameSent(int k, FrameKind kind, std::span<const uint8_t> bytes) override {
+    sent[k] += bytes.size();
     static const char* names[] = {"hello", "params", "data", "start", "stop", "other"};
     events.push_back(std::to_string(k) + ":" + names[static_cast<int>(kind)]);
   }
@@ -104,6 +106,7 @@ class JobTest : public ::testing::Test {
   void makeJob(int count) {
     inboxes.clear();
     want.clear();
+    takenBytes.clear();
     for (int k = 0; k < count; ++k) {
       machines.push_back(std::make_unique<Pty>());
       map.set(k + 1, machines.back()->path());
@@ -128,13 +131,23 @@ class JobTest : public ::testing::Test {
     // "N" asked for (the job may take a while to send it on a busy machine).
     if (want.size() < machines.size()) want.resize(machines.size(), 0);
     auto& asked = want[static_cast<std::size_t>(k)];
+    if (state(k) != MachineState::Printing) asked = 0;  // asked in an earlier run, or answered by "$S0!"
     if (text.find('X') != std::string::npos && asked > 0 && !early) {
       pump([&] { return job->sentTo(k) >= asked || state(k) != MachineState::Printing; });
       asked = 0;
     }
     if (text.find('N') != std::string::npos && state(k) == MachineState::Printing) asked = job->sentTo(k) + 1;
-    char buf[8192];
-    for (ssize_t n; (n = ::read(m(k).master(), buf, sizeof buf)) > 0;) inbox(k).append(buf, static_cast<std::size_t>(n));
+    // Everything the job handed to the line is taken in before the machine answers (a frame can
+    // still be on its way when the job has sent it).
+    const std::size_t due = record.sent[k];
+    pump([&] {
+      char buf[8192];
+      for (ssize_t n; (n = ::read(m(k).master(), buf, sizeof buf)) > 0;) {
+        inbox(k).append(buf, static_cast<std::size_t>(n));
+        taken(k) += static_cast<std::size_t>(n);
+      }
+      return early || taken(k) >= due || !job->portOpen(k);
+    });
     // Handled once the job has read it (or no longer listens), and has run what that posted.
     const std::size_t before = record.replied[k];
     m(k).send(text);
@@ -143,14 +156,26 @@ class JobTest : public ::testing::Test {
   }
   // What machine k received since the last call (waits for at least `atLeast` bytes).
   std::string received(int k, std::size_t atLeast = 1) {
-    std::string got;
+    std::string got, more;
     got.swap(inbox(k));
-    if (got.size() < atLeast) got += receiveFrom(m(k), atLeast - got.size(), 2000);
-    got += receiveFrom(m(k), 1 << 22, 50);
-    return got;
+    if (got.size() < atLeast) more = receiveFrom(m(k), atLeast - got.size(), 2000);
+    more += receiveFrom(m(k), 1 << 22, 50);
+    taken(k) += more.size();
+    return got + more;
   }
   // Nothing arrives on machine k within `ms`.
-  bool quiet(int k, int ms = 100) { return inbox(k).empty() && receiveFrom(m(k), 1, ms).empty(); }
+  bool quiet(int k, int ms = 100) {
+    if (!inbox(k).empty()) return false;
+    const std::string got = receiveFrom(m(k), 1, ms);
+    taken(k) += got.size();
+    inbox(k) = got;
+    return got.empty();
+  }
+  std::size_t& taken(int k) {
+    if (takenBytes.size() < machines.size()) takenBytes.resize(machines.size(), 0);
+    return takenBytes[static_cast<std::size_t>(k)];
+  }
+  std::vector<std::size_t> takenBytes;  // every byte machine k's far end has read
   std::string& inbox(int k) {
     if (inboxes.size() < machines.size()) inboxes.resize(machines.size());
     return inboxes[static_cast<std::size_t>(k)];

@@ -124,6 +124,9 @@ TEST_F(BandOrder, PrintsReportedWhileStoppingAreCounted) {
   reply(0, "XS");
   EXPECT_EQ(job->countedBy(0), 3);
   EXPECT_TRUE(job->idle());
+  // Counted without clearing the ending's words from the status list.
+  ASSERT_FALSE(doc().statusLines.empty());
+  EXPECT_EQ(gbkToUtf8Lossy(doc().statusLines.front()), "喷印停止");
 }
 
 // The exchange is ordered on the line: an "X" before a machine's "S" is a print made, the data it
