@@ -73,10 +73,10 @@ std::vector<std::vector<std::size_t>> Canvas::selectedUnits() const {
   for (int32_t s : selection()) {
     auto i = static_cast<std::size_t>(s);
     if (i >= n) continue;
-    const int32_t kind = doc_.displayList[i]->kind;
+    const ElementKind kind = doc_.displayList[i]->elementKind();
     std::vector<std::size_t> unit{i};
-    if (kind == kKindBarcode && i > 0 && doc_.displayList[i - 1]->is(ElementKind::Caption)) unit = {i - 1, i};
-    else if (kind == kKindCaption && i + 1 < n && doc_.displayList[i + 1]->is(ElementKind::Barcode)) unit = {i, i + 1};
+    if (kind == ElementKind::Barcode && i > 0 && doc_.displayList[i - 1]->is(ElementKind::Caption)) unit = {i - 1, i};
+    else if (kind == ElementKind::Caption && i + 1 < n && doc_.displayList[i + 1]->is(ElementKind::Barcode)) unit = {i, i + 1};
     if (taken[unit.front()]) continue;
     for (std::size_t m : unit) taken[m] = true;
     units.push_back(std::move(unit));

@@ -578,8 +578,7 @@ void Canvas::selectNext(int32_t direction) {
   int32_t i = selected_;
   for (int32_t tries = 0; tries < n; ++tries) {
     i = i < 0 ? (direction > 0 ? 0 : n - 1) : ((i + (direction > 0 ? 1 : -1)) % n + n) % n;
-    const int32_t kind = doc_.displayList[static_cast<std::size_t>(i)]->kind;
-    if (kind >= kKindText && kind <= kKindMeasure) break;
+    if (doc_.displayList[static_cast<std::size_t>(i)]->hasKnownKind()) break;
   }
   if (const CText* s = selectedElement()) invalidateElement(*s);
   select(i);

@@ -279,7 +279,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
 
   // The placement and editing flows.
   void create(int32_t x, int32_t y);
-  bool createText(int32_t kind, int32_t x, int32_t y);
+  bool createText(ElementKind kind, int32_t x, int32_t y);
   bool createPicture(int32_t x, int32_t y);
   bool createExternal(int32_t x, int32_t y);
   // A placed external-data element's own dialog: its workbook, sheet and rows (for every

@@ -121,7 +121,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   const DotRowGrid codeRows = canvas.codeRows();
   for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
     const CText& e = *doc.displayList[i];
-    if (e.kind < kKindText || e.kind > kKindMeasure) continue;
+    if (!e.hasKnownKind()) continue;
     if (!intersects(grown(e.rect, 4), visible)) continue;
     const bool chosen = static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i));
     if (chosen) {
@@ -158,7 +158,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   // reaches past the right or bottom edge is.
   for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
     const CText& e = *doc.displayList[i];
-    if (e.kind < kKindText || e.kind > kKindMeasure || isEmpty(e.rect)) continue;
+    if (!e.hasKnownKind() || isEmpty(e.rect)) continue;
     if (e.rect.left >= printed.left && e.rect.top >= printed.top) continue;
     if (!intersects(grown(e.rect, 4), visible)) continue;
     blitTo(target, e, pen.ox, pen.oy);

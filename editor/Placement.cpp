@@ -35,8 +35,6 @@ bool segmentsNeedUpdates(const CText& e) {
   return false;
 }
 
-bool vertical(int32_t rotation) { return rotation == 900 || rotation == 2700; }
-
 std::string dateText(const CText& e, const Clock& clock) {
   return formatDate(e.dateParams(), clock, e.monthNames) + " ";
 }
@@ -64,7 +62,7 @@ void Canvas::create(int32_t x, int32_t y) {
   switch (tool) {
     case kToolText:
     case kToolDate:
-    case kToolCounter: made = createText(tool, x, y); break;
+    case kToolCounter: made = createText(static_cast<ElementKind>(tool), x, y); break;
     case kToolPicture: made = createPicture(x, y); break;
     case kToolExternal: made = createExternal(x, y); break;
     case kToolBarcode: made = createBarcode(x, y); break;
@@ -117,18 +115,18 @@ void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {
   applyZoom();
 }
 
-bool Canvas::createText(int32_t kind, int32_t x, int32_t y) {
+bool Canvas::createText(ElementKind kind, int32_t x, int32_t y) {
   auto e = std::make_unique<CText>();
-  e->kind = kind;
-  const bool ok = kind == kKindText   ? dialogs_.fixedText(*e, DialogUse::Create)
-                  : kind == kKindDate ? dialogs_.dateTime(*e, DialogUse::Create)
+  e->setKind(kind);
+  const bool ok = kind == ElementKind::Text   ? dialogs_.fixedText(*e, DialogUse::Create)
+                  : kind == ElementKind::Date ? dialogs_.dateTime(*e, DialogUse::Create)
                                       : dialogs_.counter(*e, DialogUse::Create);
   if (!ok) return false;
-  if (kind == kKindText && e->text.empty()) return false;
+  if (kind == ElementKind::Text && e->text.empty()) return false;
   doc_.changed = 1;
   switch (kind) {
-    case kKindText: e->text = e->text.str() + " "; break;
-    case kKindDate:
+    case ElementKind::Text: e->text = e->text.str() + " "; break;
+    case ElementKind::Date:
       e->text = dateText(*e, clock_);
       doc_.options.autoUpdate = 1;
       break;
@@ -378,7 +376,7 @@ void Canvas::edit(CText* target) {
   d.showRaster = 1;
   r.scaleX = stretchFactor(r.rect.width(), r.naturalRect.width());
   r.scaleY = stretchFactor(r.rect.height(), r.naturalRect.height());
-  const int32_t kind = d.kind;
+  const ElementKind kind = d.elementKind();
   const bool hasCaption = i > 0 && doc_.displayList[i - 1]->is(ElementKind::Caption);
 
   // The dialog works on copies: a cancelled dialog, or a barcode left without data, changes nothing.
@@ -386,22 +384,22 @@ void Canvas::edit(CText* target) {
   CText captionWork = hasCaption ? CText(*doc_.displayList[i - 1]) : CText();
   bool ok = false;
   switch (kind) {
-    case kKindExternal: editExternal(i); return;
-    case kKindText: ok = dialogs_.fixedText(work, DialogUse::Edit); break;
-    case kKindDate: ok = dialogs_.dateTime(work, DialogUse::Edit); break;
-    case kKindCounter: ok = dialogs_.counter(work, DialogUse::Edit); break;
-    case kKindPicture: ok = dialogs_.picture(work, DialogUse::Edit); break;
-    case kKindMeasure: ok = dialogs_.measure(work, DialogUse::Edit); break;
-    case kKindBarcode:
+    case ElementKind::External: editExternal(i); return;
+    case ElementKind::Text: ok = dialogs_.fixedText(work, DialogUse::Edit); break;
+    case ElementKind::Date: ok = dialogs_.dateTime(work, DialogUse::Edit); break;
+    case ElementKind::Counter: ok = dialogs_.counter(work, DialogUse::Edit); break;
+    case ElementKind::Picture: ok = dialogs_.picture(work, DialogUse::Edit); break;
+    case ElementKind::Measure: ok = dialogs_.measure(work, DialogUse::Edit); break;
+    case ElementKind::Barcode:
       if (!hasCaption) captionWork.setKind(ElementKind::Caption);
       ok = dialogs_.barcode(work, captionWork, DialogUse::Edit);
       break;
     default: return;  // captions are edited with their barcode; unknown kinds not at all
   }
   if (!ok) return;
-  if (kind == kKindBarcode && work.text.empty()) return;
+  if (kind == ElementKind::Barcode && work.text.empty()) return;
 
-  if (kind == kKindPicture && !pictureFileExists(work)) {
+  if (kind == ElementKind::Picture && !pictureFileExists(work)) {
     doc_.changed = 1;
     // A picture without its file is not kept.
     removeAt(i);
@@ -411,12 +409,12 @@ void Canvas::edit(CText* target) {
     return;
   }
 
-  const int32_t oldRotation = d.rotation;
+  const bool wasSideways = d.turnedSideways();
   switch (kind) {
-    case kKindText: work.text = work.text.str() + " "; break;
-    case kKindDate: work.text = dateText(work, clock_); break;
-    case kKindCounter: work.text = counterElementText(work); break;
-    case kKindBarcode: {
+    case ElementKind::Text: work.text = work.text.str() + " "; break;
+    case ElementKind::Date: work.text = dateText(work, clock_); break;
+    case ElementKind::Counter: work.text = counterElementText(work); break;
+    case ElementKind::Barcode: {
       const std::string data = work.text.str();
       work.barcodeHeight += 6 * std::max(0, work.frameWidth);
       const std::string carried = symbolData(work.barcodeSymbology, data);
@@ -435,20 +433,20 @@ void Canvas::edit(CText* target) {
   // caption's is unchanged when it only takes the caption's.
   {
     CText before(d);
-    if (kind == kKindBarcode && hasCaption) copySegments(*doc_.displayList[i - 1], before);
+    if (kind == ElementKind::Barcode && hasCaption) copySegments(*doc_.displayList[i - 1], before);
     if (work.sameRecord(before) && (!hasCaption || captionWork.sameRecord(*doc_.displayList[i - 1]))) return;
   }
   doc_.changed = 1;
 
   double fx = r.scaleX, fy = r.scaleY;
-  if (vertical(oldRotation) != vertical(work.rotation)) std::swap(fx, fy);
+  if (wasSideways != work.turnedSideways()) std::swap(fx, fy);
   const int32_t left = d.rect.left, top = d.rect.top;
   d = work;
   d.showRaster = 1;
   d.hitHandle = -1;
-  if (kind == kKindPicture) {
+  if (kind == ElementKind::Picture) {
     doc_.renderer().renderPicture(d, left, top);
-  } else if (kind == kKindBarcode) {
+  } else if (kind == ElementKind::Barcode) {
     doc_.renderer().renderBarcode(d, left, top);
   } else {
     d.recreateFont();
@@ -456,12 +454,12 @@ void Canvas::edit(CText* target) {
   }
   rerendered(i, fx, fy);
 
-  if (kind == kKindBarcode && hasCaption) {
+  if (kind == ElementKind::Barcode && hasCaption) {
     CText& c = *doc_.displayList[i - 1];
     CText& cr = *doc_.printList[i - 1];
     double cx = stretchFactor(cr.rect.width(), cr.naturalRect.width());
     double cy = stretchFactor(cr.rect.height(), cr.naturalRect.height());
-    if (vertical(c.rotation) != vertical(captionWork.rotation)) std::swap(cx, cy);
+    if (c.turnedSideways() != captionWork.turnedSideways()) std::swap(cx, cy);
     const int32_t cl = c.rect.left, ct = c.rect.top;
     c = captionWork;
     c.showRaster = 1;
@@ -470,7 +468,7 @@ void Canvas::edit(CText* target) {
     doc_.renderer().renderText(c, cl, ct);
     rerendered(i - 1, cx, cy);
   }
-  if (kind == kKindBarcode && segmentsNeedUpdates(d)) doc_.options.autoUpdate = 1;
+  if (kind == ElementKind::Barcode && segmentsNeedUpdates(d)) doc_.options.autoUpdate = 1;
   applyZoom();
 }
 

@@ -128,16 +128,16 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
       e->read(ar);
       const Rect storedNatural = e->naturalRect;
       const int32_t x = e->rect.left, y = e->rect.top;
-      if (e->kind == kKindPicture) {
+      if (e->is(ElementKind::Picture)) {
         renderer_.renderPicture(*e, x, y);
-      } else if (e->kind == kKindBarcode) {
+      } else if (e->is(ElementKind::Barcode)) {
         renderer_.renderBarcode(*e, x, y);
-      } else if (CText::isTextKind(e->kind)) {
-        if (e->rotation == 0 || e->rotation == 900 || e->rotation == 1800 || e->rotation == 2700)
+      } else if (e->isText()) {
+        if (e->knownTurn())
           e->recreateFont();
         else
           e->createFontAsStored();
-        if (e->kind == kKindMeasure) e->fillMeasureText();
+        if (e->is(ElementKind::Measure)) e->fillMeasureText();
         renderer_.renderText(*e, x, y);
       }
       // A raster of the size the file gives keeps the file's natural rectangle, whose corner an

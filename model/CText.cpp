@@ -242,12 +242,12 @@ std::unique_ptr<CText> CText::clone(const CText& source, ElementRenderer& render
   e->counterDown = source.counterDown;
   e->recreateFont();
   const int32_t x = source.rect.left, y = source.rect.top;
-  switch (e->kind) {
-    case kKindBarcode: renderer.renderBarcode(*e, x, y); break;
-    case kKindPicture: renderer.renderPicture(*e, x, y); break;
+  switch (e->elementKind()) {
+    case ElementKind::Barcode: renderer.renderBarcode(*e, x, y); break;
+    case ElementKind::Picture: renderer.renderPicture(*e, x, y); break;
     default:
       // Kinds the program does not know are kept but never drawn.
-      if (isTextKind(e->kind)) renderer.renderText(*e, x, y);
+      if (e->isText()) renderer.renderText(*e, x, y);
       break;
   }
   e->rect = source.rect;

@@ -146,9 +146,15 @@ class CText {
   bool is(ElementKind k) const { return kind == static_cast<int32_t>(k); }
   void setKind(ElementKind k) { kind = static_cast<int32_t>(k); }
   bool isText() const { return isTextKind(kind); }
+  // One of the kinds the program draws and edits (a file may hold others, which are kept).
+  bool hasKnownKind() const { return kind >= kKindText && kind <= kKindMeasure; }
 
   Rotation turn() const { return static_cast<Rotation>(rotation); }
   void setTurn(Rotation r) { rotation = static_cast<int32_t>(r); }
+  bool knownTurn() const {
+    return turn() == Rotation::None || turn() == Rotation::Quarter || turn() == Rotation::Half ||
+           turn() == Rotation::ThreeQuarters;
+  }
   // Turned a quarter or three quarters: the raster's width runs down the label.
   bool turnedSideways() const { return turn() == Rotation::Quarter || turn() == Rotation::ThreeQuarters; }
 

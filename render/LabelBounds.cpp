@@ -18,7 +18,7 @@ std::vector<OutsideElement> elementsOutside(const std::vector<std::unique_ptr<CT
   std::vector<OutsideElement> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const CText& e = *list[i];
-    if (e.kind < kKindText || e.kind > kKindMeasure) continue;
+    if (!e.hasKnownKind()) continue;
     const Rect& r = e.rect;
     if (r.right <= r.left || r.bottom <= r.top) continue;
     const bool inside = r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
@@ -100,7 +100,7 @@ std::string codeOverlapWarning(const std::vector<std::unique_ptr<CText>>& list) 
     if (!code.is(ElementKind::Barcode) || code.raster.module <= 0) continue;
     for (std::size_t j = 0; j < list.size(); ++j) {
       const CText& other = *list[j];
-      if (j == i || other.kind < kKindText || other.kind > kKindMeasure || other.rect.width() <= 0 ||
+      if (j == i || !other.hasKnownKind() || other.rect.width() <= 0 ||
           other.rect.height() <= 0 || !overlap(code.rect, other.rect))
         continue;
       // Two codes are named once.

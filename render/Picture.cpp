@@ -43,7 +43,6 @@ int quartersOf(int32_t rotation) {
   }
 }
 
-bool quarterTurn(int32_t rotation) { return rotation == 0 || rotation == 900 || rotation == 1800 || rotation == 2700; }
 
 // A pen f pixels wide centred on the closed path (1, 1), (W-1, 1), (W-1, H-1), (1, H-1): every
 // segment is a band from c - f/2 to c - f/2 + f - 1 across, reaching as far past its ends, so the
@@ -94,7 +93,7 @@ bool place(CText& e, const ColorBitmap& picture, int32_t x, int32_t y, int32_t r
     if (!rasterBudgetExceeded()) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
     return false;
   }
-  if (quarterTurn(e.rotation)) {
+  if (e.knownTurn()) {
     e.rect = {x, y, clampToInt32(int64_t{x} + e.raster.width()), clampToInt32(int64_t{y} + e.raster.height())};
     e.naturalRect = e.rect;
   }
