@@ -331,6 +331,42 @@ void JobRecorder::previewStart(ElementList& elements) {
   if (*box && !(*box)->resume.empty()) applyAdvancingState((*box)->resume, elements);
 }
 
+std::vector<std::pair<int64_t, std::string>> JobRecorder::openPrints() {
+  std::vector<std::pair<int64_t, std::string>> out;
+  if (running() || document_.empty()) return out;
+  auto rows = std::make_shared<std::optional<std::vector<ReportRow>>>();
+  const std::string id = fileLabel_;
+  const std::vector<std::string> names = labelNames(path_);
+  if (!ask([=](JobStore& s) {
+        auto label = s.knownLabel(id, names);
+        if (!label) return false;
+        if (label->empty()) return true;
+        ReportFilter f;
+        f.label = *label;
+        f.state = kUncertain;
+        *rows = s.report(f);
+        return rows->has_value();
+      }) ||
+      !*rows)
+    return out;
+  for (const auto& r : **rows) {
+    std::string line = r.time + "  " + r.station + "  #" + std::to_string(r.number);
+    const auto texts = nlohmann::json::parse(r.texts, nullptr, false);
+    if (texts.is_array())
+      for (const auto& t : texts)
+        if (t.is_object() && t.contains("text") && t["text"].is_string()) line += "  " + t["text"].get<std::string>();
+    out.emplace_back(r.id, line);
+  }
+  openBefore_ = static_cast<int64_t>(out.size());
+  return out;
+}
+
+bool JobRecorder::checked(int64_t print, bool printed) {
+  if (running()) return false;
+  const std::string time = recordTime(clock_);
+  return ask([=](JobStore& s) { return s.resolvePrint(print, printed, time); });
+}
+
 CodeSource* JobRecorder::previewCodes() {
   peek_ = std::make_unique<PeekedCodes>([this](const std::string& pool, int count) {
     auto box = std::make_shared<std::optional<std::vector<std::string>>>();

@@ -65,6 +65,10 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   void onIdentityGiven(std::function<void(const std::string& id)> f) { identityGiven_ = std::move(f); }
   // Where the next runs start (Record unless set); `once`: the next run only.
   void setStartFrom(StartFrom from, bool once = false);
+  // The label's prints sent, never confirmed and not checked: each one's record id and its texts
+  // (UTF-8, one line); and one of them checked on the line, made or not. Nothing while a run goes on.
+  std::vector<std::pair<int64_t, std::string>> openPrints();
+  bool checked(int64_t print, bool printed);
   // The label's prints sent, never confirmed and not checked, as the last preview (or start) read them.
   int64_t openBefore() const { return openBefore_; }
   // The last run started from the document's values on purpose.

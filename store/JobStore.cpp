@@ -543,10 +543,12 @@ class SociStore final : public JobStore {
                                " AND (CAST(:r1 AS BIGINT) = 0 OR run_id = :r2)"
                                " AND (CAST(:x1 AS TEXT) = '' OR state = :x2)"
                                " AND (CAST(:p1 AS TEXT) = '' OR id IN (SELECT print_id FROM codes WHERE pool = :p2))"
+                               " AND (CAST(:l1 AS TEXT) = '' OR run_id IN (SELECT id FROM runs WHERE label = :l2))"
                                " ORDER BY id",
                into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number),
                into(row.state), into(row.machines), into(row.texts), use(f.document), use(f.document), use(since),
-               use(since), use(onlyRun), use(onlyRun), use(f.state), use(f.state), use(f.pool), use(f.pool));
+               use(since), use(onlyRun), use(onlyRun), use(f.state), use(f.state), use(f.pool), use(f.pool),
+               use(f.label), use(f.label));
           st.execute();
           while (st.fetch()) {
             if (f.since)

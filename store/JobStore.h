@@ -102,6 +102,7 @@ struct ReportFilter {
   std::optional<int64_t> since;  // prints sent at or after this instant (seconds since 1970, UTC), or all
   int64_t run = 0;       // one run only, or 0 for all
   std::string state;     // one state only, or empty for all
+  std::string label;     // the prints of one label, whatever file printed them, or empty for all
 };
 
 struct ReportRow {

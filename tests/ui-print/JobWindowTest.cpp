@@ -331,6 +331,25 @@ TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecords
   rig.commands->print();
   ASSERT_TRUE(runUntil([&] { return rig.window().openPrintsLabel()->isVisible(); }, 3000));
   EXPECT_EQ(rig.window().openPrintsLabel()->text(), q("这个标签有2个喷印已发送但没有确认，还没有核对，请检查这些产品。"));
+  // Checked on the line: one was made, the other not. The window counts what is still open.
+  press(rig.window().checkButton());
+  ASSERT_TRUE(runUntil([&] { return rig.window().checkDialog() != nullptr; }, 2000));
+  auto* list = rig.window().checkDialog()->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  list->item(0)->setSelected(true);
+  press(control<QPushButton>(rig.window().checkDialog(), q("已喷印")));
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(rig.window().openPrintsLabel()->text(), q("这个标签有1个喷印已发送但没有确认，还没有核对，请检查这些产品。"));
+  list->item(0)->setSelected(true);
+  press(control<QPushButton>(rig.window().checkDialog(), q("未喷印")));
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_FALSE(rig.window().openPrintsLabel()->isVisible());
+  const auto checkedRows = store->report({});
+  ASSERT_TRUE(checkedRows);
+  std::vector<std::string> states;
+  for (const auto& row : *checkedRows) states.push_back(row.state);
+  EXPECT_EQ(states, (std::vector<std::string>{"printed", "printed", "printed", "not printed"}));
   EXPECT_EQ(sim.stop(), 0);
 }
 

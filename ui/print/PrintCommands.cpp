@@ -112,6 +112,8 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   w.keepPosition = [this] { keepJobPosition(); };
   w.recorded = [this] { return recorder_ != nullptr; };
   w.openPrints = [this] { return recorder_ ? recorder_->openBefore() : int64_t{0}; };
+  w.listOpen = [this] { return recorder_ ? recorder_->openPrints() : std::vector<std::pair<int64_t, std::string>>(); };
+  w.check = [this](int64_t print, bool printed) { return recorder_ && recorder_->checked(print, printed); };
   w.frame = hooks_.frame;
   window_ = std::make_unique<PrintJobWindow>(*job_, ctx_.doc, ctx_.output, *messages_, *saveBox_, *hooks_.clock, w);
   if (auto* main = qobject_cast<QMainWindow*>(hooks_.frame)) {

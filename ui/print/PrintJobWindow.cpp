@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -149,7 +150,13 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   open_->setObjectName(QStringLiteral("openPrints"));
   open_->setWordWrap(true);
   open_->hide();
-  layout->addWidget(open_);
+  auto* openRow = new QHBoxLayout;
+  openRow->addWidget(open_, 1);
+  check_ = button(QStringLiteral("核对..."), top);
+  check_->hide();
+  openRow->addWidget(check_);
+  layout->addLayout(openRow);
+  connect(check_, &QPushButton::clicked, this, &PrintJobWindow::checkClicked);
 
   auto* buttons = new QHBoxLayout;
   start_ = button(QStringLiteral("开始打印"), top);
@@ -217,10 +224,55 @@ void PrintJobWindow::refreshPreview() {
   preview_->setImage(job_.previewImage(), g.labelPx(doc_.options.editWidthMm), g.bandPx(heads));
   previewStale_ = false;
   // Read with the preview: the record's word on the label before a run, not only after it.
-  const int64_t open = job_.idle() && hooks_.openPrints ? hooks_.openPrints() : 0;
+  showOpen(job_.idle() && hooks_.openPrints ? hooks_.openPrints() : 0);
+}
+
+void PrintJobWindow::showOpen(int64_t open) {
   open_->setText(open > 0 ? QStringLiteral("这个标签有%1个喷印已发送但没有确认，还没有核对，请检查这些产品。").arg(open)
                           : QString());
   open_->setVisible(open > 0);
+  check_->setVisible(open > 0 && hooks_.listOpen && hooks_.check);
+}
+
+void PrintJobWindow::checkClicked() {
+  if (checkDialog_ || !hooks_.listOpen || !hooks_.check) return;
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("核对喷印"));
+  d->setFont(dialogFont());
+  auto* v = new QVBoxLayout(d);
+  v->addWidget(new QLabel(QStringLiteral("选中在产品上核对过的喷印，说明它印上了没有："), d));
+  auto* list = named(new QListWidget(d), QStringLiteral("待核对的喷印"));
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  v->addWidget(list, 1);
+  auto* row = new QHBoxLayout;
+  QPushButton* made = button(QStringLiteral("已喷印"), d);
+  QPushButton* notMade = button(QStringLiteral("未喷印"), d);
+  QPushButton* close = button(QStringLiteral("关闭"), d);
+  for (QPushButton* b : {made, notMade}) row->addWidget(b);
+  row->addStretch();
+  row->addWidget(close);
+  v->addLayout(row);
+  auto fill = [this, list] {
+    list->clear();
+    for (const auto& [id, text] : hooks_.listOpen()) {
+      auto* item = new QListWidgetItem(QString::fromStdString(text), list);
+      item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(id));
+    }
+    showOpen(list->count());
+  };
+  auto mark = [this, list, fill](bool printed) {
+    for (QListWidgetItem* item : list->selectedItems())
+      if (!hooks_.check(item->data(Qt::UserRole).toLongLong(), printed))
+        ui_.messageBox(gbk("作业存储没有记下这次核对"), gbk("提醒"));
+    fill();
+  };
+  connect(made, &QPushButton::clicked, d, [mark] { mark(true); });
+  connect(notMade, &QPushButton::clicked, d, [mark] { mark(false); });
+  connect(close, &QPushButton::clicked, d, &QDialog::close);
+  fill();
+  checkDialog_ = d;
+  d->open();
 }
 
 void PrintJobWindow::showEvent(QShowEvent* e) {

@@ -16,6 +16,7 @@
 
 #include "print/PrintJob.h"
 
+class QDialog;
 class QLabel;
 class QListWidget;
 class QMessageBox;
@@ -65,6 +66,10 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
     // Prints of the label that were sent, never confirmed and not checked yet (as the preview read
     // the record last), shown before a run.
     std::function<int64_t()> openPrints;
+    // Those prints, each with its record id and what it printed, and one of them checked on the
+    // line: made (true) or not.
+    std::function<std::vector<std::pair<int64_t, std::string>>()> listOpen;
+    std::function<bool(int64_t, bool)> check;
   };
 
   // Messages go to `ui`; the journal's file is asked for with `saveBox`.
@@ -79,6 +84,9 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   QListWidget* replyLog() const { return log_; }
   QLabel* outsideLabel() const { return outside_; }
   QLabel* openPrintsLabel() const { return open_; }
+  QPushButton* checkButton() const { return check_; }
+  // The list of prints to check, while it is up.
+  QDialog* checkDialog() const { return checkDialog_.data(); }
   // A window's frame moved and cut to lie within a screen's available area.
   static QRect placeWithin(const QRect& frame, const QRect& available);
   QPushButton* startButton() const { return start_; }
@@ -141,6 +149,10 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
 
   JobPreview* preview_;
   QLabel *count_, *status_, *outside_, *journalNote_, *open_;
+  QPushButton* check_;
+  QPointer<QDialog> checkDialog_;
+  void checkClicked();
+  void showOpen(int64_t open);
   QSplitter* split_;
   int lastLogHeight_ = 0;
   QListWidget* log_;
