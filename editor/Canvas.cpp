@@ -536,7 +536,7 @@ void Canvas::stretchSelected(int32_t dw, int32_t dh) {
   if (r.kind == kKindBarcode && r.raster.module > 0) {
     // A code grows and shrinks by whole modules along its modules (a matrix code both ways), and
     // a linear code's bars by the pixels asked for.
-    const bool turned = r.rotation == 900 || r.rotation == 2700;
+    const bool turned = r.turnedSideways();
     const bool linear = !isZintSymbology(r.barcodeSymbology) || r.barcodeSymbology == kSymbologyGs1_128;
     const int32_t base = isZintSymbology(r.barcodeSymbology) ? zintOptionsOf(r).moduleDots : 1;
     const int32_t along = turned ? dh : dw, across = turned ? dw : dh;

@@ -17,8 +17,8 @@ struct Placement {
 Placement placement(const CText& e, int32_t ox, int32_t oy) {
   const int64_t w = int64_t{e.rect.right} - e.rect.left, h = int64_t{e.rect.bottom} - e.rect.top;
   if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return {0, 0, 0, 0, false};
-  const bool flipX = e.mirror == 1 || e.mirror == 3, flipY = e.mirror == 2 || e.mirror == 3;
-  if (e.mirror < 0 || e.mirror > 3) return {0, 0, 0, 0, false};
+  const bool flipX = e.flipsLeftRight(), flipY = e.flipsTopBottom();
+  if (!e.mirrorKnown()) return {0, 0, 0, 0, false};
   int64_t x = flipX ? int64_t{e.rect.right} - 1 : e.rect.left;
   int64_t y = flipY ? int64_t{e.rect.bottom} - 1 : e.rect.top;
   x -= ox;
@@ -74,17 +74,17 @@ void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<u
   for (size_t i = 0; i < list.size(); ++i) {
     if (out(i)) continue;
     const CText& e = *list[i];
-    switch (e.kind) {
-      case kKindBarcode:
-        if (i > 0 && list[i - 1]->kind == kKindCaption && !out(i - 1)) drawPlain(target, *list[i - 1], ox, oy);
+    switch (e.elementKind()) {
+      case ElementKind::Barcode:
+        if (i > 0 && list[i - 1]->is(ElementKind::Caption) && !out(i - 1)) drawPlain(target, *list[i - 1], ox, oy);
         if (!(codesAsDots && e.raster.hasPrintDots())) drawPlain(target, e, ox, oy);
         break;
-      case kKindText:
-      case kKindDate:
-      case kKindCounter:
-      case kKindPicture:
-      case kKindExternal:
-      case kKindMeasure: drawPlain(target, e, ox, oy); break;
+      case ElementKind::Text:
+      case ElementKind::Date:
+      case ElementKind::Counter:
+      case ElementKind::Picture:
+      case ElementKind::External:
+      case ElementKind::Measure: drawPlain(target, e, ox, oy); break;
       default: break;  // a caption is drawn with its barcode; unknown kinds not at all
     }
   }
@@ -111,14 +111,14 @@ void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOpti
 
 CodeDotPlacement codeDotPlacement(const CText& e, const DotRowGrid& grid, int32_t marginX) {
   CodeDotPlacement p;
-  if (!e.raster.hasPrintDots() || !grid.valid() || e.mirror < 0 || e.mirror > 3) return p;
+  if (!e.raster.hasPrintDots() || !grid.valid() || !e.mirrorKnown()) return p;
   p.ok = true;
   p.row = grid.firstRowAt(int64_t{e.rect.top} - grid.top);
   p.column = int64_t{e.rect.left} - marginX;
   p.rows = e.raster.printDots.height();
   p.columns = e.raster.printDots.width();
-  p.flipX = e.mirror == 1 || e.mirror == 3;
-  p.flipY = e.mirror == 2 || e.mirror == 3;
+  p.flipX = e.flipsLeftRight();
+  p.flipY = e.flipsTopBottom();
   return p;
 }
 
