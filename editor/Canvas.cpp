@@ -46,7 +46,7 @@ Canvas::Canvas(Services s, UndoStack& undo, CanvasScale scale)
 
 Canvas::~Canvas() {
   loop_.killTimer(dateTimer_);
-  *alive_ = false;
+  life_.end();
   doc_.setListener(nullptr);
 }
 
@@ -455,14 +455,11 @@ void Canvas::deleteKey() {
   if (selected_ < 0 || static_cast<std::size_t>(selected_) >= doc_.displayList.size()) return;
   doc_.changed = 1;
   // The list changed; the copy buffer outlives a deletion (only a new document empties it).
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
-    if (auto a = alive.lock(); a && *a) {
-      quick_.disable();
-      quick_.reset();
-      selected_ = -1;
-      notifyState();
-    }
+  loop_.post(life_, [this] {
+    quick_.disable();
+    quick_.reset();
+    selected_ = -1;
+    notifyState();
   });
   // Every selected element goes; a barcode takes its caption with it and a caption its barcode,
   // so no barcode is left without the caption that composes its data.
@@ -603,10 +600,8 @@ void Canvas::select(int32_t index) {
 }
 
 void Canvas::post(uint32_t message) {
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, message, generation = replaced_] {
-    auto a = alive.lock();
-    if (!a || !*a || generation != replaced_) return;
+  loop_.post(life_, [this, message, generation = replaced_] {
+    if (generation != replaced_) return;
     if (message == MSG_LIST_CHANGED) listChanged();
     else if (message == MSG_DOC_LOADED) docLoaded();
   });

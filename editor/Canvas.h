@@ -16,6 +16,7 @@
 #include "editor/QuickPanel.h"
 #include "editor/UndoStack.h"
 #include "model/CMarquillDoc.h"
+#include "platform/EventLoop.h"
 #include "render/LabelBounds.h"
 
 namespace mq {
@@ -341,7 +342,7 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   CText clipboard_;
   CText clipboardCaption_;
   std::vector<CText> clipboardGroup_;  // several copied together, in list order
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
   uint64_t replaced_ = 0;  // counts documentReplaced()
   uint64_t dateTimer_ = 0;
   int64_t datesMinute_ = INT64_MIN;  // the minute the dates were last renewed at

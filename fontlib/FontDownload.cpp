@@ -46,7 +46,7 @@ FontDownload::FontDownload(EventLoop& loop, Ui& ui, FontTaskObserver& observer, 
 }
 
 FontDownload::~FontDownload() {
-  alive_.reset();
+  life_.end();
   killTimers();
   closePorts();
 }
@@ -142,9 +142,8 @@ void FontDownload::sendRecord() {
   state_ = State::Pausing;
   if (pause_.count() <= 0) {
     // Through the loop, so that a fast machine's records do not nest one call in the other.
-    std::weak_ptr<bool> alive = alive_;
-    loop_.post([this, alive] {
-      if (alive.lock() && state_ == State::Pausing) pauseOver();
+    loop_.post(life_, [this] {
+      if (state_ == State::Pausing) pauseOver();
     });
     return;
   }

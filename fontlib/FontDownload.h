@@ -100,7 +100,7 @@ class FontDownload {
   bool cancel_ = false;
   std::string replies_;  // what arrived since the record was sent, less what cannot start the acknowledgement
   TimerId pauseTimer_ = 0, ackTimer_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 
 }  // namespace mq

@@ -190,7 +190,7 @@ struct FontGeneration::Work {
 FontGeneration::FontGeneration(EventLoop& loop, FontLibraries& libs, Ui& ui, FontTaskObserver& observer)
     : loop_(loop), libs_(libs), ui_(ui), observer_(observer) {}
 
-FontGeneration::~FontGeneration() { *alive_ = false; }
+FontGeneration::~FontGeneration() { life_.end(); }
 
 bool FontGeneration::start(CharType type, std::string_view gbkText, const FontStyle& style) {
   if (work_) return false;
@@ -202,10 +202,7 @@ bool FontGeneration::start(CharType type, std::string_view gbkText, const FontSt
   }
   work_ = std::move(work);
   observer_.status(gbk("正在生成字库文件，请等待！"));
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
-    if (auto a = alive.lock(); a && *a) step();
-  });
+  loop_.post(life_, [this] { step(); });
   return true;
 }
 
@@ -231,10 +228,7 @@ void FontGeneration::step() {
   ++w.next;
   observer_.progress({-1, 0, w.next, count});
   if (w.next < count) {
-    std::weak_ptr<bool> alive = alive_;
-    loop_.post([this, alive] {
-      if (auto a = alive.lock(); a && *a) step();
-    });
+    loop_.post(life_, [this] { step(); });
     return;
   }
   observer_.status(generatingText(count, count));

@@ -84,7 +84,7 @@ class FontGeneration {
   Ui& ui_;
   FontTaskObserver& observer_;
   std::unique_ptr<Work> work_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 
 }  // namespace mq

@@ -9,10 +9,41 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace mq {
 
 using TimerId = std::uint64_t;  // 0 is never a timer
+
+// The life of an object that posts tasks, starts timers or hands out callbacks that may run after
+// it is gone: what it wraps in guard() does nothing once end() ran (or the Lifetime was
+// destroyed). An owner ends it first thing in its destructor, so nothing it posted runs against
+// members half torn down. Ended and checked on the loop's thread.
+class Lifetime {
+ public:
+  Lifetime() = default;
+  ~Lifetime() { end(); }
+  Lifetime(const Lifetime&) = delete;
+  Lifetime& operator=(const Lifetime&) = delete;
+
+  void end() { *alive_ = false; }
+  bool ended() const { return !*alive_; }
+
+  // `f` wrapped so that calling it after the end does nothing (its arguments are passed through;
+  // it returns nothing).
+  template <class F>
+  auto guard(F f) const {
+    // The return type keeps the wrapper as callable as `f` and no more, so that callers which
+    // probe a callback's arguments (signal connections) see f's own.
+    return [alive = alive_, f = std::move(f)](auto&&... args) mutable
+           -> decltype(void(std::declval<F&>()(std::forward<decltype(args)>(args)...))) {
+      if (*alive) f(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
 
 class EventLoop {
  public:
@@ -33,6 +64,13 @@ class EventLoop {
   virtual void run() = 0;
   // Any thread. run() returns once the task that is running now has finished.
   virtual void quit() = 0;
+
+  // post() and startTimer() for an owner that may die before the task or tick runs: after its
+  // Lifetime ended they do nothing (a timer still has to be killed to stop ticking).
+  void post(const Lifetime& owner, Task task) { post(Task(owner.guard(std::move(task)))); }
+  TimerId startTimer(const Lifetime& owner, std::chrono::milliseconds interval, Task onTick) {
+    return startTimer(interval, Task(owner.guard(std::move(onTick))));
+  }
 };
 
 // Where the headless loop takes its time from. The steady clock for real use; tests hand the
@@ -74,6 +112,8 @@ class PollEventLoop final : public EventLoop {
   PollEventLoop(const PollEventLoop&) = delete;
   PollEventLoop& operator=(const PollEventLoop&) = delete;
 
+  using EventLoop::post;
+  using EventLoop::startTimer;
   void post(Task task) override;
   TimerId startTimer(std::chrono::milliseconds interval, Task onTick) override;
   void killTimer(TimerId id) override;

@@ -106,7 +106,7 @@ PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBu
 }
 
 PrintJob::~PrintJob() {
-  *alive_ = false;
+  life_.end();
   killAllTimers();
   if (endTimer_) loop_.killTimer(endTimer_);
   if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
@@ -199,9 +199,8 @@ bool PrintJob::instrumentOpen(int32_t port) const {
 
 void PrintJob::startTimer(int k) {
   killTimer(k);
-  auto alive = alive_;
-  timers_[static_cast<std::size_t>(k)] = loop_.startTimer(kTick, [this, alive, k] {
-    if (*alive) dispatch([this, k] { onTick(k); });
+  timers_[static_cast<std::size_t>(k)] = loop_.startTimer(life_, kTick, [this, k] {
+    dispatch([this, k] { onTick(k); });
   });
 }
 
@@ -277,9 +276,8 @@ void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, 
 }
 
 void PrintJob::post(Step step, int machine) {
-  auto alive = alive_;
-  loop_.post([this, alive, step, machine, generation = generation_] {
-    if (*alive && generation == generation_) dispatch([this, step, machine] { runStep(step, machine); });
+  loop_.post(life_, [this, step, machine, generation = generation_] {
+    if (generation == generation_) dispatch([this, step, machine] { runStep(step, machine); });
   });
 }
 
@@ -561,10 +559,7 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
     if (!finishesItsPrints) stopMachine(k);
   }
   serveWaiting();
-  auto alive = alive_;
-  endTimer_ = loop_.startTimer(stopWait_, [this, alive] {
-    if (*alive) dispatch([this] { completeEnding(); });
-  });
+  endTimer_ = loop_.startTimer(life_, stopWait_, [this] { dispatch([this] { completeEnding(); }); });
   checkEnding();
 }
 
@@ -622,9 +617,7 @@ void PrintJob::shutdown(std::function<void()> done) {
   }
   // One bounded wait for all machines together: 200 checks, 100 ms apart.
   auto checks = std::make_shared<int>(0);
-  auto alive = alive_;
-  shutdownTimer_ = loop_.startTimer(kTick, [alive, checks, waiting, finishUp] {
-    if (!*alive) return;
+  shutdownTimer_ = loop_.startTimer(life_, kTick, [checks, waiting, finishUp] {
     if (++*checks >= kShutdownChecks || !waiting()) finishUp();
   });
 }
@@ -887,9 +880,7 @@ PrepareResult PrintJob::prepareOne() {
     const uint64_t ticket = ++recordTicket_;
     recording_ = Recording{number, ticket, *geometry};
     const auto deadline = record_->deadline();
-    auto alive = alive_;
-    recordTimer_ = loop_.startTimer(deadline, [this, alive, ticket, number, deadline] {
-      if (!*alive) return;
+    recordTimer_ = loop_.startTimer(life_, deadline, [this, ticket, number, deadline] {
       dispatch([&] {
         recordAnswered(ticket, false,
                        "the job store did not record print " + std::to_string(number) + " within " +
@@ -897,10 +888,12 @@ PrepareResult PrintJob::prepareOne() {
       });
     });
     EventLoop& loop = loop_;
-    record_->printGoing(number, elements_, [&loop, alive, this, ticket](bool recorded, const std::string& why) {
-      loop.post([alive, this, ticket, recorded, why] {
-        if (*alive) dispatch([&] { recordAnswered(ticket, recorded, why); });
-      });
+    // The answer may come from any thread: the guard is taken here, on the loop.
+    auto answered = life_.guard([this, ticket](bool recorded, const std::string& why) {
+      dispatch([&] { recordAnswered(ticket, recorded, why); });
+    });
+    record_->printGoing(number, elements_, [&loop, answered](bool recorded, const std::string& why) {
+      loop.post([answered, recorded, why]() mutable { answered(recorded, why); });
     });
     return r;
   }

@@ -381,7 +381,7 @@ class PrintJob {
   Ui& ui_;
   LabelGeometry geometry_;
   const PortMap& map_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
   std::unique_ptr<ComOwner> owner_;
   std::unique_ptr<NoReplyWatch> noReply_;
 

@@ -20,6 +20,8 @@ class QtEventLoop final : public QObject, public EventLoop {
   QtEventLoop();
   ~QtEventLoop() override;
 
+  using EventLoop::post;
+  using EventLoop::startTimer;
   void post(Task task) override;
   TimerId startTimer(std::chrono::milliseconds interval, Task onTick) override;
   void killTimer(TimerId id) override;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,29 @@ TEST_F(ManualLoop, KilledTimersNeverFireAgainEvenWhenAlreadyDue) {
   EXPECT_EQ(loop.activeTimers(), 0u);
   loop.advance(1s);
   EXPECT_EQ(log.size(), 6u);
+}
+
+// An owner that goes before what it posted: its tasks, ticks and handed-out callbacks do nothing
+// afterwards, while those of an owner still alive run.
+TEST_F(ManualLoop, WorkGuardedByAnEndedLifetimeDoesNothing) {
+  auto gone = std::make_unique<Lifetime>();
+  Lifetime staying;
+  loop.post(*gone, [&] { note("gone's task"); });
+  loop.post(staying, [&] { note("staying's task"); });
+  TimerId goneTimer = loop.startTimer(*gone, 100ms, [&] { note("gone's tick"); });
+  loop.startTimer(staying, 100ms, [&] { note("staying's tick"); });
+  auto callback = gone->guard([&](const std::string& word) { note("callback " + word); });
+  callback("before");
+  gone.reset();
+  callback("after");
+  loop.advance(100ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"callback before@0", "staying's task@0", "staying's tick@100"}));
+  loop.killTimer(goneTimer);
+
+  Lifetime ended;
+  ended.end();
+  EXPECT_TRUE(ended.ended());
+  EXPECT_FALSE(staying.ended());
 }
 
 TEST_F(ManualLoop, ABusyLoopFiresAMissedTimerOnceNotOncePerPeriod) {

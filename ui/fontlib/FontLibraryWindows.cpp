@@ -58,7 +58,7 @@ FontLibraryWindows::FontLibraryWindows(const PrintContext& context, FontLibrarie
 }
 
 FontLibraryWindows::~FontLibraryWindows() {
-  *alive_ = false;
+  life_.end();
   // The download first: it closes the machines' ports and tells nobody.
   download_.reset();
   generation_.reset();
@@ -128,13 +128,12 @@ void FontLibraryWindows::cancel() {
 void FontLibraryWindows::askPath() {
   phase_ = Phase::Saving;
   ensureTaskWindow().waiting();
-  std::weak_ptr<bool> alive = alive_;
   hooks_.saveBox->ask(task_, QStringLiteral("另存为"), gbkToUtf8Lossy(hzkFileFilter()), QStringLiteral("hzk"),
-                      [this, alive](std::optional<std::string> path) {
-                        if (!alive.lock() || phase_ != Phase::Saving) return;
+                      life_.guard([this](std::optional<std::string> path) {
+                        if (phase_ != Phase::Saving) return;
                         if (path) saveTo(*path);
                         else end(gbk("字库文件没有保存。"));
-                      });
+                      }));
 }
 
 void FontLibraryWindows::saveTo(const std::string& path) {

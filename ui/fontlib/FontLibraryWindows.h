@@ -92,7 +92,7 @@ class FontLibraryWindows final : public QObject, private FontTaskObserver {
   Phase phase_ = Phase::Idle;
   CharType type_ = CharType::English;
   FontOutputDialog::OutputMode mode_ = FontOutputDialog::OutputMode::None;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 
 }  // namespace mq

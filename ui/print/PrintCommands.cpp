@@ -134,7 +134,7 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
 }
 
 PrintCommands::~PrintCommands() {
-  *alive_ = false;
+  life_.end();
   if (notes_) job_->removeObserver(notes_.get());
   notes_.reset();
   recorder_.reset();
@@ -172,9 +172,7 @@ bool PrintCommands::printOptions() {
   auto* w = new PrintOptionsWindow(ctx_.doc, *messages_, ports, hooks_.frame);
   w->setAttribute(Qt::WA_DeleteOnClose);
   options_ = w;
-  auto alive = alive_;
-  QObject::connect(w, &QDialog::finished, w, [this, alive, w](int result) {
-    if (!*alive) return;
+  QObject::connect(w, &QDialog::finished, w, life_.guard([this, w](int result) {
     options_.clear();  // the next command opens a dialog of its own
     if (result == QDialog::Accepted) {
       optionsAnswer_ = true;
@@ -187,7 +185,7 @@ bool PrintCommands::printOptions() {
     // The preview follows the new width and head count, the run panel the heads and their ports.
     window_->previewChanged();
     if (runWindow_) runWindow_->refresh();
-  });
+  }));
   w->open();
   return false;
 }
@@ -256,13 +254,12 @@ void PrintCommands::askAboutRepeats() {
                                               JobRecorder::listRepeats(recorder_->repeats(), true) +
                                               "。\n要从作业存储记下的位置接着往下印吗？");
   QWidget* owner = window_->isVisible() ? static_cast<QWidget*>(window_.get()) : hooks_.frame;
-  auto alive = alive_;
   repeatsAsk_ = askWithoutWaiting(owner, QStringLiteral("提醒"), text, QStringLiteral("接着往下印"), QStringLiteral("不印"),
-                                  [this, alive](bool go) {
-                                    if (!*alive || !go || !recorder_ || !job_->idle()) return;
+                                  life_.guard([this](bool go) {
+                                    if (!go || !recorder_ || !job_->idle()) return;
                                     recorder_->setStartFrom(StartFrom::Continue, true);
                                     job_->start();
-                                  });
+                                  }));
 }
 
 // --- "打印到文件" ---
@@ -275,10 +272,8 @@ void PrintCommands::printToFile() {
   if (ctx_.doc.options.editWidthMm != width && hooks_.widthLimited) hooks_.widthLimited(ctx_.doc.options.editWidthMm);
   if (!go) return;
   fileBoxUp_ = true;
-  auto alive = alive_;
   saveBox_->ask(hooks_.frame, QStringLiteral("打印到文件"), kPrintFileFilter, QStringLiteral("hdx"),
-                [this, alive](std::optional<std::string> path) {
-                  if (!*alive) return;
+                life_.guard([this](std::optional<std::string> path) {
                   fileBoxUp_ = false;
                   // A job may have started while the box was up: its copies are not this file's.
                   if (path && !job_->idle()) {
@@ -297,7 +292,7 @@ void PrintCommands::printToFile() {
                     ctx_.output.showMessage(text);
                     messages_->messageBox(text, gbk("提醒"));
                   }
-                });
+                }));
 }
 
 // --- "输出文字文件" ---

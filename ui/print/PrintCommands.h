@@ -16,6 +16,7 @@
 
 #include "editor/PrintEntryPoints.h"
 #include "fontlib/FontLibrary.h"
+#include "platform/EventLoop.h"
 #include "render/Compose.h"
 #include "ui/print/PrintOptionsWindow.h"
 
@@ -127,7 +128,7 @@ class PrintCommands final : public PrintEntryPoints {
   bool fileBoxUp_ = false;
   bool shuttingDown_ = false;
   std::shared_ptr<bool> shutDown_ = std::make_shared<bool>(false);
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 
 }  // namespace mq

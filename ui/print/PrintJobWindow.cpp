@@ -201,7 +201,7 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
 }
 
 PrintJobWindow::~PrintJobWindow() {
-  *alive_ = false;
+  life_.end();
   job_.removeObserver(this);
   if (journal_) job_.removeObserver(journal_.get());
   delete offer_.data();
@@ -398,14 +398,12 @@ void PrintJobWindow::previewChanged() {
   previewStale_ = true;
   if (!isVisible() || refreshPosted_) return;
   refreshPosted_ = true;
-  auto alive = alive_;
   QMetaObject::invokeMethod(
       this,
-      [this, alive] {
-        if (!*alive) return;
+      life_.guard([this] {
         refreshPosted_ = false;
         if (previewStale_ && isVisible()) refreshPreview();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
@@ -465,12 +463,11 @@ void PrintJobWindow::offerToKeep() {
                                       "下次喷印接着往下、不重复序号吗？")
                                       .arg(job_.preparedCount());
   QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : hooks_.frame;
-  auto alive = alive_;
   offer_ = askWithoutWaiting(owner, QStringLiteral("提示"), text, QStringLiteral("保留"),
                              recorded ? QStringLiteral("不写进文档") : QStringLiteral("不保留"),
-                             [this, alive](bool keep) {
-                               if (*alive && keep && hooks_.keepPosition) hooks_.keepPosition();
-                             });
+                             life_.guard([this](bool keep) {
+                               if (keep && hooks_.keepPosition) hooks_.keepPosition();
+                             }));
 }
 
 // --- the journal ---
@@ -480,11 +477,10 @@ void PrintJobWindow::journalClicked() {
     stopJournal();
     return;
   }
-  auto alive = alive_;
   // Over the frame: the box keeps this window free, so a running job can still be stopped.
   saveBox_.ask(hooks_.frame, QStringLiteral("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
-               [this, alive](std::optional<std::string> path) {
-                 if (!*alive || !path || journal_) return;
+               life_.guard([this](std::optional<std::string> path) {
+                 if (!path || journal_) return;
                  auto j = std::make_unique<PrintJournal>(clock_);
                  std::string error;
                  if (!j->open(*path, &error)) {
@@ -500,7 +496,7 @@ void PrintJobWindow::journalClicked() {
                  job_.addObserver(journal_.get());
                  job_.addObserver(this);
                  journalChanged();
-               });
+               }));
 }
 
 void PrintJobWindow::stopJournal() {

@@ -166,7 +166,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   std::unique_ptr<PrintJournal> journal_;
   std::string journalPath_;
   bool journalFailed_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 
 }  // namespace mq
