@@ -114,6 +114,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
       for (int k = 0; k < std::clamp(doc.options.headCount, 1, 8); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
       return ports;
     });
+    own->setLabel([&app] { return &app.document().printList; });
     ownDialogs_ = std::move(own);
     dialogs = ownDialogs_.get();
   }

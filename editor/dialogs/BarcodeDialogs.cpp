@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "editor/dialogs/Preview.h"
 #include "model/CText.h"
 #include "platform/Bmp.h"
@@ -11,6 +12,7 @@
 #include "render/Barvel.h"
 #include "render/Counter.h"
 #include "render/Date.h"
+#include "render/Parts.h"
 #include "render/Picture.h"
 #include "render/Renderer.h"
 
@@ -105,15 +107,65 @@ void storeSegments(CText& e, const BarcodeSegments& s) {
 
 std::string DateSegmentDialog::text(const Clock& clock) const { return formatDate(params(), clock, monthNames()); }
 
+// --- 外部数据 ---
+
+namespace {
+
+std::string columnText(int32_t column) {
+  std::string t = gbk("第") + std::to_string(column) + gbk("列");
+  if (column >= 1 && column <= 26) t += gbk("（") + std::string(1, static_cast<char>('A' + column - 1)) + gbk("）");
+  return t;
+}
+
+// What an element of `file` and `column` reads, as the lists show it.
+std::string readsText(const std::string& file, const std::string* sheet, int32_t column) {
+  if (const std::string pool = poolOfPath(file); !pool.empty()) return gbk("代码池：") + pool;
+  std::string t = gbk("表格文件：") + file;
+  if (sheet) t += gbk("，表单：") + *sheet;
+  if (column > 0) t += gbk("，") + columnText(column);
+  return t;
+}
+
+}  // namespace
+
+std::string ExternalSource::caption() const { return readsText(file, &sheet, column); }
+
+std::vector<ExternalSource> externalSources(const ElementList& list) {
+  std::vector<ExternalSource> out;
+  for (const auto& p : list) {
+    const CText& e = *p;
+    if (!e.is(ElementKind::External) || e.filePath.empty()) continue;
+    const bool known = std::any_of(out.begin(), out.end(), [&](const ExternalSource& s) {
+      return s.file == e.filePath && s.column == e.column();
+    });
+    if (!known) out.push_back({e.filePath, e.sheet(), e.column(), barcodeDataFromCaption(e)});
+  }
+  return out;
+}
+
+std::string ExternalPartDialog::emptyNote() {
+  return gbk("标签上没有外部数据元素。请先放一个外部数据元素（表格的一列或代码池），条码的这一部分才能取它喷印的内容。");
+}
+
 // --- 条码数据类型 ---
 
-BarcodeDataDialog::BarcodeDataDialog(const BarcodeSegments& from) : rows(from) {
+BarcodeDataDialog::BarcodeDataDialog(const BarcodeSegments& from, std::vector<ExternalSource> from_sources)
+    : rows(from), sources(std::move(from_sources)) {
   for (std::size_t i = 0; i < 3; ++i) listKind[i] = rows[i].kind >= 0 && rows[i].kind < kKindCount ? rows[i].kind : -1;
 }
 
 std::string BarcodeDataDialog::kindText(int kind) {
-  static const char* const kinds[kKindCount] = {"无", "固定文本", "计数器", "日期时间"};
+  static const char* const kinds[kKindCount] = {"无", "固定文本", "计数器", "日期时间", "外部数据"};
   return kind >= 0 && kind < kKindCount ? gbk(kinds[kind]) : std::string();
+}
+
+int BarcodeDataDialog::sourceOf(const BarcodeSegment& g, const std::vector<ExternalSource>& sources) {
+  if (g.kind != kKindExternal || g.suffix.empty()) return -1;
+  // The print's own rule (externalPartSource): the first element of the file, of the column when
+  // the part names one.
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].file == g.suffix && (g.value == 0 || sources[i].column == g.value)) return static_cast<int>(i);
+  return -1;
 }
 
 void BarcodeDataDialog::kindChosen(int row, int kind) {
@@ -176,6 +228,20 @@ void BarcodeDataDialog::pressRow(int row, SegmentDialogRunner& run, const Clock&
       g.dayOffset = p.dayOffset;
       g.weekOffset = p.weekOffset;
       g.text = d.text(clock);
+      return;
+    }
+    case kKindExternal: {
+      ExternalPartDialog d{sources, sourceOf(g, sources)};
+      if (d.chosen < 0 && g.kind != kKindExternal && sources.size() == 1) d.chosen = 0;
+      if (!run.runExternal(d) || d.chosen < 0 || d.chosen >= static_cast<int>(sources.size())) return;
+      const ExternalSource& s = sources[static_cast<std::size_t>(d.chosen)];
+      // Nothing of a counter or date the row held before stays with it.
+      g = BarcodeSegment{};
+      g.kind = kKindExternal;
+      g.suffix = s.file;
+      g.value = s.column;
+      // What the element shows now; every print puts the element's code of that print here.
+      g.text = s.text;
       return;
     }
     default: return;
@@ -283,7 +349,7 @@ void BarcodeDialog::open(const CText& barcode, const CText& caption, DialogUse u
 
 BarcodeDataDialog BarcodeDialog::dataDialog() const {
   const bool any = std::any_of(segments.begin(), segments.end(), [](const BarcodeSegment& s) { return s.kind != 0; });
-  return BarcodeDataDialog(any ? segments : BarcodeSegments{});
+  return BarcodeDataDialog(any ? segments : BarcodeSegments{}, sources);
 }
 
 void BarcodeDialog::dataAccepted(const BarcodeDataDialog& d) {
@@ -305,6 +371,10 @@ std::vector<BarcodeDialog::PartRow> BarcodeDialog::partRows() const {
       if (g.repeat > 0) r.format += gbk("，每个数值额外重复") + std::to_string(g.repeat) + gbk("次");
     } else if (g.kind == 3) {
       r.format = dateFormatLabel(g.dateFormat);
+    } else if (g.kind == BarcodeDataDialog::kKindExternal) {
+      const int at = BarcodeDataDialog::sourceOf(g, sources);
+      if (at >= 0) r.format = sources[static_cast<std::size_t>(at)].caption();
+      else r.format = readsText(g.suffix, nullptr, g.value) + gbk("（标签上已没有这个外部数据元素）");
     }
     rows.push_back(std::move(r));
   }
@@ -322,7 +392,12 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   picture_.reset();
   refusal_.clear();
   note_.clear();
-  auto fail = [&](Preview p, const std::string& text, const char* caption) {
+  const bool external = std::any_of(segments.begin(), segments.end(),
+                                    [](const BarcodeSegment& g) { return g.kind == BarcodeDataDialog::kKindExternal; });
+  auto fail = [&](Preview p, std::string text, const char* caption) {
+    // Until a print fills it, an external-data part holds what its element shows now (a pool's
+    // name, a column's first cell), and the barcode is drawn on the canvas from that too.
+    if (p == Preview::BadData && external) text += gbk("（外部数据部分按它的元素现在显示的内容编码）");
     last_ = p;
     if (p == Preview::BadData || p == Preview::TooLong) refusal_ = text;
     if (tell && !text.empty()) ui.messageBox(text, gbk(caption));

@@ -10,6 +10,7 @@
 
 #include "BarvelSymbology.h"
 #include "editor/PropertyDialogs.h"
+#include "model/CMarquillDoc.h"
 #include "editor/dialogs/CounterFields.h"
 #include "editor/dialogs/DateFields.h"
 #include "editor/dialogs/ElementControls.h"
@@ -24,8 +25,10 @@ class Clock;
 class Renderer;
 class Ui;
 
-// One data segment: its kind (0 none, 1 fixed text, 2 counter, 3 date and time), its text, and
-// the counter and date parameters that the element keeps per part.
+// One data segment: its kind (0 none, 1 fixed text, 2 counter, 3 date and time, 4 external data),
+// its text, and the counter and date parameters that the element keeps per part. An external-data
+// segment names its element as the print looks it up: the element's file in `suffix` ("pool:NAME"
+// for a code pool) and its column in `value`.
 struct BarcodeSegment {
   int32_t kind = 0;
   std::string text;  // GBK
@@ -58,6 +61,29 @@ struct DateSegmentDialog {
   std::string text(const Clock& clock) const;
 };
 
+// An external-data element of the label as a caption part names it: what it reads (its file, or
+// "pool:NAME" for a code pool, and its column) and what it shows now.
+struct ExternalSource {
+  std::string file;   // GBK, the element's filePath
+  std::string sheet;  // GBK
+  int32_t column = 0;
+  std::string text;   // what the element shows now, without the blank after it (GBK)
+  // "代码池：NAME", or "表格文件：PATH，表单：SHEET，第N列（B）" (GBK).
+  std::string caption() const;
+  bool operator==(const ExternalSource&) const = default;
+};
+// The label's external-data elements in list order, one entry per file and column (the print
+// takes the first element of a file and column for a part that names them).
+std::vector<ExternalSource> externalSources(const ElementList& list);
+
+// "外部数据" of a caption part: the label's external-data elements, the one the part takes chosen.
+struct ExternalPartDialog {
+  std::vector<ExternalSource> sources;
+  int chosen = -1;  // in sources; -1 none
+  // What the window shows instead of an empty list on a label without external-data elements (GBK).
+  static std::string emptyNote();
+};
+
 // Runs a segment dialog modally; true on OK (the window shows and edits the dialog's fields).
 class SegmentDialogRunner {
  public:
@@ -65,12 +91,13 @@ class SegmentDialogRunner {
   virtual bool runText(TextSegmentDialog& d) = 0;
   virtual bool runCounter(CounterSegmentDialog& d) = 0;
   virtual bool runDate(DateSegmentDialog& d) = 0;
+  virtual bool runExternal(ExternalPartDialog& d) = 0;
 };
 
 // "条码数据类型".
 class BarcodeDataDialog {
  public:
-  explicit BarcodeDataDialog(const BarcodeSegments& from = {});
+  explicit BarcodeDataDialog(const BarcodeSegments& from = {}, std::vector<ExternalSource> sources = {});
 
   // A row's kind list: "无" empties the row at once; another kind waits for the row's "...".
   void kindChosen(int row, int kind);
@@ -79,9 +106,15 @@ class BarcodeDataDialog {
 
   BarcodeSegments rows;
   std::array<int, 3> listKind{};  // what each row's list shows; -1 for a kind it does not have
+  // The label's external-data elements, which an external-data row chooses from.
+  std::vector<ExternalSource> sources;
 
-  static constexpr int kKindCount = 4;
-  static std::string kindText(int kind);  // "无", "固定文本", "计数器", "日期时间" (GBK)
+  static constexpr int kKindCount = 5;
+  static constexpr int kKindExternal = 4;
+  static std::string kindText(int kind);  // "无", "固定文本", "计数器", "日期时间", "外部数据" (GBK)
+  // The place in `sources` of the element an external-data segment names (its file and column, a
+  // column 0 taking any), or -1.
+  static int sourceOf(const BarcodeSegment& g, const std::vector<ExternalSource>& sources);
 };
 
 // "条码属性编辑框".
@@ -108,7 +141,8 @@ class BarcodeDialog {
   void dataAccepted(const BarcodeDataDialog& d);
 
   // The parts as the dialog lists them, one row a part that has a kind: its kind ("计数器"), what
-  // it gives now ("000069(17)") and its settings ("6位，步长1，1至999999"; a date's format); GBK.
+  // it gives now ("000069(17)") and its settings ("6位，步长1，1至999999"; a date's format; what
+  // an external-data part reads, and whether the label still has that element); GBK.
   struct PartRow {
     int part = 0;  // 0..2
     std::string kind, value, format;
@@ -121,6 +155,7 @@ class BarcodeDialog {
   // Draws the data with the library into the preview. `tell`: show the refusal messages
   // ("输入的数据格式不对：" and the library's reason for data the symbology cannot encode, the length
   // message for data of more than 255 bytes, "导入背景图失败!" for a picture that does not load).
+  // An external-data part is drawn as its element shows now; a refusal then says so.
   enum class Preview { Empty, Shown, BadData, TooLong, NoLibrary, NotLoaded };
   Preview preview(Renderer& renderer, Ui& ui, bool tell);
   Preview lastPreview() const { return last_; }
@@ -149,6 +184,8 @@ class BarcodeDialog {
   BarcodeSegments segments;
   // The module size, QR Code's error correction and Data Matrix's shape of libzint's symbologies.
   ZintOptions zint;
+  // The label's external-data elements (externalSources), set by the caller; open leaves them.
+  std::vector<ExternalSource> sources;
 
   static constexpr int kSymbologyCount = barvel::kSymbologyCount;
   static const char* symbologyName(int index);

@@ -14,6 +14,7 @@
 #include "platform/Ui.h"
 #include "render/Barvel.h"
 #include "render/Date.h"
+#include "render/Parts.h"
 #include "render/Renderer.h"
 #include "render/ZintSymbol.h"
 
@@ -35,9 +36,11 @@ struct Script : SegmentDialogRunner {
   std::function<bool(TextSegmentDialog&)> text = [](TextSegmentDialog&) { return false; };
   std::function<bool(CounterSegmentDialog&)> counter = [](CounterSegmentDialog&) { return false; };
   std::function<bool(DateSegmentDialog&)> date = [](DateSegmentDialog&) { return false; };
+  std::function<bool(ExternalPartDialog&)> external = [](ExternalPartDialog&) { return false; };
   bool runText(TextSegmentDialog& d) override { return text(d); }
   bool runCounter(CounterSegmentDialog& d) override { return counter(d); }
   bool runDate(DateSegmentDialog& d) override { return date(d); }
+  bool runExternal(ExternalPartDialog& d) override { return external(d); }
 };
 
 BarcodeDialog newDialog() {
@@ -504,6 +507,133 @@ TEST(BarcodeDialog, ThePartsAreListedAndEachOpensItsOwnDialog) {
   EXPECT_EQ(d.segments[1].value, 70);
   EXPECT_EQ(d.data, "(21)000070270703");
   EXPECT_EQ(d.setBackQuestion(), "");
+}
+
+// An external-data element as a label holds it: file ("pool:NAME" for a code pool), sheet, column
+// and what it shows now.
+std::unique_ptr<CText> externalElement(const std::string& file, const std::string& sheet, int32_t column,
+                                       const std::string& text) {
+  auto e = std::make_unique<CText>();
+  e->setKind(ElementKind::External);
+  e->filePath = file;
+  e->sheet() = sheet;
+  e->column() = column;
+  e->text = text + " ";
+  return e;
+}
+
+// Chooses entry `pick` of the external-data list, after checking what it opened on.
+std::function<bool(ExternalPartDialog&)> pickSource(int openedOn, int pick) {
+  return [openedOn, pick](ExternalPartDialog& d) {
+    EXPECT_EQ(d.chosen, openedOn);
+    d.chosen = pick;
+    return true;
+  };
+}
+
+TEST(BarcodeDialog, AnExternalDataPartNamesItsElementAsThePrintFindsIt) {
+  ElementList list;
+  list.push_back(std::make_unique<CText>());
+  list.back()->setKind(ElementKind::Text);
+  list.push_back(externalElement("pool:trace", "", 1, "trace"));
+  list.push_back(externalElement(gbk("D:\\数据.xls"), "Sheet1", 2, gbk("批号")));
+  list.push_back(externalElement(gbk("D:\\数据.xls"), "Sheet1", 2, gbk("批号")));  // the same column again
+  list.push_back(externalElement(gbk("D:\\数据.xls"), "Sheet1", 30, "Q"));
+  const std::vector<ExternalSource> sources = externalSources(list);
+  struct Listed {
+    const char* caption;
+    const char* text;
+  };
+  const std::vector<Listed> want = {
+      {"代码池：trace", "trace"},
+      {"表格文件：D:\\数据.xls，表单：Sheet1，第2列（B）", "批号"},
+      {"表格文件：D:\\数据.xls，表单：Sheet1，第30列", "Q"},
+  };
+  ASSERT_EQ(sources.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(gbkToUtf8Lossy(sources[i].caption()), want[i].caption);
+    EXPECT_EQ(gbkToUtf8Lossy(sources[i].text), want[i].text);
+  }
+
+  // A new barcode: "SN", then the pool's element.
+  const FixedClock clock({2027, 1, 3, 8, 0, 0});
+  BarcodeDialog d = newDialog();
+  d.sources = sources;
+  BarcodeDataDialog data = d.dataDialog();
+  EXPECT_EQ(gbkToUtf8Lossy(BarcodeDataDialog::kindText(4)), "外部数据");
+  Script script;
+  script.text = [](TextSegmentDialog& t) {
+    t.text = "SN";
+    return true;
+  };
+  data.kindChosen(0, 1);
+  data.pressRow(0, script, clock);
+  data.kindChosen(1, 4);
+  script.external = pickSource(-1, 0);  // more than one element: none chosen for the operator
+  data.pressRow(1, script, clock);
+  d.dataAccepted(data);
+  EXPECT_EQ(d.data, "SNtrace");
+  CText barcode, caption;
+  d.store(barcode, caption);
+  EXPECT_EQ(caption.partKindOf(1), PartKind::External);
+  EXPECT_EQ(externalPartSource(caption, 1, list), 1);
+  ASSERT_TRUE(fillExternalParts(caption, list));
+
+  // Edited again: the part's dialog opens on its element, and another column is taken.
+  BarcodeDialog again;
+  again.open(barcode, caption, DialogUse::Edit);
+  again.sources = sources;
+  const auto rows = again.partRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(gbkToUtf8Lossy(rows[1].kind), "外部数据");
+  EXPECT_EQ(gbkToUtf8Lossy(rows[1].format), "代码池：trace");
+  script.external = pickSource(0, 2);
+  again.editPart(1, script, clock);
+  EXPECT_EQ(again.data, "SNQ");
+  again.store(barcode, caption);
+  EXPECT_EQ(externalPartSource(caption, 1, list), 4);
+
+  // The element is gone: the list says so, and the part's dialog opens on nothing.
+  again.sources.pop_back();
+  EXPECT_EQ(gbkToUtf8Lossy(again.partRows()[1].format), "表格文件：D:\\数据.xls，第30列（标签上已没有这个外部数据元素）");
+  script.external = pickSource(-1, -1);
+  again.editPart(1, script, clock);
+  EXPECT_EQ(again.data, "SNQ");  // cancelled, as nothing was chosen
+
+  // A label with one element offers it; a label with none gets the dialog with no entries (its
+  // window says why) and the row stays as it was.
+  BarcodeDataDialog one(BarcodeSegments{}, {sources[0]});
+  one.kindChosen(2, 4);
+  script.external = pickSource(0, 0);
+  one.pressRow(2, script, clock);
+  EXPECT_EQ(one.rows[2].suffix, "pool:trace");
+  EXPECT_EQ(one.rows[2].value, 1);
+  BarcodeDataDialog none;
+  none.kindChosen(0, 4);
+  script.external = [](ExternalPartDialog& d) {
+    EXPECT_TRUE(d.sources.empty());
+    return false;
+  };
+  none.pressRow(0, script, clock);
+  EXPECT_EQ(none.rows[0].kind, 0);
+  EXPECT_NE(gbkToUtf8Lossy(ExternalPartDialog::emptyNote()).find("标签上没有外部数据元素"), std::string::npos);
+}
+
+TEST(BarcodeDialog, ARefusalOfAnExternalPartSaysWhatItEncoded) {
+  RecordingUi ui;
+  Renderer r(ui);
+  r.setBarvel(&library());
+  BarcodeDialog d = newDialog();
+  d.symbology = 14;  // EAN-13: a pool's codes may be one, the pool's name as the element shows it is not
+  d.segments[0] = {BarcodeDataDialog::kKindExternal, "trace"};
+  d.segments[0].suffix = "pool:trace";
+  d.data = "trace";
+  EXPECT_EQ(d.preview(r, ui, false), BarcodeDialog::Preview::BadData);
+  EXPECT_NE(gbkToUtf8Lossy(d.refusal()).find("（外部数据部分按它的元素现在显示的内容编码）"), std::string::npos);
+  EXPECT_FALSE(d.ok(ui));
+  d.segments[0].kind = 1;
+  EXPECT_EQ(d.preview(r, ui, false), BarcodeDialog::Preview::BadData);
+  EXPECT_EQ(gbkToUtf8Lossy(d.refusal()).find("外部数据"), std::string::npos);
 }
 
 }  // namespace

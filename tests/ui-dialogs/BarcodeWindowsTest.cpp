@@ -1,6 +1,9 @@
 // The barcode dialogs through QtPropertyDialogs, as the editing flows open them: the data built in
-// the data-type and segment windows, the preview drawn by the real library, refusals, OK.
+// the data-type and segment windows, the preview drawn by the real library, refusals, OK; a part
+// that takes a code pool's element, decoded from the printed dots.
 #include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +14,14 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/PreparePrint.h"
+#include "print/PrintData.h"
 #include "render/Barvel.h"
+#include "render/Compose.h"
 #include "render/Renderer.h"
+#include "store/PeekedCodes.h"
+#include "tests/support/Decode.h"
+#include "tests/support/Labels.h"
 #include "ui/dialogs/BarcodeWindows.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/QtPropertyDialogs.h"
@@ -211,6 +220,101 @@ TEST_F(BarcodeWindows, ACounterSetBackAsksFirst) {
   EXPECT_TRUE(keptOpen);
   EXPECT_EQ(caption.partValue[0], 1);
   EXPECT_EQ(barcode.text, "000001");
+}
+
+// A pool's element chosen as a caption part in the windows: the printed dots of the barcode scan as
+// the code the pool hands out next. A label without external-data elements says so instead.
+TEST_F(BarcodeWindows, ACaptionPartTakesAPoolsElementAndPrintsItsNextCode) {
+  const LabelGeometry g;
+  PrintOptions o;
+  o.editWidthMm = 65;
+  const auto p = printGeometry(o, g);
+  ASSERT_TRUE(p);
+  renderer.setDotRows(dotRowGrid(o, g));
+  const int32_t x = test::kAreaOrigin + 40, y = test::kAreaOrigin + 10;
+  ElementList list;
+  list.push_back(test::textElement(renderer, kKindExternal, "trace ", x + 200, y, -12));
+  list.back()->filePath = "pool:trace";
+  list.back()->column() = 1;
+  list.push_back(test::externalElement(renderer, gbk("/data/批号.xls"), "Sheet1", 2, 1, 9, x + 200, y + 40));
+  QtPropertyDialogs dialogs(nullptr, ui, renderer, clock);
+  const ElementList* label = &list;
+  dialogs.setLabel([&label] { return label; });
+  auto caption = test::textElement(renderer, kKindCaption, "", x, y + 60, -12);
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  QStringList listed;
+  whenModal([&](QWidget* w) {
+    test::choose(control<QComboBox>(w, "条码类型"), 23);  // Code 128, automatic
+    whenModal([&](QWidget* data) {
+      test::choose(control<QComboBox>(data, "数据类型 1"), 4);
+      EXPECT_EQ(control<QComboBox>(data, "数据类型 1")->currentText(), "外部数据");
+      whenModal([&](QWidget* chooser) {
+        EXPECT_EQ(chooser->windowTitle(), "外部数据元素");
+        auto* elements = control<QListWidget>(chooser, "元素列表");
+        for (int i = 0; i < elements->count(); ++i) listed << elements->item(i)->text();
+        EXPECT_FALSE(control<QPushButton>(chooser, "确定")->isEnabled());
+        elements->setCurrentRow(0);
+        QTest::mouseClick(control<QPushButton>(chooser, "确定"), Qt::LeftButton);
+      });
+      QTest::mouseClick(control<QPushButton>(data, "属性 1"), Qt::LeftButton);
+      EXPECT_EQ(control<QLineEdit>(data, "数据 1")->text(), "trace");
+      QTest::mouseClick(control<QPushButton>(data, "确定"), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(w, "数据格式"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w, "条码数据")->text(), "trace");
+    QTest::mouseClick(control<QPushButton>(w, "确定"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(dialogs.barcode(*bar, *caption, DialogUse::Create));
+  EXPECT_EQ(listed, (QStringList{"代码池：trace", "表格文件：/data/批号.xls，表单：Sheet1，第2列（B）"}));
+
+  // Printed as the label: the code element, the caption, the barcode drawn from it.
+  bar->filePath = kBarcodeFileName;
+  bar->rect = {x, y, x, y};
+  list.push_back(std::move(caption));
+  list.push_back(std::move(bar));
+  list.erase(list.begin() + 1);  // the workbook's element is no part of this print
+  PeekedCodes pool([](const std::string& name, int count) -> std::optional<std::vector<std::string>> {
+    EXPECT_EQ(name, "trace");
+    std::vector<std::string> codes{"TRACE0042", "TRACE0043"};
+    codes.resize(std::min<std::size_t>(codes.size(), static_cast<std::size_t>(count)));
+    return codes;
+  });
+  PrintPreparer preparer(renderer, clock, ui);
+  preparer.setCodeSource(&pool);
+  ASSERT_TRUE(preparer.prepare(list).made()) << (ui.messages.empty() ? "" : gbkToUtf8Lossy(ui.messages[0].text));
+  DotBuffer dots;
+  PrintComposer().compose(list, o, g, *p, dots);
+  ColorBitmap printed(p->columns, 128, kColorWhite);
+  for (int32_t row = 0; row < 128; ++row)
+    for (int32_t column = 0; column < p->columns; ++column)
+      if (dots.at(row, column)) printed.set(column, row, kColorBlack);
+  EXPECT_EQ(test::decode(printed), "TRACE0042");
+
+  // No external-data element on the label: the part's window says so and offers nothing.
+  ElementList bare;
+  label = &bare;
+  QString note;
+  whenModal([&](QWidget* w) {
+    whenModal([&](QWidget* data) {
+      test::choose(control<QComboBox>(data, "数据类型 1"), 4);
+      whenModal([&](QWidget* chooser) {
+        note = control<QLabel>(chooser, "没有外部数据元素")->text();
+        EXPECT_TRUE(chooser->findChildren<QListWidget*>().isEmpty());
+        EXPECT_FALSE(control<QPushButton>(chooser, "确定")->isEnabled());
+        QTest::mouseClick(control<QPushButton>(chooser, "退出"), Qt::LeftButton);
+      });
+      QTest::mouseClick(control<QPushButton>(data, "属性 1"), Qt::LeftButton);
+      EXPECT_EQ(control<QComboBox>(data, "数据类型 1")->currentText(), "外部数据");
+      EXPECT_EQ(control<QLineEdit>(data, "数据 1")->text(), "");
+      QTest::mouseClick(control<QPushButton>(data, "退出"), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(w, "数据格式"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "退出"), Qt::LeftButton);
+  });
+  CText other, otherCaption;
+  EXPECT_FALSE(dialogs.barcode(other, otherCaption, DialogUse::Create));
+  EXPECT_TRUE(note.startsWith(QStringLiteral("标签上没有外部数据元素。")));
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(Windows, EveryWindowIsNamedAsItReads) {
   checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), "时间");
   BarcodeDataDialog data;
   checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), "条码数据类型");
+  ExternalPartDialog part{{{"pool:trace", "", 1, "trace"}}, 0};
+  checkWindow(std::make_unique<ExternalPartWindow>(services, part).get(), "外部数据元素");
+  ExternalPartDialog noPart;
+  checkWindow(std::make_unique<ExternalPartWindow>(services, noPart).get(), "外部数据元素");
   BarcodeDialog barcode;
   barcode.open(e, e, DialogUse::Create);
   checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), "条码属性编辑框");

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -60,11 +61,45 @@ DateSegmentWindow::DateSegmentWindow(DialogServices&, DateSegmentDialog& d, QWid
   addButtons(this, layout);
 }
 
+ExternalPartWindow::ExternalPartWindow(DialogServices&, ExternalPartDialog& d, QWidget* parent) : QDialog(parent) {
+  setUpDialog(this, QStringLiteral("外部数据元素"));
+  auto* layout = new QVBoxLayout(this);
+  const FootButtons b = addFootButtons(this, layout, QString(), QStringLiteral("退出"));
+  QObject::connect(b.cancel, &QPushButton::clicked, this, &QDialog::reject);
+  if (d.sources.empty()) {
+    auto* note = named(new QLabel(fromGbk(ExternalPartDialog::emptyNote()), this), QStringLiteral("没有外部数据元素"));
+    note->setWordWrap(true);
+    note->setMinimumWidth(320);
+    layout->insertWidget(0, note);
+    b.ok->setEnabled(false);
+    return;
+  }
+  // Each entry says what the element reads: the part takes what that element prints.
+  auto* label = new QLabel(QStringLiteral("元素列表"), this);
+  auto* list = named(new QListWidget(this), QStringLiteral("元素列表"));
+  label->setBuddy(list);
+  for (const ExternalSource& source : d.sources) list->addItem(fromGbk(source.caption()));
+  list->setMinimumWidth(360);
+  list->setCurrentRow(d.chosen);
+  layout->insertWidget(0, label);
+  layout->insertWidget(1, list);
+  b.ok->setEnabled(d.chosen >= 0);
+  connect(list, &QListWidget::currentRowChanged, this, [&d, ok = b.ok](int row) {
+    d.chosen = row;
+    ok->setEnabled(row >= 0);
+  });
+  connect(list, &QListWidget::itemActivated, this, &QDialog::accept);
+  connect(b.ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
 bool QtSegmentRunner::runText(TextSegmentDialog& d) { return TextSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted; }
 bool QtSegmentRunner::runCounter(CounterSegmentDialog& d) {
   return CounterSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted;
 }
 bool QtSegmentRunner::runDate(DateSegmentDialog& d) { return DateSegmentWindow(s_, d, parent_).exec() == QDialog::Accepted; }
+bool QtSegmentRunner::runExternal(ExternalPartDialog& d) {
+  return ExternalPartWindow(s_, d, parent_).exec() == QDialog::Accepted;
+}
 
 BarcodeDataWindow::BarcodeDataWindow(DialogServices& s, BarcodeDataDialog& d, QWidget* parent)
     : QDialog(parent), s_(s), d_(d) {

@@ -1,6 +1,6 @@
 #pragma once
 // The windows of the barcode dialogs: "条码属性编辑框", "条码数据类型" and the segment dialogs "文本",
-// "流水号" and "时间". Each shows and edits its dialog's logic object.
+// "流水号", "时间" and "外部数据". Each shows and edits its dialog's logic object.
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QListWidget;
 class QSpinBox;
 class QTreeWidget;
 class QLineEdit;
@@ -40,6 +41,13 @@ class DateSegmentWindow : public QDialog {
   DateSegmentWindow(DialogServices& s, DateSegmentDialog& d, QWidget* parent = nullptr);
 };
 
+// The label's external-data elements to choose from, or the note that there are none.
+class ExternalPartWindow : public QDialog {
+  Q_OBJECT
+ public:
+  ExternalPartWindow(DialogServices& s, ExternalPartDialog& d, QWidget* parent = nullptr);
+};
+
 // Runs the segment windows modally over `parent`.
 class QtSegmentRunner : public SegmentDialogRunner {
  public:
@@ -47,6 +55,7 @@ class QtSegmentRunner : public SegmentDialogRunner {
   bool runText(TextSegmentDialog& d) override;
   bool runCounter(CounterSegmentDialog& d) override;
   bool runDate(DateSegmentDialog& d) override;
+  bool runExternal(ExternalPartDialog& d) override;
 
  private:
   DialogServices& s_;

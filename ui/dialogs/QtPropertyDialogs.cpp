@@ -63,6 +63,8 @@ bool QtPropertyDialogs::measure(CText& e, DialogUse use) {
 bool QtPropertyDialogs::barcode(CText& barcode, CText& caption, DialogUse use) {
   BarcodeDialog d;
   d.open(barcode, caption, use);
+  if (label_)
+    if (const ElementList* list = label_()) d.sources = externalSources(*list);
   DialogServices s = services();
   BarcodeWindow w(s, d, parent_);
   if (w.exec() != QDialog::Accepted) return false;

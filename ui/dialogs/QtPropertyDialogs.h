@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/PropertyDialogs.h"
+#include "model/CMarquillDoc.h"
 #include "ui/dialogs/Choosers.h"
 #include "ui/dialogs/DialogServices.h"
 
@@ -43,6 +44,9 @@ class QtPropertyDialogs : public PropertyDialogs {
   void setFontChooser(FontChooser* fonts);
   // The ports of the document's heads, which the measure dialog refuses for an instrument.
   void setHeadPorts(std::function<std::vector<int32_t>()> ports) { headPorts_ = std::move(ports); }
+  // The label's elements, whose external-data elements a barcode's caption part can take (null:
+  // none).
+  void setLabel(std::function<const ElementList*()> label) { label_ = std::move(label); }
 
  private:
   DialogServices services();
@@ -57,6 +61,7 @@ class QtPropertyDialogs : public PropertyDialogs {
   FontChooser* fonts_;
   int32_t sheetRowCount_ = 0;
   std::function<std::vector<int32_t>()> headPorts_;
+  std::function<const ElementList*()> label_;
 };
 
 }  // namespace mq
