@@ -29,7 +29,7 @@ wait_for("the window to go after stop", lambda: window(app, "喷印") is None an
 end = time.time() + 10
 while time.time() < end:
     box = window(app, "提示")
-    button = box and find(box, "不保留", ("push button",))
+    button = box and (find(box, "不写进文档", ("push button",)) or find(box, "不保留", ("push button",)))
     if button:
         press(button)
         wait_for("the question to go", lambda: window(app, "提示") is None)
