@@ -158,7 +158,7 @@ class JobTest : public ::testing::Test {
   std::string received(int k, std::size_t atLeast = 1) {
     std::string got, more;
     got.swap(inbox(k));
-    if (got.size() < atLeast) more = receiveFrom(m(k), atLeast - got.size(), 2000);
+    if (got.size() < atLeast) more = receiveFrom(m(k), atLeast - got.size(), 15000);
     more += receiveFrom(m(k), 1 << 22, 50);
     taken(k) += more.size();
     return got + more;

@@ -422,8 +422,11 @@ TEST(RecordedJobWindow, ThePreviewIsTheNextPrintAfterAStopAKeepAndADeclineAndARe
   std::set<std::string> printed;
   const auto rows = store->report({});
   ASSERT_TRUE(rows);
-  for (const auto& row : *rows)
-    if (row.state == kPrinted) EXPECT_TRUE(printed.insert(row.texts).second) << row.texts << " printed twice";
+  for (const auto& row : *rows) {
+    if (row.state == kPrinted) {
+      EXPECT_TRUE(printed.insert(row.texts).second) << row.texts << " printed twice";
+    }
+  }
   EXPECT_GE(printed.size(), 4u);
 }
 

@@ -10,6 +10,12 @@
 
 #include "ui/dialogs/Accessibility.h"
 
+// fontconfig, under the toolkit's font database, keeps some of its blocks by offset: the leak
+// checker of the sanitizer build reads them as lost, depending on which faces a test asked for.
+extern "C" inline __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace mq::test {
 
 // Runs every test. A window that a failed test leaves waiting ends the run after `alarmSeconds`
