@@ -114,7 +114,16 @@ TEST_F(StoreCli, KilledAtAnyMomentTheNextRunPrintsNoValueTwiceAndListsEveryGapAs
   auto last = test::cli("print " + hd + " --prints 5 --store " + store(), env(sim));
   ASSERT_EQ(last.status, 0) << last.out;
   EXPECT_NE(last.out.find("uncertain"), std::string::npos) << last.out;
-  EXPECT_EQ(sim.stop(), 0);
+  // A kill in the middle of a frame leaves the machine the part that had left, which it drops when
+  // the line closes or falls quiet: whether a kill lands there is the machine's timing. Any other
+  // rejected frame is a fault.
+  const int simStatus = sim.stop();
+  const auto rejected = sim.events("reject");
+  for (const Json& e : rejected) {
+    const std::string why = e.value("reason", "");
+    EXPECT_TRUE(why.rfind("the line closed after", 0) == 0 || why.rfind("incomplete ", 0) == 0) << e.dump();
+  }
+  EXPECT_EQ(simStatus, rejected.empty() ? 0 : 3);
   // A machine that got no new data in time prints the last again: that would be the line's
   // fault, not the record's, and would make the check below mean nothing.
   int stale = 0;
