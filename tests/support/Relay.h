@@ -4,11 +4,14 @@
 // network that stopped answering, and let it go again (SIGCONT).
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -33,9 +36,9 @@ class PostgresRelay {
       ::_exit(127);
     }
     if (pid_ > 0) ::setpgid(pid_, pid_);
-    // Ready when its socket is there.
+    // Ready when it takes a connection: its socket file is there from its bind, before it listens.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(dir_ + "/.s.PGSQL.5432") && std::chrono::steady_clock::now() < end)
+    while (!accepts() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~PostgresRelay() {
@@ -51,6 +54,19 @@ class PostgresRelay {
   PostgresRelay& operator=(const PostgresRelay&) = delete;
 
   bool ok() const { return pid_ > 0 && std::filesystem::exists(dir_ + "/.s.PGSQL.5432"); }
+  // A connection to the relay's socket is taken (and closed again at once).
+  bool accepts() const {
+    const std::string path = dir_ + "/.s.PGSQL.5432";
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) return false;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return taken;
+  }
   static std::string missing() { return std::system("command -v socat >/dev/null 2>&1") == 0 ? "" : "socat is not installed"; }
   std::string url(const std::string& db) const { return "postgresql:///" + db + "?host=" + dir_ + "&user=marquill"; }
   // Every relay process stops where it is: what is sent stays in its buffers, nothing answers.
