@@ -13,18 +13,8 @@ int daysIn(int64_t y, int m) {
   return m == 2 && leap(y) ? 29 : days[m - 1];
 }
 
-// Days from 1970-01-01 to the date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 int64_t asUtc(const LocalDateTime& t) {
-  return daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  return daysFromCivil(t.year, static_cast<int32_t>(t.month), static_cast<int32_t>(t.day)) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 // The instant of a local time in this machine's zone.
@@ -140,19 +130,11 @@ std::string utcRecordText(int64_t instant) {
     rest += 86400;
     --days;
   }
-  // Civil date of a day number (the inverse of daysFromCivil).
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t y = yoe + era * 400 + (m <= 2);
+  int64_t y = 0;
+  int32_t m = 0, d = 0;
+  civilFromDays(days, y, m, d);
   char s[64];
-  std::snprintf(s, sizeof s, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
+  std::snprintf(s, sizeof s, "%04lld-%02d-%02d %02lld:%02lld:%02lld", static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600),
                 static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
   return s;
 }
