@@ -7,6 +7,7 @@
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/Utf8.h"
 
 namespace mq {
 namespace {
@@ -57,28 +58,6 @@ std::optional<std::string> fromUtf16(std::string_view b, bool bigEndian, std::st
     appendUtf8(out, cp);
   }
   return out;
-}
-
-// The length of the UTF-8 character at `s[i]`, or 0 when the bytes there are not one.
-std::size_t utf8Length(std::string_view s, std::size_t i, uint32_t* cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  }
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (c >= 0xF5) n = 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  uint32_t v = c & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return 0;
-    v = v << 6 | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return n;
 }
 
 std::string_view trimmed(std::string_view s) {
