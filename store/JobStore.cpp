@@ -27,6 +27,7 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "platform/Ini.h"
+#include "platform/Utf8.h"
 #include "store/JobState.h"
 #include "store/Migrations.h"
 #include "store/RecordTime.h"
@@ -171,6 +172,46 @@ bool makeFolders(const std::filesystem::path& dir, std::string* why) {
   return true;
 }
 
+// PostgreSQL keeps text as UTF-8 and refuses other bytes, but a file's name is bytes (one made
+// under a GBK locale is not UTF-8). Such a name is kept marked: a leading \x01, then its bytes with
+// every one that is not part of UTF-8 text, and every '%' and \x01, as %XX. A valid name is kept as
+// it is, so stores written before read the same; one that would start with the mark is marked too.
+constexpr char kMarked = '\x01';
+
+std::string storedName(const std::string& name) {
+  if (isUtf8(name) && (name.empty() || name[0] != kMarked)) return name;
+  std::string out(1, kMarked);
+  char hex[4];
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t n = utf8Length(name, i);
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (n == 0 || c == '%' || c == static_cast<unsigned char>(kMarked)) {
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+      ++i;
+    } else {
+      out.append(name, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string givenName(const std::string& stored) {
+  if (stored.empty() || stored[0] != kMarked) return stored;
+  std::string out;
+  for (std::size_t i = 1; i < stored.size(); ++i) {
+    if (stored[i] == '%' && i + 2 < stored.size() && std::isxdigit(static_cast<unsigned char>(stored[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(stored[i + 2]))) {
+      out += static_cast<char>(std::stoi(stored.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += stored[i];
+    }
+  }
+  return out;
+}
+
 class SociStore final : public JobStore {
  public:
   explicit SociStore(StoreUrl url) : url_(std::move(url)) {}
@@ -237,9 +278,11 @@ class SociStore final : public JobStore {
     return v;
   }
 
-  std::optional<std::string> labelFor(const std::string& id, const std::vector<std::string>& names,
-                                      const std::string& newId) override {
-    std::string label = id;
+  std::optional<std::string> labelFor(const std::string& givenId, const std::vector<std::string>& givenNames,
+                                      const std::string& givenNewId) override {
+    const std::vector<std::string> names = in(givenNames);
+    const std::string newId = in(givenNewId);
+    std::string label = in(givenId);
     if (!transaction([&] {
           if (label.empty()) {
             for (const auto& n : names) {
@@ -267,11 +310,12 @@ class SociStore final : public JobStore {
                 use(n), use(label);
         }))
       return std::nullopt;
-    return label;
+    return out(label);
   }
 
-  std::optional<std::string> knownLabel(const std::string& id, const std::vector<std::string>& names) override {
+  std::optional<std::string> knownLabel(const std::string& id, const std::vector<std::string>& givenNames) override {
     if (!id.empty()) return id;
+    const std::vector<std::string> names = in(givenNames);
     std::string label;
     if (!guarded([&] {
           for (const auto& n : names) {
@@ -284,10 +328,14 @@ class SociStore final : public JobStore {
           }
         }))
       return std::nullopt;
-    return label;
+    return out(label);
   }
 
-  std::optional<RunStart> beginRun(const RunRequest& q) override {
+  std::optional<RunStart> beginRun(const RunRequest& given) override {
+    RunRequest q = given;
+    q.station = in(q.station);
+    q.label = in(q.label);
+    q.document = in(q.document);
     RunStart r;
     if (!transaction([&] {
           for (ll id : lostRuns()) closeRun(id, "lost", q.time);
@@ -297,7 +345,7 @@ class SociStore final : public JobStore {
             sql_ << "SELECT station, started FROM runs WHERE label = :l AND ended IS NULL ORDER BY id LIMIT 1",
                 use(q.label), into(station), into(since);
             if (sql_.got_data()) {
-              r.heldBy = station;
+              r.heldBy = out(station);
               r.heldSince = since;
               return;
             }
@@ -319,7 +367,8 @@ class SociStore final : public JobStore {
 
   std::optional<RunStart> nextStart(const std::string& label, const std::string& state, StartFrom from) override {
     RunStart r;
-    if (!guarded([&] { startOf(label, state, from, false, {}, r); })) return std::nullopt;
+    const std::string key = in(label);
+    if (!guarded([&] { startOf(key, state, from, false, {}, r); })) return std::nullopt;
     return r;
   }
 
@@ -526,7 +575,10 @@ class SociStore final : public JobStore {
     return names;
   }
 
-  std::optional<std::vector<ReportRow>> report(const ReportFilter& f) override {
+  std::optional<std::vector<ReportRow>> report(const ReportFilter& given) override {
+    ReportFilter f = given;
+    f.document = in(f.document);
+    f.label = in(f.label);
     std::vector<ReportRow> rows;
     if (!guarded([&] {
           ReportRow row;
@@ -566,6 +618,8 @@ class SociStore final : public JobStore {
             printId = r.id;
             codes.execute();
             while (codes.fetch()) r.codes.push_back(code);
+            r.station = out(r.station);
+            r.document = out(r.document);
           }
         }))
       return std::nullopt;
@@ -596,7 +650,8 @@ class SociStore final : public JobStore {
   std::optional<std::string> documentState(const std::string& document) override {
     std::string state;
     soci::indicator ind = soci::i_null;
-    if (!guarded([&] { sql_ << "SELECT state FROM documents WHERE document = :d", into(state, ind), use(document); }))
+    const std::string key = in(document);
+    if (!guarded([&] { sql_ << "SELECT state FROM documents WHERE document = :d", into(state, ind), use(key); }))
       return std::nullopt;
     if (ind != soci::i_ok) state.clear();
     return state;
@@ -604,18 +659,28 @@ class SociStore final : public JobStore {
 
   bool startTaken(const std::string& label, const std::string& origin, const std::string& start,
                   const std::string& time) override {
+    const std::string key = in(label);
     return transaction([&] {
       sql_ << "UPDATE documents SET origin = :o, state = :s, updated = :t WHERE document = :d", use(origin), use(start),
-          use(time), use(label);
+          use(time), use(key);
     });
   }
 
   bool documentSaved(const std::string& document, const std::string& state) override {
-    return transaction([&] { sql_ << "UPDATE documents SET origin = :s WHERE document = :d", use(state), use(document); });
+    const std::string key = in(document);
+    return transaction([&] { sql_ << "UPDATE documents SET origin = :s WHERE document = :d", use(state), use(key); });
   }
 
  private:
   bool isPostgres() const { return url_.kind == StoreUrl::Kind::Postgresql; }
+  // Names and stations as the back end keeps them, and back (SQLite keeps bytes as given).
+  std::string in(const std::string& name) const { return isPostgres() ? storedName(name) : name; }
+  std::vector<std::string> in(const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (const auto& n : names) out.push_back(in(n));
+    return out;
+  }
+  std::string out(const std::string& name) const { return isPostgres() ? givenName(name) : name; }
 
   // The repeats the filter takes, each as an uncertain row right after its print's (or at the end
   // when that print is not listed), carrying the repeated print's texts and codes.

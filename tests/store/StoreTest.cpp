@@ -102,6 +102,33 @@ TEST_P(StoreTest, PrintsAreSentThenPrintedAndTheUnconfirmedBecomeUncertainWhenTh
   EXPECT_TRUE(s->report(f)->empty());
 }
 
+// A file's name is bytes: one made under a GBK locale is not UTF-8, and both back ends keep it as
+// given, find it again, and report it as it was.
+TEST_P(StoreTest, ADocumentNameThatIsNotUtf8IsKeptByteForByte) {
+  auto s = open(newUrl());
+  ASSERT_TRUE(s);
+  const std::string gbk = "/labels/\xB2\xE2\xCA\xD4.hd";  // 测试 in GBK
+  const std::string marked = std::string("\x01") + "%41.hd";  // a valid name that looks escaped
+  for (const std::string& name : {gbk, marked}) {
+    SCOPED_TRACE(name);
+    const std::string id(32, name == gbk ? 'd' : 'e');
+    EXPECT_EQ(*s->labelFor("", {"path:" + name}, id), id) << s->error();
+    EXPECT_EQ(*s->knownLabel("", {"path:" + name}), id);
+    // Known by its name alone, the name is its label too.
+    auto run = s->beginRun("line1", name, counterAt(1), "2026-03-01 08:00:00");
+    ASSERT_TRUE(run) << s->error();
+    ASSERT_TRUE(s->commitSent(run->run, 1, "2026-03-01 08:00:01", R"([{"text":"A"}])", counterAt(2), {})) << s->error();
+    ASSERT_TRUE(s->endRun(run->run, "finished", "2026-03-01 08:00:02"));
+    EXPECT_EQ(*s->documentState(name), counterAt(2));
+    ReportFilter f;
+    f.document = name;
+    auto rows = s->report(f);
+    ASSERT_TRUE(rows) << s->error();
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].document, name);
+  }
+}
+
 // Prints the machines held unprinted when they stopped give their values back: their codes are
 // free again, the document's values are those before them, and the run's end leaves them withdrawn.
 TEST_P(StoreTest, WithdrawnPrintsGiveTheirCodesAndValuesToTheNextRun) {
