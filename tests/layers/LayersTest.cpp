@@ -38,6 +38,7 @@ const std::map<std::string, Folders>& layers() {
       {"app", {"render"}},
       {"editor", {"print", "fontlib"}},
       {"ui", {"editor", "store", "app"}},
+      {"station", {"store", "app"}},
       {"tools/common", {}},
   };
   return table;
