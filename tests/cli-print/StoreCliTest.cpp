@@ -239,6 +239,12 @@ TEST_F(StoreCli, DataThatStopsComingIsRecordedAsRepeatsAndTwoInARowStopTheRun) {
     EXPECT_GE(times[value], 2) << "a repeat of a value the machine printed once: " << line;
   }
   EXPECT_GE(repeats, 2) << out;
+  // The report names each repeat's machine and the print that was due, as the run's end did.
+  const auto report = test::cli("report --json --state uncertain --document " + hd + " --store " + store());
+  int listed = 0;
+  for (std::size_t at = 0; (at = report.out.find("\"repeat\":{\"machine\":1,\"due\":", at)) != std::string::npos; ++at)
+    ++listed;
+  EXPECT_EQ(listed, repeats) << report.out;
 }
 
 TEST_F(StoreCli, HangUpInterruptTerminateAndAClosedOutputEachEndARunAsStop) {

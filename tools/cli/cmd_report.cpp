@@ -98,14 +98,20 @@ Registrar reg([](CLI::App& app) {
                                  {"print", r.number},      {"state", r.state},     {"machines", r.machines},
                                  {"run", r.run},           {"id", r.id},           {"codes", r.codes},
                                  {"texts", nlohmann::json::parse(r.texts, nullptr, false)}};
+        // A repeat: a product that carries print `print` again, made by one machine where print
+        // `due` was due.
+        if (r.due > 0) o["repeat"] = {{"machine", r.machine}, {"due", r.due}};
         std::printf("%s\n", jsonText(o).c_str());
       } else if (*csv) {
         std::printf("%s,%s,%s,%d,%s,%d,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
                     csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines, csvField(codes).c_str(),
                     csvField(textLine(r.texts)).c_str());
       } else {
-        std::printf("%s  %s  %s  #%d  %s  machines %d  %s  (id %lld)\n", r.time.c_str(), r.station.c_str(),
-                    r.document.c_str(), r.number, r.state.c_str(), r.machines, textLine(r.texts).c_str(),
+        const std::string repeat = r.due > 0 ? "  machine " + std::to_string(r.machine) + " printed it again where #" +
+                                                   std::to_string(r.due) + " was due"
+                                             : std::string();
+        std::printf("%s  %s  %s  #%d  %s%s  machines %d  %s  (id %lld)\n", r.time.c_str(), r.station.c_str(),
+                    r.document.c_str(), r.number, r.state.c_str(), repeat.c_str(), r.machines, textLine(r.texts).c_str(),
                     static_cast<long long>(r.id));
       }
     }
