@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "tests/support/EventLoopContract.h"
 
 namespace mq {
 namespace {
 
 using namespace std::chrono_literals;
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PollEventLoop, EventLoopContract, PollEventLoop);
 
 // A loop on a hand-driven clock, and a log of what ran at which (loop) time in ms.
 struct ManualLoop : ::testing::Test {
