@@ -672,7 +672,12 @@ const char* portStateName(PortState state) {
   return "?";
 }
 
-std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last) {
+namespace {
+
+// The ports of [first, last] that the map names, in order: a TCP line as it stands, a device as
+// `look` finds it (nothing when it is no port to list).
+template <class Look>
+std::vector<PortInfo> eachMappedPort(const PortMap& map, int32_t first, int32_t last, Look look) {
   std::vector<PortInfo> out;
   first = std::max(first, PortMap::kFirstPort);
   last = std::min(last, PortMap::kLastPort);
@@ -683,8 +688,17 @@ std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last)
       out.push_back({n, *device, tcpLineHeldElsewhere(*line) ? PortState::InUse : PortState::Network, {}});
       continue;
     }
+    if (auto port = look(n, *device)) out.push_back(std::move(*port));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last) {
+  return eachMappedPort(map, first, last, [](int32_t n, const std::string& device) -> std::optional<PortInfo> {
     int err = 0;
-    int fd = openSerialDevice(*device, &err);
+    int fd = openSerialDevice(device, &err);
     PortState state;
     if (fd >= 0) {
       closeSerialDevice(fd);
@@ -694,51 +708,40 @@ std::vector<PortInfo> listPorts(const PortMap& map, int32_t first, int32_t last)
     } else if (err == EACCES || err == EPERM) {
       // The port exists but this user may not open it: usually a missing "dialout" membership.
       // A port node without hardware says so in sysfs ("type" 0), readable by everyone.
-      const std::string real = realPath(*device);
+      const std::string real = realPath(device);
       auto type = readFile("/sys/class/tty/" + real.substr(real.rfind('/') + 1) + "/type", 32);
-      if (type && std::strtol(type->c_str(), nullptr, 10) == 0) continue;
+      if (type && std::strtol(type->c_str(), nullptr, 10) == 0) return std::nullopt;
       state = PortState::NoPermission;
     } else {
-      continue;
+      return std::nullopt;
     }
-    out.push_back({n, *device, state, processesWithOpen(realPath(*device))});
-  }
-  return out;
+    return PortInfo{n, device, state, processesWithOpen(realPath(device))};
+  });
 }
 
 std::vector<PortInfo> lookAtPorts(const PortMap& map, int32_t first, int32_t last) {
-  std::vector<PortInfo> out;
-  first = std::max(first, PortMap::kFirstPort);
-  last = std::min(last, PortMap::kLastPort);
-  for (int32_t n = first; n <= last; ++n) {
-    auto device = map.device(n);
-    if (!device) continue;
-    if (auto line = parseTcpLine(*device)) {
-      out.push_back({n, *device, tcpLineHeldElsewhere(*line) ? PortState::InUse : PortState::Network, {}});
-      continue;
-    }
+  return eachMappedPort(map, first, last, [](int32_t n, const std::string& device) -> std::optional<PortInfo> {
     struct stat st {};
-    if (::stat(device->c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
-    const std::string real = realPath(*device);
+    if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return std::nullopt;
+    const std::string real = realPath(device);
     // The kernel's entry of the device: a tty's lies under .../tty/NAME. Pseudo-terminals
     // (majors 136 to 143) have none.
     const std::string entry =
         "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
     if (::access(entry.c_str(), F_OK) == 0) {
       const std::string sys = realPath(entry);
-      if (sys.find("/tty/") == std::string::npos) continue;          // not a terminal device
-      if (::access((sys + "/device").c_str(), F_OK) != 0) continue;  // a console, a tty of no port
+      if (sys.find("/tty/") == std::string::npos) return std::nullopt;          // not a terminal device
+      if (::access((sys + "/device").c_str(), F_OK) != 0) return std::nullopt;  // a console, a tty of no port
       auto type = readFile(sys + "/type", 32);
-      if (type && std::strtol(type->c_str(), nullptr, 10) == 0) continue;  // a port node without a UART
+      if (type && std::strtol(type->c_str(), nullptr, 10) == 0) return std::nullopt;  // a port node without a UART
     } else if (major(st.st_rdev) < 136 || major(st.st_rdev) > 143) {
-      continue;
+      return std::nullopt;
     }
     PortState state = PortState::Present;
-    if (lockedByLockFile(lockFileNames(*device, real))) state = PortState::InUse;
-    else if (::access(device->c_str(), R_OK | W_OK) != 0) state = PortState::NoPermission;
-    out.push_back({n, *device, state, processesWithOpen(real)});
-  }
-  return out;
+    if (lockedByLockFile(lockFileNames(device, real))) state = PortState::InUse;
+    else if (::access(device.c_str(), R_OK | W_OK) != 0) state = PortState::NoPermission;
+    return PortInfo{n, device, state, processesWithOpen(real)};
+  });
 }
 
 }  // namespace mq

@@ -308,7 +308,10 @@ std::optional<std::string> readPictureFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error) {
+namespace {
+
+// The picture file's bytes, or nothing with the reason in *error.
+std::optional<std::string> pictureBytes(const std::string& path, BmpError* error) {
   std::optional<std::string> data;
   try {
     data = readPictureFile(path);
@@ -316,25 +319,21 @@ std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error) {
     if (error) *error = BmpError::OutOfMemory;
     return std::nullopt;
   }
-  if (!data) {
-    if (error) *error = BmpError::Unreadable;
-    return std::nullopt;
-  }
+  if (!data && error) *error = BmpError::Unreadable;
+  return data;
+}
+
+}  // namespace
+
+std::optional<ColorBitmap> loadBmp(const std::string& path, BmpError* error) {
+  const auto data = pictureBytes(path, error);
+  if (!data) return std::nullopt;
   return decodeBmp(*data, error);
 }
 
 std::optional<ColorBitmap> loadPicture(const std::string& path, BmpError* error) {
-  std::optional<std::string> data;
-  try {
-    data = readPictureFile(path);
-  } catch (const std::bad_alloc&) {
-    if (error) *error = BmpError::OutOfMemory;
-    return std::nullopt;
-  }
-  if (!data) {
-    if (error) *error = BmpError::Unreadable;
-    return std::nullopt;
-  }
+  const auto data = pictureBytes(path, error);
+  if (!data) return std::nullopt;
   if (!looksLikePng(*data)) return decodeBmp(*data, error);
   std::string why;
   try {
