@@ -139,6 +139,16 @@ void buildExample(CMarquillDoc& doc, Renderer& r) {
   }
 }
 
+// The document holds `elements` on one head, on port 1.
+void oneHeadOnPort1(CMarquillDoc& doc, Renderer& r, std::vector<std::unique_ptr<CText>> elements) {
+  doc.options.headCount = 1;
+  doc.heads[0].port = 1;
+  for (auto& e : elements) {
+    doc.printList.push_back(CText::clone(*e, r));
+    doc.displayList.push_back(std::move(e));
+  }
+}
+
 // A food line's label on one head: a GS1 DataMatrix of the product's GTIN, a serial per print and
 // the expiry six calendar months on, with its caption in the bracketed form beside it.
 void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
@@ -159,12 +169,7 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
-  doc.options.headCount = 1;
-  doc.heads[0].port = 1;
-  for (auto& e : elements) {
-    doc.printList.push_back(CText::clone(*e, r));
-    doc.displayList.push_back(std::move(e));
-  }
+  oneHeadOnPort1(doc, r, std::move(elements));
 }
 
 // One head: the next trace code of pool `pool` for every print, as text and as the Code 128 barcode
@@ -185,12 +190,7 @@ void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
   r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
-  doc.options.headCount = 1;
-  doc.heads[0].port = 1;
-  for (auto& e : elements) {
-    doc.printList.push_back(CText::clone(*e, r));
-    doc.displayList.push_back(std::move(e));
-  }
+  oneHeadOnPort1(doc, r, std::move(elements));
 }
 
 Registrar reg([](CLI::App& app) {
