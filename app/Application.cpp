@@ -9,7 +9,7 @@ Application::Application(Ui& ui, ComConfig config) : ui_(ui), renderer_(ui), doc
 
 bool Application::initInstance(const std::vector<std::string>& args, std::string* error) {
   if (!barvel_.bind(barvelName_))
-    ui_.messageBox(gbk("不能加载条码库 ") + utf8ToGbkLossy(barvelName_) + gbk("，条码将无法绘制。原因：") +
+    ui_.error(gbk("不能加载条码库 ") + utf8ToGbkLossy(barvelName_) + gbk("，条码将无法绘制。原因：") +
                        utf8ToGbkLossy(barvel_.error()),
                    gbk("提示"));
   renderer_.setBarvel(&barvel_);

@@ -84,7 +84,7 @@ bool Editor::print() {
   if (doc_.options.autoUpdate && w > 520) w = 520;
   else if (w > 1040) w = 1040;
   else if (w <= 0) {
-    ui_.messageBox(gbk("没有数据可以喷印"), gbk("提醒"));
+    ui_.warning(gbk("没有数据可以喷印"), gbk("提醒"));
     return false;
   }
   canvas_.quickPanel().reset();

@@ -155,7 +155,7 @@ std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoic
   const std::string caption = gbk("提醒");
   auto onDisk = gbkToUtf8(choice.path);
   if (!onDisk || !fileExists(*onDisk)) {
-    ui_.messageBox(gbk("你选择的文件不存在"), caption);
+    ui_.warning(gbk("你选择的文件不存在"), caption);
     return std::nullopt;
   }
   ExcelReader reader;
@@ -172,7 +172,7 @@ std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoic
   if (!reader.Open(choice.path, choice.sheet) || !reader.OpenSheet(start.letters)) {
     const std::string message = openFailureMessage(reader, choice.sheet);
     reader.Close();
-    ui_.messageBox(message, caption);
+    ui_.warning(message, caption);
     return std::nullopt;
   }
   reader.ReadRow(start.firstRow);
@@ -205,7 +205,7 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
   // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
     if (d->is(ElementKind::External) && poolOfPath(d->filePath).empty()) {
-      ui_.messageBox(gbk("只能加载一个Excel文档"), gbk("提醒"));
+      ui_.warning(gbk("只能加载一个Excel文档"), gbk("提醒"));
       return false;
     }
   ExternalDataChoice choice;
@@ -299,7 +299,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   // A barcode that is not drawn (no library, data refused) would be an invisible element behind
   // its caption: it is not placed.
   if (std::string why; !doc_.renderer().barcodeDrawn(&why)) {
-    ui_.messageBox(gbk("不能放置条码：") + utf8ToGbkLossy(why), gbk("提醒"));
+    ui_.warning(gbk("不能放置条码：") + utf8ToGbkLossy(why), gbk("提醒"));
     return false;
   }
   doc_.changed = 1;
@@ -323,7 +323,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
     reference.rect.right = reference.rect.left + r.width() * 2 / z;
     reference.rect.bottom = reference.rect.top + r.height() * 2 / z;
     if (const std::string why = codeFitRefusal(reference); !why.empty()) {
-      ui_.messageBox(gbk("不能放置条码：") + why, gbk("提醒"));
+      ui_.warning(gbk("不能放置条码：") + why, gbk("提醒"));
       return false;
     }
   }

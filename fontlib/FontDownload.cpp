@@ -58,7 +58,7 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
   refused.outcome = FontTaskResult::Outcome::Refused;
   if (!printJobIdle) {
     refused.message = gbk("设备打印中，请终止设备打印！");
-    ui_.messageBox(refused.message, caption());
+    ui_.warning(refused.message, caption());
     observer_.finished(refused);
     return false;
   }
@@ -87,7 +87,7 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
       const bool inUse = n < PortMap::kFirstPort || n > PortMap::kLastPort || openError == EBUSY;
       refused.message = !denied.empty() ? denied : inUse ? gbk("串口占用！") : why;
       refused.machine = k;
-      ui_.messageBox(refused.message, caption());
+      ui_.warning(refused.message, caption());
       observer_.finished(refused);
       return false;
     }
@@ -262,7 +262,10 @@ void FontDownload::stop(FontTaskResult result, bool tell) {
   state_ = State::Idle;
   library_.clear();
   library_.shrink_to_fit();
-  if (tell) ui_.messageBox(result.message, caption());
+  if (tell) {
+    ui_.message(result.message, caption(),
+                result.outcome == FontTaskResult::Outcome::Failed ? Severity::error : Severity::information);
+  }
   observer_.finished(result);
 }
 

@@ -196,7 +196,7 @@ bool FontGeneration::start(CharType type, std::string_view gbkText, const FontSt
   if (work_) return false;
   auto work = std::make_unique<Work>();
   if (auto why = makePlan(work->plan, type, gbkText, style)) {
-    ui_.messageBox(*why, gbk("提醒"));
+    ui_.warning(*why, gbk("提醒"));
     observer_.finished(refused(*why));
     return false;
   }

@@ -127,7 +127,7 @@ bool SaveFontLibrary(const FontLibraries& libs, CharType type, const std::string
     // The old file, if there was one, is still whole.
     std::string text = gbk("字库文件保存失败！") + utf8ToGbkLossy(path) + gbk("：") + utf8ToGbkLossy(why);
     if (observer) observer->status(text);
-    ui.messageBox(text, gbk("提醒"));
+    ui.error(text, gbk("提醒"));
     if (error) *error = path + ": " + why;
     return false;
   }

@@ -7,7 +7,7 @@
 
 namespace mq {
 
-void StderrUi::messageBox(std::string_view text, std::string_view caption) {
+void StderrUi::message(std::string_view text, std::string_view caption, Severity) {
   // A Chinese caption ("提醒") is followed by the Chinese colon, as the sentence after it is written.
   const bool chinese = std::any_of(caption.begin(), caption.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   std::fprintf(stderr, "%s%s%s\n", gbkToUtf8Lossy(caption).c_str(), chinese ? "：" : ": ", gbkToUtf8Lossy(text).c_str());

@@ -7,16 +7,25 @@
 
 namespace mq {
 
+// How grave a message is; a window shows the matching icon. A plain message is information.
+enum class Severity { information, warning, error };
+
 class Ui {
  public:
   virtual ~Ui() = default;
-  virtual void messageBox(std::string_view text, std::string_view caption) = 0;
+  virtual void message(std::string_view text, std::string_view caption, Severity severity) = 0;
+
+  void messageBox(std::string_view text, std::string_view caption) { message(text, caption, Severity::information); }
+  // Something the user should heed or mend before going on (a refused entry, a missing file).
+  void warning(std::string_view text, std::string_view caption) { message(text, caption, Severity::warning); }
+  // Something failed: what was asked for did not happen.
+  void error(std::string_view text, std::string_view caption) { message(text, caption, Severity::error); }
 };
 
 // Prints messages to standard error as UTF-8 ("caption: text").
 class StderrUi : public Ui {
  public:
-  void messageBox(std::string_view text, std::string_view caption) override;
+  void message(std::string_view text, std::string_view caption, Severity severity) override;
 };
 
 // Keeps every message, for tests and for callers that decide later what to show.
@@ -24,10 +33,12 @@ class RecordingUi : public Ui {
  public:
   struct Message {
     std::string text, caption;
-    bool operator==(const Message&) const = default;
+    Severity severity = Severity::information;
+    // Tests compare what was said; the severity is read where it is what they check.
+    bool operator==(const Message& o) const { return text == o.text && caption == o.caption; }
   };
-  void messageBox(std::string_view text, std::string_view caption) override {
-    messages.push_back({std::string(text), std::string(caption)});
+  void message(std::string_view text, std::string_view caption, Severity severity) override {
+    messages.push_back({std::string(text), std::string(caption), severity});
   }
   std::vector<Message> messages;
 };
@@ -35,7 +46,7 @@ class RecordingUi : public Ui {
 // A Ui that says nothing.
 class SilentUi : public Ui {
  public:
-  void messageBox(std::string_view, std::string_view) override {}
+  void message(std::string_view, std::string_view, Severity) override {}
 };
 
 }  // namespace mq

@@ -37,7 +37,7 @@ void PrintPreparer::closeSource() {
 PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   if (!workbooksAllowed_) return Source::LeftOut;
   auto leftOut = [&](const char* message) {
-    if (message) ui_.messageBox(gbk(message), gbk("提醒"));
+    if (message) ui_.error(gbk(message), gbk("提醒"));
     return Source::LeftOut;
   };
   const auto fsPath = gbkToUtf8(e.filePath);
@@ -45,7 +45,7 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   if (!reader_.Open(e.filePath, e.counterSuffix)) {
     if (reader_.failure() == ExcelReader::Failure::Missing || reader_.failure() == ExcelReader::Failure::EmptyPath)
       return leftOut("原文件已经被移走或者删除");
-    ui_.messageBox(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), gbk("提醒"));
+    ui_.error(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), gbk("提醒"));
     return Source::Unreadable;
   }
   if (!reader_.OpenSheet(rowList_)) {
@@ -57,7 +57,7 @@ PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   rowList_.clear();
   // Rows count from 1: a document's row 0 or below is row 1, and the operator is told so.
   if (e.nextRow() < 1) {
-    ui_.messageBox(gbk("第") + std::to_string(index + 1) + gbk("个元素（外部数据）的起始行是") +
+    ui_.error(gbk("第") + std::to_string(index + 1) + gbk("个元素（外部数据）的起始行是") +
                        std::to_string(e.nextRow()) + gbk("，行从1数起，从第1行喷印"),
                    gbk("提醒"));
     e.nextRow() = 1;
@@ -89,7 +89,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     const std::string why = codeFitProblem(*elements[i], renderer_.dotRows());
     if (why.empty()) return true;
     result.reason = gbkToUtf8Lossy(why);
-    ui_.messageBox(gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）：") + why, gbk("提醒"));
+    ui_.error(gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）：") + why, gbk("提醒"));
     return false;
   };
   leftOut_.assign(elements.size(), 0);
@@ -116,7 +116,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       const int64_t at = externalPartSource(caption, p, elements);
       if (at < 0) {
         result.reason = "条码说明的外部数据部分没有对应的外部数据元素";
-        ui_.messageBox(gbk("第") + std::to_string(i) + gbk("个元素（条码说明）的外部数据部分没有对应的外部数据元素"),
+        ui_.error(gbk("第") + std::to_string(i) + gbk("个元素（条码说明）的外部数据部分没有对应的外部数据元素"),
                        gbk("提醒"));
         return stop(PrintEnd::BarcodeRefused, i - 1);
       }
@@ -152,7 +152,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
         !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
       result.reason = drawn.reason;
-      ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+      ui_.error(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
       return stop(PrintEnd::BarcodeRefused, i);
     }
     e.applyStoredStretch();
@@ -197,7 +197,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
               e.rect.left < a.left || e.rect.top < a.top || e.rect.right > a.right || e.rect.bottom > a.bottom) {
             result.reason = "the code " + gbkToUtf8Lossy(code.text) + " of pool " + gbkToUtf8Lossy(pool) +
                             " reaches past the label's edge: it would print cut";
-            ui_.messageBox(gbk("第") + std::to_string(i + 1) + gbk("个元素（外部数据）：代码池 ") + pool + gbk(" 的代码“") +
+            ui_.error(gbk("第") + std::to_string(i + 1) + gbk("个元素（外部数据）：代码池 ") + pool + gbk(" 的代码“") +
                                code.text + gbk("”超出标签边缘，不能喷印"),
                            gbk("提醒"));
             return end(PrintEnd::CodeDoesNotFit, i);
@@ -228,7 +228,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
               !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
             result.reason = drawn.reason;
-            ui_.messageBox(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+            ui_.error(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
             return end(PrintEnd::BarcodeRefused, i);
           }
           e.applyStoredStretch();

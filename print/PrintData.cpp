@@ -74,7 +74,7 @@ bool limitPrintWidth(PrintOptions& options, Ui& ui) {
   } else if (options.editWidthMm > 1040) {
     options.editWidthMm = 1040;
   } else if (options.editWidthMm <= 0) {
-    ui.messageBox(gbk("没有数据可以喷印"), gbk("提醒"));
+    ui.warning(gbk("没有数据可以喷印"), gbk("提醒"));
     return false;
   }
   return true;

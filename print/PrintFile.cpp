@@ -18,12 +18,12 @@ std::vector<uint8_t> printFileBytes(const DotBuffer& dots, const PrintGeometry& 
 
 bool PrintFile::begin() {
   if (!job_.idle()) {
-    ui_.messageBox(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+    ui_.warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
     return false;
   }
   if (!limitPrintWidth(doc_.options, ui_)) return false;
   if (doc_.printList.empty()) {
-    ui_.messageBox(gbk("没有数据可以打印"), gbk("提醒"));
+    ui_.warning(gbk("没有数据可以打印"), gbk("提醒"));
     return false;
   }
   job_.loadElements(doc_.printList);

@@ -343,7 +343,7 @@ bool PrintJob::openInstruments() {
       status(gbk("测量仪器：") + why);
       const std::string denied = noPermissionMessage(c->LastOpenError());
       c->Close();
-      ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
+      ui_.error(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
       each([](auto& o) { o.visibilityRequested(false); });
       return false;
     }
@@ -385,20 +385,20 @@ void PrintJob::start() {
   printCount_ = 0;
   setCount("");
   if (elements_.empty()) {
-    ui_.messageBox(gbk("没有数据可以喷印"), reminder());
+    ui_.warning(gbk("没有数据可以喷印"), reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
   // Options that cannot give a correct frame are refused before any machine hears of them.
   std::string why;
   if (!printGeometry(doc_.options, geometry_, &why)) {
-    ui_.messageBox(why, reminder());
+    ui_.error(why, reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
   // A number its place in the parameter frame cannot carry would reach the machine wrapped.
   if (auto bad = checkMachineOptions(doc_.options, doc_.heads)) {
-    ui_.messageBox(*bad, reminder());
+    ui_.error(*bad, reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
@@ -406,7 +406,7 @@ void PrintJob::start() {
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (!elements_[i]->is(ElementKind::Barcode)) continue;
     if (const auto refused = renderer_.barcodeRefusal(*elements_[i])) {
-      ui_.messageBox(barcodeRefusalMessage(i, *refused), reminder());
+      ui_.error(barcodeRefusalMessage(i, *refused), reminder());
       each([](auto& o) { o.jobEnded(JobEnd::Refused); });
       return;
     }
@@ -414,7 +414,7 @@ void PrintJob::start() {
   // The record may take the copies on to where the document's last run left them.
   if (record_ && !record_->runStarting(elements_, why)) {
     // (A record that asks the operator itself gives no text.)
-    if (!why.empty()) ui_.messageBox(why, reminder());
+    if (!why.empty()) ui_.error(why, reminder());
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
@@ -475,7 +475,7 @@ void PrintJob::portsNotOpened() {
   for (int k = 0; k < kMachines; ++k)
     if (state_[static_cast<std::size_t>(k)] == MachineState::Idle) closeMachine(k);
   status(gbk("不能打开喷印设备"));
-  ui_.messageBox(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
+  ui_.error(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
   each([](auto& o) { o.visibilityRequested(false); });
   beginEnding(JobEnd::PortNotOpened, false);
 }
@@ -776,7 +776,7 @@ void PrintJob::onRemoved(int32_t port) {
     closeMachine(k);
     killTimer(k);
     status(gbk("串口已经拔出，停止喷印"));
-    ui_.messageBox(gbk("设备断开连接，停止喷印"), reminder());
+    ui_.error(gbk("设备断开连接，停止喷印"), reminder());
     // The other machines stop as well: without this line the run cannot go on as planned.
     if (!idle_) beginEnding(JobEnd::PortRemoved, false);
     return;
@@ -854,7 +854,7 @@ PrepareResult PrintJob::prepareOne() {
   // A label printed at another scale than it was made at lands elsewhere on the dots: captions
   // run into codes, elements leave the band. It is refused with the scale it needs.
   if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(geometry_.dpiY)) {
-    ui_.messageBox(resolutionRefusal(made, geometry_.dpiY), reminder());
+    ui_.error(resolutionRefusal(made, geometry_.dpiY), reminder());
     PrepareResult r;
     r.end = PrintEnd::Unprintable;
     r.reason = gbkToUtf8Lossy(resolutionRefusal(made, geometry_.dpiY));
@@ -862,7 +862,7 @@ PrepareResult PrintJob::prepareOne() {
   }
   auto geometry = printGeometry(doc_.options, geometry_, &why);
   if (!geometry) {
-    ui_.messageBox(why, reminder());
+    ui_.error(why, reminder());
     PrepareResult r;
     r.end = PrintEnd::Unprintable;
     return r;
@@ -963,7 +963,7 @@ void PrintJob::printMade(int k, uint64_t leftBefore) {
     text += gbk("请降低生产线速度。");
   }
   status(text);
-  ui_.messageBox(text, reminder());
+  ui_.error(text, reminder());
   beginEnding(JobEnd::LineTooFast, false);
 }
 
@@ -1012,7 +1012,7 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
       // A start at the end of the workbook's data says where the data ended.
       const std::string why = gbk("表格数据已用完：第") + std::to_string(std::max(0, e->nextRow() - 1)) + gbk("行");
       status(why);
-      ui_.messageBox(why, reminder());
+      ui_.warning(why, reminder());
       beginEnding(JobEnd::Finished, true);
     } else if (r.finishes()) {
       status(gbk("喷印完毕"));

@@ -90,7 +90,7 @@ void keepPlacement(CText& e, int32_t x, int32_t y) {
 bool place(CText& e, const ColorBitmap& picture, int32_t x, int32_t y, int32_t room, Ui& ui) {
   if (!rotateRaster(e, picture, e.rotation, room)) {
     // Past the document's budget the document read says why, once.
-    if (!rasterBudgetExceeded()) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    if (!rasterBudgetExceeded()) ui.error(gbk("导入背景图失败!"), gbk("提示"));
     return false;
   }
   if (e.knownTurn()) {
@@ -196,7 +196,7 @@ void renderPicture(CText& e, int32_t x, int32_t y, Ui& ui) {
   auto picture = loadPicture(picturePathOnDisk(e.filePath), &err);
   if (!picture) {
     clearRaster(e);
-    if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    if (err == BmpError::OutOfMemory) ui.error(gbk("导入背景图失败!"), gbk("提示"));
     return;
   }
   if (!place(e, *picture, x, y, 0, ui)) clearRaster(e);
@@ -285,7 +285,7 @@ BarcodeOutcome renderBarcode(CText& e, int32_t x, int32_t y, const BarvelBinding
   BmpError err = BmpError::None;
   auto picture = loadBmp(scratch.path(), &err);
   if (!picture) {
-    if (err == BmpError::OutOfMemory) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+    if (err == BmpError::OutOfMemory) ui.error(gbk("导入背景图失败!"), gbk("提示"));
     return kept(BarcodeOutcome::NotLoaded, "条码图片读不进来");
   }
   e.reserved = 0;

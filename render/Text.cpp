@@ -36,7 +36,7 @@ Font& fontOf(CText& e) {
 // A raster of w x h, or nullopt (after telling the user) when it cannot be made.
 bool makeRaster(CText& e, int32_t w, int32_t h, Ui& ui) {
   if (w < 0 || h < 0 || static_cast<int64_t>(std::max(w, 1)) * std::max(h, 1) > kMaxRasterPixels) {
-    ui.messageBox(gbk("不能创建内存图片"), gbk("提醒"));
+    ui.error(gbk("不能创建内存图片"), gbk("提醒"));
     e.raster.setMono(MonoBitmap(1, 1, kMonoWhite));
     return false;
   }

@@ -623,7 +623,7 @@ bool MainFrame::openPath(const std::string& path, bool checked) {
   if (checked) {
     const OpenCheck check = checkOpenPath(path);
     if (check != OpenCheck::Open) {
-      ui_.messageBox(openCheckMessage(check), reminderCaption());
+      ui_.warning(openCheckMessage(check), reminderCaption());
       updateTitle();
       return false;
     }
@@ -639,7 +639,7 @@ bool MainFrame::openPath(const std::string& path, bool checked) {
   if (ok) {
     addRecent(path);
   } else {
-    ui_.messageBox(gbk("不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
+    ui_.error(gbk("不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
   }
   updateTitle();
   updateActions();
@@ -650,7 +650,7 @@ bool MainFrame::fileSave() {
   if (editor_->path().empty()) return fileSaveAs();
   std::string error;
   const bool ok = editor_->saveDocument(editor_->path(), &error);
-  if (!ok) ui_.messageBox(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  if (!ok) ui_.error(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
   updateTitle();
   return ok;
 }
@@ -666,7 +666,7 @@ bool MainFrame::fileSaveAs() {
   std::string error;
   const bool ok = editor_->saveDocument(target, &error);
   if (ok) addRecent(target);
-  else ui_.messageBox(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  else ui_.error(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
   updateTitle();
   return ok;
 }

@@ -7,12 +7,12 @@
 
 namespace mq {
 
-void QtUi::messageBox(std::string_view text, std::string_view caption) {
+void QtUi::message(std::string_view text, std::string_view caption, Severity severity) {
   if (other_) {
-    other_->messageBox(text, caption);
+    other_->message(text, caption, severity);
     return;
   }
-  QMessageBox box(QMessageBox::Information, fromGbk(caption), fromGbk(text), QMessageBox::Ok, parent_);
+  QMessageBox box(messageIcon(severity), fromGbk(caption), fromGbk(text), QMessageBox::Ok, parent_);
   frameAsDialog(&box);
   box.setAccessibleName(fromGbk(caption));
   if (auto* ok = box.button(QMessageBox::Ok)) {

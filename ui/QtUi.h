@@ -13,7 +13,7 @@ namespace mq {
 class QtUi final : public Ui {
  public:
   void setParent(QWidget* parent) { parent_ = parent; }
-  void messageBox(std::string_view text, std::string_view caption) override;
+  void message(std::string_view text, std::string_view caption, Severity severity) override;
 
   // Messages go to `other` instead of a window (tests record them; a run without a screen
   // prints them). Null: windows again.

@@ -400,7 +400,7 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
     if (p == Preview::BadData && external) text += gbk("（外部数据部分按它的元素现在显示的内容编码）");
     last_ = p;
     if (p == Preview::BadData || p == Preview::TooLong) refusal_ = text;
-    if (tell && !text.empty()) ui.messageBox(text, gbk(caption));
+    if (tell && !text.empty()) ui.warning(text, gbk(caption));
     return p;
   };
   if (data.empty()) return last_ = Preview::Empty;
@@ -442,15 +442,15 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
 
 bool BarcodeDialog::ok(Ui& ui) const {
   if (data.size() > maxBarcodeText(symbology)) {
-    ui.messageBox(tooLongMessage(symbology, data.size()), gbk("提醒"));
+    ui.warning(tooLongMessage(symbology, data.size()), gbk("提醒"));
     return false;
   }
   if (const std::string why = segmentTooLong(segments); !why.empty()) {
-    ui.messageBox(why, gbk("提醒"));
+    ui.warning(why, gbk("提醒"));
     return false;
   }
   if (last_ == Preview::BadData) {
-    ui.messageBox(refusal_, gbk("提醒"));
+    ui.warning(refusal_, gbk("提醒"));
     return false;
   }
   return true;

@@ -98,11 +98,11 @@ void PictureDialog::chosen(const std::string& path, Ui& ui) {
   chosenPath = path;
   preview_.reset();
   if (!fileExists(picturePathOnDisk(path))) {
-    ui.messageBox(gbk("你选择的文件不存在"), gbk("提醒"));
+    ui.warning(gbk("你选择的文件不存在"), gbk("提醒"));
     return;
   }
   loadPreview();
-  if (!preview_) ui.messageBox(gbk("导入背景图失败!"), gbk("提示"));
+  if (!preview_) ui.error(gbk("导入背景图失败!"), gbk("提示"));
 }
 
 void PictureDialog::clear() {
@@ -137,7 +137,7 @@ bool MeasureDialog::ok(Ui& ui) const {
   for (std::size_t k = 0; k < headPorts.size(); ++k) {
     if (headPorts[k] != n) continue;
     // One line is either a machine's or an instrument's: both on one would garble each other.
-    ui.messageBox(gbk("串口") + std::to_string(n) + gbk("已由第") + std::to_string(k + 1) +
+    ui.warning(gbk("串口") + std::to_string(n) + gbk("已由第") + std::to_string(k + 1) +
                       gbk("台机器使用，请为测量仪器选择另一个串口。"),
                   gbk("提醒"));
     return false;

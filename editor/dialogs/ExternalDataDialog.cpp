@@ -26,16 +26,16 @@ bool ExternalDataDialog::importCodes(const std::string& name, const std::string&
   auto utf8Name = gbkToUtf8(name);
   if (!importer_) return false;
   if (!utf8Name || utf8Name->empty()) {
-    ui_.messageBox(gbk("请输入代码池的名称。"), caption);
+    ui_.warning(gbk("请输入代码池的名称。"), caption);
     return false;
   }
   if (file.empty()) {
-    ui_.messageBox(gbk("请选择要导入的代码文件或表格文件。"), caption);
+    ui_.warning(gbk("请选择要导入的代码文件或表格文件。"), caption);
     return false;
   }
   const PoolImport r = importer_(*utf8Name, file, column, sheet);
   if (r.failure) {
-    ui_.messageBox(gbk("代码没有导入：") + utf8ToGbkLossy(*r.failure), caption);
+    ui_.error(gbk("代码没有导入：") + utf8ToGbkLossy(*r.failure), caption);
     return false;
   }
   ui_.messageBox(gbk("代码池“") + name + gbk("”导入了") + std::to_string(r.imported) + gbk("个代码") +
@@ -51,7 +51,7 @@ std::string ExternalDataDialog::fileFilter() {
              "csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|");
 }
 
-void ExternalDataDialog::remind(const char* utf8Text) { ui_.messageBox(gbk(utf8Text), gbk("提醒")); }
+void ExternalDataDialog::remind(const char* utf8Text) { ui_.warning(gbk(utf8Text), gbk("提醒")); }
 
 void ExternalDataDialog::init(const LogFont& dialogFont) {
   font_ = dialogFont;
@@ -129,7 +129,7 @@ ExternalDataDialog::Focus ExternalDataDialog::browsed(const std::optional<std::s
   }
   ExcelReader reader;
   if (!reader.Open(path, {})) {
-    ui_.messageBox(openFailureMessage(reader, {}), gbk("提醒"));
+    ui_.error(openFailureMessage(reader, {}), gbk("提醒"));
     return Focus::Stay;
   }
   sheets = reader.sheetNames();
@@ -164,7 +164,7 @@ void ExternalDataDialog::loadSheet() {
   if (!reader.Open(path, sheetName) || !reader.OpenSheet(rowList)) {
     const std::string message = openFailureMessage(reader, sheetName);
     reader.Close();
-    ui_.messageBox(message, gbk("提醒"));
+    ui_.error(message, gbk("提醒"));
     return;
   }
   startRow = 1;

@@ -102,7 +102,7 @@ bool FontOutputDialog::editUtf8(std::string_view utf8Text) {
   auto converted = utf8ToGbk(utf8Text);
   if (!converted) {
     caret_ = text_.size();
-    ui_.messageBox(gbk("输入的字符不是GBK字符，不能放进字库！"), gbk("提醒"));
+    ui_.warning(gbk("输入的字符不是GBK字符，不能放进字库！"), gbk("提醒"));
     return false;
   }
   return edit(*converted);
@@ -117,7 +117,7 @@ FontOutputDialog::Close FontOutputDialog::press(OutputMode mode) {
   if (libraryOf(type_) == LibraryKind::Chinese) {
     int missing = kChineseCharacters - characterCount(libraryText());
     if (missing > 0) {
-      ui_.messageBox(gbk("字的个数不够，还需输入") + std::to_string(missing) + gbk("个字！"), gbk("提醒"));
+      ui_.warning(gbk("字的个数不够，还需输入") + std::to_string(missing) + gbk("个字！"), gbk("提醒"));
       return Close::Stay;
     }
   }

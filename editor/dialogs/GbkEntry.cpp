@@ -16,7 +16,7 @@ std::string_view characterAt(std::string_view utf8, std::size_t offset) {
   return utf8.substr(offset, n);
 }
 
-void remind(Ui& ui, const std::string& text) { ui.messageBox(text, gbk("提醒")); }
+void remind(Ui& ui, const std::string& text) { ui.warning(text, gbk("提醒")); }
 
 // The message names the character itself; when even that cannot be shown in GBK, its code.
 std::string characterName(std::string_view ch) {

@@ -64,12 +64,12 @@ std::string PlantCalendarDialog::preview(const LocalDateTime& now) const {
 bool PlantCalendarDialog::ok(const ComConfig& config, Ui& ui) {
   const Reading r = read();
   if (!r.problem.empty()) {
-    ui.messageBox(r.problem, gbk("提醒"));
+    ui.warning(r.problem, gbk("提醒"));
     return false;
   }
   std::string error;
   if (!config.writePlantCalendar(r.calendar, &error)) {
-    ui.messageBox(gbk("不能保存设置：") + utf8ToGbkLossy(error), gbk("提醒"));
+    ui.error(gbk("不能保存设置：") + utf8ToGbkLossy(error), gbk("提醒"));
     return false;
   }
   result_ = r.calendar;

@@ -141,7 +141,7 @@ std::string PrintOptionsDialog::headCaption(std::size_t k) { return "喷印头" 
 
 void PrintOptionsDialog::refuse(PrintOptionField field, int head, const std::string& message) {
   refused = {field, head};
-  ui_.messageBox(message, gbk("提醒"));
+  ui_.warning(message, gbk("提醒"));
 }
 
 bool PrintOptionsDialog::ok(const ComConfig& config) {

@@ -186,8 +186,8 @@ TEST(ExternalDataDialog, ExitWhileBusyIsRefused) {
   struct ExitingUi : RecordingUi {
     ExternalDataDialog* dlg = nullptr;
     std::vector<ExternalDataDialog::Close> results;
-    void messageBox(std::string_view text, std::string_view caption) override {
-      RecordingUi::messageBox(text, caption);
+    void message(std::string_view text, std::string_view caption, Severity severity) override {
+      RecordingUi::message(text, caption, severity);
       if (messages.size() == 1) results.push_back(dlg->cancel());
     }
   } ui;

@@ -352,6 +352,7 @@ TEST_F(JobTest, PortsThatDoNotOpenAreAllNamedAndNoMachineIsStarted) {
   doc().heads[2].port = 9;
   job->start();
   EXPECT_EQ(messages(), std::vector<std::string>{"当前串口未打开,不能进行此操作!"});
+  EXPECT_EQ(ui.messages[0].severity, Severity::error);
   std::vector<std::string> statuses;
   for (const auto& l : doc().statusLines) statuses.push_back(gbkToUtf8Lossy(l));
   EXPECT_EQ(statuses, (std::vector<std::string>{"第2台机器：串口7没有对应的设备",

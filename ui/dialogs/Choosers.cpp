@@ -143,7 +143,7 @@ void FontChooserDialog::updateSample() {
 
 void FontChooserDialog::accept() {
   if (!applyFontChoice(current(), start_, chosen_)) {
-    ui_.messageBox(gbk("这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。"), gbk("提醒"));
+    ui_.warning(gbk("这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。"), gbk("提醒"));
     return;
   }
   QDialog::accept();

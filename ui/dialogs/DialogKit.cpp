@@ -74,6 +74,15 @@ void frameAsDialog(QWidget* box) {
   box->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
+QMessageBox::Icon messageIcon(Severity severity) {
+  switch (severity) {
+    case Severity::error: return QMessageBox::Critical;
+    case Severity::warning: return QMessageBox::Warning;
+    case Severity::information: break;
+  }
+  return QMessageBox::Information;
+}
+
 void checkGbk(QLineEdit* field, std::size_t room, Ui& ui, std::function<void(const std::string&)> store) {
   // The field holds the program's text already: every edit from here on is the user's.
   auto accepted = std::make_shared<QString>(field->text());

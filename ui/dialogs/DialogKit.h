@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "editor/dialogs/ElementControls.h"
 #include "editor/dialogs/Numbers.h"
 #include "platform/Raster.h"
+#include "platform/Ui.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -27,8 +29,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace mq {
-
-class Ui;
 
 // The program's one face for every window: a CJK face (Noto Sans CJK SC, else WenQuanYi Zen
 // Hei) at the desktop's size.
@@ -46,6 +46,8 @@ std::string toUtf8(const QString& s);
 void setUpDialog(QDialog* d, const QString& caption);
 // A message box's frame as a dialog's: a title and a close button, no minimise or maximise.
 void frameAsDialog(QWidget* box);
+// The icon a message box shows for a message of `severity`.
+QMessageBox::Icon messageIcon(Severity severity);
 // A widget's accessible name (its visible caption); returns the widget.
 template <class W>
 W* named(W* w, const QString& name) {

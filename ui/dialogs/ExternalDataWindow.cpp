@@ -177,14 +177,14 @@ void ExternalDataWindow::importCodes() {
   connect(foot.ok, &QPushButton::clicked, &box, [this, &box, name, file, column, sheet] {
     auto poolName = utf8ToGbk(toUtf8(name->text().trimmed()));
     if (!poolName) {
-      s_.ui.messageBox(gbk("代码池的名称里有GBK不能表示的字符。"), gbk("提醒"));
+      s_.ui.warning(gbk("代码池的名称里有GBK不能表示的字符。"), gbk("提醒"));
       return;
     }
     std::optional<std::string> sheetName;
     if (sheet->isEnabled() && !sheet->text().trimmed().isEmpty()) {
       sheetName = utf8ToGbk(toUtf8(sheet->text().trimmed()));
       if (!sheetName) {
-        s_.ui.messageBox(gbk("表单名里有GBK不能表示的字符。"), gbk("提醒"));
+        s_.ui.warning(gbk("表单名里有GBK不能表示的字符。"), gbk("提醒"));
         return;
       }
     }
@@ -241,7 +241,7 @@ bool ExternalDataWindow::readRows() {
   auto start = parseInt32(toUtf8(start_->text()));
   auto end = parseInt32(toUtf8(end_->text()));
   if (!start || !end) {
-    s_.ui.messageBox(gbk("起始行和终止行只能是整数。"), gbk("提醒"));
+    s_.ui.warning(gbk("起始行和终止行只能是整数。"), gbk("提醒"));
     (start ? end_ : start_)->setFocus();
     return false;
   }

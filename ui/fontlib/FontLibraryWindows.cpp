@@ -103,7 +103,7 @@ bool FontLibraryWindows::frameClosing() {
   if (!busy()) return true;
   ensureTaskWindow().show();
   task_->raise();
-  ctx_.ui.messageBox(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
+  ctx_.ui.warning(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
   return false;
 }
 

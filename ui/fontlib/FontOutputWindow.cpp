@@ -193,7 +193,7 @@ void FontOutputWindow::press(FontOutputDialog::OutputMode mode) {
   if (d_.press(mode) == FontOutputDialog::Close::Stay) return;
   // A character the face cannot draw is found now, while the text can still be changed.
   if (auto why = checkLibraryText(d_.charType(), d_.libraryText(), d_.style())) {
-    ui_.messageBox(*why, gbk("提醒"));
+    ui_.warning(*why, gbk("提醒"));
     return;
   }
   accept();

@@ -52,7 +52,7 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
       text += "以下喷印已发送，但机器没有确认，请检查这些产品：";
       for (const auto& u : recorder_.uncertain()) text += "\n" + u;
     }
-    if (!text.empty()) ui_.messageBox(utf8ToGbkLossy(text), gbk("提醒"));
+    if (!text.empty()) ui_.warning(utf8ToGbkLossy(text), gbk("提醒"));
   }
 
  private:
@@ -67,14 +67,14 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
 class PrintCommands::JobMessages final : public Ui {
  public:
   JobMessages(PrintCommands& owner) : owner_(owner) {}
-  void messageBox(std::string_view text, std::string_view caption) override {
+  void message(std::string_view text, std::string_view caption, Severity severity) override {
     RunPanelWindow* w = owner_.runWindow_.data();
     if (w && owner_.runPanel_ && w->isVisible()) {
       const bool shown = owner_.runPanel_->message(text);
       if (!owner_.hooks_.messages) return;
       if (!shown) return;
     }
-    owner_.messages_->messageBox(text, caption);
+    owner_.messages_->message(text, caption, severity);
   }
 
  private:
@@ -192,7 +192,7 @@ bool PrintCommands::printOptions() {
 
 bool PrintCommands::resolutionChanged(int32_t ppi) {
   if (!job_->setGeometry(LabelGeometry{double(ppi), double(ppi)})) {
-    messages_->messageBox(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+    messages_->warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
     return false;
   }
   window_->previewChanged();
@@ -225,7 +225,7 @@ bool PrintCommands::openStore() {
   std::string error;
   store_ = JobStore::open(url, accessToRecord(url), &error);
   if (!store_) {
-    messages_->messageBox(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), gbk("提醒"));
     return false;
   }
   storeUrl_ = url;
@@ -277,7 +277,7 @@ void PrintCommands::printToFile() {
                   fileBoxUp_ = false;
                   // A job may have started while the box was up: its copies are not this file's.
                   if (path && !job_->idle()) {
-                    messages_->messageBox(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+                    messages_->warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
                     return;
                   }
                   if (path) job_->loadElements(ctx_.doc.printList);
@@ -290,7 +290,7 @@ void PrintCommands::printToFile() {
                   } else if (path) {
                     const std::string text = why.empty() ? gbk("文件没有保存。") : utf8ToGbkLossy(why);
                     ctx_.output.showMessage(text);
-                    messages_->messageBox(text, gbk("提醒"));
+                    messages_->error(text, gbk("提醒"));
                   }
                 }));
 }
@@ -308,7 +308,7 @@ void PrintCommands::keepJobPosition() {
   if (!recorder_) {
     carryJobState(job_->elements(), doc);
   } else if (!recorder_->keepPosition(job_->elements(), doc, why)) {
-    messages_->messageBox(utf8ToGbkLossy("喷印位置没有保留：" + why), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("喷印位置没有保留：" + why), gbk("提醒"));
     return;
   }
   // The carried texts are drawn again, as the document shows them when it is opened next.
@@ -320,7 +320,7 @@ void PrintCommands::keepJobPosition() {
       }
   if (hooks_.documentChanged) hooks_.documentChanged(gbk("保留喷印位置"));
   if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
-    messages_->messageBox(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), gbk("提醒"));
 }
 
 // --- the frame closes ---

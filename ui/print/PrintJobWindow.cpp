@@ -264,7 +264,7 @@ void PrintJobWindow::checkClicked() {
   auto mark = [this, list, fill](bool printed) {
     for (QListWidgetItem* item : list->selectedItems())
       if (!hooks_.check(item->data(Qt::UserRole).toLongLong(), printed))
-        ui_.messageBox(gbk("作业存储没有记下这次核对"), gbk("提醒"));
+        ui_.error(gbk("作业存储没有记下这次核对"), gbk("提醒"));
     fill();
   };
   connect(made, &QPushButton::clicked, d, [mark] { mark(true); });
@@ -355,7 +355,7 @@ void PrintJobWindow::keyPressEvent(QKeyEvent* e) {
 
 void PrintJobWindow::startClicked() {
   if (hooks_.linesFree && !hooks_.linesFree()) {
-    ui_.messageBox(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
+    ui_.warning(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
     return;
   }
   job_.start();
@@ -440,7 +440,7 @@ void PrintJobWindow::printPrepared(int32_t, const ElementList&) {
   // The journal wrote its line before this observer heard of the print.
   if (journal_ && !journal_->ok() && !journalFailed_) {
     journalFailed_ = true;
-    ui_.messageBox(gbk("喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), gbk("提醒"));
+    ui_.error(gbk("喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), gbk("提醒"));
     // Not while the job walks its observers.
     QTimer::singleShot(0, this, [this] { stopJournal(); });
   }
@@ -484,7 +484,7 @@ void PrintJobWindow::journalClicked() {
                  auto j = std::make_unique<PrintJournal>(clock_);
                  std::string error;
                  if (!j->open(*path, &error)) {
-                   ui_.messageBox(gbk("喷印记录文件打不开：") + utf8ToGbkLossy(error), gbk("提醒"));
+                   ui_.error(gbk("喷印记录文件打不开：") + utf8ToGbkLossy(error), gbk("提醒"));
                    return;
                  }
                  journal_ = std::move(j);

@@ -44,7 +44,7 @@ void StoreSettingsWindow::accept() {
   StoreSettings s{url_->text().trimmed().toStdString(), station_->text().trimmed().toStdString()};
   std::string why;
   if (!s.save(config_, &why)) {
-    ui_.messageBox(utf8ToGbkLossy("作业存储的设置没有保存：" + why), gbk("提醒"));
+    ui_.error(utf8ToGbkLossy("作业存储的设置没有保存：" + why), gbk("提醒"));
     return;
   }
   QDialog::accept();

@@ -30,12 +30,12 @@ QPushButton* addButton(QMessageBox* box, const QString& caption, QMessageBox::Bu
 
 }  // namespace
 
-void WindowMessages::messageBox(std::string_view text, std::string_view caption) {
+void WindowMessages::message(std::string_view text, std::string_view caption, Severity severity) {
   if (other_) {
-    other_->messageBox(text, caption);
+    other_->message(text, caption, severity);
     return;
   }
-  QMessageBox* box = makeBox(owner_ ? owner_() : nullptr, QMessageBox::Information, fromGbk(caption), fromGbk(text));
+  QMessageBox* box = makeBox(owner_ ? owner_() : nullptr, messageIcon(severity), fromGbk(caption), fromGbk(text));
   box->setDefaultButton(addButton(box, QStringLiteral("确定"), QMessageBox::AcceptRole));
   box->show();
   box->raise();

@@ -22,7 +22,7 @@ class WindowMessages final : public Ui {
   explicit WindowMessages(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
 
   // Texts arrive as GBK. The box is shown and the call returns at once.
-  void messageBox(std::string_view text, std::string_view caption) override;
+  void message(std::string_view text, std::string_view caption, Severity severity) override;
 
   // Messages go to `other` instead (tests record them). Null: boxes again.
   void redirect(Ui* other) { other_ = other; }
