@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -10,15 +11,16 @@
 namespace mq {
 namespace {
 
-const QString kPlace = QStringLiteral("放置元素");
-const QString kEdit = QStringLiteral("编辑元素");
-const QString kDelete = QStringLiteral("删除元素");
-const QString kNext = QStringLiteral("下一个元素");
-const QString kPrevious = QStringLiteral("上一个元素");
+QString kPlace() { return QCoreApplication::translate("CanvasAccessible", "放置元素"); }
+QString kEdit() { return QCoreApplication::translate("CanvasAccessible", "编辑元素"); }
+QString kDelete() { return QCoreApplication::translate("CanvasAccessible", "删除元素"); }
+QString kNext() { return QCoreApplication::translate("CanvasAccessible", "下一个元素"); }
+QString kPrevious() { return QCoreApplication::translate("CanvasAccessible", "上一个元素"); }
 
 class CanvasAccessible final : public QAccessibleWidget {
  public:
-  explicit CanvasAccessible(CanvasView* v) : QAccessibleWidget(v, QAccessible::Canvas, QStringLiteral("标签编辑区")) {}
+  explicit CanvasAccessible(CanvasView* v)
+      : QAccessibleWidget(v, QAccessible::Canvas, QCoreApplication::translate("CanvasAccessible", "标签编辑区")) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Description) return view()->selectionDescription();
@@ -27,9 +29,9 @@ class CanvasAccessible final : public QAccessibleWidget {
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
-    if (view()->canvas().tool() != kToolNone) names << kPlace;
-    if (view()->canvas().selectedElement()) names << kEdit << kDelete;
-    if (!view()->canvas().doc().displayList.empty()) names << kNext << kPrevious;
+    if (view()->canvas().tool() != kToolNone) names << kPlace();
+    if (view()->canvas().selectedElement()) names << kEdit() << kDelete();
+    if (!view()->canvas().doc().displayList.empty()) names << kNext() << kPrevious();
     return names;
   }
 
@@ -41,19 +43,24 @@ class CanvasAccessible final : public QAccessibleWidget {
         if (v) f(*v);
       });
     };
-    if (name == kPlace) later([](CanvasView& c) { c.placeFromKeyboard(); });
-    else if (name == kEdit) later([](CanvasView& c) { c.canvas().editSelected(); });
-    else if (name == kDelete) later([](CanvasView& c) { c.canvas().deleteKey(); });
-    else if (name == kNext) later([](CanvasView& c) { c.canvas().selectNext(1); });
-    else if (name == kPrevious) later([](CanvasView& c) { c.canvas().selectNext(-1); });
+    if (name == kPlace())
+      later([](CanvasView& c) { c.placeFromKeyboard(); });
+    else if (name == kEdit())
+      later([](CanvasView& c) { c.canvas().editSelected(); });
+    else if (name == kDelete())
+      later([](CanvasView& c) { c.canvas().deleteKey(); });
+    else if (name == kNext())
+      later([](CanvasView& c) { c.canvas().selectNext(1); });
+    else if (name == kPrevious())
+      later([](CanvasView& c) { c.canvas().selectNext(-1); });
     else QAccessibleWidget::doAction(name);
   }
 
   QStringList keyBindingsForAction(const QString& name) const override {
-    if (name == kPlace || name == kEdit) return {QStringLiteral("Return")};
-    if (name == kDelete) return {QStringLiteral("Delete")};
-    if (name == kNext) return {QStringLiteral("Tab")};
-    if (name == kPrevious) return {QStringLiteral("Shift+Tab")};
+    if (name == kPlace() || name == kEdit()) return {QStringLiteral("Return")};
+    if (name == kDelete()) return {QStringLiteral("Delete")};
+    if (name == kNext()) return {QStringLiteral("Tab")};
+    if (name == kPrevious()) return {QStringLiteral("Shift+Tab")};
     return QAccessibleWidget::keyBindingsForAction(name);
   }
 

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,8 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QHelpEvent>
-
 #include <algorithm>
 
 #include "editor/CanvasPainter.h"
@@ -23,13 +23,13 @@ namespace mq {
 
 CanvasView::CanvasView(Canvas& canvas, QWidget* parent) : QAbstractScrollArea(parent), canvas_(canvas) {
   setObjectName(QStringLiteral("canvas"));
-  setAccessibleName(QStringLiteral("标签编辑区"));
+  setAccessibleName(QCoreApplication::translate("CanvasView", "标签编辑区"));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_NoSystemBackground);
-  horizontalScrollBar()->setAccessibleName(QStringLiteral("水平滚动条"));
-  verticalScrollBar()->setAccessibleName(QStringLiteral("垂直滚动条"));
+  horizontalScrollBar()->setAccessibleName(QCoreApplication::translate("CanvasView", "水平滚动条"));
+  verticalScrollBar()->setAccessibleName(QCoreApplication::translate("CanvasView", "垂直滚动条"));
   canvas_.setHost(this);
   syncScroll();
 }
@@ -57,7 +57,7 @@ void CanvasView::stateChanged() {
 void CanvasView::setBusy(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit busyMessage(QStringLiteral("正在读取表格……"));
+    emit busyMessage(tr("正在读取表格……"));
   } else {
     QApplication::restoreOverrideCursor();
     emit busyMessage(QString());
@@ -216,15 +216,23 @@ void CanvasView::contextMenuEvent(QContextMenuEvent* e) { emit contextMenuWanted
 
 QString CanvasView::selectionDescription() const {
   const CText* e = canvas_.selectedElement();
-  if (!e) return QStringLiteral("未选中元素");
-  static const char* kinds[] = {"", "固定文本", "日期时间", "计数器", "图形图片", "外部数据", "条码", "条码文字", "度量衡"};
+  if (!e) return tr("未选中元素");
+  static const char* kinds[] = {"",
+                                QT_TR_NOOP("固定文本"),
+                                QT_TR_NOOP("日期时间"),
+                                QT_TR_NOOP("计数器"),
+                                QT_TR_NOOP("图形图片"),
+                                QT_TR_NOOP("外部数据"),
+                                QT_TR_NOOP("条码"),
+                                QT_TR_NOOP("条码文字"),
+                                QT_TR_NOOP("度量衡")};
   const int k = e->kind >= 1 && e->kind <= 8 ? e->kind : 0;
   const double x = canvas_.labelMmX(e->rect.left - canvas_.zoom() * canvas_.hscroll());
   const double y = canvas_.labelMmY(e->rect.top - canvas_.zoom() * canvas_.vscroll());
-  QString text = QString::fromUtf8(kinds[k]);
+  QString text = *kinds[k] ? tr(kinds[k]) : QString();
   if (CText::isTextKind(e->kind) && !e->text.empty()) text += QStringLiteral(" “%1”").arg(fromGbk(e->text.str()).trimmed());
-  text += QStringLiteral("，位置 %1 毫米, %2 毫米").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1);
-  if (e->locked) text += QStringLiteral("，已锁定");
+  text += tr("，位置 %1 毫米, %2 毫米").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1);
+  if (e->locked) text += tr("，已锁定");
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ElementPane.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QSignalBlocker>
 
@@ -15,17 +16,20 @@ struct Entry {
   int tool;
 };
 const Entry kEntries[] = {
-    {"图形文件", "tool-picture", kToolPicture}, {"固定文本", "tool-text", kToolText},
-    {"日期时间", "tool-date", kToolDate},       {"计数器", "tool-counter", kToolCounter},
-    {"外部数据", "tool-external", kToolExternal}, {"条码", "tool-barcode", kToolBarcode},
-    {"测量", "tool-measure", kToolMeasure},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "图形文件"), "tool-picture", kToolPicture},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "固定文本"), "tool-text", kToolText},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "日期时间"), "tool-date", kToolDate},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "计数器"), "tool-counter", kToolCounter},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "外部数据"), "tool-external", kToolExternal},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "条码"), "tool-barcode", kToolBarcode},
+    {QT_TRANSLATE_NOOP("mq::ElementPane", "测量"), "tool-measure", kToolMeasure},
 };
 
 }  // namespace
 
 ElementPane::ElementPane(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("elements"));
-  setAccessibleName(QStringLiteral("元素"));
+  setAccessibleName(QCoreApplication::translate("ElementPane", "元素"));
   setHeaderHidden(true);
   setRootIsDecorated(false);
   setIconSize(QSize(27, 26));
@@ -48,10 +52,11 @@ ElementPane::ElementPane(QWidget* parent) : QTreeWidget(parent) {
 void ElementPane::resetItems() {
   clear();
   for (const Entry& e : kEntries) {
-    auto* item = new QTreeWidgetItem(this, QStringList(QString::fromUtf8(e.caption)));
+    const QString caption = tr(e.caption);
+    auto* item = new QTreeWidgetItem(this, QStringList(caption));
     item->setIcon(0, icons::icon(QString::fromLatin1(e.icon)));
     item->setData(0, Qt::UserRole, e.tool);
-    item->setToolTip(0, QStringLiteral("单击后在标签编辑区点击放置%1").arg(QString::fromUtf8(e.caption)));
+    item->setToolTip(0, tr("单击后在标签编辑区点击放置%1").arg(caption));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -22,9 +23,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/Application.h"
 #include "editor/PropertyDialogs.h"
 #include "platform/Gbk.h"
-#include "app/Application.h"
+#include "platform/UiText.h"
 #include "ui/CanvasView.h"
 #include "ui/ElementPane.h"
 #include "ui/Icons.h"
@@ -35,8 +37,9 @@
 #include "ui/Profile.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtUi.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/QuickPanelWindow.h"
+#include "ui/WindowLanguage.h"
+#include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/PlantCalendarWindow.h"
 #include "ui/dialogs/QtPropertyDialogs.h"
 
@@ -66,14 +69,16 @@ class RowKeeper final : public QObject {
 // --- the Qt file boxes and the save prompt ---
 
 std::optional<std::string> QtFrameDialogs::openPath(QWidget* parent) {
-  const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), QString(),
-                                                    QStringLiteral("标签文件(*.hd);;所有文件(*)"));
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QCoreApplication::translate("QtFrameDialogs", "打开"), QString(),
+                                   QCoreApplication::translate("QtFrameDialogs", "标签文件(*.hd);;所有文件(*)"));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
 
 std::optional<std::string> QtFrameDialogs::savePath(QWidget* parent, const std::string& suggested) {
-  QFileDialog box(parent, QStringLiteral("另存为"), QString::fromStdString(suggested), QStringLiteral("标签文件(*.hd)"));
+  QFileDialog box(parent, QCoreApplication::translate("QtFrameDialogs", "另存为"), QString::fromStdString(suggested),
+                  QCoreApplication::translate("QtFrameDialogs", "标签文件(*.hd)"));
   box.setAcceptMode(QFileDialog::AcceptSave);
   box.setDefaultSuffix(QStringLiteral("hd"));
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
@@ -81,15 +86,17 @@ std::optional<std::string> QtFrameDialogs::savePath(QWidget* parent, const std::
 }
 
 FrameDialogs::SaveAnswer QtFrameDialogs::askSave(QWidget* parent, const QString& name) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Marquill"), QStringLiteral("是否保存对“%1”的更改？").arg(name),
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Marquill"),
+                  QCoreApplication::translate("QtFrameDialogs", "是否保存对“%1”的更改？").arg(name),
                   QMessageBox::NoButton, parent);
   frameAsDialog(&box);
-  QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-  save->setAccessibleName(QStringLiteral("保存(S)"));
-  discard->setAccessibleName(QStringLiteral("不保存(N)"));
-  cancel->setAccessibleName(QStringLiteral("取消"));
+  QPushButton* save = box.addButton(QCoreApplication::translate("QtFrameDialogs", "保存(&S)"), QMessageBox::AcceptRole);
+  QPushButton* discard =
+      box.addButton(QCoreApplication::translate("QtFrameDialogs", "不保存(&N)"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QCoreApplication::translate("QtFrameDialogs", "取消"), QMessageBox::RejectRole);
+  save->setAccessibleName(QCoreApplication::translate("QtFrameDialogs", "保存(S)"));
+  discard->setAccessibleName(QCoreApplication::translate("QtFrameDialogs", "不保存(N)"));
+  cancel->setAccessibleName(QCoreApplication::translate("QtFrameDialogs", "取消"));
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
   box.exec();
@@ -154,8 +161,10 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
     mouseLabel_->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1));
   });
   connect(canvasView_, &CanvasView::busyMessage, this, [this](const QString& text) {
-    if (text.isEmpty()) statusBar()->showMessage(QStringLiteral("就绪"));
-    else statusBar()->showMessage(text);
+    if (text.isEmpty())
+      statusBar()->showMessage(tr("就绪"));
+    else
+      statusBar()->showMessage(text);
     statusBar()->repaint();
   });
   connect(canvasView_, &CanvasView::contextMenuWanted, this, [this](const QPoint& at) { popup_->popup(at); });
@@ -268,44 +277,41 @@ QAction* MainFrame::makeAction(const char* id, const QString& text, const QStrin
 void MainFrame::createActions() {
   Canvas& c = editor_->canvas();
   using K = QKeySequence;
-  makeAction("new", QStringLiteral("新建(&N)"), QStringLiteral("新建"), "new", [this] { fileNew(); }, {K(Qt::CTRL | Qt::Key_N)});
-  makeAction("open", QStringLiteral("打开(&O)"), QStringLiteral("打开"), "open", [this] { fileOpen(); }, {K(Qt::CTRL | Qt::Key_O)});
-  makeAction("save", QStringLiteral("保存(&S)"), QStringLiteral("保存"), "save", [this] { fileSave(); }, {K(Qt::CTRL | Qt::Key_S)});
-  makeAction("saveAs", QStringLiteral("另存为(&A)..."), QStringLiteral("另存为"), nullptr, [this] { fileSaveAs(); });
-  makeAction("printToFile", QStringLiteral("打印到文件(&F)"), QStringLiteral("打印到文件"), "print-file",
-             [this] { editor_->printToFile(); }, {K(Qt::CTRL | Qt::Key_F)});
-  makeAction("print", QStringLiteral("打印(&P)"), QStringLiteral("打印"), "print",
+  makeAction("new", tr("新建(&N)"), tr("新建"), "new", [this] { fileNew(); }, {K(Qt::CTRL | Qt::Key_N)});
+  makeAction("open", tr("打开(&O)"), tr("打开"), "open", [this] { fileOpen(); }, {K(Qt::CTRL | Qt::Key_O)});
+  makeAction("save", tr("保存(&S)"), tr("保存"), "save", [this] { fileSave(); }, {K(Qt::CTRL | Qt::Key_S)});
+  makeAction("saveAs", tr("另存为(&A)..."), tr("另存为"), nullptr, [this] { fileSaveAs(); });
+  makeAction("printToFile", tr("打印到文件(&F)"), tr("打印到文件"), "print-file", [this] { editor_->printToFile(); },
+             {K(Qt::CTRL | Qt::Key_F)});
+  makeAction("print", tr("打印(&P)"), tr("打印"), "print",
              [this] {
                editor_->print();
                updateActions();
              },
              {K(Qt::CTRL | Qt::Key_P)});
-  makeAction("printOptions", QStringLiteral("喷印选项(&I)..."), QStringLiteral("喷印选项"), "print-options", [this] {
+  makeAction("printOptions", tr("喷印选项(&I)..."), tr("喷印选项"), "print-options", [this] {
     editor_->printOptions();
     updateActions();
   });
-  makeAction("plantCalendar", QStringLiteral("日期与班次设置(&D)..."), QStringLiteral("日期与班次设置"), nullptr,
-             [this] { plantCalendar(); });
-  makeAction("fontLibrary", QStringLiteral("输出文字文件(&T)"), QStringLiteral("输出文字文件"), "font-library",
+  makeAction("plantCalendar", tr("日期与班次设置(&D)..."), tr("日期与班次设置"), nullptr, [this] { plantCalendar(); });
+  makeAction("fontLibrary", tr("输出文字文件(&T)"), tr("输出文字文件"), "font-library",
              [this] { editor_->fontLibrary(); }, {K(Qt::CTRL | Qt::Key_T)});
-  makeAction("exit", QStringLiteral("退出(&X)"), QStringLiteral("退出"), nullptr, [this] { close(); },
-             {K(Qt::CTRL | Qt::Key_Q)});
+  makeAction("exit", tr("退出(&X)"), tr("退出"), nullptr, [this] { close(); }, {K(Qt::CTRL | Qt::Key_Q)});
 
-  makeAction("undo", QStringLiteral("撤销(&U)"), QStringLiteral("撤销"), "undo", [this] { editor_->undoStep(); },
+  makeAction("undo", tr("撤销(&U)"), tr("撤销"), "undo", [this] { editor_->undoStep(); },
              {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)});
-  makeAction("redo", QStringLiteral("重做(&R)"), QStringLiteral("重做"), "redo", [this] { editor_->redoStep(); },
+  makeAction("redo", tr("重做(&R)"), tr("重做"), "redo", [this] { editor_->redoStep(); },
              {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  makeAction("cut", QStringLiteral("剪切(&T)"), QStringLiteral("剪切"), "cut", [&c] { c.cut(); },
+  makeAction("cut", tr("剪切(&T)"), tr("剪切"), "cut", [&c] { c.cut(); },
              {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)});
-  makeAction("copy", QStringLiteral("复制(&C)"), QStringLiteral("复制"), "copy", [&c] { c.copy(); },
+  makeAction("copy", tr("复制(&C)"), tr("复制"), "copy", [&c] { c.copy(); },
              {K(Qt::CTRL | Qt::Key_C), K(Qt::CTRL | Qt::Key_Insert)});
-  makeAction("paste", QStringLiteral("粘贴(&P)"), QStringLiteral("粘贴"), "paste", [&c] { c.paste(); },
+  makeAction("paste", tr("粘贴(&P)"), tr("粘贴"), "paste", [&c] { c.paste(); },
              {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)});
 
   // Delete is the canvas's own key (acted on at its release); the menu names it.
-  makeAction("delete", QStringLiteral("删除(&D)\tDel"), QStringLiteral("删除"), nullptr, [&c] { c.deleteKey(); });
-  makeAction("selectAll", QStringLiteral("全选(&A)"), QStringLiteral("全选"), nullptr, [&c] { c.selectAll(); },
-             {K(Qt::CTRL | Qt::Key_A)});
+  makeAction("delete", tr("删除(&D)\tDel"), tr("删除"), nullptr, [&c] { c.deleteKey(); });
+  makeAction("selectAll", tr("全选(&A)"), tr("全选"), nullptr, [&c] { c.selectAll(); }, {K(Qt::CTRL | Qt::Key_A)});
   using Align = Canvas::Align;
   using Order = Canvas::Order;
   const struct {
@@ -313,46 +319,46 @@ void MainFrame::createActions() {
     const char* caption;
     std::function<void()> run;
   } arrange[] = {
-      {"alignLeft", "左对齐", [&c] { c.align(Align::Left); }},
-      {"alignRight", "右对齐", [&c] { c.align(Align::Right); }},
-      {"alignTop", "顶端对齐", [&c] { c.align(Align::Top); }},
-      {"alignBottom", "底端对齐", [&c] { c.align(Align::Bottom); }},
-      {"alignCentreX", "左右居中", [&c] { c.align(Align::CentreX); }},
-      {"alignCentreY", "上下居中", [&c] { c.align(Align::CentreY); }},
-      {"distributeX", "横向等距分布", [&c] { c.distribute(true); }},
-      {"distributeY", "纵向等距分布", [&c] { c.distribute(false); }},
-      {"raise", "上移一层", [&c] { c.reorder(Order::Raise); }},
-      {"lower", "下移一层", [&c] { c.reorder(Order::Lower); }},
-      {"toTop", "置于顶层", [&c] { c.reorder(Order::Top); }},
-      {"toBottom", "置于底层", [&c] { c.reorder(Order::Bottom); }},
+      {"alignLeft", QT_TR_NOOP("左对齐"), [&c] { c.align(Align::Left); }},
+      {"alignRight", QT_TR_NOOP("右对齐"), [&c] { c.align(Align::Right); }},
+      {"alignTop", QT_TR_NOOP("顶端对齐"), [&c] { c.align(Align::Top); }},
+      {"alignBottom", QT_TR_NOOP("底端对齐"), [&c] { c.align(Align::Bottom); }},
+      {"alignCentreX", QT_TR_NOOP("左右居中"), [&c] { c.align(Align::CentreX); }},
+      {"alignCentreY", QT_TR_NOOP("上下居中"), [&c] { c.align(Align::CentreY); }},
+      {"distributeX", QT_TR_NOOP("横向等距分布"), [&c] { c.distribute(true); }},
+      {"distributeY", QT_TR_NOOP("纵向等距分布"), [&c] { c.distribute(false); }},
+      {"raise", QT_TR_NOOP("上移一层"), [&c] { c.reorder(Order::Raise); }},
+      {"lower", QT_TR_NOOP("下移一层"), [&c] { c.reorder(Order::Lower); }},
+      {"toTop", QT_TR_NOOP("置于顶层"), [&c] { c.reorder(Order::Top); }},
+      {"toBottom", QT_TR_NOOP("置于底层"), [&c] { c.reorder(Order::Bottom); }},
   };
   for (const auto& a : arrange) {
-    const QString caption = QString::fromUtf8(a.caption);
+    const QString caption = tr(a.caption);
     makeAction(a.id, caption, caption, nullptr, a.run);
   }
 
-  makeAction("zoomIn", QStringLiteral("放大"), QStringLiteral("放大"), "zoom-in", [&c] { c.zoomIn(); });
-  makeAction("zoomOut", QStringLiteral("缩小"), QStringLiteral("缩小"), "zoom-out", [&c] { c.zoomOut(); });
+  makeAction("zoomIn", tr("放大"), tr("放大"), "zoom-in", [&c] { c.zoomIn(); });
+  makeAction("zoomOut", tr("缩小"), tr("缩小"), "zoom-out", [&c] { c.zoomOut(); });
   // Checkable commands listen to `toggled`: an assistive tool's press only toggles them.
-  QAction* quick = makeAction("quickTools", QStringLiteral("快速定制工具"), QStringLiteral("快速定制工具"), nullptr, nullptr);
+  QAction* quick = makeAction("quickTools", tr("快速定制工具"), tr("快速定制工具"), nullptr, nullptr);
   quick->setCheckable(true);
   connect(quick, &QAction::toggled, this, [this](bool on) {
     if (on == editor_->canvas().quickShown()) return;
     editor_->canvas().toggleQuickPanel();
     showQuickPanel(editor_->canvas().quickShown());
   });
-  QAction* cells = makeAction("cellValues", QStringLiteral("显示表格数据"), QStringLiteral("显示表格数据"), nullptr, nullptr);
+  QAction* cells = makeAction("cellValues", tr("显示表格数据"), tr("显示表格数据"), nullptr, nullptr);
   cells->setCheckable(true);
-  cells->setToolTip(QStringLiteral("外部数据元素显示下一次喷印的表格内容"));
+  cells->setToolTip(tr("外部数据元素显示下一次喷印的表格内容"));
   connect(cells, &QAction::toggled, this, [&c](bool on) {
     if (on != c.cellValuesShown()) c.showCellValues(on);
   });
-  QAction* grid = makeAction("grid", QStringLiteral("方格"), QStringLiteral("方格"), nullptr, nullptr);
+  QAction* grid = makeAction("grid", tr("方格"), tr("方格"), nullptr, nullptr);
   grid->setCheckable(true);
   connect(grid, &QAction::toggled, this, [&c](bool on) {
     if (on != c.gridShown()) c.toggleGrid();
   });
-  QAction* lock = makeAction("lock", QStringLiteral("锁定"), QStringLiteral("锁定"), nullptr, nullptr);
+  QAction* lock = makeAction("lock", tr("锁定"), tr("锁定"), nullptr, nullptr);
   lock->setCheckable(true);
   connect(lock, &QAction::toggled, this, [this, &c](bool on) {
     const CText* s = c.selectedElement();
@@ -370,14 +376,16 @@ void MainFrame::createActions() {
     const char* caption;
     const char* icon;
     int tool;
-  } tools[] = {{"tool-none", "无", "tool-none", kToolNone},         {"tool-text", "固定文本", "tool-text", kToolText},
-               {"tool-date", "日期时间", "tool-date", kToolDate},    {"tool-counter", "计数器", "tool-counter", kToolCounter},
-               {"tool-picture", "图形图片", "tool-picture", kToolPicture},
-               {"tool-external", "外部数据", "tool-external", kToolExternal},
-               {"tool-barcode", "条码数据", "tool-barcode", kToolBarcode},
-               {"tool-measure", "测量", "tool-measure", kToolMeasure}};
+  } tools[] = {{"tool-none", QT_TR_NOOP("无"), "tool-none", kToolNone},
+               {"tool-text", QT_TR_NOOP("固定文本"), "tool-text", kToolText},
+               {"tool-date", QT_TR_NOOP("日期时间"), "tool-date", kToolDate},
+               {"tool-counter", QT_TR_NOOP("计数器"), "tool-counter", kToolCounter},
+               {"tool-picture", QT_TR_NOOP("图形图片"), "tool-picture", kToolPicture},
+               {"tool-external", QT_TR_NOOP("外部数据"), "tool-external", kToolExternal},
+               {"tool-barcode", QT_TR_NOOP("条码数据"), "tool-barcode", kToolBarcode},
+               {"tool-measure", QT_TR_NOOP("测量"), "tool-measure", kToolMeasure}};
   for (const Tool& t : tools) {
-    const QString caption = QString::fromUtf8(t.caption);
+    const QString caption = tr(t.caption);
     QAction* a = makeAction(t.id, caption, caption, t.icon, nullptr);
     a->setCheckable(true);
     a->setIconVisibleInMenu(false);
@@ -393,27 +401,49 @@ void MainFrame::createActions() {
     });
   }
 
-  QAction* toolbar = makeAction("toolbar", QStringLiteral("工具栏(&T)"), QStringLiteral("工具栏"), nullptr, nullptr);
+  QAction* toolbar = makeAction("toolbar", tr("工具栏(&T)"), tr("工具栏"), nullptr, nullptr);
   toolbar->setCheckable(true);
   toolbar->setChecked(true);
   connect(toolbar, &QAction::toggled, this, [this](bool on) {
     if (on) addToolBar(Qt::TopToolBarArea, toolBar_);  // back at the top
     toolBar_->setVisible(on);
   });
-  QAction* status = makeAction("statusbar", QStringLiteral("状态栏(&S)"), QStringLiteral("状态栏"), nullptr, nullptr);
+  QAction* status = makeAction("statusbar", tr("状态栏(&S)"), tr("状态栏"), nullptr, nullptr);
   status->setCheckable(true);
   status->setChecked(true);
   connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
   // The resolution the documents were made at: one of three, checked in its menu.
   for (int r : kResolutions) {
     const QString caption = QStringLiteral("%1 ppi").arg(r);
-    QAction* a = makeAction(("ppi-" + std::to_string(r)).c_str(), caption, QStringLiteral("分辨率 ") + caption, nullptr,
+    QAction* a = makeAction(("ppi-" + std::to_string(r)).c_str(), caption, tr("分辨率 ") + caption, nullptr,
                             [this, r] { setResolution(r); });
     a->setCheckable(true);
   }
-  makeAction("manual", QStringLiteral("使用手册(&M)"), QStringLiteral("使用手册"), nullptr, [this] { showManual(this); },
-             {K(Qt::Key_F1)});
-  makeAction("about", QStringLiteral("关于 Marquill(&A)..."), QStringLiteral("关于 Marquill"), "app", [this] { about(); });
+  // The windows' language, kept in the profile for the next start: the windows are made in one.
+  // Each language's name is written in that language, as a user who cannot read the other looks
+  // for it.
+  const struct {
+    const char* id;
+    QString caption;
+    std::optional<WindowLanguage> language;
+  } languages[] = {{"lang-desktop", tr("跟随桌面"), std::nullopt},
+                   {"lang-zh", QStringLiteral("中文"), WindowLanguage::Chinese},
+                   {"lang-en", QStringLiteral("English"), WindowLanguage::English}};
+  for (const auto& l : languages) {
+    const std::optional<WindowLanguage> language = l.language;
+    QAction* a = makeAction(l.id, l.caption, l.caption, nullptr, nullptr);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, language] {
+      QSettings s = openProfile();
+      chooseWindowLanguage(s, language);
+      updateLanguageActions();
+      statusBar()->showMessage(tr("语言的更改在下次启动时生效。"));
+    });
+  }
+  QAction* languageNote = makeAction("lang-note", tr("下次启动时生效"), tr("下次启动时生效"), nullptr, nullptr);
+  languageNote->setEnabled(false);
+  makeAction("manual", tr("使用手册(&M)"), tr("使用手册"), nullptr, [this] { showManual(this); }, {K(Qt::Key_F1)});
+  makeAction("about", tr("关于 Marquill(&A)..."), tr("关于 Marquill"), "app", [this] { about(); });
 
   // F6 and Shift+F6: the next and the previous pane.
   auto panes = [this](int step) {
@@ -423,9 +453,17 @@ void MainFrame::createActions() {
       if (order[i] == QApplication::focusWidget() || order[i]->isAncestorOf(QApplication::focusWidget())) at = i;
     order[(at + step + order.size()) % order.size()]->setFocus(Qt::ShortcutFocusReason);
   };
-  makeAction("nextPane", QStringLiteral("下一窗格"), QStringLiteral("下一窗格"), nullptr, [panes] { panes(1); }, {K(Qt::Key_F6)});
-  makeAction("previousPane", QStringLiteral("上一窗格"), QStringLiteral("上一窗格"), nullptr, [panes] { panes(-1); },
+  makeAction("nextPane", tr("下一窗格"), tr("下一窗格"), nullptr, [panes] { panes(1); }, {K(Qt::Key_F6)});
+  makeAction("previousPane", tr("上一窗格"), tr("上一窗格"), nullptr, [panes] { panes(-1); },
              {K(Qt::SHIFT | Qt::Key_F6)});
+}
+
+void MainFrame::updateLanguageActions() {
+  QSettings s = openProfile();
+  const std::optional<WindowLanguage> chosen = chosenWindowLanguage(s);
+  action("lang-desktop")->setChecked(!chosen);
+  action("lang-zh")->setChecked(chosen == WindowLanguage::Chinese);
+  action("lang-en")->setChecked(chosen == WindowLanguage::English);
 }
 
 void MainFrame::createMenus() {
@@ -440,7 +478,7 @@ void MainFrame::createMenus() {
     m->setAccessibleName(QString(title).remove(QLatin1Char('&')));
     return m;
   };
-  fileMenu_ = menu(QStringLiteral("文件(&F)"));
+  fileMenu_ = menu(tr("文件(&F)"));
   add(fileMenu_, {"new", "open", "save", "saveAs", "", "printToFile", "print", "printOptions", "plantCalendar", "", "fontLibrary"});
   recentSeparator_ = fileMenu_->addSeparator();
   for (int i = 0; i < kRecentFiles; ++i) {
@@ -455,40 +493,44 @@ void MainFrame::createMenus() {
   }
   fileMenu_->addSeparator();
   fileMenu_->addAction(action("exit"));
-  QMenu* edit = menu(QStringLiteral("编辑(&E)"));
+  QMenu* edit = menu(tr("编辑(&E)"));
   add(edit, {"undo", "redo", "", "cut", "copy", "paste", "delete", "", "selectAll"});
   // Several elements at once: aligned, spaced, and stacked in the drawing order.
   auto arrangeMenus = [this, &add](QMenu* m) {
-    QMenu* align = m->addMenu(QStringLiteral("对齐"));
-    align->setAccessibleName(QStringLiteral("对齐"));
+    QMenu* align = m->addMenu(tr("对齐"));
+    align->setAccessibleName(tr("对齐"));
     add(align, {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignCentreX", "alignCentreY", "", "distributeX",
                 "distributeY"});
-    QMenu* order = m->addMenu(QStringLiteral("叠放次序"));
-    order->setAccessibleName(QStringLiteral("叠放次序"));
+    QMenu* order = m->addMenu(tr("叠放次序"));
+    order->setAccessibleName(tr("叠放次序"));
     add(order, {"raise", "lower", "toTop", "toBottom"});
   };
   edit->addSeparator();
   arrangeMenus(edit);
-  add(menu(QStringLiteral("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
-  add(menu(QStringLiteral("画笔工具")),
-      {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external", "tool-barcode", "tool-measure"});
-  QMenu* view = menu(QStringLiteral("查看(&V)"));
+  add(menu(tr("视图")), {"zoomIn", "zoomOut", "quickTools", "grid", "lock"});
+  add(menu(tr("画笔工具")), {"tool-none", "tool-text", "tool-date", "tool-counter", "tool-picture", "tool-external",
+                             "tool-barcode", "tool-measure"});
+  QMenu* view = menu(tr("查看(&V)"));
   add(view, {"toolbar", "statusbar", "cellValues"});
-  QMenu* resolution = view->addMenu(QStringLiteral("分辨率(&R)"));
-  resolution->setAccessibleName(QStringLiteral("分辨率"));
+  QMenu* resolution = view->addMenu(tr("分辨率(&R)"));
+  resolution->setAccessibleName(tr("分辨率"));
   add(resolution, {"ppi-96", "ppi-120", "ppi-144"});
-  add(menu(QStringLiteral("帮助(&H)")), {"manual", "", "about"});
+  QMenu* language = view->addMenu(tr("语言(&L)"));
+  language->setAccessibleName(tr("语言"));
+  add(language, {"lang-desktop", "lang-zh", "lang-en", "", "lang-note"});
+  updateLanguageActions();
+  add(menu(tr("帮助(&H)")), {"manual", "", "about"});
   popup_ = new QMenu(this);
-  popup_->setAccessibleName(QStringLiteral("编辑"));
+  popup_->setAccessibleName(tr("编辑"));
   add(popup_, {"cut", "copy", "paste", "delete", "", "selectAll", ""});
   arrangeMenus(popup_);
   refreshRecent();
 }
 
 void MainFrame::createToolBar() {
-  toolBar_ = new QToolBar(QStringLiteral("工具栏"), this);
+  toolBar_ = new QToolBar(tr("工具栏"), this);
   toolBar_->setObjectName(QStringLiteral("toolBar"));
-  toolBar_->setAccessibleName(QStringLiteral("工具栏"));
+  toolBar_->setAccessibleName(tr("工具栏"));
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
   toolBar_->setIconSize(QSize(24, 24));
   for (const char* id : {"new", "open", "save", "", "cut", "copy", "paste", "", "tool-none", "tool-text", "tool-date",
@@ -505,28 +547,28 @@ void MainFrame::createToolBar() {
 }
 
 void MainFrame::createStatusBar() {
-  statusBar()->setAccessibleName(QStringLiteral("状态栏"));
-  mouseLabel_ = new QLabel(QStringLiteral("鼠标坐标"), this);
-  mouseLabel_->setAccessibleName(QStringLiteral("鼠标坐标"));
-  mouseLabel_->setToolTip(QStringLiteral("鼠标坐标"));
+  statusBar()->setAccessibleName(tr("状态栏"));
+  mouseLabel_ = new QLabel(tr("鼠标坐标"), this);
+  mouseLabel_->setAccessibleName(tr("鼠标坐标"));
+  mouseLabel_->setToolTip(tr("鼠标坐标"));
   // Wide enough for the widest coordinates, so they never run under the lock-key indicators.
   mouseLabel_->setMinimumWidth(mouseLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X -8888.8 mm  Y -8888.8 mm")) + 12);
   mouseLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // Elements that reach past the label area: named here, in red, while they do.
   outsideLabel_ = new QLabel(this);
   outsideLabel_->setObjectName(QStringLiteral("outsideWarning"));
-  outsideLabel_->setAccessibleName(QStringLiteral("超出喷印区域"));
+  outsideLabel_->setAccessibleName(tr("超出喷印区域"));
   outsideLabel_->setStyleSheet(QStringLiteral("color: #c00000;"));
   outsideLabel_->setMaximumWidth(520);
   outsideLabel_->hide();
   statusBar()->addPermanentWidget(outsideLabel_, 1);
   statusBar()->addPermanentWidget(mouseLabel_);
   resolutionLabel_ = new QLabel(this);
-  resolutionLabel_->setAccessibleName(QStringLiteral("分辨率"));
-  resolutionLabel_->setToolTip(QStringLiteral("分辨率"));
+  resolutionLabel_->setAccessibleName(tr("分辨率"));
+  resolutionLabel_->setToolTip(tr("分辨率"));
   statusBar()->addPermanentWidget(resolutionLabel_);
   new LockKeys(statusBar());
-  statusBar()->showMessage(QStringLiteral("就绪"));
+  statusBar()->showMessage(tr("就绪"));
 }
 
 void MainFrame::updateActions() {
@@ -558,8 +600,8 @@ void MainFrame::updateActions() {
   UndoStack& u = editor_->undo();
   action("undo")->setEnabled(u.canUndo());
   action("redo")->setEnabled(u.canRedo());
-  action("undo")->setToolTip(u.canUndo() ? QStringLiteral("撤销：%1").arg(fromGbk(u.undoLabel())) : QStringLiteral("撤销"));
-  action("redo")->setToolTip(u.canRedo() ? QStringLiteral("重做：%1").arg(fromGbk(u.redoLabel())) : QStringLiteral("重做"));
+  action("undo")->setToolTip(u.canUndo() ? tr("撤销：%1").arg(fromGbk(u.undoLabel())) : tr("撤销"));
+  action("redo")->setToolTip(u.canRedo() ? tr("重做：%1").arg(fromGbk(u.redoLabel())) : tr("重做"));
   using C = PrintEntryPoints::Command;
   PrintEntryPoints& p = editor_->printWindows();
   action("printOptions")->setEnabled(p.available(C::PrintOptions));
@@ -586,7 +628,7 @@ void MainFrame::updateTitle() {
 void MainFrame::statusChanged() { output_->refresh(); }
 
 void MainFrame::showMessage(const std::string& gbkText) {
-  statusBar()->showMessage(gbkText.empty() ? QStringLiteral("就绪") : fromGbk(gbkText));
+  statusBar()->showMessage(gbkText.empty() ? tr("就绪") : fromGbk(gbkText));
 }
 
 // --- files ---
@@ -594,7 +636,7 @@ void MainFrame::showMessage(const std::string& gbkText) {
 bool MainFrame::maybeSave() {
   if (!editor_->needsSavePrompt()) return true;
   const QString name =
-      editor_->path().empty() ? QStringLiteral("无标题") : QFileInfo(QString::fromStdString(editor_->path())).fileName();
+      editor_->path().empty() ? tr("无标题") : QFileInfo(QString::fromStdString(editor_->path())).fileName();
   switch (frameDialogs_->askSave(this, name)) {
     case FrameDialogs::SaveAnswer::Save: return fileSave();
     case FrameDialogs::SaveAnswer::Discard: return true;
@@ -639,7 +681,7 @@ bool MainFrame::openPath(const std::string& path, bool checked) {
   if (ok) {
     addRecent(path);
   } else {
-    ui_.error(gbk("不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
+    ui_.error(uiGbk("MainFrame", "不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
   }
   updateTitle();
   updateActions();
@@ -650,13 +692,14 @@ bool MainFrame::fileSave() {
   if (editor_->path().empty()) return fileSaveAs();
   std::string error;
   const bool ok = editor_->saveDocument(editor_->path(), &error);
-  if (!ok) ui_.error(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  if (!ok) ui_.error(uiGbk("MainFrame", "不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
   updateTitle();
   return ok;
 }
 
 bool MainFrame::fileSaveAs() {
-  const std::string suggested = editor_->path().empty() ? std::string("无标题.hd") : editor_->path();
+  const std::string suggested =
+      editor_->path().empty() ? (tr("无标题") + QStringLiteral(".hd")).toStdString() : editor_->path();
   auto path = frameDialogs_->savePath(this, suggested);
   if (!path) {
     updateTitle();
@@ -666,7 +709,7 @@ bool MainFrame::fileSaveAs() {
   std::string error;
   const bool ok = editor_->saveDocument(target, &error);
   if (ok) addRecent(target);
-  else ui_.error(gbk("不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
+  else ui_.error(uiGbk("MainFrame", "不能保存文档：") + utf8ToGbkLossy(error), gbk("Marquill"));
   updateTitle();
   return ok;
 }
@@ -701,7 +744,7 @@ void MainFrame::refreshRecent() {
     QString name = info.fileName();
     for (int j = 0; j < kRecentFiles; ++j)
       if (j != i && !files[j].isEmpty() && QFileInfo(files[j]).fileName() == info.fileName()) {
-        name += QStringLiteral("（%1）").arg(QDir::toNativeSeparators(info.absolutePath()));
+        name += tr("（%1）").arg(QDir::toNativeSeparators(info.absolutePath()));
         break;
       }
     const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
@@ -725,19 +768,19 @@ void MainFrame::plantCalendar() {
 
 void MainFrame::about() {
   QDialog box(this);
-  setUpDialog(&box, QStringLiteral("关于"));
+  setUpDialog(&box, tr("关于"));
   auto* layout = new QVBoxLayout(&box);
   auto* top = new QHBoxLayout;
   auto* logo = new QLabel(&box);
   logo->setPixmap(icons::pixmap(QStringLiteral("app"), 48, 48));
   top->addWidget(logo);
-  auto* text = new QLabel(QStringLiteral("Marquill 0.1 版\n喷码机标签编辑与喷印"), &box);
+  auto* text = new QLabel(tr("Marquill 0.1 版\n喷码机标签编辑与喷印"), &box);
   text->setAccessibleName(text->text());
   top->addWidget(text);
   layout->addLayout(top);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(tr("确定"));
   connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   layout->addWidget(buttons);
   box.exec();

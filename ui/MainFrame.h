@@ -111,6 +111,7 @@ class MainFrame final : public QMainWindow, public StatusOutput {
                       std::function<void()> handler, const QList<QKeySequence>& keys = {});
   void createActions();
   void createMenus();
+  void updateLanguageActions();  // 查看 › 语言 checks the profile's choice
   void createToolBar();
   void createStatusBar();
   void showResolution();

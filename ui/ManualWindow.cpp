@@ -1,5 +1,6 @@
 #include "ui/ManualWindow.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +29,10 @@ void showManual(QWidget* parent) {
   if (!window) {
     window = new QDialog(parent, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    setUpDialog(window, QStringLiteral("使用手册"));
+    setUpDialog(window, QCoreApplication::translate("ManualWindow", "使用手册"));
     auto* layout = new QVBoxLayout(window);
     auto* text = new QTextBrowser(window);
-    text->setAccessibleName(QStringLiteral("使用手册"));
+    text->setAccessibleName(QCoreApplication::translate("ManualWindow", "使用手册"));
     text->setOpenExternalLinks(true);
     const QString path = manualPath();
     QFile file(path);
@@ -39,7 +40,7 @@ void showManual(QWidget* parent) {
       text->setSearchPaths({QFileInfo(path).absolutePath()});
       text->setMarkdown(QString::fromUtf8(file.readAll()));
     } else {
-      text->setPlainText(QStringLiteral("找不到使用手册（manual.md）。"));
+      text->setPlainText(QCoreApplication::translate("ManualWindow", "找不到使用手册（manual.md）。"));
     }
     layout->addWidget(text);
     window->resize(820, 640);

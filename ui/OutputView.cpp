@@ -1,5 +1,6 @@
 #include "ui/OutputView.h"
 
+#include <QCoreApplication>
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QAction>
@@ -98,7 +99,7 @@ class OutputLines final : public QAbstractListModel {
 
 OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setObjectName(QStringLiteral("output"));
-  setAccessibleName(QStringLiteral("输出"));
+  setAccessibleName(QCoreApplication::translate("OutputView", "输出"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -106,7 +107,7 @@ OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(paren
   model_ = new OutputLines(this);
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("outputLines"));
-  list_->setAccessibleName(QStringLiteral("输出"));
+  list_->setAccessibleName(QCoreApplication::translate("OutputView", "输出"));
   list_->setModel(model_);
   delegate_ = new LineDelegate(list_);
   list_->setItemDelegate(delegate_);
@@ -117,7 +118,7 @@ OutputView::OutputView(const CMarquillDoc& doc, QWidget* parent) : QWidget(paren
   list_->setTextElideMode(Qt::ElideNone);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* copy = new QAction(QStringLiteral("复制(&C)"), list_);
+  auto* copy = new QAction(QCoreApplication::translate("OutputView", "复制(&C)"), list_);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, this, &OutputView::copySelected);

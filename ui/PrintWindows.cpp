@@ -2,9 +2,10 @@
 
 #include "editor/Editor.h"
 #include "model/ComConfig.h"
-#include "store/JobStore.h"
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 #include "render/Renderer.h"
+#include "store/JobStore.h"
 #include "ui/MainFrame.h"
 #include "ui/print/PrintCommands.h"
 
@@ -25,7 +26,7 @@ std::unique_ptr<PrintEntryPoints> makePrintWindows(MainFrame& frame) {
     Canvas& c = frame.editor().canvas();
     c.quickPanel().reset();
     c.setEditWidth(widthMm);
-    frame.editor().undo().checkpoint(gbk("编辑区宽度"));
+    frame.editor().undo().checkpoint(uiGbk("PrintWindows", "编辑区宽度"));
   };
   hooks.documentChanged = [&frame](const std::string& label) {
     frame.editor().canvas().applyZoom();

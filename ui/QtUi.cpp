@@ -1,6 +1,7 @@
 #include "ui/QtUi.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "ui/dialogs/DialogKit.h"
@@ -16,8 +17,8 @@ void QtUi::message(std::string_view text, std::string_view caption, Severity sev
   frameAsDialog(&box);
   box.setAccessibleName(fromGbk(caption));
   if (auto* ok = box.button(QMessageBox::Ok)) {
-    ok->setText(QStringLiteral("确定"));
-    ok->setAccessibleName(QStringLiteral("确定"));
+    ok->setText(QCoreApplication::translate("QtUi", "确定"));
+    ok->setAccessibleName(QCoreApplication::translate("QtUi", "确定"));
   }
   box.exec();
 }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
-
 #include <functional>
 
 #include "platform/Gbk.h"
@@ -63,9 +63,9 @@ QLabel* iconLabel(const char* name, QWidget* parent) {
 }  // namespace
 
 QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
-    : QDockWidget(QStringLiteral("快速设定"), parent), panel_(panel) {
+    : QDockWidget(QCoreApplication::translate("QuickPanelWindow", "快速设定"), parent), panel_(panel) {
   setObjectName(QStringLiteral("quickPanel"));
-  setAccessibleName(QStringLiteral("快速设定"));
+  setAccessibleName(QCoreApplication::translate("QuickPanelWindow", "快速设定"));
   setWindowIcon(icons::icon(QStringLiteral("app")));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -79,32 +79,32 @@ QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
     w->setAccessibleName(name);
     return w;
   };
-  auto* faceLabel = new QLabel(QStringLiteral("字体"), self);
+  auto* faceLabel = new QLabel(QCoreApplication::translate("QuickPanelWindow", "字体"), self);
   face_ = new QComboBox(self);
-  named(face_, QStringLiteral("字体"));
+  named(face_, QCoreApplication::translate("QuickPanelWindow", "字体"));
   faceLabel->setBuddy(face_);
   face_->setMinimumContentsLength(12);
-  auto* sizeLabel = new QLabel(QStringLiteral("字号"), self);
+  auto* sizeLabel = new QLabel(QCoreApplication::translate("QuickPanelWindow", "字号"), self);
   size_ = new QComboBox(self);
   size_->setEditable(true);
   size_->setInsertPolicy(QComboBox::NoInsert);
   size_->lineEdit()->setValidator(new QIntValidator(1, 9999, size_));
-  named(size_, QStringLiteral("字号"));
+  named(size_, QCoreApplication::translate("QuickPanelWindow", "字号"));
   sizeLabel->setBuddy(size_);
   for (int32_t s : QuickPanel::sizeList()) size_->addItem(QString::number(s));
-  bold_ = new QCheckBox(QStringLiteral("粗体"), self);
-  italic_ = new QCheckBox(QStringLiteral("斜体"), self);
-  underline_ = new QCheckBox(QStringLiteral("下划线"), self);
+  bold_ = new QCheckBox(QCoreApplication::translate("QuickPanelWindow", "粗体"), self);
+  italic_ = new QCheckBox(QCoreApplication::translate("QuickPanelWindow", "斜体"), self);
+  underline_ = new QCheckBox(QCoreApplication::translate("QuickPanelWindow", "下划线"), self);
   for (QCheckBox* c : {bold_, italic_, underline_}) c->setAccessibleName(c->text());
 
   speed_ = new PanelSpin([this](int d) { panel_.speedSpin(d); }, [] { return 1000; }, self);
   delay_ = new PanelSpin([this](int d) { panel_.delaySpin(d); }, [] { return 2000; }, self);
   width_ = new PanelSpin([this](int d) { panel_.widthSpin(d); }, [this] { return panel_.widthLimit(); }, self);
-  named(speed_, QStringLiteral("喷印速度"));
-  named(delay_, QStringLiteral("喷印延迟"));
-  named(width_, QStringLiteral("编辑区宽度"));
+  named(speed_, QCoreApplication::translate("QuickPanelWindow", "喷印速度"));
+  named(delay_, QCoreApplication::translate("QuickPanelWindow", "喷印延迟"));
+  named(width_, QCoreApplication::translate("QuickPanelWindow", "编辑区宽度"));
   // The text fields inside them are what a tool lands on when typing: they carry the name too.
-  named(size_->lineEdit(), QStringLiteral("字号"));
+  named(size_->lineEdit(), QCoreApplication::translate("QuickPanelWindow", "字号"));
   for (QSpinBox* box : {speed_, delay_, width_}) nameInnerEdit(box->findChild<QLineEdit*>());
 
   int row = 0;
@@ -122,14 +122,17 @@ QuickPanelWindow::QuickPanelWindow(QuickPanel& panel, QWidget* parent)
     const char* caption;
     QSpinBox* box;
     const char* unit;
-  } fields[] = {{"speed", "喷印速度", speed_, "毫米/秒"}, {"delay", "喷印延迟", delay_, "mm"}, {"width", "编辑区宽度", width_, "mm"}};
+  } fields[] = {{"speed", QT_TRANSLATE_NOOP("QuickPanelWindow", "喷印速度"), speed_,
+                 QT_TRANSLATE_NOOP("QuickPanelWindow", "毫米/秒")},
+                {"delay", QT_TRANSLATE_NOOP("QuickPanelWindow", "喷印延迟"), delay_, "mm"},
+                {"width", QT_TRANSLATE_NOOP("QuickPanelWindow", "编辑区宽度"), width_, "mm"}};
   for (const Field& f : fields) {
-    auto* caption = new QLabel(QString::fromUtf8(f.caption), self);
+    auto* caption = new QLabel(QCoreApplication::translate("QuickPanelWindow", f.caption), self);
     caption->setBuddy(f.box);
     grid->addWidget(iconLabel(f.icon, self), row, 0);
     grid->addWidget(caption, row, 1);
     grid->addWidget(f.box, row, 2);
-    if (*f.unit) grid->addWidget(new QLabel(QString::fromUtf8(f.unit), self), row, 3);
+    if (*f.unit) grid->addWidget(new QLabel(QCoreApplication::translate("QuickPanelWindow", f.unit), self), row, 3);
     ++row;
   }
   // Docked beside a tall canvas, the fields stay together at the top.

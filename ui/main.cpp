@@ -5,25 +5,27 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
-
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "app/Application.h"
 #include "editor/Geometry.h"
 #include "model/ComConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
-#include "app/Application.h"
 #include "ui/CanvasAccessible.h"
 #include "ui/MainFrame.h"
+#include "ui/Profile.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtUi.h"
+#include "ui/WindowLanguage.h"
 #include "ui/dialogs/Accessibility.h"
 #include "ui/dialogs/DialogKit.h"
-#include "ui/dialogs/ToolkitChinese.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr const char* kHelp =
     "  -v, --version          print the version and exit\n"
     "  --dpi N                pixels per inch of the canvas, the preview and the prints: 96, 120 or 144\n"
     "                         (default: the one last chosen, else 96)\n"
+    "  --lang zh|en           the windows in Chinese or English (default: the one chosen under\n"
+    "                         View > Language, else the desktop's: Chinese for zh*, else English)\n"
     "  --screenshot OUT.png   draw the window into OUT.png and quit; needs no display\n"
     "\n"
     "\"--\" ends the options: a FILE.hd after it may begin with \"-\". The toolkit's own options\n"
@@ -60,6 +64,21 @@ std::optional<int> answeredWithoutToolkit(int argc, char** argv) {
   return std::nullopt;
 }
 
+// `--lang CODE` or `--lang=CODE` as given, read before the toolkit starts (the language decides
+// the locale the toolkit is started with); the parser checks it afterwards.
+std::optional<std::string> languageArgument(int argc, char** argv) {
+  std::optional<std::string> code;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if ((a == "--lang" || a == "-lang") && i + 1 < argc)
+      code = argv[++i];
+    else if (a.rfind("--lang=", 0) == 0)
+      code = a.substr(7);
+  }
+  return code;
+}
+
 int usageError(const std::string& text) {
   std::fprintf(stderr, "marquill: %s\nRun \"marquill --help\" for the options.\n", text.c_str());
   return 2;
@@ -72,20 +91,35 @@ int main(int argc, char** argv) {
   // A screenshot is taken without a display.
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).rfind("--screenshot", 0) == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Qt's own file boxes write dates by the system's locale, which Qt reads from the environment
-  // once, while the application starts: the program's is Chinese. The environment is given back
-  // afterwards, so the C library and the helpers the program starts keep the user's locale.
+  // The windows' language, and the locale Qt's own file boxes write dates and numbers by. Qt reads
+  // the locale from the environment once, while the application starts: it is set to the
+  // windows' language for that moment and given back afterwards, so the C library and the
+  // helpers the program starts keep the user's locale.
+  const std::optional<std::string> langCode = languageArgument(argc, argv);
+  mq::WindowLanguage language = [&] {
+    QSettings profile = mq::openProfile();
+    return mq::startingWindowLanguage(langCode ? mq::parseWindowLanguage(*langCode) : std::nullopt, profile,
+                                      [](const char* name) { return std::getenv(name); });
+  }();
+  // English dates stay the desktop's when it speaks an English of its own (en_GB, en_IN ...).
+  const char* desktopLocale = std::getenv("LC_ALL");
+  if (!desktopLocale || !*desktopLocale) desktopLocale = std::getenv("LC_TIME");
+  if (!desktopLocale || !*desktopLocale) desktopLocale = std::getenv("LANG");
+  const bool desktopEnglish = desktopLocale && std::strncmp(desktopLocale, "en", 2) == 0;
+  const char* localeName = language == mq::WindowLanguage::Chinese ? "zh_CN.UTF-8"
+                           : desktopEnglish                        ? nullptr
+                                                                   : "en_US.UTF-8";
   const char* const categories[] = {"LC_TIME", "LC_NUMERIC", "LC_MESSAGES"};
   std::optional<QByteArray> saved[std::size(categories)];
-  const bool setLocale = qEnvironmentVariableIsEmpty("LC_ALL");
+  const bool setLocale = localeName && qEnvironmentVariableIsEmpty("LC_ALL");
   if (setLocale)
     for (std::size_t i = 0; i < std::size(categories); ++i) {
       if (qEnvironmentVariableIsSet(categories[i])) saved[i] = qgetenv(categories[i]);
-      qputenv(categories[i], "zh_CN.UTF-8");
+      qputenv(categories[i], localeName);
     }
   QApplication qapp(argc, argv);
   if (setLocale) {
-    (void)QLocale::system();  // read now, while the environment says Chinese
+    (void)QLocale::system();  // read now, while the environment says the windows' language
     for (std::size_t i = 0; i < std::size(categories); ++i)
       if (saved[i]) qputenv(categories[i], *saved[i]);
       else qunsetenv(categories[i]);
@@ -107,16 +141,21 @@ int main(int argc, char** argv) {
                                         "one last chosen, else 96)."),
                          QStringLiteral("N"));
   args.addOption(dpi);
+  QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("The windows in Chinese (zh) or English (en)."),
+                          QStringLiteral("zh|en"));
+  args.addOption(lang);
   args.addPositionalArgument(QStringLiteral("FILE.hd"), QStringLiteral("The document to open."), QStringLiteral("[FILE.hd]"));
   if (!args.parse(QApplication::arguments())) return usageError(args.errorText().toStdString());
   if (args.positionalArguments().size() > 1) {
     QStringList extra = args.positionalArguments().mid(1);
     return usageError("one document at a time; left over: " + extra.join(QLatin1Char(' ')).toStdString());
   }
-  // The program speaks Chinese: so do the toolkit's own file boxes and buttons. Only after the
+  if (args.isSet(lang) && !mq::parseWindowLanguage(args.value(lang).toStdString()))
+    return usageError("--lang: takes zh or en, not " + args.value(lang).toStdString());
+  // The toolkit's own file boxes and buttons speak the windows' language too. Only after the
   // command line, whose help and errors stay in the one language of the options' own texts (and
   // of the manual page made from them).
-  mq::speakChineseInToolkit();
+  if (!mq::installWindowLanguage(language)) std::fputs("marquill: the English translation is missing\n", stderr);
 
   mq::installAccessibleNames();
   mq::installCanvasAccessibility();

@@ -12,7 +12,8 @@ atspi_require_tools() {
 }
 
 # atspi_session WORK BIN SCRIPT [ARG...]: marquill from BIN (on the document MARQUILL_ATSPI_DOCUMENT
-# names, else a new one) with its logs in WORK, and SCRIPT run (90 s at most) with the program's
+# names, else a new one) with its logs in WORK, on a desktop whose LANG is MARQUILL_ATSPI_LANG
+# (zh_CN.UTF-8 unless given: the windows' language follows it), and SCRIPT run (90 s at most) with the program's
 # process id and the ARGs. Shows the program's log when the
 # script fails; returns the script's status.
 atspi_session() {
@@ -38,7 +39,8 @@ atspi_session() {
     bus=$!
     export MARQUILL_SCREEN_GRAB=$bin/screen-grab
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
-    "$bin/marquill" ${MARQUILL_ATSPI_DOCUMENT:+"$MARQUILL_ATSPI_DOCUMENT"} >"$work/marquill.log" 2>&1 &
+    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="${MARQUILL_ATSPI_LANG:-zh_CN.UTF-8}" \
+      "$bin/marquill" ${MARQUILL_ATSPI_DOCUMENT:+"$MARQUILL_ATSPI_DOCUMENT"} >"$work/marquill.log" 2>&1 &
     app=$!
     timeout 90 "$python" "$script" "$app" "$@"
     status=$?

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ namespace {
 
 // OK (id 1 "确定") and cancel ("退出") at the foot of a segment or data window.
 void addButtons(QDialog* d, QBoxLayout* layout) {
-  const FootButtons b = addFootButtons(d, layout, QString(), QStringLiteral("退出"));
+  const FootButtons b = addFootButtons(d, layout, QString(), QCoreApplication::translate("BarcodeWindows", "退出"));
   QObject::connect(b.ok, &QPushButton::clicked, d, &QDialog::accept);
   QObject::connect(b.cancel, &QPushButton::clicked, d, &QDialog::reject);
 }
@@ -35,10 +36,10 @@ void addButtons(QDialog* d, QBoxLayout* layout) {
 }  // namespace
 
 TextSegmentWindow::TextSegmentWindow(DialogServices& s, TextSegmentDialog& d, QWidget* parent) : QDialog(parent) {
-  setUpDialog(this, QStringLiteral("文本"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "文本"));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(QStringLiteral("文本"), this);
-  auto* text = named(new QLineEdit(fromGbk(d.text), this), QStringLiteral("文本"));
+  auto* label = new QLabel(QCoreApplication::translate("BarcodeWindows", "文本"), this);
+  auto* text = named(new QLineEdit(fromGbk(d.text), this), QCoreApplication::translate("BarcodeWindows", "文本"));
   label->setBuddy(text);
   text->setMinimumWidth(260);
   checkGbk(text, kSegmentTextRoom, s.ui, [&d](const std::string& t) { d.text = t; });
@@ -48,26 +49,27 @@ TextSegmentWindow::TextSegmentWindow(DialogServices& s, TextSegmentDialog& d, QW
 }
 
 CounterSegmentWindow::CounterSegmentWindow(DialogServices& s, CounterSegmentDialog& d, QWidget* parent) : QDialog(parent) {
-  setUpDialog(this, QStringLiteral("流水号"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "流水号"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new CounterPanel(d.counter, kSegmentSuffixRoom, s.ui, this));
   addButtons(this, layout);
 }
 
 DateSegmentWindow::DateSegmentWindow(DialogServices&, DateSegmentDialog& d, QWidget* parent) : QDialog(parent) {
-  setUpDialog(this, QStringLiteral("时间"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "时间"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new DatePanel(d.date, this));
   addButtons(this, layout);
 }
 
 ExternalPartWindow::ExternalPartWindow(DialogServices&, ExternalPartDialog& d, QWidget* parent) : QDialog(parent) {
-  setUpDialog(this, QStringLiteral("外部数据元素"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "外部数据元素"));
   auto* layout = new QVBoxLayout(this);
-  const FootButtons b = addFootButtons(this, layout, QString(), QStringLiteral("退出"));
+  const FootButtons b = addFootButtons(this, layout, QString(), QCoreApplication::translate("BarcodeWindows", "退出"));
   QObject::connect(b.cancel, &QPushButton::clicked, this, &QDialog::reject);
   if (d.sources.empty()) {
-    auto* note = named(new QLabel(fromGbk(ExternalPartDialog::emptyNote()), this), QStringLiteral("没有外部数据元素"));
+    auto* note = named(new QLabel(fromGbk(ExternalPartDialog::emptyNote()), this),
+                       QCoreApplication::translate("BarcodeWindows", "没有外部数据元素"));
     note->setWordWrap(true);
     note->setMinimumWidth(320);
     layout->insertWidget(0, note);
@@ -75,8 +77,8 @@ ExternalPartWindow::ExternalPartWindow(DialogServices&, ExternalPartDialog& d, Q
     return;
   }
   // Each entry says what the element reads: the part takes what that element prints.
-  auto* label = new QLabel(QStringLiteral("元素列表"), this);
-  auto* list = named(new QListWidget(this), QStringLiteral("元素列表"));
+  auto* label = new QLabel(QCoreApplication::translate("BarcodeWindows", "元素列表"), this);
+  auto* list = named(new QListWidget(this), QCoreApplication::translate("BarcodeWindows", "元素列表"));
   label->setBuddy(list);
   for (const ExternalSource& source : d.sources) list->addItem(fromGbk(source.caption()));
   list->setMinimumWidth(360);
@@ -103,23 +105,24 @@ bool QtSegmentRunner::runExternal(ExternalPartDialog& d) {
 
 BarcodeDataWindow::BarcodeDataWindow(DialogServices& s, BarcodeDataDialog& d, QWidget* parent)
     : QDialog(parent), s_(s), d_(d) {
-  setUpDialog(this, QStringLiteral("条码数据类型"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "条码数据类型"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("数据类型"), this), 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("数据"), this), 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("属性"), this), 0, 3);
+  grid->addWidget(new QLabel(QCoreApplication::translate("BarcodeWindows", "数据类型"), this), 0, 1);
+  grid->addWidget(new QLabel(QCoreApplication::translate("BarcodeWindows", "数据"), this), 0, 2);
+  grid->addWidget(new QLabel(QCoreApplication::translate("BarcodeWindows", "属性"), this), 0, 3);
   for (int row = 0; row < 3; ++row) {
     // Each control is named by its column heading and the row number shown beside it.
     const QString n = QString::number(row + 1);
     grid->addWidget(new QLabel(n, this), row + 1, 0);
-    auto* kind = named(new QComboBox(this), QStringLiteral("数据类型 ") + n);
+    auto* kind = named(new QComboBox(this), QCoreApplication::translate("BarcodeWindows", "数据类型 ") + n);
     for (int k = 0; k < BarcodeDataDialog::kKindCount; ++k) kind->addItem(fromGbk(BarcodeDataDialog::kindText(k)));
-    auto* text = named(new QLineEdit(this), QStringLiteral("数据 ") + n);
+    auto* text = named(new QLineEdit(this), QCoreApplication::translate("BarcodeWindows", "数据 ") + n);
     text->setReadOnly(true);
     text->setEnabled(false);
     text->setMinimumWidth(220);
-    auto* more = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("属性 ") + n);
+    auto* more =
+        named(new QPushButton(QStringLiteral("..."), this), QCoreApplication::translate("BarcodeWindows", "属性 ") + n);
     kinds_[static_cast<std::size_t>(row)] = kind;
     texts_[static_cast<std::size_t>(row)] = text;
     grid->addWidget(kind, row + 1, 1);
@@ -148,16 +151,16 @@ void BarcodeDataWindow::refresh() {
 }
 
 BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* parent) : QDialog(parent), s_(s), d_(d) {
-  setUpDialog(this, QStringLiteral("条码属性编辑框"));
+  setUpDialog(this, QCoreApplication::translate("BarcodeWindows", "条码属性编辑框"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   int r = 0;
   auto add = [&](const QString& caption, QWidget* field) { addLabelled(grid, r, caption, field); };
-  auto* symbology = named(new QComboBox(this), QStringLiteral("条码类型"));
+  auto* symbology = named(new QComboBox(this), QCoreApplication::translate("BarcodeWindows", "条码类型"));
   for (int i = 0; i < BarcodeDialog::listCount(); ++i)
     symbology->addItem(QString::fromLatin1(BarcodeDialog::listedCaption(i).c_str()));
   symbology->setCurrentIndex(BarcodeDialog::listPosition(d_.symbology));
-  add(QStringLiteral("条码类型"), symbology);
+  add(QCoreApplication::translate("BarcodeWindows", "条码类型"), symbology);
   auto numberField = [this](const QString& name, BarcodeDialog::Field f) {
     auto* e = named(new QLineEdit(QString::fromStdString(d_.fieldText(f)), this), name);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
@@ -169,38 +172,41 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
     });
     return e;
   };
-  height_ = numberField(QStringLiteral("条码高度"), BarcodeDialog::Field::Height);
-  grid->addWidget(new QLabel(QStringLiteral("像素"), this), r, 2);
-  add(QStringLiteral("条码高度"), height_);
-  data_ = named(new QLineEdit(fromGbk(d_.data), this), QStringLiteral("条码数据"));
+  height_ = numberField(QCoreApplication::translate("BarcodeWindows", "条码高度"), BarcodeDialog::Field::Height);
+  grid->addWidget(new QLabel(QCoreApplication::translate("BarcodeWindows", "像素"), this), r, 2);
+  add(QCoreApplication::translate("BarcodeWindows", "条码高度"), height_);
+  data_ = named(new QLineEdit(fromGbk(d_.data), this), QCoreApplication::translate("BarcodeWindows", "条码数据"));
   data_->setReadOnly(true);
   data_->setEnabled(false);
   data_->setMinimumWidth(260);
-  add(QStringLiteral("条码数据"), data_);
-  frame_ = numberField(QStringLiteral("框线宽度"), BarcodeDialog::Field::FrameWidth);
-  grid->addWidget(new QLabel(QStringLiteral("像素"), this), r, 2);
-  add(QStringLiteral("框线宽度"), frame_);
-  auto* dataFormat = button(QStringLiteral("数据格式"), this);
+  add(QCoreApplication::translate("BarcodeWindows", "条码数据"), data_);
+  frame_ = numberField(QCoreApplication::translate("BarcodeWindows", "框线宽度"), BarcodeDialog::Field::FrameWidth);
+  grid->addWidget(new QLabel(QCoreApplication::translate("BarcodeWindows", "像素"), this), r, 2);
+  add(QCoreApplication::translate("BarcodeWindows", "框线宽度"), frame_);
+  auto* dataFormat = button(QCoreApplication::translate("BarcodeWindows", "数据格式"), this);
   grid->addWidget(dataFormat, 2, 2);
   // libzint's symbologies: the module in printed dots, QR Code's error correction, Data Matrix's shape.
-  module_ = named(new QSpinBox(this), QStringLiteral("模块点数"));
+  module_ = named(new QSpinBox(this), QCoreApplication::translate("BarcodeWindows", "模块点数"));
   module_->setRange(1, kMaxModuleDots);
   module_->setValue(d_.zint.moduleDots);
-  add(QStringLiteral("模块点数"), module_);
-  level_ = named(new QComboBox(this), QStringLiteral("纠错等级"));
+  add(QCoreApplication::translate("BarcodeWindows", "模块点数"), module_);
+  level_ = named(new QComboBox(this), QCoreApplication::translate("BarcodeWindows", "纠错等级"));
   for (const char* l : {"L (7%)", "M (15%)", "Q (25%)", "H (30%)"}) level_->addItem(QString::fromLatin1(l));
   level_->setCurrentIndex(d_.zint.qrLevel - 1);
-  add(QStringLiteral("纠错等级"), level_);
-  rectangular_ = named(new QCheckBox(QStringLiteral("长方形"), this), QStringLiteral("长方形"));
+  add(QCoreApplication::translate("BarcodeWindows", "纠错等级"), level_);
+  rectangular_ = named(new QCheckBox(QCoreApplication::translate("BarcodeWindows", "长方形"), this),
+                       QCoreApplication::translate("BarcodeWindows", "长方形"));
   rectangular_->setChecked(d_.zint.rectangular);
   grid->addWidget(rectangular_, r++, 1);
   layout->addLayout(grid);
 
-  parts_ = named(new QTreeWidget(this), QStringLiteral("数据组成"));
-  parts_->setHeaderLabels({QStringLiteral("数据类型"), QStringLiteral("数据"), QStringLiteral("属性")});
+  parts_ = named(new QTreeWidget(this), QCoreApplication::translate("BarcodeWindows", "数据组成"));
+  parts_->setHeaderLabels({QCoreApplication::translate("BarcodeWindows", "数据类型"),
+                           QCoreApplication::translate("BarcodeWindows", "数据"),
+                           QCoreApplication::translate("BarcodeWindows", "属性")});
   parts_->setRootIsDecorated(false);
   parts_->setMaximumHeight(100);
-  parts_->setToolTip(QStringLiteral("双击一行打开这一部分的设置"));
+  parts_->setToolTip(QCoreApplication::translate("BarcodeWindows", "双击一行打开这一部分的设置"));
   layout->addWidget(parts_);
   connect(parts_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
     QtSegmentRunner run(s_, this);
@@ -211,9 +217,11 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   });
   showParts();
 
-  auto* box = named(new QGroupBox(QStringLiteral("预览"), this), QStringLiteral("预览"));
+  auto* box = named(new QGroupBox(QCoreApplication::translate("BarcodeWindows", "预览"), this),
+                    QCoreApplication::translate("BarcodeWindows", "预览"));
   auto* boxLayout = new QVBoxLayout(box);
-  preview_ = new PreviewArea(kBarcodePreviewWidth, kBarcodePreviewHeight, QStringLiteral("条码预览"), box);
+  preview_ = new PreviewArea(kBarcodePreviewWidth, kBarcodePreviewHeight,
+                             QCoreApplication::translate("BarcodeWindows", "条码预览"), box);
   boxLayout->addWidget(preview_);
   layout->addWidget(box);
 
@@ -222,7 +230,8 @@ BarcodeWindow::BarcodeWindow(DialogServices& s, BarcodeDialog& d, QWidget* paren
   layout->addWidget(controls_);
 
   // "字型" is the caption's font: the caption is a text element of its own.
-  const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型"), QStringLiteral("退出"));
+  const FootButtons foot = addFootButtons(this, layout, QCoreApplication::translate("BarcodeWindows", "字型"),
+                                          QCoreApplication::translate("BarcodeWindows", "退出"));
 
   connect(symbology, &QComboBox::activated, this, [this](int i) {
     d_.symbology = BarcodeDialog::listedSymbology(i);
@@ -280,7 +289,7 @@ void BarcodeWindow::showSymbolOptions() {
   const bool flat = !BarcodeDialog::twoDimensional(d_.symbology);
   height_->setEnabled(flat);
   frame_->setEnabled(flat);
-  const QString why = flat ? QString() : QStringLiteral("二维码的大小由数据和模块点数决定");
+  const QString why = flat ? QString() : tr("二维码的大小由数据和模块点数决定");
   height_->setToolTip(why);
   frame_->setToolTip(why);
   module_->setEnabled(isZintSymbology(d_.symbology));
@@ -291,8 +300,9 @@ void BarcodeWindow::showSymbolOptions() {
 void BarcodeWindow::runPreview(bool tell) {
   const auto result = d_.preview(s_.renderer, s_.ui, tell);
   preview_->setPicture(d_.previewPicture());
-  preview_->setNote(result == BarcodeDialog::Preview::NoLibrary ? QStringLiteral("条码库不可用，无法预览")
-                                                                 : fromGbk(d_.refusal().empty() ? d_.note() : d_.refusal()));
+  preview_->setNote(result == BarcodeDialog::Preview::NoLibrary
+                        ? tr("条码库不可用，无法预览")
+                        : fromGbk(d_.refusal().empty() ? d_.note() : d_.refusal()));
 }
 
 void BarcodeWindow::accept() {
@@ -305,12 +315,12 @@ void BarcodeWindow::accept() {
   }
   // Numbers that were printed would print again: only on the operator's word. The box does not
   // wait; the dialog closes when it is answered with 继续.
-  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提醒"), fromGbk(question), QMessageBox::NoButton, this);
+  auto* box = new QMessageBox(QMessageBox::Question, tr("提醒"), fromGbk(question), QMessageBox::NoButton, this);
   frameAsDialog(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setAccessibleName(QStringLiteral("提醒"));
-  QPushButton* go = box->addButton(QStringLiteral("继续"), QMessageBox::YesRole);
-  QPushButton* keep = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box->setAccessibleName(tr("提醒"));
+  QPushButton* go = box->addButton(tr("继续"), QMessageBox::YesRole);
+  QPushButton* keep = box->addButton(tr("取消"), QMessageBox::RejectRole);
   go->setAccessibleName(go->text());
   keep->setAccessibleName(keep->text());
   box->setDefaultButton(keep);

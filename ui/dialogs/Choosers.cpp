@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include "editor/dialogs/FileFilter.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "ui/dialogs/DialogKit.h"
 
 namespace mq {
@@ -41,55 +43,61 @@ std::optional<std::string> QtFileChooser::openFile(QWidget* parent, const QStrin
 
 namespace {
 
-const QString kStyles[4] = {QStringLiteral("常规"), QStringLiteral("斜体"), QStringLiteral("粗体"), QStringLiteral("粗斜体")};
+const char* const kStyles[4] = {QT_TRANSLATE_NOOP("Choosers", "常规"), QT_TRANSLATE_NOOP("Choosers", "斜体"),
+                                QT_TRANSLATE_NOOP("Choosers", "粗体"), QT_TRANSLATE_NOOP("Choosers", "粗斜体")};
 
 }  // namespace
 
 FontChooserDialog::FontChooserDialog(const LogFont& start, Ui& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), start_(start), chosen_(start) {
-  setUpDialog(this, QStringLiteral("字体"));
+  setUpDialog(this, QCoreApplication::translate("Choosers", "字体"));
   const FontChoice c = fontChoiceOf(start);
   auto* grid = new QGridLayout(this);
 
-  auto* faceLabel = new QLabel(QStringLiteral("字体"), this);
-  faces_ = named(new QListWidget(this), QStringLiteral("字体"));
+  auto* faceLabel = new QLabel(QCoreApplication::translate("Choosers", "字体"), this);
+  faces_ = named(new QListWidget(this), QCoreApplication::translate("Choosers", "字体"));
   faceLabel->setBuddy(faces_);
   for (const std::string& f : fontFaces(installedFontFamilies(), c.face)) faces_->addItem(QString::fromStdString(f));
   const auto found = faces_->findItems(QString::fromStdString(c.face), Qt::MatchExactly);
   if (!found.isEmpty()) faces_->setCurrentItem(found.first());
 
-  auto* styleLabel = new QLabel(QStringLiteral("字形"), this);
-  styles_ = named(new QListWidget(this), QStringLiteral("字形"));
+  auto* styleLabel = new QLabel(QCoreApplication::translate("Choosers", "字形"), this);
+  styles_ = named(new QListWidget(this), QCoreApplication::translate("Choosers", "字形"));
   styleLabel->setBuddy(styles_);
-  for (const QString& s : kStyles) styles_->addItem(s);
+  for (const char* s : kStyles) styles_->addItem(QCoreApplication::translate("Choosers", s));
   styles_->setCurrentRow((c.bold ? 2 : 0) + (c.italic ? 1 : 0));
 
-  auto* sizeLabel = new QLabel(QStringLiteral("大小"), this);
-  size_ = named(new QComboBox(this), QStringLiteral("大小"));
+  auto* sizeLabel = new QLabel(QCoreApplication::translate("Choosers", "大小"), this);
+  size_ = named(new QComboBox(this), QCoreApplication::translate("Choosers", "大小"));
   size_->setEditable(true);
   size_->lineEdit()->setValidator(new QIntValidator(1, kMaxFontPoints, size_));
   sizeLabel->setBuddy(size_);
   for (int32_t p : fontPointSizes()) size_->addItem(QString::number(p));
   size_->setCurrentText(QString::number(c.points));
 
-  auto* effects = named(new QGroupBox(QStringLiteral("效果"), this), QStringLiteral("效果"));
+  auto* effects = named(new QGroupBox(QCoreApplication::translate("Choosers", "效果"), this),
+                        QCoreApplication::translate("Choosers", "效果"));
   auto* effectsLayout = new QVBoxLayout(effects);
-  strikeOut_ = named(new QCheckBox(QStringLiteral("删除线"), effects), QStringLiteral("删除线"));
-  underline_ = named(new QCheckBox(QStringLiteral("下划线"), effects), QStringLiteral("下划线"));
+  strikeOut_ = named(new QCheckBox(QCoreApplication::translate("Choosers", "删除线"), effects),
+                     QCoreApplication::translate("Choosers", "删除线"));
+  underline_ = named(new QCheckBox(QCoreApplication::translate("Choosers", "下划线"), effects),
+                     QCoreApplication::translate("Choosers", "下划线"));
   strikeOut_->setChecked(c.strikeOut);
   underline_->setChecked(c.underline);
   effectsLayout->addWidget(strikeOut_);
   effectsLayout->addWidget(underline_);
 
-  auto* sampleBox = named(new QGroupBox(QStringLiteral("示例"), this), QStringLiteral("示例"));
+  auto* sampleBox = named(new QGroupBox(QCoreApplication::translate("Choosers", "示例"), this),
+                          QCoreApplication::translate("Choosers", "示例"));
   auto* sampleLayout = new QVBoxLayout(sampleBox);
-  sample_ = named(new QLabel(QStringLiteral("AaBbYyZz 喷码标签"), sampleBox), QStringLiteral("示例"));
+  sample_ = named(new QLabel(QCoreApplication::translate("Choosers", "AaBbYyZz 喷码标签"), sampleBox),
+                  QCoreApplication::translate("Choosers", "示例"));
   sample_->setMinimumHeight(60);
   sample_->setAlignment(Qt::AlignCenter);
   sampleLayout->addWidget(sample_);
 
-  auto* ok = button(QStringLiteral("确定"), this);
-  auto* cancel = button(QStringLiteral("取消"), this);
+  auto* ok = button(QCoreApplication::translate("Choosers", "确定"), this);
+  auto* cancel = button(QCoreApplication::translate("Choosers", "取消"), this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -143,7 +151,7 @@ void FontChooserDialog::updateSample() {
 
 void FontChooserDialog::accept() {
   if (!applyFontChoice(current(), start_, chosen_)) {
-    ui_.warning(gbk("这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。"), gbk("提醒"));
+    ui_.warning(uiGbk("FontChooserDialog", "这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。"), uiGbk("FontChooserDialog", "提醒"));
     return;
   }
   QDialog::accept();

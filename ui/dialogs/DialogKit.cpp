@@ -1,14 +1,15 @@
 #include "ui/dialogs/DialogKit.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -16,7 +17,6 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
 #include <memory>
 
 #include "editor/dialogs/GbkEntry.h"
@@ -176,23 +176,29 @@ void StepField::refresh() {
 ElementControlsBox::ElementControlsBox(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* turn = named(new QGroupBox(QStringLiteral("旋转"), this), QStringLiteral("旋转"));
+  auto* turn = named(new QGroupBox(QCoreApplication::translate("DialogKit", "旋转"), this),
+                     QCoreApplication::translate("DialogKit", "旋转"));
   auto* turnLayout = new QHBoxLayout(turn);
   rotation_ = new QButtonGroup(this);
-  const QString angles[4] = {QStringLiteral("0度"), QStringLiteral("90度"), QStringLiteral("180度"),
-                             QStringLiteral("270度")};
+  const QString angles[4] = {
+      QCoreApplication::translate("DialogKit", "0度"), QCoreApplication::translate("DialogKit", "90度"),
+      QCoreApplication::translate("DialogKit", "180度"), QCoreApplication::translate("DialogKit", "270度")};
   for (int i = 0; i < 4; ++i) {
     angles_[i] = named(new QRadioButton(angles[i], turn), angles[i]);
     rotation_->addButton(angles_[i], i);
     turnLayout->addWidget(angles_[i]);
   }
-  auto* mirror = named(new QGroupBox(QStringLiteral("镜像"), this), QStringLiteral("镜像"));
+  auto* mirror = named(new QGroupBox(QCoreApplication::translate("DialogKit", "镜像"), this),
+                       QCoreApplication::translate("DialogKit", "镜像"));
   auto* mirrorLayout = new QHBoxLayout(mirror);
-  vertical_ = named(new QCheckBox(QStringLiteral("垂直"), mirror), QStringLiteral("垂直"));
-  horizontal_ = named(new QCheckBox(QStringLiteral("水平"), mirror), QStringLiteral("水平"));
+  vertical_ = named(new QCheckBox(QCoreApplication::translate("DialogKit", "垂直"), mirror),
+                    QCoreApplication::translate("DialogKit", "垂直"));
+  horizontal_ = named(new QCheckBox(QCoreApplication::translate("DialogKit", "水平"), mirror),
+                      QCoreApplication::translate("DialogKit", "水平"));
   mirrorLayout->addWidget(vertical_);
   mirrorLayout->addWidget(horizontal_);
-  lock_ = named(new QCheckBox(QStringLiteral("锁定"), this), QStringLiteral("锁定"));
+  lock_ = named(new QCheckBox(QCoreApplication::translate("DialogKit", "锁定"), this),
+                QCoreApplication::translate("DialogKit", "锁定"));
   layout->addWidget(turn);
   layout->addWidget(mirror);
   layout->addWidget(lock_);
@@ -271,7 +277,7 @@ FootButtons addFootButtons(QDialog* d, QBoxLayout* layout, const QString& fontCa
     row->addWidget(b.font);
   }
   row->addStretch();
-  b.ok = button(QStringLiteral("确定"), d);
+  b.ok = button(QCoreApplication::translate("DialogKit", "确定"), d);
   b.ok->setDefault(true);
   b.cancel = button(cancelCaption, d);
   row->addWidget(b.ok);

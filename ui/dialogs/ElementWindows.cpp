@@ -1,6 +1,7 @@
 #include "ui/dialogs/ElementWindows.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ void ElementWindow::finish() {
   controls_ = new ElementControlsBox(this);
   controls_->load(logic_.controls);
   body_->addWidget(controls_);
-  const FootButtons foot = addFootButtons(this, body_, fontButton_ ? QStringLiteral("字型") : QString(), cancelCaption_);
+  const FootButtons foot = addFootButtons(this, body_, fontButton_ ? tr("字型") : QString(), cancelCaption_);
   if (foot.font)
     connect(foot.font, &QPushButton::clicked, this, [this] {
       if (auto f = services_.fonts.chooseFont(this, logic_.font)) logic_.font = *f;
@@ -46,9 +47,10 @@ void ElementWindow::accept() {
 }
 
 FixedTextWindow::FixedTextWindow(DialogServices& s, FixedTextDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("固定文本"), true, QStringLiteral("退出"), parent) {
-  auto* label = new QLabel(QStringLiteral("文本"), this);
-  auto* text = named(new QPlainTextEdit(this), QStringLiteral("文本"));
+    : ElementWindow(s, d, QCoreApplication::translate("ElementWindows", "固定文本"), true,
+                    QCoreApplication::translate("ElementWindows", "退出"), parent) {
+  auto* label = new QLabel(QCoreApplication::translate("ElementWindows", "文本"), this);
+  auto* text = named(new QPlainTextEdit(this), QCoreApplication::translate("ElementWindows", "文本"));
   label->setBuddy(text);
   text->setPlainText(QString::fromStdString(fromModelLines(shownText(d.text))));
   text->setTabChangesFocus(true);
@@ -64,28 +66,33 @@ FixedTextWindow::FixedTextWindow(DialogServices& s, FixedTextDialog& d, QWidget*
 }
 
 DateTimeWindow::DateTimeWindow(DialogServices& s, DateTimeDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("日期时间"), true, QStringLiteral("退出"), parent) {
+    : ElementWindow(s, d, QCoreApplication::translate("ElementWindows", "日期时间"), true,
+                    QCoreApplication::translate("ElementWindows", "退出"), parent) {
   body()->addWidget(new DatePanel(d.date, this));
   finish();
 }
 
 CounterWindow::CounterWindow(DialogServices& s, CounterDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("计数器"), true, QStringLiteral("退出"), parent) {
+    : ElementWindow(s, d, QCoreApplication::translate("ElementWindows", "计数器"), true,
+                    QCoreApplication::translate("ElementWindows", "退出"), parent) {
   body()->addWidget(new CounterPanel(d.counter, kCounterSuffixRoom, s.ui, this));
   finish();
 }
 
 PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("图形图片"), false, QStringLiteral("退出"), parent), d_(d) {
+    : ElementWindow(s, d, QCoreApplication::translate("ElementWindows", "图形图片"), false,
+                    QCoreApplication::translate("ElementWindows", "退出"), parent),
+      d_(d) {
   auto* row = new QHBoxLayout;
   auto* frame = new QGroupBox(this);
   auto* frameLayout = new QVBoxLayout(frame);
-  preview_ = new PreviewArea(kPicturePreviewWidth, kPicturePreviewHeight, QStringLiteral("图片预览"), frame);
+  preview_ = new PreviewArea(kPicturePreviewWidth, kPicturePreviewHeight,
+                             QCoreApplication::translate("ElementWindows", "图片预览"), frame);
   preview_->setPicture(d_.preview());
   frameLayout->addWidget(preview_);
   auto* side = new QVBoxLayout;
-  auto* add = button(QStringLiteral("添加图片"), this);
-  auto* clear = button(QStringLiteral("清除"), this);
+  auto* add = button(QCoreApplication::translate("ElementWindows", "添加图片"), this);
+  auto* clear = button(QCoreApplication::translate("ElementWindows", "清除"), this);
   side->addWidget(add);
   side->addWidget(clear);
   side->addStretch();
@@ -93,7 +100,8 @@ PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* paren
   row->addLayout(side);
   body()->addLayout(row);
   connect(add, &QPushButton::clicked, this, [this] {
-    auto chosen = services_.files.openFile(this, QStringLiteral("打开"), PictureDialog::fileFilter());
+    auto chosen = services_.files.openFile(this, QCoreApplication::translate("ElementWindows", "打开"),
+                                           PictureDialog::fileFilter());
     if (!chosen) return;
     auto path = acceptChosenPath(*chosen, services_.ui);
     if (!path) return;
@@ -108,18 +116,21 @@ PictureWindow::PictureWindow(DialogServices& s, PictureDialog& d, QWidget* paren
 }
 
 MeasureWindow::MeasureWindow(DialogServices& s, MeasureDialog& d, QWidget* parent)
-    : ElementWindow(s, d, QStringLiteral("度量衡控件"), true, QStringLiteral("关闭"), parent), d_(d) {
+    : ElementWindow(s, d, QCoreApplication::translate("ElementWindows", "度量衡控件"), true,
+                    QCoreApplication::translate("ElementWindows", "关闭"), parent),
+      d_(d) {
   auto* grid = new QGridLayout;
   body()->addLayout(grid);
   int r = 0;
   auto* port = new QComboBox(this);
-  addLabelled(grid, r, QStringLiteral("串口选择:"), port);
+  addLabelled(grid, r, QCoreApplication::translate("ElementWindows", "串口选择:"), port);
   for (int i = 1; i <= MeasureDialog::kPortCount; ++i) port->addItem(QString::number(i));
   port->setCurrentIndex(d.port);
   connect(port, &QComboBox::currentIndexChanged, this, [&d](int i) { d.port = i; });
-  addLabelled(grid, r, QStringLiteral("测量数据位数"),
-              new StepField(MeasureDialog::kDigitsRange, [&d] { return d.digits; }, [&d](bool up) { d.spinDigits(up); },
-                            [&d](int32_t n) { d.setDigits(n); }, this));
+  addLabelled(grid, r, QCoreApplication::translate("ElementWindows", "测量数据位数"),
+              new StepField(
+                  MeasureDialog::kDigitsRange, [&d] { return d.digits; }, [&d](bool up) { d.spinDigits(up); },
+                  [&d](int32_t n) { d.setDigits(n); }, this));
   finish();
 }
 

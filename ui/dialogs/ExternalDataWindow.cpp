@@ -1,25 +1,27 @@
 #include "ui/dialogs/ExternalDataWindow.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
-#include <QHeaderView>
-#include <QListWidget>
-#include <QTableWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "editor/dialogs/ExternalDataDialog.h"
 #include "editor/dialogs/GbkEntry.h"
 #include "editor/dialogs/Numbers.h"
-#include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "ui/dialogs/Choosers.h"
 #include "ui/dialogs/DialogKit.h"
 
@@ -27,11 +29,13 @@ namespace mq {
 
 ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d, QWidget* parent)
     : QDialog(parent), s_(s), d_(d) {
-  setUpDialog(this, QStringLiteral("外部数据"));
+  setUpDialog(this, QCoreApplication::translate("ExternalDataWindow", "外部数据"));
   auto* layout = new QVBoxLayout(this);
   auto* sources = new QHBoxLayout;
-  workbook_ = named(new QRadioButton(QStringLiteral("表格文件"), this), QStringLiteral("表格文件"));
-  pool_ = named(new QRadioButton(QStringLiteral("代码池"), this), QStringLiteral("代码池"));
+  workbook_ = named(new QRadioButton(QCoreApplication::translate("ExternalDataWindow", "表格文件"), this),
+                    QCoreApplication::translate("ExternalDataWindow", "表格文件"));
+  pool_ = named(new QRadioButton(QCoreApplication::translate("ExternalDataWindow", "代码池"), this),
+                QCoreApplication::translate("ExternalDataWindow", "代码池"));
   sources->addWidget(workbook_);
   sources->addWidget(pool_);
   sources->addStretch();
@@ -42,11 +46,11 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   path_ = new QLineEdit(fromGbk(d_.path), this);
   path_->setReadOnly(true);
   path_->setMinimumWidth(300);
-  add(QStringLiteral("加载路径："), path_);
-  browse_ = button(QStringLiteral("浏览"), this);
+  add(QCoreApplication::translate("ExternalDataWindow", "加载路径："), path_);
+  browse_ = button(QCoreApplication::translate("ExternalDataWindow", "浏览"), this);
   grid->addWidget(browse_, 0, 2);
   sheet_ = new QLineEdit(fromGbk(d_.sheetName), this);
-  add(QStringLiteral("表单名："), sheet_);
+  add(QCoreApplication::translate("ExternalDataWindow", "表单名："), sheet_);
   checkGbk(sheet_, kFixedTextRoom, s.ui, [this](const std::string& t) { d_.sheetName = t; });
   sheet_->installEventFilter(this);
   auto rowField = [this] {
@@ -56,29 +60,29 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   };
   sheets_ = new QListWidget(this);
   sheets_->setMaximumHeight(90);
-  addLabelled(grid, r, QStringLiteral("表单列表"), sheets_);
+  addLabelled(grid, r, QCoreApplication::translate("ExternalDataWindow", "表单列表"), sheets_);
   if (d_.column > 0) {
     column_ = new QComboBox(this);
-    addLabelled(grid, r, QStringLiteral("列："), column_);
+    addLabelled(grid, r, QCoreApplication::translate("ExternalDataWindow", "列："), column_);
   }
   start_ = rowField();
-  add(QStringLiteral("起始行："), start_);
+  add(QCoreApplication::translate("ExternalDataWindow", "起始行："), start_);
   end_ = rowField();
-  add(QStringLiteral("终止行："), end_);
+  add(QCoreApplication::translate("ExternalDataWindow", "终止行："), end_);
   pools_ = new QListWidget(this);
   pools_->setMaximumHeight(90);
-  addLabelled(grid, r, QStringLiteral("代码池列表"), pools_);
+  addLabelled(grid, r, QCoreApplication::translate("ExternalDataWindow", "代码池列表"), pools_);
   // Why there is no pool to choose: the store cannot be opened, or it has none.
   poolNote_ = new QLabel(this);
   poolNote_->setWordWrap(true);
   poolNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(poolNote_, r++, 1, 1, 2);
-  import_ = button(QStringLiteral("导入代码..."), this);
-  import_->setToolTip(QStringLiteral("把代码文件或表格的一列导入作业存储的代码池"));
+  import_ = button(QCoreApplication::translate("ExternalDataWindow", "导入代码..."), this);
+  import_->setToolTip(QCoreApplication::translate("ExternalDataWindow", "把代码文件或表格的一列导入作业存储的代码池"));
   import_->setVisible(d_.canImport());
   grid->addWidget(import_, r - 2, 2);
   layout->addLayout(grid);
-  preview_ = named(new QTableWidget(this), QStringLiteral("预览"));
+  preview_ = named(new QTableWidget(this), QCoreApplication::translate("ExternalDataWindow", "预览"));
   preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   preview_->setMinimumHeight(120);
   // The rows are numbered in the header's place by the first column of the sheet itself: the
@@ -102,11 +106,13 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
     showSheet();
   });
 
-  const FootButtons foot = addFootButtons(this, layout, QStringLiteral("字型选择"), QStringLiteral("退出"));
+  const FootButtons foot = addFootButtons(this, layout, QCoreApplication::translate("ExternalDataWindow", "字型选择"),
+                                          QCoreApplication::translate("ExternalDataWindow", "退出"));
 
   connect(browse_, &QPushButton::clicked, this, [this] {
     std::optional<std::string> chosen;
-    if (auto picked = s_.files.openFile(this, QStringLiteral("打开"), gbkToUtf8Lossy(ExternalDataDialog::fileFilter())))
+    if (auto picked = s_.files.openFile(this, QCoreApplication::translate("ExternalDataWindow", "打开"),
+                                        gbkToUtf8Lossy(ExternalDataDialog::fileFilter())))
       chosen = acceptChosenPath(*picked, s_.ui);
     const auto focus = d_.browsed(chosen);
     path_->setText(fromGbk(d_.path));
@@ -137,29 +143,29 @@ bool ExternalDataWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ExternalDataWindow::importCodes() {
   QDialog box(this);
-  setUpDialog(&box, QStringLiteral("导入代码"));
+  setUpDialog(&box, tr("导入代码"));
   auto* layout = new QVBoxLayout(&box);
   auto* grid = new QGridLayout;
   int r = 0;
   auto* name = new QLineEdit(fromGbk(d_.pool), &box);
-  addLabelled(grid, r, QStringLiteral("代码池名称"), name);
+  addLabelled(grid, r, tr("代码池名称"), name);
   auto* file = new QLineEdit(&box);
   file->setReadOnly(true);
   file->setMinimumWidth(300);
-  addLabelled(grid, r, QStringLiteral("代码文件"), file);
-  auto* browse = button(QStringLiteral("浏览"), &box);
+  addLabelled(grid, r, tr("代码文件"), file);
+  auto* browse = button(tr("浏览"), &box);
   grid->addWidget(browse, r - 1, 2);
   auto* column = new QSpinBox(&box);
   column->setRange(1, 256);
-  addLabelled(grid, r, QStringLiteral("表格的列"), column);
+  addLabelled(grid, r, tr("表格的列"), column);
   auto* sheet = new QLineEdit(&box);
-  sheet->setPlaceholderText(QStringLiteral("第一个表单"));
-  addLabelled(grid, r, QStringLiteral("表单名"), sheet);
-  auto* note = new QLabel(QStringLiteral("代码文件每行一个代码；表格取一列的代码。池中已有的代码不再导入。"), &box);
+  sheet->setPlaceholderText(tr("第一个表单"));
+  addLabelled(grid, r, tr("表单名"), sheet);
+  auto* note = new QLabel(tr("代码文件每行一个代码；表格取一列的代码。池中已有的代码不再导入。"), &box);
   note->setWordWrap(true);
   layout->addLayout(grid);
   layout->addWidget(note);
-  const FootButtons foot = addFootButtons(&box, layout, QString(), QStringLiteral("取消"));
+  const FootButtons foot = addFootButtons(&box, layout, QString(), tr("取消"));
   // The column and the sheet are a spreadsheet's.
   auto showKind = [=] {
     const QString f = file->text().toLower();
@@ -170,21 +176,21 @@ void ExternalDataWindow::importCodes() {
   showKind();
   connect(browse, &QPushButton::clicked, &box, [this, &box, file, showKind] {
     const char* filter = "代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|";
-    if (auto picked = s_.files.openFile(&box, QStringLiteral("导入代码"), filter)) file->setText(QString::fromStdString(*picked));
+    if (auto picked = s_.files.openFile(&box, tr("导入代码"), filter)) file->setText(QString::fromStdString(*picked));
     showKind();
   });
   connect(foot.cancel, &QPushButton::clicked, &box, &QDialog::reject);
   connect(foot.ok, &QPushButton::clicked, &box, [this, &box, name, file, column, sheet] {
     auto poolName = utf8ToGbk(toUtf8(name->text().trimmed()));
     if (!poolName) {
-      s_.ui.warning(gbk("代码池的名称里有GBK不能表示的字符。"), gbk("提醒"));
+      s_.ui.warning(uiGbk("ExternalDataWindow", "代码池的名称里有GBK不能表示的字符。"), uiGbk("ExternalDataWindow", "提醒"));
       return;
     }
     std::optional<std::string> sheetName;
     if (sheet->isEnabled() && !sheet->text().trimmed().isEmpty()) {
       sheetName = utf8ToGbk(toUtf8(sheet->text().trimmed()));
       if (!sheetName) {
-        s_.ui.warning(gbk("表单名里有GBK不能表示的字符。"), gbk("提醒"));
+        s_.ui.warning(uiGbk("ExternalDataWindow", "表单名里有GBK不能表示的字符。"), uiGbk("ExternalDataWindow", "提醒"));
         return;
       }
     }
@@ -241,7 +247,7 @@ bool ExternalDataWindow::readRows() {
   auto start = parseInt32(toUtf8(start_->text()));
   auto end = parseInt32(toUtf8(end_->text()));
   if (!start || !end) {
-    s_.ui.warning(gbk("起始行和终止行只能是整数。"), gbk("提醒"));
+    s_.ui.warning(uiGbk("ExternalDataWindow", "起始行和终止行只能是整数。"), uiGbk("ExternalDataWindow", "提醒"));
     (start ? end_ : start_)->setFocus();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ namespace mq {
 DatePanel::DatePanel(DateFields& fields, QWidget* parent) : QWidget(parent), fields_(fields) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  formats_ = named(new QListWidget(this), QStringLiteral("日期时间格式"));
+  formats_ = named(new QListWidget(this), QCoreApplication::translate("Panels", "日期时间格式"));
   for (int i = 0; i < kDateFormatCount; ++i) formats_->addItem(QString::fromLatin1(dateFormatLabel(i)));
   formats_->setCurrentRow(fields_.selection);
   if (fields_.selection < 0) formats_->clearSelection();
@@ -29,15 +30,16 @@ DatePanel::DatePanel(DateFields& fields, QWidget* parent) : QWidget(parent), fie
   connect(formats_, &QListWidget::currentRowChanged, this, [this](int row) { fields_.selection = row; });
 
   auto* row = new QHBoxLayout;
-  expiry_ = named(new QCheckBox(QStringLiteral("有效日期"), this), QStringLiteral("有效日期"));
+  expiry_ = named(new QCheckBox(QCoreApplication::translate("Panels", "有效日期"), this),
+                  QCoreApplication::translate("Panels", "有效日期"));
   expiry_->setChecked(fields_.expiry);
   connect(expiry_, &QCheckBox::toggled, this, [this](bool on) { fields_.expiry = on; });
-  amount_ = named(new StepField(DateFields::kAmountRange, [this] { return fields_.amount; },
-                                [this](bool up) { fields_.spin(up ? 1 : -1); },
-                                [this](int32_t v) { fields_.amount = v; }, this),
-                  QStringLiteral("有效日期数量"));
+  amount_ = named(new StepField(
+                      DateFields::kAmountRange, [this] { return fields_.amount; },
+                      [this](bool up) { fields_.spin(up ? 1 : -1); }, [this](int32_t v) { fields_.amount = v; }, this),
+                  QCoreApplication::translate("Panels", "有效日期数量"));
   amount_->setMinimumWidth(70);
-  unit_ = named(new QComboBox(this), QStringLiteral("有效日期单位"));
+  unit_ = named(new QComboBox(this), QCoreApplication::translate("Panels", "有效日期单位"));
   for (int u = 0; u < kDateUnitCount; ++u) unit_->addItem(fromGbk(dateUnitText(u)));
   unit_->setCurrentIndex(fields_.unit);
   connect(unit_, &QComboBox::currentIndexChanged, this, [this](int u) { fields_.unit = u; });
@@ -76,35 +78,38 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
                         refreshValues();
                       },
                       this),
-                  QStringLiteral("字元长度"));
-  add(QStringLiteral("字元长度"), digits_);
-  current_ = digitField(QStringLiteral("目前数值"), this);
-  add(QStringLiteral("目前数值"), current_);
-  minimum_ = digitField(QStringLiteral("最小数值"), this);
-  add(QStringLiteral("最小数值"), minimum_);
-  maximum_ = digitField(QStringLiteral("最大数值"), this);
-  add(QStringLiteral("最大数值"), maximum_);
-  step_ = named(new StepField(CounterFields::kStepRange, [this] { return fields_.step; },
-                              [this](bool up) { fields_.spinStep(up); }, [this](int32_t n) { fields_.setStep(n); }, this),
-                QStringLiteral("间隔数值"));
-  add(QStringLiteral("间隔数值"), step_);
-  repeat_ = named(new StepField(CounterFields::kRepeatRange, [this] { return fields_.repeat; },
-                                [this](bool up) { fields_.spinRepeat(up); }, [this](int32_t n) { fields_.setRepeat(n); },
-                                this),
-                  QStringLiteral("重复次数"));
+                  QCoreApplication::translate("Panels", "字元长度"));
+  add(QCoreApplication::translate("Panels", "字元长度"), digits_);
+  current_ = digitField(QCoreApplication::translate("Panels", "目前数值"), this);
+  add(QCoreApplication::translate("Panels", "目前数值"), current_);
+  minimum_ = digitField(QCoreApplication::translate("Panels", "最小数值"), this);
+  add(QCoreApplication::translate("Panels", "最小数值"), minimum_);
+  maximum_ = digitField(QCoreApplication::translate("Panels", "最大数值"), this);
+  add(QCoreApplication::translate("Panels", "最大数值"), maximum_);
+  step_ = named(new StepField(
+                    CounterFields::kStepRange, [this] { return fields_.step; },
+                    [this](bool up) { fields_.spinStep(up); }, [this](int32_t n) { fields_.setStep(n); }, this),
+                QCoreApplication::translate("Panels", "间隔数值"));
+  add(QCoreApplication::translate("Panels", "间隔数值"), step_);
+  repeat_ = named(new StepField(
+                      CounterFields::kRepeatRange, [this] { return fields_.repeat; },
+                      [this](bool up) { fields_.spinRepeat(up); }, [this](int32_t n) { fields_.setRepeat(n); }, this),
+                  QCoreApplication::translate("Panels", "重复次数"));
   repeat_->setToolTip(fromGbk(CounterFields::repeatMeaning()));
   repeat_->setAccessibleDescription(repeat_->toolTip());
-  add(QStringLiteral("重复次数"), repeat_);
+  add(QCoreApplication::translate("Panels", "重复次数"), repeat_);
   auto* repeatNote = new QLabel(fromGbk(CounterFields::repeatMeaning()), this);
   repeatNote->setWordWrap(true);
   repeatNote->setStyleSheet(QStringLiteral("color: #505050;"));
   grid->addWidget(repeatNote, r++, 0, 1, 2);
-  suffix_ = named(new QLineEdit(fromGbk(fields_.suffix), this), QStringLiteral("连接字元"));
-  add(QStringLiteral("连接字元"), suffix_);
+  suffix_ = named(new QLineEdit(fromGbk(fields_.suffix), this), QCoreApplication::translate("Panels", "连接字元"));
+  add(QCoreApplication::translate("Panels", "连接字元"), suffix_);
   checkGbk(suffix_, suffixRoom, ui, [this](const std::string& s) { fields_.suffix = s; });
 
-  down_ = named(new QCheckBox(QStringLiteral("递减"), this), QStringLiteral("递减"));
-  loop_ = named(new QCheckBox(QStringLiteral("循环"), this), QStringLiteral("循环"));
+  down_ = named(new QCheckBox(QCoreApplication::translate("Panels", "递减"), this),
+                QCoreApplication::translate("Panels", "递减"));
+  loop_ = named(new QCheckBox(QCoreApplication::translate("Panels", "循环"), this),
+                QCoreApplication::translate("Panels", "循环"));
   down_->setChecked(fields_.down);
   loop_->setChecked(fields_.loop);
   connect(down_, &QCheckBox::toggled, this, [this](bool on) { fields_.down = on; });
@@ -115,13 +120,13 @@ CounterPanel::CounterPanel(CounterFields& fields, std::size_t suffixRoom, Ui& ui
   checks->addStretch();
   grid->addLayout(checks, r++, 0, 1, 2);
 
-  note_ = named(new QLabel(this), QStringLiteral("提示"));
+  note_ = named(new QLabel(this), QCoreApplication::translate("Panels", "提示"));
   note_->setStyleSheet(QStringLiteral("color: #c00000;"));
   note_->hide();
   grid->addWidget(note_, r++, 0, 1, 3);
 
-  test_ = button(QStringLiteral("测试"), this);
-  list_ = named(new QListWidget(this), QStringLiteral("测试结果"));
+  test_ = button(QCoreApplication::translate("Panels", "测试"), this);
+  list_ = named(new QListWidget(this), QCoreApplication::translate("Panels", "测试结果"));
   list_->setMinimumHeight(120);
   grid->addWidget(test_, 0, 2);
   grid->addWidget(list_, 1, 2, r - 2, 1);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/PlantCalendarWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,31 +25,33 @@ QLineEdit* timeField(QWidget* parent) {
 
 PlantCalendarWindow::PlantCalendarWindow(const ComConfig& config, const Clock& clock, Ui& ui, QWidget* parent)
     : QDialog(parent), config_(config), clock_(clock), ui_(ui), logic_(clock.calendar()) {
-  setUpDialog(this, QStringLiteral("日期与班次设置"));
+  setUpDialog(this, QCoreApplication::translate("PlantCalendarWindow", "日期与班次设置"));
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QGridLayout;
   layout->addLayout(top);
   int r = 0;
-  addLabelled(top, r, QStringLiteral("换日时间"), dayStart_ = timeField(this));
+  addLabelled(top, r, QCoreApplication::translate("PlantCalendarWindow", "换日时间"), dayStart_ = timeField(this));
   dayStart_->setText(QString::fromStdString(logic_.dayStart));
-  calendarMonths_ = named(new QCheckBox(QStringLiteral("按日历月计算月偏移"), this), QStringLiteral("按日历月计算月偏移"));
+  calendarMonths_ = named(new QCheckBox(QCoreApplication::translate("PlantCalendarWindow", "按日历月计算月偏移"), this),
+                          QCoreApplication::translate("PlantCalendarWindow", "按日历月计算月偏移"));
   calendarMonths_->setChecked(logic_.calendarMonths);
   top->addWidget(calendarMonths_, r++, 0, 1, 2);
 
   // One row per shift: its code as printed and the time it starts.
   auto* table = new QGridLayout;
   layout->addLayout(table);
-  table->addWidget(new QLabel(QStringLiteral("班次"), this), 0, 0);
-  table->addWidget(new QLabel(QStringLiteral("代码"), this), 0, 1);
-  table->addWidget(new QLabel(QStringLiteral("开始时间"), this), 0, 2);
+  table->addWidget(new QLabel(QCoreApplication::translate("PlantCalendarWindow", "班次"), this), 0, 0);
+  table->addWidget(new QLabel(QCoreApplication::translate("PlantCalendarWindow", "代码"), this), 0, 1);
+  table->addWidget(new QLabel(QCoreApplication::translate("PlantCalendarWindow", "开始时间"), this), 0, 2);
   for (size_t i = 0; i < codes_.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const QString n = QString::number(row);
     table->addWidget(new QLabel(n, this), row, 0);
-    codes_[i] = named(new QLineEdit(fromGbk(logic_.rows[i].code), this), QStringLiteral("班次%1代码").arg(n));
+    codes_[i] = named(new QLineEdit(fromGbk(logic_.rows[i].code), this),
+                      QCoreApplication::translate("PlantCalendarWindow", "班次%1代码").arg(n));
     codes_[i]->setMaximumWidth(90);
-    starts_[i] = named(timeField(this), QStringLiteral("班次%1开始时间").arg(n));
+    starts_[i] = named(timeField(this), QCoreApplication::translate("PlantCalendarWindow", "班次%1开始时间").arg(n));
     starts_[i]->setText(QString::fromStdString(logic_.rows[i].start));
     table->addWidget(codes_[i], row, 1);
     table->addWidget(starts_[i], row, 2);
@@ -61,12 +64,13 @@ PlantCalendarWindow::PlantCalendarWindow(const ComConfig& config, const Clock& c
   connect(dayStart_, &QLineEdit::textEdited, this, [this] { showPreview(); });
   connect(calendarMonths_, &QCheckBox::toggled, this, [this] { showPreview(); });
 
-  preview_ = named(new QLabel(this), QStringLiteral("按当前设置"));
+  preview_ = named(new QLabel(this), QCoreApplication::translate("PlantCalendarWindow", "按当前设置"));
   // Room for a reason as long as it comes: the dialog keeps its size whatever the line says.
   preview_->setWordWrap(true);
   preview_->setFixedHeight(preview_->fontMetrics().lineSpacing() * 3 + 4);
   layout->addWidget(preview_);
-  FootButtons foot = addFootButtons(this, layout, QString(), QStringLiteral("取消"));
+  FootButtons foot =
+      addFootButtons(this, layout, QString(), QCoreApplication::translate("PlantCalendarWindow", "取消"));
   connect(foot.ok, &QPushButton::clicked, this, &PlantCalendarWindow::accept);
   connect(foot.cancel, &QPushButton::clicked, this, &PlantCalendarWindow::reject);
   showPreview();
@@ -80,7 +84,7 @@ void PlantCalendarWindow::readBack() {
 
 void PlantCalendarWindow::showPreview() {
   readBack();
-  preview_->setText(QStringLiteral("现在：") + fromGbk(logic_.preview(clock_.localNow())));
+  preview_->setText(tr("现在：") + fromGbk(logic_.preview(clock_.localNow())));
 }
 
 void PlantCalendarWindow::accept() {

@@ -1,7 +1,6 @@
 #include "ui/fontlib/FontLibraryWindows.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 #include "Serial/PortMap.h"
@@ -10,6 +9,7 @@
 #include "model/ComConfig.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/fontlib/FontOutputWindow.h"
 #include "ui/fontlib/FontTaskWindow.h"
@@ -103,7 +103,7 @@ bool FontLibraryWindows::frameClosing() {
   if (!busy()) return true;
   ensureTaskWindow().show();
   task_->raise();
-  ctx_.ui.warning(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
+  ctx_.ui.warning(uiGbk("FontLibraryWindows", "字库正在输出，请等它完成或先取消！"), uiGbk("FontLibraryWindows", "提醒"));
   return false;
 }
 
@@ -128,11 +128,13 @@ void FontLibraryWindows::cancel() {
 void FontLibraryWindows::askPath() {
   phase_ = Phase::Saving;
   ensureTaskWindow().waiting();
-  hooks_.saveBox->ask(task_, QStringLiteral("另存为"), gbkToUtf8Lossy(hzkFileFilter()), QStringLiteral("hzk"),
+  hooks_.saveBox->ask(task_, tr("另存为"), gbkToUtf8Lossy(hzkFileFilter()), QStringLiteral("hzk"),
                       life_.guard([this](std::optional<std::string> path) {
                         if (phase_ != Phase::Saving) return;
-                        if (path) saveTo(*path);
-                        else end(gbk("字库文件没有保存。"));
+                        if (path)
+                          saveTo(*path);
+                        else
+                          end(uiGbk("FontLibraryWindows", "字库文件没有保存。"));
                       }));
 }
 

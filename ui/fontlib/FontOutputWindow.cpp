@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,11 +12,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/fontlib/MatrixPreview.h"
 
@@ -46,28 +47,31 @@ QLabel* captionFor(QWidget* field, const QString& caption, QWidget* parent) {
 }  // namespace
 
 FontOutputWindow::FontOutputWindow(FontOutputDialog& d, Ui& ui, QWidget* parent) : QDialog(parent), d_(d), ui_(ui) {
-  setUpDialog(this, QStringLiteral("字库输出"));
+  setUpDialog(this, QCoreApplication::translate("FontOutputWindow", "字库输出"));
   d_.open();
 
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   // Named before they are filled: assistive tools may meet a list as soon as it has entries.
-  faces_ = named(new QComboBox(this), QStringLiteral("字体"));
+  faces_ = named(new QComboBox(this), QCoreApplication::translate("FontOutputWindow", "字体"));
   for (const std::string& name : d_.faceNames) faces_->addItem(fromGbk(name));
-  sizes_ = named(new QComboBox(this), QStringLiteral("字号"));
+  sizes_ = named(new QComboBox(this), QCoreApplication::translate("FontOutputWindow", "字号"));
   for (int32_t s : FontOutputDialog::previewSizes()) sizes_->addItem(QString::number(s));
-  types_ = named(new QComboBox(this), QStringLiteral("字符类型"));
+  types_ = named(new QComboBox(this), QCoreApplication::translate("FontOutputWindow", "字符类型"));
   for (const std::string& name : FontOutputDialog::charTypeNames()) types_->addItem(fromGbk(name));
-  grid->addWidget(captionFor(faces_, QStringLiteral("字体"), this), 0, 0);
+  grid->addWidget(captionFor(faces_, QCoreApplication::translate("FontOutputWindow", "字体"), this), 0, 0);
   grid->addWidget(faces_, 0, 1);
-  grid->addWidget(captionFor(sizes_, QStringLiteral("字号"), this), 0, 2);
+  grid->addWidget(captionFor(sizes_, QCoreApplication::translate("FontOutputWindow", "字号"), this), 0, 2);
   grid->addWidget(sizes_, 0, 3);
-  grid->addWidget(captionFor(types_, QStringLiteral("字符类型"), this), 1, 2);
+  grid->addWidget(captionFor(types_, QCoreApplication::translate("FontOutputWindow", "字符类型"), this), 1, 2);
   grid->addWidget(types_, 1, 3);
   auto* styles = new QHBoxLayout;
-  bold_ = named(new QCheckBox(QStringLiteral("粗体"), this), QStringLiteral("粗体"));
-  italic_ = named(new QCheckBox(QStringLiteral("斜体"), this), QStringLiteral("斜体"));
-  underline_ = named(new QCheckBox(QStringLiteral("下划线"), this), QStringLiteral("下划线"));
+  bold_ = named(new QCheckBox(QCoreApplication::translate("FontOutputWindow", "粗体"), this),
+                QCoreApplication::translate("FontOutputWindow", "粗体"));
+  italic_ = named(new QCheckBox(QCoreApplication::translate("FontOutputWindow", "斜体"), this),
+                  QCoreApplication::translate("FontOutputWindow", "斜体"));
+  underline_ = named(new QCheckBox(QCoreApplication::translate("FontOutputWindow", "下划线"), this),
+                     QCoreApplication::translate("FontOutputWindow", "下划线"));
   styles->addWidget(bold_);
   styles->addWidget(italic_);
   styles->addWidget(underline_);
@@ -79,13 +83,14 @@ FontOutputWindow::FontOutputWindow(FontOutputDialog& d, Ui& ui, QWidget* parent)
   text_ = new QPlainTextEdit(this);
   text_->setMinimumSize(520, 170);
   text_->setTabChangesFocus(true);
-  textLabel_ = captionFor(text_, QStringLiteral("字库文字"), this);
+  textLabel_ = captionFor(text_, QCoreApplication::translate("FontOutputWindow", "字库文字"), this);
   layout->addWidget(textLabel_);
   layout->addWidget(text_, 1);
   count_ = new QLabel(this);
   layout->addWidget(count_);
 
-  previewBox_ = named(new QGroupBox(QStringLiteral("点阵预览"), this), QStringLiteral("点阵预览"));
+  previewBox_ = named(new QGroupBox(QCoreApplication::translate("FontOutputWindow", "点阵预览"), this),
+                      QCoreApplication::translate("FontOutputWindow", "点阵预览"));
   auto* previewLayout = new QVBoxLayout(previewBox_);
   auto* scroll = new QScrollArea(previewBox_);
   scroll->setWidgetResizable(true);
@@ -96,9 +101,9 @@ FontOutputWindow::FontOutputWindow(FontOutputDialog& d, Ui& ui, QWidget* parent)
   layout->addWidget(previewBox_, 1);
 
   auto* buttons = new QHBoxLayout;
-  auto* toFile = button(QStringLiteral("输出到文件"), this);
-  auto* toSerial = button(QStringLiteral("输出到串口"), this);
-  auto* cancel = button(QStringLiteral("取消"), this);
+  auto* toFile = button(QCoreApplication::translate("FontOutputWindow", "输出到文件"), this);
+  auto* toSerial = button(QCoreApplication::translate("FontOutputWindow", "输出到串口"), this);
+  auto* cancel = button(QCoreApplication::translate("FontOutputWindow", "取消"), this);
   toFile->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(toFile);
@@ -193,7 +198,7 @@ void FontOutputWindow::press(FontOutputDialog::OutputMode mode) {
   if (d_.press(mode) == FontOutputDialog::Close::Stay) return;
   // A character the face cannot draw is found now, while the text can still be changed.
   if (auto why = checkLibraryText(d_.charType(), d_.libraryText(), d_.style())) {
-    ui_.warning(*why, gbk("提醒"));
+    ui_.warning(*why, uiGbk("FontOutputWindow", "提醒"));
     return;
   }
   accept();

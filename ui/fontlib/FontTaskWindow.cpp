@@ -1,6 +1,7 @@
 #include "ui/fontlib/FontTaskWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ QProgressBar* bar(const QString& name, QWidget* parent) {
 }  // namespace
 
 FontTaskWindow::FontTaskWindow(QWidget* parent) : QDialog(parent) {
-  setUpDialog(this, QStringLiteral("字库输出进度"));
+  setUpDialog(this, QCoreApplication::translate("FontTaskWindow", "字库输出进度"));
   // The frame stays usable while the library is made and sent: this window only reports.
   setModal(false);
   auto* layout = new QVBoxLayout(this);
@@ -36,20 +37,21 @@ FontTaskWindow::FontTaskWindow(QWidget* parent) : QDialog(parent) {
   layout->addWidget(status_);
 
   auto* row = new QHBoxLayout;
-  generation_ = bar(QStringLiteral("生成字库"), this);
-  auto* label = new QLabel(QStringLiteral("生成字库"), this);
+  generation_ = bar(QCoreApplication::translate("FontTaskWindow", "生成字库"), this);
+  auto* label = new QLabel(QCoreApplication::translate("FontTaskWindow", "生成字库"), this);
   label->setBuddy(generation_);
   row->addWidget(label);
   row->addWidget(generation_, 1);
   layout->addLayout(row);
 
-  machinesBox_ = named(new QGroupBox(QStringLiteral("下载到机器"), this), QStringLiteral("下载到机器"));
+  machinesBox_ = named(new QGroupBox(QCoreApplication::translate("FontTaskWindow", "下载到机器"), this),
+                       QCoreApplication::translate("FontTaskWindow", "下载到机器"));
   machines_ = new QGridLayout(machinesBox_);
   machinesBox_->hide();
   layout->addWidget(machinesBox_);
 
   auto* buttons = new QHBoxLayout;
-  button_ = button(QStringLiteral("取消"), this);
+  button_ = button(QCoreApplication::translate("FontTaskWindow", "取消"), this);
   buttons->addStretch();
   buttons->addWidget(button_);
   layout->addLayout(buttons);
@@ -66,7 +68,7 @@ void FontTaskWindow::startGeneration(int characters) {
   machineLabels_.clear();
   machineBars_.clear();
   machinesBox_->hide();
-  setButton(QStringLiteral("取消"), true);
+  setButton(tr("取消"), true);
   show();
   raise();
 }
@@ -75,7 +77,7 @@ void FontTaskWindow::startDownload(const std::vector<int32_t>& ports) {
   running_ = true;
   cancelling_ = false;
   for (std::size_t k = 0; k < ports.size(); ++k) {
-    const QString name = QStringLiteral("第%1台机器（串口%2）").arg(k + 1).arg(ports[k]);
+    const QString name = tr("第%1台机器（串口%2）").arg(k + 1).arg(ports[k]);
     auto* b = bar(name, machinesBox_);
     auto* l = new QLabel(name, machinesBox_);
     l->setBuddy(b);
@@ -85,12 +87,12 @@ void FontTaskWindow::startDownload(const std::vector<int32_t>& ports) {
     machineBars_.push_back(b);
   }
   machinesBox_->show();
-  setButton(QStringLiteral("取消"), true);
+  setButton(tr("取消"), true);
   show();
   raise();
 }
 
-void FontTaskWindow::waiting() { setButton(QStringLiteral("取消"), false); }
+void FontTaskWindow::waiting() { setButton(tr("取消"), false); }
 
 void FontTaskWindow::setStatus(const QString& text) {
   status_->setText(text);
@@ -118,7 +120,7 @@ void FontTaskWindow::finish(const QString& text) {
   running_ = false;
   cancelling_ = false;
   if (!text.isEmpty()) setStatus(text);
-  setButton(QStringLiteral("关闭"), true);
+  setButton(tr("关闭"), true);
   button_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -136,7 +138,7 @@ void FontTaskWindow::clicked() {
   if (cancelling_) return;
   // The task stops after the step in hand; the window says so until it has.
   cancelling_ = true;
-  setButton(QStringLiteral("正在取消"), false);
+  setButton(tr("正在取消"), false);
   emit cancelRequested();
 }
 

@@ -1,8 +1,8 @@
 #include "ui/fontlib/MatrixPreview.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace mq {
@@ -25,7 +25,7 @@ QImage toImage(const MonoBitmap& m) {
 }  // namespace
 
 MatrixPreview::MatrixPreview(QWidget* parent) : QWidget(parent) {
-  setAccessibleName(QStringLiteral("点阵预览"));
+  setAccessibleName(QCoreApplication::translate("MatrixPreview", "点阵预览"));
   QSizePolicy p(QSizePolicy::Expanding, QSizePolicy::Preferred);
   p.setHeightForWidth(true);
   setSizePolicy(p);
@@ -40,7 +40,7 @@ void MatrixPreview::showGlyphs(const FontStyle& style, LibraryKind kind, int32_t
   for (const std::string& ch : splitCharacters(gbkText)) glyphs_.push_back(toImage(glyphRaster(style, kind, height, ch)));
   // Dots stay visible at every height: at least two pixels each.
   scale_ = std::max(2, (kMinCell + height - 1) / std::max(1, height));
-  setAccessibleDescription(QStringLiteral("%1个字，%2点高").arg(glyphs_.size()).arg(height));
+  setAccessibleDescription(tr("%1个字，%2点高").arg(glyphs_.size()).arg(height));
   updateGeometry();
   update();
 }

@@ -1,5 +1,6 @@
 #include "ui/print/JobPreview.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -8,7 +9,7 @@
 namespace mq {
 
 JobPreview::JobPreview(QWidget* parent) : QWidget(parent) {
-  setAccessibleName(QStringLiteral("预览"));
+  setAccessibleName(QCoreApplication::translate("JobPreview", "预览"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

@@ -1,6 +1,7 @@
 #include "ui/print/PrintCommands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
@@ -8,14 +9,15 @@
 #include <algorithm>
 
 #include "Serial/PortMap.h"
+#include "editor/dialogs/PrintOptionsDialog.h"
 #include "model/CMarquillDoc.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "print/NoReplyWatch.h"
 #include "print/PrintData.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
-#include "editor/dialogs/PrintOptionsDialog.h"
 #include "print/RunPanel.h"
 #include "render/Renderer.h"
 #include "store/JobRecorder.h"
@@ -45,14 +47,15 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
       return;
     }
     std::string text;
-    if (!recorder_.failure().empty()) text = "喷印记录写不进作业存储，喷印已停止：" + recorder_.failure() + "\n";
+    if (!recorder_.failure().empty())
+      text = withArgs(uiText("PrintCommands", "喷印记录写不进作业存储，喷印已停止：%1"), {recorder_.failure()}) + "\n";
     if (panel_) {
       panel_->setUnconfirmed(recorder_.uncertain());
     } else if (!recorder_.uncertain().empty()) {
-      text += "以下喷印已发送，但机器没有确认，请检查这些产品：";
+      text += uiText("PrintCommands", "以下喷印已发送，但机器没有确认，请检查这些产品：");
       for (const auto& u : recorder_.uncertain()) text += "\n" + u;
     }
-    if (!text.empty()) ui_.warning(utf8ToGbkLossy(text), gbk("提醒"));
+    if (!text.empty()) ui_.warning(utf8ToGbkLossy(text), uiGbk("PrintCommands", "提醒"));
   }
 
  private:
@@ -180,7 +183,7 @@ bool PrintCommands::printOptions() {
       optionsAnswer_ = false;
     } else if (w->keptHeadRows() && hooks_.documentChanged) {
       // A refused OK kept its head rows and ports.
-      hooks_.documentChanged(gbk("喷印选项"));
+      hooks_.documentChanged(uiGbk("PrintCommands", "喷印选项"));
     }
     // The preview follows the new width and head count, the run panel the heads and their ports.
     window_->previewChanged();
@@ -192,7 +195,7 @@ bool PrintCommands::printOptions() {
 
 bool PrintCommands::resolutionChanged(int32_t ppi) {
   if (!job_->setGeometry(LabelGeometry{double(ppi), double(ppi)})) {
-    messages_->warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+    messages_->warning(uiGbk("PrintCommands", "设备打印中，请终止设备打印！"), uiGbk("PrintCommands", "提醒"));
     return false;
   }
   window_->previewChanged();
@@ -225,7 +228,7 @@ bool PrintCommands::openStore() {
   std::string error;
   store_ = JobStore::open(url, accessToRecord(url), &error);
   if (!store_) {
-    messages_->error(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), uiGbk("PrintCommands", "提醒"));
     return false;
   }
   storeUrl_ = url;
@@ -240,7 +243,8 @@ bool PrintCommands::openStore() {
     const std::string path = hooks_.documentPath ? hooks_.documentPath() : std::string();
     std::string why;
     if (!path.empty() && !stampLabelId(path, id, &why))
-      ctx_.output.showMessage(utf8ToGbkLossy("标签的标识没有写进文件，作业存储按路径认它：" + why));
+      ctx_.output.showMessage(
+          utf8ToGbkLossy(withArgs(uiText("PrintCommands", "标签的标识没有写进文件，作业存储按路径认它：%1"), {why})));
   });
   recorder_->attach(*job_);
   notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get(), [this] { askAboutRepeats(); });
@@ -250,12 +254,14 @@ bool PrintCommands::openStore() {
 
 void PrintCommands::askAboutRepeats() {
   if (!recorder_) return;
-  const QString text = QString::fromStdString("本次喷印会重复这个标签已经喷印过的内容：" +
-                                              JobRecorder::listRepeats(recorder_->repeats(), true) +
-                                              "。\n要从作业存储记下的位置接着往下印吗？");
+  const QString text =
+      QCoreApplication::translate("PrintCommands",
+                                  "本次喷印会重复这个标签已经喷印过的内容：%1。\n要从作业存储记下的位置接着往下印吗？")
+          .arg(QString::fromStdString(JobRecorder::listRepeats(recorder_->repeats(), true)));
   QWidget* owner = window_->isVisible() ? static_cast<QWidget*>(window_.get()) : hooks_.frame;
-  repeatsAsk_ = askWithoutWaiting(owner, QStringLiteral("提醒"), text, QStringLiteral("接着往下印"), QStringLiteral("不印"),
-                                  life_.guard([this](bool go) {
+  repeatsAsk_ = askWithoutWaiting(owner, QCoreApplication::translate("PrintCommands", "提醒"), text,
+                                  QCoreApplication::translate("PrintCommands", "接着往下印"),
+                                  QCoreApplication::translate("PrintCommands", "不印"), life_.guard([this](bool go) {
                                     if (!go || !recorder_ || !job_->idle()) return;
                                     recorder_->setStartFrom(StartFrom::Continue, true);
                                     job_->start();
@@ -272,12 +278,12 @@ void PrintCommands::printToFile() {
   if (ctx_.doc.options.editWidthMm != width && hooks_.widthLimited) hooks_.widthLimited(ctx_.doc.options.editWidthMm);
   if (!go) return;
   fileBoxUp_ = true;
-  saveBox_->ask(hooks_.frame, QStringLiteral("打印到文件"), kPrintFileFilter, QStringLiteral("hdx"),
+  saveBox_->ask(hooks_.frame, QCoreApplication::translate("PrintCommands", "打印到文件"), kPrintFileFilter, QStringLiteral("hdx"),
                 life_.guard([this](std::optional<std::string> path) {
                   fileBoxUp_ = false;
                   // A job may have started while the box was up: its copies are not this file's.
                   if (path && !job_->idle()) {
-                    messages_->warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+                    messages_->warning(uiGbk("PrintCommands", "设备打印中，请终止设备打印！"), uiGbk("PrintCommands", "提醒"));
                     return;
                   }
                   if (path) job_->loadElements(ctx_.doc.printList);
@@ -286,11 +292,11 @@ void PrintCommands::printToFile() {
                   const bool written = f.finish(path, &why);
                   ctx_.output.statusChanged();
                   if (written) {
-                    ctx_.output.showMessage(gbk("文件保存完毕！"));
+                    ctx_.output.showMessage(uiGbk("PrintCommands", "文件保存完毕！"));
                   } else if (path) {
-                    const std::string text = why.empty() ? gbk("文件没有保存。") : utf8ToGbkLossy(why);
+                    const std::string text = why.empty() ? uiGbk("PrintCommands", "文件没有保存。") : utf8ToGbkLossy(why);
                     ctx_.output.showMessage(text);
-                    messages_->error(text, gbk("提醒"));
+                    messages_->error(text, uiGbk("PrintCommands", "提醒"));
                   }
                 }));
 }
@@ -308,7 +314,7 @@ void PrintCommands::keepJobPosition() {
   if (!recorder_) {
     carryJobState(job_->elements(), doc);
   } else if (!recorder_->keepPosition(job_->elements(), doc, why)) {
-    messages_->error(utf8ToGbkLossy("喷印位置没有保留：" + why), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("喷印位置没有保留：" + why), uiGbk("PrintCommands", "提醒"));
     return;
   }
   // The carried texts are drawn again, as the document shows them when it is opened next.
@@ -318,9 +324,9 @@ void PrintCommands::keepJobPosition() {
         auto fresh = CText::clone(*e, renderer_);
         e->raster = std::move(fresh->raster);
       }
-  if (hooks_.documentChanged) hooks_.documentChanged(gbk("保留喷印位置"));
+  if (hooks_.documentChanged) hooks_.documentChanged(uiGbk("PrintCommands", "保留喷印位置"));
   if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
-    messages_->error(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), gbk("提醒"));
+    messages_->error(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), uiGbk("PrintCommands", "提醒"));
 }
 
 // --- the frame closes ---
@@ -340,7 +346,8 @@ bool PrintCommands::frameClosing() {
   });
   *inside = false;
   if (!*shutDown_) {
-    window_->statusLabel()->setText(QStringLiteral("正在等待机器停止喷印，然后关闭程序。。。"));
+    window_->statusLabel()->setText(
+        QCoreApplication::translate("PrintCommands", "正在等待机器停止喷印，然后关闭程序。。。"));
     window_->show();
   }
   return *shutDown_;

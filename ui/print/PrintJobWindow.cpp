@@ -1,27 +1,28 @@
 #include "ui/print/PrintJobWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
 #include "editor/PrintEntryPoints.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 #include "print/PrintJournal.h"
 #include "print/ReplyWords.h"
 #include "render/LabelBounds.h"
@@ -65,16 +66,16 @@ bool movesOn(const ElementList& list) {
 }  // namespace
 
 PortLamp::PortLamp(int machine, QWidget* parent)
-    : QWidget(parent), caption_(QStringLiteral("喷印头%1").arg(machine + 1)) {
+    : QWidget(parent), caption_(QCoreApplication::translate("PrintJobWindow", "喷印头%1").arg(machine + 1)) {
   setAccessibleName(caption_);
   setOpen(false);
 }
 
 void PortLamp::setOpen(bool open) {
   open_ = open;
-  const QString state = open ? QStringLiteral("串口已打开") : QStringLiteral("串口未打开");
+  const QString state = open ? tr("串口已打开") : tr("串口未打开");
   setAccessibleDescription(state);
-  setToolTip(caption_ + QStringLiteral("：") + state);
+  setToolTip(caption_ + tr("：") + state);
   update();
 }
 
@@ -107,8 +108,8 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
       saveBox_(saveBox),
       clock_(clock),
       hooks_(std::move(hooks)) {
-  setWindowTitle(QStringLiteral("打印预览"));
-  setAccessibleName(QStringLiteral("打印预览"));
+  setWindowTitle(QCoreApplication::translate("PrintJobWindow", "打印预览"));
+  setAccessibleName(QCoreApplication::translate("PrintJobWindow", "打印预览"));
   setFont(dialogFont());
 
   // The job's part above, the reply log below in a splitter of its own: the log takes its room
@@ -131,7 +132,8 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   count_->setMinimumHeight(60);
   left->addWidget(count_);
 
-  auto* machines = named(new QGroupBox(QStringLiteral("机器状态"), top), QStringLiteral("机器状态"));
+  auto* machines = named(new QGroupBox(QCoreApplication::translate("PrintJobWindow", "机器状态"), top),
+                         QCoreApplication::translate("PrintJobWindow", "机器状态"));
   auto* column = new QVBoxLayout(machines);
   for (int k = 0; k < kMachines; ++k) {
     lamps_[static_cast<std::size_t>(k)] = new PortLamp(k, machines);
@@ -140,40 +142,40 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   column->addStretch();
   upper->addWidget(machines);
 
-  outside_ = named(new QLabel(top), QStringLiteral("超出喷印区域"));
+  outside_ = named(new QLabel(top), QCoreApplication::translate("PrintJobWindow", "超出喷印区域"));
   outside_->setObjectName(QStringLiteral("outsideWarning"));
   outside_->setWordWrap(true);
   outside_->setStyleSheet(QStringLiteral("color: #c00000;"));
   outside_->hide();
   layout->addWidget(outside_);
-  open_ = named(new QLabel(top), QStringLiteral("未核对的喷印"));
+  open_ = named(new QLabel(top), QCoreApplication::translate("PrintJobWindow", "未核对的喷印"));
   open_->setObjectName(QStringLiteral("openPrints"));
   open_->setWordWrap(true);
   open_->hide();
   auto* openRow = new QHBoxLayout;
   openRow->addWidget(open_, 1);
-  check_ = button(QStringLiteral("核对..."), top);
+  check_ = button(QCoreApplication::translate("PrintJobWindow", "核对..."), top);
   check_->hide();
   openRow->addWidget(check_);
   layout->addLayout(openRow);
   connect(check_, &QPushButton::clicked, this, &PrintJobWindow::checkClicked);
 
   auto* buttons = new QHBoxLayout;
-  start_ = button(QStringLiteral("开始打印"), top);
-  stop_ = button(QStringLiteral("停止"), top);
-  reset_ = button(QStringLiteral("复位"), top);
+  start_ = button(QCoreApplication::translate("PrintJobWindow", "开始打印"), top);
+  stop_ = button(QCoreApplication::translate("PrintJobWindow", "停止"), top);
+  reset_ = button(QCoreApplication::translate("PrintJobWindow", "复位"), top);
   reset_->setEnabled(false);  // the machines have no reset command
-  hide_ = button(QStringLiteral("隐藏"), top);
-  logToggle_ = button(QStringLiteral("回复记录"), top);
+  hide_ = button(QCoreApplication::translate("PrintJobWindow", "隐藏"), top);
+  logToggle_ = button(QCoreApplication::translate("PrintJobWindow", "回复记录"), top);
   logToggle_->setCheckable(true);
-  journalButton_ = button(QStringLiteral("记录到文件..."), top);
-  journalButton_->setToolTip(QStringLiteral("把每次喷印的内容逐条记录到一个文件里"));
+  journalButton_ = button(QCoreApplication::translate("PrintJobWindow", "记录到文件..."), top);
+  journalButton_->setToolTip(QCoreApplication::translate("PrintJobWindow", "把每次喷印的内容逐条记录到一个文件里"));
   for (QPushButton* b : {start_, stop_, reset_, hide_}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(logToggle_);
   buttons->addWidget(journalButton_);
   layout->addLayout(buttons);
-  journalNote_ = named(new QLabel(top), QStringLiteral("喷印记录"));
+  journalNote_ = named(new QLabel(top), QCoreApplication::translate("PrintJobWindow", "喷印记录"));
   journalNote_->setWordWrap(true);
   journalNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   journalNote_->hide();
@@ -182,7 +184,7 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   status_->setMinimumWidth(300);
   layout->addWidget(status_);
   split_->addWidget(top);
-  log_ = named(new QListWidget(split_), QStringLiteral("回复记录"));
+  log_ = named(new QListWidget(split_), QCoreApplication::translate("PrintJobWindow", "回复记录"));
   log_->setMinimumHeight(90);
   log_->hide();
   split_->addWidget(log_);
@@ -228,7 +230,7 @@ void PrintJobWindow::refreshPreview() {
 }
 
 void PrintJobWindow::showOpen(int64_t open) {
-  open_->setText(open > 0 ? QStringLiteral("这个标签有%1个喷印已发送但没有确认，还没有核对，请检查这些产品。").arg(open)
+  open_->setText(open > 0 ? tr("这个标签有%1个喷印已发送但没有确认，还没有核对，请检查这些产品。").arg(open)
                           : QString());
   open_->setVisible(open > 0);
   check_->setVisible(open > 0 && hooks_.listOpen && hooks_.check);
@@ -238,17 +240,17 @@ void PrintJobWindow::checkClicked() {
   if (checkDialog_ || !hooks_.listOpen || !hooks_.check) return;
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("核对喷印"));
+  d->setWindowTitle(tr("核对喷印"));
   d->setFont(dialogFont());
   auto* v = new QVBoxLayout(d);
-  v->addWidget(new QLabel(QStringLiteral("选中在产品上核对过的喷印，说明它印上了没有："), d));
-  auto* list = named(new QListWidget(d), QStringLiteral("待核对的喷印"));
+  v->addWidget(new QLabel(tr("选中在产品上核对过的喷印，说明它印上了没有："), d));
+  auto* list = named(new QListWidget(d), tr("待核对的喷印"));
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   v->addWidget(list, 1);
   auto* row = new QHBoxLayout;
-  QPushButton* made = button(QStringLiteral("已喷印"), d);
-  QPushButton* notMade = button(QStringLiteral("未喷印"), d);
-  QPushButton* close = button(QStringLiteral("关闭"), d);
+  QPushButton* made = button(tr("已喷印"), d);
+  QPushButton* notMade = button(tr("未喷印"), d);
+  QPushButton* close = button(tr("关闭"), d);
   for (QPushButton* b : {made, notMade}) row->addWidget(b);
   row->addStretch();
   row->addWidget(close);
@@ -264,7 +266,7 @@ void PrintJobWindow::checkClicked() {
   auto mark = [this, list, fill](bool printed) {
     for (QListWidgetItem* item : list->selectedItems())
       if (!hooks_.check(item->data(Qt::UserRole).toLongLong(), printed))
-        ui_.error(gbk("作业存储没有记下这次核对"), gbk("提醒"));
+        ui_.error(uiGbk("PrintJobWindow", "作业存储没有记下这次核对"), uiGbk("PrintJobWindow", "提醒"));
     fill();
   };
   connect(made, &QPushButton::clicked, d, [mark] { mark(true); });
@@ -287,7 +289,8 @@ void PrintJobWindow::showOutside() {
   // Before Start: what would not print, or not scan, as the label stands.
   std::string text = labelWarning(doc_.printList, doc_.options, job_.geometry());
   if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(job_.geometry().dpiY))
-    text = resolutionRefusal(made, job_.geometry().dpiY) + (text.empty() ? std::string() : gbk("；") + text);
+    text = resolutionRefusal(made, job_.geometry().dpiY) +
+           (text.empty() ? std::string() : uiGbk("PrintJobWindow", "；") + text);
   const QString warning = fromGbk(text);
   outside_->setText(warning);
   outside_->setVisible(!warning.isEmpty() && job_.idle());
@@ -355,7 +358,7 @@ void PrintJobWindow::keyPressEvent(QKeyEvent* e) {
 
 void PrintJobWindow::startClicked() {
   if (hooks_.linesFree && !hooks_.linesFree()) {
-    ui_.warning(gbk("字库正在输出，请等它完成或先取消！"), gbk("提醒"));
+    ui_.warning(uiGbk("PrintJobWindow", "字库正在输出，请等它完成或先取消！"), uiGbk("PrintJobWindow", "提醒"));
     return;
   }
   job_.start();
@@ -382,8 +385,8 @@ void PrintJobWindow::titleChanged(std::string_view text) {
 
 void PrintJobWindow::replyLogged(int machine, std::string_view reply) {
   while (log_->count() >= kLogLines) delete log_->takeItem(0);
-  QString line = QStringLiteral("喷印头%1：").arg(machine + 1) + replyText(reply);
-  if (const std::string words = replyWords(reply); !words.empty()) line += QStringLiteral("（%1）").arg(fromGbk(words));
+  QString line = tr("喷印头%1：").arg(machine + 1) + replyText(reply);
+  if (const std::string words = replyWords(reply); !words.empty()) line += tr("（%1）").arg(fromGbk(words));
   log_->addItem(line);
   if (log_->isVisible()) log_->scrollToBottom();
 }
@@ -426,7 +429,7 @@ void PrintJobWindow::jobStarted() {
   offered_ = false;
   delete offer_.data();
   log_->clear();
-  setWindowTitle(QStringLiteral("打印预览"));
+  setWindowTitle(tr("打印预览"));
   setAccessibleName(windowTitle());
   showHeads();
 }
@@ -440,7 +443,7 @@ void PrintJobWindow::printPrepared(int32_t, const ElementList&) {
   // The journal wrote its line before this observer heard of the print.
   if (journal_ && !journal_->ok() && !journalFailed_) {
     journalFailed_ = true;
-    ui_.error(gbk("喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), gbk("提醒"));
+    ui_.error(uiGbk("PrintJobWindow", "喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), uiGbk("PrintJobWindow", "提醒"));
     // Not while the job walks its observers.
     QTimer::singleShot(0, this, [this] { stopJournal(); });
   }
@@ -454,17 +457,14 @@ void PrintJobWindow::offerToKeep() {
   // With a job store the next run goes on from its record either way: the offer is only whether
   // the document takes that position too, and never says that declining it starts anew.
   const bool recorded = hooks_.recorded && hooks_.recorded();
-  const QString text = recorded ? QStringLiteral(
-                                      "本次喷印准备了%1个喷印内容。作业存储已记下计数器和外部数据的位置，"
-                                      "下次喷印从那里接着往下，不重复序号。要把这个位置也写进文档吗？")
+  const QString text = recorded ? tr("本次喷印准备了%1个喷印内容。作业存储已记下计数器和外部数据的位置，"
+                                     "下次喷印从那里接着往下，不重复序号。要把这个位置也写进文档吗？")
                                       .arg(job_.preparedCount())
-                                : QStringLiteral(
-                                      "本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，"
-                                      "下次喷印接着往下、不重复序号吗？")
+                                : tr("本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，"
+                                     "下次喷印接着往下、不重复序号吗？")
                                       .arg(job_.preparedCount());
   QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : hooks_.frame;
-  offer_ = askWithoutWaiting(owner, QStringLiteral("提示"), text, QStringLiteral("保留"),
-                             recorded ? QStringLiteral("不写进文档") : QStringLiteral("不保留"),
+  offer_ = askWithoutWaiting(owner, tr("提示"), text, tr("保留"), recorded ? tr("不写进文档") : tr("不保留"),
                              life_.guard([this](bool keep) {
                                if (keep && hooks_.keepPosition) hooks_.keepPosition();
                              }));
@@ -478,13 +478,13 @@ void PrintJobWindow::journalClicked() {
     return;
   }
   // Over the frame: the box keeps this window free, so a running job can still be stopped.
-  saveBox_.ask(hooks_.frame, QStringLiteral("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
+  saveBox_.ask(hooks_.frame, tr("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
                life_.guard([this](std::optional<std::string> path) {
                  if (!path || journal_) return;
                  auto j = std::make_unique<PrintJournal>(clock_);
                  std::string error;
                  if (!j->open(*path, &error)) {
-                   ui_.error(gbk("喷印记录文件打不开：") + utf8ToGbkLossy(error), gbk("提醒"));
+                   ui_.error(uiGbk("PrintJobWindow", "喷印记录文件打不开：") + utf8ToGbkLossy(error), uiGbk("PrintJobWindow", "提醒"));
                    return;
                  }
                  journal_ = std::move(j);
@@ -508,14 +508,13 @@ void PrintJobWindow::stopJournal() {
 }
 
 void PrintJobWindow::journalChanged() {
-  const QString caption = journal_ ? QStringLiteral("停止记录") : QStringLiteral("记录到文件...");
+  const QString caption = journal_ ? tr("停止记录") : tr("记录到文件...");
   journalButton_->setText(caption);
   journalButton_->setAccessibleName(caption);
   const QString path = QString::fromStdString(journalPath_);
-  journalButton_->setToolTip(journal_ ? QStringLiteral("正在记录到 %1").arg(path)
-                                      : QStringLiteral("把每次喷印的内容逐条记录到一个文件里"));
+  journalButton_->setToolTip(journal_ ? tr("正在记录到 %1").arg(path) : tr("把每次喷印的内容逐条记录到一个文件里"));
   // Said where it is read: that every print is being recorded, and into which file.
-  journalNote_->setText(journal_ ? QStringLiteral("每次喷印的内容正在记录到：%1").arg(path) : QString());
+  journalNote_->setText(journal_ ? tr("每次喷印的内容正在记录到：%1").arg(path) : QString());
   journalNote_->setAccessibleDescription(journalNote_->text());
   journalNote_->setVisible(journal_ != nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@
 namespace mq {
 namespace {
 
-QString headName(int k) { return QStringLiteral("喷印头%1").arg(k + 1); }
+QString headName(int k) { return QCoreApplication::translate("PrintOptionsWindow", "喷印头%1").arg(k + 1); }
 
 QLineEdit* numberField(QWidget* parent) {
   auto* f = new QLineEdit(parent);
@@ -33,7 +34,7 @@ std::string text(const QLineEdit* f) { return f->text().toStdString(); }
 
 PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vector<int32_t>& ports, QWidget* parent)
     : QDialog(parent), doc_(doc), logic_(doc.options, doc.heads, ui) {
-  setUpDialog(this, QStringLiteral("喷印选项"));
+  setUpDialog(this, QCoreApplication::translate("PrintOptionsWindow", "喷印选项"));
   // Modal to the main frame alone: a print job's window is not held up by the options.
   setWindowModality(Qt::WindowModal);
   logic_.initDialog(ports);
@@ -46,27 +47,32 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   auto* line = new QGridLayout;
   top->addLayout(line);
   int r = 0;
-  addLabelled(line, r, QStringLiteral("编辑区宽度(mm)"), width_ = numberField(this));
-  addLabelled(line, r, QStringLiteral("喷印延迟(mm)"), delay_ = numberField(this));
-  addLabelled(line, r, QStringLiteral("喷印速度(mm)"), speed_ = numberField(this));
-  addLabelled(line, r, QStringLiteral("吐墨次数"), spits_ = numberField(this));
-  addLabelled(line, r, QStringLiteral("待机(mm)清喷头"), idleClean_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "编辑区宽度(mm)"), width_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "喷印延迟(mm)"), delay_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "喷印速度(mm)"), speed_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "吐墨次数"), spits_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "待机(mm)清喷头"),
+              idleClean_ = numberField(this));
   // The check box is the caption of its field.
-  continuousOn_ = named(new QCheckBox(QStringLiteral("连续喷印(mm)"), this), QStringLiteral("连续喷印(mm)"));
-  continuous_ = named(numberField(this), QStringLiteral("连续喷印(mm)"));
+  continuousOn_ = named(new QCheckBox(QCoreApplication::translate("PrintOptionsWindow", "连续喷印(mm)"), this),
+                        QCoreApplication::translate("PrintOptionsWindow", "连续喷印(mm)"));
+  continuous_ = named(numberField(this), QCoreApplication::translate("PrintOptionsWindow", "连续喷印(mm)"));
   line->addWidget(continuousOn_, r, 0);
   line->addWidget(continuous_, r, 1);
   ++r;
-  addLabelled(line, r, QStringLiteral("加速喷印率(%)"), accel_ = numberField(this));
+  addLabelled(line, r, QCoreApplication::translate("PrintOptionsWindow", "加速喷印率(%)"), accel_ = numberField(this));
 
   auto* flags = new QVBoxLayout;
   top->addLayout(flags);
-  encoder_ = named(new QCheckBox(QStringLiteral("编码器"), this), QStringLiteral("编码器"));
-  autoUpdate_ = named(new QCheckBox(QStringLiteral("自动更新喷印内容"), this), QStringLiteral("自动更新喷印内容"));
-  reverse_ = named(new QCheckBox(QStringLiteral("上下颠倒喷印"), this), QStringLiteral("上下颠倒喷印"));
+  encoder_ = named(new QCheckBox(QCoreApplication::translate("PrintOptionsWindow", "编码器"), this),
+                   QCoreApplication::translate("PrintOptionsWindow", "编码器"));
+  autoUpdate_ = named(new QCheckBox(QCoreApplication::translate("PrintOptionsWindow", "自动更新喷印内容"), this),
+                      QCoreApplication::translate("PrintOptionsWindow", "自动更新喷印内容"));
+  reverse_ = named(new QCheckBox(QCoreApplication::translate("PrintOptionsWindow", "上下颠倒喷印"), this),
+                   QCoreApplication::translate("PrintOptionsWindow", "上下颠倒喷印"));
   for (QCheckBox* c : {encoder_, autoUpdate_, reverse_}) flags->addWidget(c);
   // Where the print runs are recorded: a setting of the program, not of the document.
-  storeButton_ = button(QStringLiteral("作业存储..."), this);
+  storeButton_ = button(QCoreApplication::translate("PrintOptionsWindow", "作业存储..."), this);
   flags->addWidget(storeButton_);
   connect(storeButton_, &QPushButton::clicked, this, [this, &ui] {
     auto* w = new StoreSettingsWindow(ComConfig::standard(), ui, this);
@@ -76,9 +82,9 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   });
   auto* headsRow = new QHBoxLayout;
   // Named before its entries go in: assistive tools take its name from the first look.
-  heads_ = named(new QComboBox(this), QStringLiteral("选择喷印头"));
+  heads_ = named(new QComboBox(this), QCoreApplication::translate("PrintOptionsWindow", "选择喷印头"));
   for (const auto& e : PrintOptionsDialog::headConfigEntries()) heads_->addItem(text(e));
-  auto* headsLabel = new QLabel(QStringLiteral("选择喷印头"), this);
+  auto* headsLabel = new QLabel(QCoreApplication::translate("PrintOptionsWindow", "选择喷印头"), this);
   headsLabel->setBuddy(heads_);
   headsRow->addWidget(headsLabel);
   headsRow->addWidget(heads_);
@@ -88,8 +94,10 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   // One row per head; a row's controls are named by the head and the column they stand in.
   auto* table = new QGridLayout;
   layout->addLayout(table);
-  const QString columns[] = {QStringLiteral("上下颠倒"), QStringLiteral("左右相反"), QStringLiteral("喷印偏移(mm)"),
-                             QStringLiteral("Com口")};
+  const QString columns[] = {QCoreApplication::translate("PrintOptionsWindow", "上下颠倒"),
+                             QCoreApplication::translate("PrintOptionsWindow", "左右相反"),
+                             QCoreApplication::translate("PrintOptionsWindow", "喷印偏移(mm)"),
+                             QCoreApplication::translate("PrintOptionsWindow", "Com口")};
   for (int c = 0; c < 4; ++c) table->addWidget(new QLabel(columns[c], this), 0, c + 1, Qt::AlignCenter);
   table->setHorizontalSpacing(12);
   for (int k = 0; k < 8; ++k) {
@@ -107,11 +115,11 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
     table->addWidget(row.offset, k + 1, 3);
     table->addWidget(row.port, k + 1, 4);
   }
-  note_ = named(new QLabel(this), QStringLiteral("提示"));
+  note_ = named(new QLabel(this), QCoreApplication::translate("PrintOptionsWindow", "提示"));
   note_->setWordWrap(true);
   note_->hide();
   layout->addWidget(note_);
-  FootButtons foot = addFootButtons(this, layout, QString(), QStringLiteral("取消"));
+  FootButtons foot = addFootButtons(this, layout, QString(), QCoreApplication::translate("PrintOptionsWindow", "取消"));
   connect(foot.ok, &QPushButton::clicked, this, &PrintOptionsWindow::accept);
   connect(foot.cancel, &QPushButton::clicked, this, &PrintOptionsWindow::reject);
 

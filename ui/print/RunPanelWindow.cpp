@@ -1,5 +1,6 @@
 #include "ui/print/RunPanelWindow.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -21,18 +22,19 @@ QFont largeFont(int pixels, bool bold) {
 
 }  // namespace
 
-RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std::function<void()> stop, QWidget* parent)
-    : QDockWidget(QStringLiteral("运行"), parent), panel_(panel) {
+RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std::function<void()> stop,
+                               QWidget* parent)
+    : QDockWidget(QCoreApplication::translate("RunPanelWindow", "运行"), parent), panel_(panel) {
   setObjectName(QStringLiteral("runPanel"));
-  setAccessibleName(QStringLiteral("运行"));
+  setAccessibleName(QCoreApplication::translate("RunPanelWindow", "运行"));
   setFont(dialogFont());
   setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
 
   auto* buttons = new QHBoxLayout;
-  start_ = button(QStringLiteral("开始打印"), body);
-  stop_ = button(QStringLiteral("停止"), body);
+  start_ = button(QCoreApplication::translate("RunPanelWindow", "开始打印"), body);
+  stop_ = button(QCoreApplication::translate("RunPanelWindow", "停止"), body);
   for (QPushButton* b : {start_, stop_}) {
     b->setFont(largeFont(22, true));
     b->setMinimumHeight(56);
@@ -43,19 +45,19 @@ RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std
   layout->addLayout(buttons);
 
   auto* row = new QHBoxLayout;
-  auto* quantityCaption = new QLabel(QStringLiteral("打印数量"), body);
-  quantity_ = named(new QSpinBox(body), QStringLiteral("打印数量"));
+  auto* quantityCaption = new QLabel(QCoreApplication::translate("RunPanelWindow", "打印数量"), body);
+  quantity_ = named(new QSpinBox(body), QCoreApplication::translate("RunPanelWindow", "打印数量"));
   quantity_->setRange(0, 99999999);
-  quantity_->setSpecialValueText(QStringLiteral("不限"));
-  quantity_->setToolTip(QStringLiteral("喷印这么多个产品后自动停止；0 为不限"));
+  quantity_->setSpecialValueText(QCoreApplication::translate("RunPanelWindow", "不限"));
+  quantity_->setToolTip(QCoreApplication::translate("RunPanelWindow", "喷印这么多个产品后自动停止；0 为不限"));
   quantityCaption->setBuddy(quantity_);
   row->addWidget(quantityCaption);
   row->addWidget(quantity_, 1);
   layout->addLayout(row);
 
-  confirmed_ = named(new QLabel(body), QStringLiteral("已确认"));
+  confirmed_ = named(new QLabel(body), QCoreApplication::translate("RunPanelWindow", "已确认"));
   confirmed_->setFont(largeFont(36, true));
-  confirmed_->setToolTip(QStringLiteral("每台机器都确认喷印了的产品数"));
+  confirmed_->setToolTip(QCoreApplication::translate("RunPanelWindow", "每台机器都确认喷印了的产品数"));
   layout->addWidget(confirmed_);
 
   for (int k = 0; k < kMachines; ++k) {
@@ -64,15 +66,16 @@ RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std
     layout->addWidget(l);
   }
 
-  banner_ = named(new QLabel(body), QStringLiteral("消息"));
+  banner_ = named(new QLabel(body), QCoreApplication::translate("RunPanelWindow", "消息"));
   banner_->setWordWrap(true);
   banner_->setMinimumHeight(40);
   banner_->setFont(largeFont(16, true));
   layout->addWidget(banner_);
 
-  unconfirmedTitle_ = new QLabel(QStringLiteral("已发送、机器没有确认的喷印，请检查这些产品："), body);
+  unconfirmedTitle_ =
+      new QLabel(QCoreApplication::translate("RunPanelWindow", "已发送、机器没有确认的喷印，请检查这些产品："), body);
   unconfirmedTitle_->setWordWrap(true);
-  unconfirmed_ = named(new QListWidget(body), QStringLiteral("未确认的喷印"));
+  unconfirmed_ = named(new QListWidget(body), QCoreApplication::translate("RunPanelWindow", "未确认的喷印"));
   unconfirmed_->setMinimumHeight(60);
   layout->addWidget(unconfirmedTitle_);
   layout->addWidget(unconfirmed_, 1);
@@ -90,7 +93,7 @@ void RunPanelWindow::refresh() {
   const bool running = panel_.running();
   start_->setEnabled(!running);
   stop_->setEnabled(running);
-  confirmed_->setText(QStringLiteral("已确认：%1").arg(panel_.confirmed()));
+  confirmed_->setText(tr("已确认：%1").arg(panel_.confirmed()));
   confirmed_->setAccessibleDescription(confirmed_->text());
   const auto heads = panel_.heads();
   for (int k = 0; k < kMachines; ++k) {

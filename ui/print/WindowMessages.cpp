@@ -36,7 +36,7 @@ void WindowMessages::message(std::string_view text, std::string_view caption, Se
     return;
   }
   QMessageBox* box = makeBox(owner_ ? owner_() : nullptr, messageIcon(severity), fromGbk(caption), fromGbk(text));
-  box->setDefaultButton(addButton(box, QStringLiteral("确定"), QMessageBox::AcceptRole));
+  box->setDefaultButton(addButton(box, QCoreApplication::translate("WindowMessages", "确定"), QMessageBox::AcceptRole));
   box->show();
   box->raise();
 }

@@ -1,0 +1,1810 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>BarcodeWindows</name>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>流水号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>外部数据元素</source>
+        <translation>External data element</translation>
+    </message>
+    <message>
+        <source>没有外部数据元素</source>
+        <translation>No external data element</translation>
+    </message>
+    <message>
+        <source>元素列表</source>
+        <translation>Element list</translation>
+    </message>
+    <message>
+        <source>条码数据类型</source>
+        <translation>Barcode data type</translation>
+    </message>
+    <message>
+        <source>数据类型</source>
+        <translation>Data type</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>数据类型 </source>
+        <translation>Data type </translation>
+    </message>
+    <message>
+        <source>数据 </source>
+        <translation>Data </translation>
+    </message>
+    <message>
+        <source>属性 </source>
+        <translation>Properties </translation>
+    </message>
+    <message>
+        <source>条码属性编辑框</source>
+        <translation>Barcode properties</translation>
+    </message>
+    <message>
+        <source>条码类型</source>
+        <translation>Symbology</translation>
+    </message>
+    <message>
+        <source>条码高度</source>
+        <translation>Barcode height</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>条码数据</source>
+        <translation>Barcode data</translation>
+    </message>
+    <message>
+        <source>框线宽度</source>
+        <translation>Border width</translation>
+    </message>
+    <message>
+        <source>数据格式</source>
+        <translation>Data format</translation>
+    </message>
+    <message>
+        <source>模块点数</source>
+        <translation>Module size</translation>
+    </message>
+    <message>
+        <source>纠错等级</source>
+        <translation>Error correction level</translation>
+    </message>
+    <message>
+        <source>长方形</source>
+        <translation>Rectangular</translation>
+    </message>
+    <message>
+        <source>数据组成</source>
+        <translation>Data parts</translation>
+    </message>
+    <message>
+        <source>双击一行打开这一部分的设置</source>
+        <translation>Double-click a row to open the settings of that part</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>条码预览</source>
+        <translation>Barcode preview</translation>
+    </message>
+    <message>
+        <source>字型</source>
+        <translation>Font…</translation>
+    </message>
+</context>
+<context>
+    <name>CanvasAccessible</name>
+    <message>
+        <source>放置元素</source>
+        <translation>Place element</translation>
+    </message>
+    <message>
+        <source>编辑元素</source>
+        <translation>Edit element</translation>
+    </message>
+    <message>
+        <source>删除元素</source>
+        <translation>Delete element</translation>
+    </message>
+    <message>
+        <source>下一个元素</source>
+        <translation>Next element</translation>
+    </message>
+    <message>
+        <source>上一个元素</source>
+        <translation>Previous element</translation>
+    </message>
+    <message>
+        <source>标签编辑区</source>
+        <translation>Label edit area</translation>
+    </message>
+</context>
+<context>
+    <name>CanvasView</name>
+    <message>
+        <source>标签编辑区</source>
+        <translation>Label edit area</translation>
+    </message>
+    <message>
+        <source>水平滚动条</source>
+        <translation>Horizontal scroll bar</translation>
+    </message>
+    <message>
+        <source>垂直滚动条</source>
+        <translation>Vertical scroll bar</translation>
+    </message>
+</context>
+<context>
+    <name>Choosers</name>
+    <message>
+        <source>常规</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>粗斜体</source>
+        <translation>Bold italic</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字形</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>效果</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>删除线</source>
+        <translation>Strikeout</translation>
+    </message>
+    <message>
+        <source>下划线</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>示例</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>AaBbYyZz 喷码标签</source>
+        <translation>AaBbYyZz coding label</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DialogKit</name>
+    <message>
+        <source>旋转</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>0度</source>
+        <translation>0°</translation>
+    </message>
+    <message>
+        <source>90度</source>
+        <translation>90°</translation>
+    </message>
+    <message>
+        <source>180度</source>
+        <translation>180°</translation>
+    </message>
+    <message>
+        <source>270度</source>
+        <translation>270°</translation>
+    </message>
+    <message>
+        <source>镜像</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>垂直</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>水平</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ElementPane</name>
+    <message>
+        <source>元素</source>
+        <translation>Elements</translation>
+    </message>
+</context>
+<context>
+    <name>ElementWindows</name>
+    <message>
+        <source>固定文本</source>
+        <translation>Fixed text</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>图形图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>图片预览</source>
+        <translation>Picture preview</translation>
+    </message>
+    <message>
+        <source>添加图片</source>
+        <translation>Add picture…</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>度量衡控件</source>
+        <translation>Measurement element</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>串口选择:</source>
+        <translation>Serial port:</translation>
+    </message>
+    <message>
+        <source>测量数据位数</source>
+        <translation>Measured value digits</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalDataWindow</name>
+    <message>
+        <source>外部数据</source>
+        <translation>External data</translation>
+    </message>
+    <message>
+        <source>表格文件</source>
+        <translation>Spreadsheet</translation>
+    </message>
+    <message>
+        <source>代码池</source>
+        <translation>Code pool</translation>
+    </message>
+    <message>
+        <source>加载路径：</source>
+        <translation>Path:</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>表单名：</source>
+        <translation>Sheet:</translation>
+    </message>
+    <message>
+        <source>表单列表</source>
+        <translation>Sheets</translation>
+    </message>
+    <message>
+        <source>列：</source>
+        <translation>Column:</translation>
+    </message>
+    <message>
+        <source>起始行：</source>
+        <translation>First row:</translation>
+    </message>
+    <message>
+        <source>终止行：</source>
+        <translation>Last row:</translation>
+    </message>
+    <message>
+        <source>代码池列表</source>
+        <translation>Code pools</translation>
+    </message>
+    <message>
+        <source>导入代码...</source>
+        <translation>Import codes…</translation>
+    </message>
+    <message>
+        <source>把代码文件或表格的一列导入作业存储的代码池</source>
+        <translation>Import a code file or a spreadsheet column into a code pool of the job store</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>字型选择</source>
+        <translation>Choose font…</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>代码池的名称里有GBK不能表示的字符。</source>
+        <translation>The code pool&apos;s name has characters that GBK cannot represent.</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>表单名里有GBK不能表示的字符。</source>
+        <translation>The sheet name has characters that GBK cannot represent.</translation>
+    </message>
+    <message>
+        <source>起始行和终止行只能是整数。</source>
+        <translation>The first and the last row must be whole numbers.</translation>
+    </message>
+</context>
+<context>
+    <name>FontChooserDialog</name>
+    <message>
+        <source>这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。</source>
+        <translation>This font&apos;s name is too long or has characters GBK cannot represent, so a label cannot use it. Choose another font.</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>FontLibraryWindows</name>
+    <message>
+        <source>字库正在输出，请等它完成或先取消！</source>
+        <translation>A font library is being written out; wait for it to finish or cancel it first.</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>字库文件没有保存。</source>
+        <translation>The font library file was not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>FontOutputWindow</name>
+    <message>
+        <source>字库输出</source>
+        <translation>Font library output</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>字符类型</source>
+        <translation>Character type</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>下划线</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>字库文字</source>
+        <translation>Font library characters</translation>
+    </message>
+    <message>
+        <source>点阵预览</source>
+        <translation>Dot matrix preview</translation>
+    </message>
+    <message>
+        <source>输出到文件</source>
+        <translation>Write to a file</translation>
+    </message>
+    <message>
+        <source>输出到串口</source>
+        <translation>Send to the serial port</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>FontTaskWindow</name>
+    <message>
+        <source>字库输出进度</source>
+        <translation>Font library output progress</translation>
+    </message>
+    <message>
+        <source>生成字库</source>
+        <translation>Generate font library</translation>
+    </message>
+    <message>
+        <source>下载到机器</source>
+        <translation>Download to the machine</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>JobPreview</name>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrame</name>
+    <message>
+        <source>不能打开文档 </source>
+        <translation>Cannot open the document </translation>
+    </message>
+    <message>
+        <source>不能保存文档：</source>
+        <translation>Cannot save the document: </translation>
+    </message>
+</context>
+<context>
+    <name>ManualWindow</name>
+    <message>
+        <source>使用手册</source>
+        <translation>User manual</translation>
+    </message>
+    <message>
+        <source>找不到使用手册（manual.md）。</source>
+        <translation>The user manual (manual.md) cannot be found.</translation>
+    </message>
+</context>
+<context>
+    <name>MatrixPreview</name>
+    <message>
+        <source>点阵预览</source>
+        <translation>Dot matrix preview</translation>
+    </message>
+</context>
+<context>
+    <name>OutputView</name>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+</context>
+<context>
+    <name>Panels</name>
+    <message>
+        <source>日期时间格式</source>
+        <translation>Date and time format</translation>
+    </message>
+    <message>
+        <source>有效日期</source>
+        <translation>Expiry date</translation>
+    </message>
+    <message>
+        <source>有效日期数量</source>
+        <translation>Expiry amount</translation>
+    </message>
+    <message>
+        <source>有效日期单位</source>
+        <translation>Expiry unit</translation>
+    </message>
+    <message>
+        <source>字元长度</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <source>目前数值</source>
+        <translation>Current value</translation>
+    </message>
+    <message>
+        <source>最小数值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大数值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>间隔数值</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>重复次数</source>
+        <translation>Repeats</translation>
+    </message>
+    <message>
+        <source>连接字元</source>
+        <translation>Joining text</translation>
+    </message>
+    <message>
+        <source>递减</source>
+        <translation>Count down</translation>
+    </message>
+    <message>
+        <source>循环</source>
+        <translation>Wrap around</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>测试结果</source>
+        <translation>Test result</translation>
+    </message>
+</context>
+<context>
+    <name>PlantCalendarWindow</name>
+    <message>
+        <source>日期与班次设置</source>
+        <translation>Dates and shifts</translation>
+    </message>
+    <message>
+        <source>换日时间</source>
+        <translation>Day change time</translation>
+    </message>
+    <message>
+        <source>按日历月计算月偏移</source>
+        <translation>Count month offsets in calendar months</translation>
+    </message>
+    <message>
+        <source>班次</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>班次%1代码</source>
+        <translation>Shift %1 code</translation>
+    </message>
+    <message>
+        <source>班次%1开始时间</source>
+        <translation>Shift %1 start time</translation>
+    </message>
+    <message>
+        <source>按当前设置</source>
+        <translation>With the current settings</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PrintCommands</name>
+    <message>
+        <source>喷印记录写不进作业存储，喷印已停止：%1</source>
+        <translation>The print record could not be written to the job store, and printing stopped: %1</translation>
+    </message>
+    <message>
+        <source>以下喷印已发送，但机器没有确认，请检查这些产品：</source>
+        <translation>These prints were sent but the machines did not confirm them; check these products:</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>喷印选项</source>
+        <translation>Print options</translation>
+    </message>
+    <message>
+        <source>设备打印中，请终止设备打印！</source>
+        <translation>The machines are printing; stop them first.</translation>
+    </message>
+    <message>
+        <source>作业存储打不开，不能喷印：%1</source>
+        <translation>The job store cannot be opened, so nothing can be printed: %1</translation>
+    </message>
+    <message>
+        <source>标签的标识没有写进文件，作业存储按路径认它：%1</source>
+        <translation>The label&apos;s identity was not written into its file; the job store knows it by its path: %1</translation>
+    </message>
+    <message>
+        <source>本次喷印会重复这个标签已经喷印过的内容：%1。
+要从作业存储记下的位置接着往下印吗？</source>
+        <translation>This run would print again what this label has already printed: %1.
+Continue from the position the job store recorded?</translation>
+    </message>
+    <message>
+        <source>接着往下印</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>不印</source>
+        <translation>Don&apos;t print</translation>
+    </message>
+    <message>
+        <source>打印到文件</source>
+        <translation>Print to file</translation>
+    </message>
+    <message>
+        <source>文件保存完毕！</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>文件没有保存。</source>
+        <translation>The file was not saved.</translation>
+    </message>
+    <message>
+        <source>喷印位置没有保留：%1</source>
+        <translation>The print position was not kept: %1</translation>
+    </message>
+    <message>
+        <source>保留喷印位置</source>
+        <translation>Keep the print position</translation>
+    </message>
+    <message>
+        <source>作业存储没有记下保存的喷印位置：%1</source>
+        <translation>The job store did not record the saved print position: %1</translation>
+    </message>
+    <message>
+        <source>正在等待机器停止喷印，然后关闭程序。。。</source>
+        <translation>Waiting for the machines to stop printing, then closing…</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJobWindow</name>
+    <message>
+        <source>喷印头%1</source>
+        <translation>Head %1</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>机器状态</source>
+        <translation>Machine status</translation>
+    </message>
+    <message>
+        <source>超出喷印区域</source>
+        <translation>Outside the print area</translation>
+    </message>
+    <message>
+        <source>未核对的喷印</source>
+        <translation>Unchecked prints</translation>
+    </message>
+    <message>
+        <source>核对...</source>
+        <translation>Check…</translation>
+    </message>
+    <message>
+        <source>开始打印</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>回复记录</source>
+        <translation>Replies</translation>
+    </message>
+    <message>
+        <source>记录到文件...</source>
+        <translation>Log to file…</translation>
+    </message>
+    <message>
+        <source>把每次喷印的内容逐条记录到一个文件里</source>
+        <translation>Log what each print holds to a file, one line a print</translation>
+    </message>
+    <message>
+        <source>喷印记录</source>
+        <translation>Print log</translation>
+    </message>
+    <message>
+        <source>作业存储没有记下这次核对</source>
+        <translation>The job store did not record this check</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>字库正在输出，请等它完成或先取消！</source>
+        <translation>A font library is being written out; wait for it to finish or cancel it first.</translation>
+    </message>
+    <message>
+        <source>喷印记录写不进文件，以后的喷印不再记录：</source>
+        <translation>The print log cannot be written to its file; later prints are not logged: </translation>
+    </message>
+    <message>
+        <source>喷印记录文件打不开：</source>
+        <translation>The print log file cannot be opened: </translation>
+    </message>
+</context>
+<context>
+    <name>PrintOptionsWindow</name>
+    <message>
+        <source>喷印头%1</source>
+        <translation>Head %1</translation>
+    </message>
+    <message>
+        <source>喷印选项</source>
+        <translation>Print options</translation>
+    </message>
+    <message>
+        <source>编辑区宽度(mm)</source>
+        <translation>Edit area width (mm)</translation>
+    </message>
+    <message>
+        <source>喷印延迟(mm)</source>
+        <translation>Print delay (mm)</translation>
+    </message>
+    <message>
+        <source>喷印速度(mm)</source>
+        <translation>Print speed (mm)</translation>
+    </message>
+    <message>
+        <source>吐墨次数</source>
+        <translation>Spits</translation>
+    </message>
+    <message>
+        <source>待机(mm)清喷头</source>
+        <translation>Clean heads when idle (mm)</translation>
+    </message>
+    <message>
+        <source>连续喷印(mm)</source>
+        <translation>Continuous printing (mm)</translation>
+    </message>
+    <message>
+        <source>加速喷印率(%)</source>
+        <translation>Print speed-up (%)</translation>
+    </message>
+    <message>
+        <source>编码器</source>
+        <translation>Encoder</translation>
+    </message>
+    <message>
+        <source>自动更新喷印内容</source>
+        <translation>Update the print content automatically</translation>
+    </message>
+    <message>
+        <source>上下颠倒喷印</source>
+        <translation>Print upside down</translation>
+    </message>
+    <message>
+        <source>作业存储...</source>
+        <translation>Job store…</translation>
+    </message>
+    <message>
+        <source>选择喷印头</source>
+        <translation>Choose heads</translation>
+    </message>
+    <message>
+        <source>上下颠倒</source>
+        <translation>Upside down</translation>
+    </message>
+    <message>
+        <source>左右相反</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>喷印偏移(mm)</source>
+        <translation>Print offset (mm)</translation>
+    </message>
+    <message>
+        <source>Com口</source>
+        <translation>COM port</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PrintWindows</name>
+    <message>
+        <source>编辑区宽度</source>
+        <translation>Edit area width</translation>
+    </message>
+</context>
+<context>
+    <name>QtFrameDialogs</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>标签文件(*.hd);;所有文件(*)</source>
+        <translation>Label files (*.hd);;All files (*)</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>标签文件(*.hd)</source>
+        <translation>Label files (*.hd)</translation>
+    </message>
+    <message>
+        <source>是否保存对“%1”的更改？</source>
+        <translation>Save the changes to “%1”?</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>不保存(&amp;N)</source>
+        <translation>&amp;Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存(S)</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存(N)</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+</context>
+<context>
+    <name>QtUi</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QuickPanelWindow</name>
+    <message>
+        <source>快速设定</source>
+        <translation>Quick settings</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>下划线</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>喷印速度</source>
+        <translation>Print speed</translation>
+    </message>
+    <message>
+        <source>喷印延迟</source>
+        <translation>Print delay</translation>
+    </message>
+    <message>
+        <source>编辑区宽度</source>
+        <translation>Edit area width</translation>
+    </message>
+    <message>
+        <source>毫米/秒</source>
+        <translation>mm/s</translation>
+    </message>
+</context>
+<context>
+    <name>RunPanelWindow</name>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>开始打印</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>打印数量</source>
+        <translation>Number of prints</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>喷印这么多个产品后自动停止；0 为不限</source>
+        <translation>Stop by itself after printing this many products; 0 for no limit</translation>
+    </message>
+    <message>
+        <source>已确认</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>每台机器都确认喷印了的产品数</source>
+        <translation>Products every machine has confirmed printing</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>已发送、机器没有确认的喷印，请检查这些产品：</source>
+        <translation>Prints sent and not confirmed by the machines; check these products:</translation>
+    </message>
+    <message>
+        <source>未确认的喷印</source>
+        <translation>Unconfirmed prints</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSettingsWindow</name>
+    <message>
+        <source>作业存储</source>
+        <translation>Job store</translation>
+    </message>
+    <message>
+        <source>存储地址</source>
+        <translation>Store address</translation>
+    </message>
+    <message>
+        <source>工位名称</source>
+        <translation>Station name</translation>
+    </message>
+    <message>
+        <source>sqlite:文件 或 postgresql://...；空着用默认的存储。多个工位共用计数、数据行和代码池时，填同一个 PostgreSQL 地址。</source>
+        <translation>sqlite:FILE or postgresql://...; leave it empty for the default store. Stations that share counts, data rows and code pools enter the same PostgreSQL address.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>作业存储的设置没有保存：%1</source>
+        <translation>The job store settings were not saved: %1</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMessages</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>mq::BarcodeWindow</name>
+    <message>
+        <source>二维码的大小由数据和模块点数决定</source>
+        <translation>The size of a 2D code follows from its data and its module size</translation>
+    </message>
+    <message>
+        <source>条码库不可用，无法预览</source>
+        <translation>The barcode library is not available; no preview</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>mq::CanvasView</name>
+    <message>
+        <source>正在读取表格……</source>
+        <translation>Reading the spreadsheet…</translation>
+    </message>
+    <message>
+        <source>未选中元素</source>
+        <translation>No element selected</translation>
+    </message>
+    <message>
+        <source>固定文本</source>
+        <translation>Fixed text</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>图形图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>外部数据</source>
+        <translation>External data</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>条码文字</source>
+        <translation>Barcode text</translation>
+    </message>
+    <message>
+        <source>度量衡</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>，位置 %1 毫米, %2 毫米</source>
+        <translation>, at %1 mm, %2 mm</translation>
+    </message>
+    <message>
+        <source>，已锁定</source>
+        <translation>, locked</translation>
+    </message>
+</context>
+<context>
+    <name>mq::ElementPane</name>
+    <message>
+        <source>图形文件</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>固定文本</source>
+        <translation>Fixed text</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>外部数据</source>
+        <translation>External data</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>单击后在标签编辑区点击放置%1</source>
+        <translation>Click, then click in the label edit area to place a %1 element</translation>
+    </message>
+</context>
+<context>
+    <name>mq::ElementWindow</name>
+    <message>
+        <source>字型</source>
+        <translation>Font…</translation>
+    </message>
+</context>
+<context>
+    <name>mq::ExternalDataWindow</name>
+    <message>
+        <source>导入代码</source>
+        <translation>Import codes</translation>
+    </message>
+    <message>
+        <source>代码池名称</source>
+        <translation>Code pool name</translation>
+    </message>
+    <message>
+        <source>代码文件</source>
+        <translation>Code file</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>表格的列</source>
+        <translation>Spreadsheet column</translation>
+    </message>
+    <message>
+        <source>第一个表单</source>
+        <translation>First sheet</translation>
+    </message>
+    <message>
+        <source>表单名</source>
+        <translation>Sheet name</translation>
+    </message>
+    <message>
+        <source>代码文件每行一个代码；表格取一列的代码。池中已有的代码不再导入。</source>
+        <translation>A code file holds one code per line; a spreadsheet gives the codes of one column. Codes already in the pool are not imported again.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>mq::FontLibraryWindows</name>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+</context>
+<context>
+    <name>mq::FontTaskWindow</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>第%1台机器（串口%2）</source>
+        <translation>Machine %1 (serial port %2)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在取消</source>
+        <translation>Cancelling</translation>
+    </message>
+</context>
+<context>
+    <name>mq::MainFrame</name>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>另存为(&amp;A)...</source>
+        <translation>Save &amp;as…</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>打印到文件(&amp;F)</source>
+        <translation>Print to &amp;file</translation>
+    </message>
+    <message>
+        <source>打印到文件</source>
+        <translation>Print to file</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>喷印选项(&amp;I)...</source>
+        <translation>Pr&amp;int options…</translation>
+    </message>
+    <message>
+        <source>喷印选项</source>
+        <translation>Print options</translation>
+    </message>
+    <message>
+        <source>日期与班次设置(&amp;D)...</source>
+        <translation>&amp;Dates and shifts…</translation>
+    </message>
+    <message>
+        <source>日期与班次设置</source>
+        <translation>Dates and shifts</translation>
+    </message>
+    <message>
+        <source>输出文字文件(&amp;T)</source>
+        <translation>Fon&amp;t library…</translation>
+    </message>
+    <message>
+        <source>输出文字文件</source>
+        <translation>Font library</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>撤销(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>剪切(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)	Del</source>
+        <translation>&amp;Delete	Del</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>Select &amp;all</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>左对齐</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>顶端对齐</source>
+        <translation>Align top</translation>
+    </message>
+    <message>
+        <source>底端对齐</source>
+        <translation>Align bottom</translation>
+    </message>
+    <message>
+        <source>左右居中</source>
+        <translation>Centre horizontally</translation>
+    </message>
+    <message>
+        <source>上下居中</source>
+        <translation>Centre vertically</translation>
+    </message>
+    <message>
+        <source>横向等距分布</source>
+        <translation>Distribute horizontally</translation>
+    </message>
+    <message>
+        <source>纵向等距分布</source>
+        <translation>Distribute vertically</translation>
+    </message>
+    <message>
+        <source>上移一层</source>
+        <translation>Bring forward</translation>
+    </message>
+    <message>
+        <source>下移一层</source>
+        <translation>Send backward</translation>
+    </message>
+    <message>
+        <source>置于顶层</source>
+        <translation>Bring to front</translation>
+    </message>
+    <message>
+        <source>置于底层</source>
+        <translation>Send to back</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>快速定制工具</source>
+        <translation>Quick settings</translation>
+    </message>
+    <message>
+        <source>显示表格数据</source>
+        <translation>Show spreadsheet values</translation>
+    </message>
+    <message>
+        <source>外部数据元素显示下一次喷印的表格内容</source>
+        <translation>External data elements show the spreadsheet values of the next print</translation>
+    </message>
+    <message>
+        <source>方格</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>固定文本</source>
+        <translation>Fixed text</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>图形图片</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>外部数据</source>
+        <translation>External data</translation>
+    </message>
+    <message>
+        <source>条码数据</source>
+        <translation>Barcode data</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>工具栏(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
+    </message>
+    <message>
+        <source>工具栏</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>状态栏(&amp;S)</source>
+        <translation>&amp;Status bar</translation>
+    </message>
+    <message>
+        <source>状态栏</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>分辨率 </source>
+        <translation>Resolution </translation>
+    </message>
+    <message>
+        <source>跟随桌面</source>
+        <translation>As the desktop</translation>
+    </message>
+    <message>
+        <source>语言的更改在下次启动时生效。</source>
+        <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>下次启动时生效</source>
+        <translation>Takes effect at the next start</translation>
+    </message>
+    <message>
+        <source>使用手册(&amp;M)</source>
+        <translation>User &amp;manual</translation>
+    </message>
+    <message>
+        <source>使用手册</source>
+        <translation>User manual</translation>
+    </message>
+    <message>
+        <source>关于 Marquill(&amp;A)...</source>
+        <translation>&amp;About Marquill…</translation>
+    </message>
+    <message>
+        <source>关于 Marquill</source>
+        <translation>About Marquill</translation>
+    </message>
+    <message>
+        <source>下一窗格</source>
+        <translation>Next pane</translation>
+    </message>
+    <message>
+        <source>上一窗格</source>
+        <translation>Previous pane</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>对齐</source>
+        <translation>Align</translation>
+    </message>
+    <message>
+        <source>叠放次序</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>视图</source>
+        <translation>Canvas</translation>
+    </message>
+    <message>
+        <source>画笔工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>分辨率(&amp;R)</source>
+        <translation>&amp;Resolution</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>语言(&amp;L)</source>
+        <translation>&amp;Language</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>鼠标坐标</source>
+        <translation>Mouse position</translation>
+    </message>
+    <message>
+        <source>超出喷印区域</source>
+        <translation>Outside the print area</translation>
+    </message>
+    <message>
+        <source>撤销：%1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>重做：%1</source>
+        <translation>Redo: %1</translation>
+    </message>
+    <message>
+        <source>无标题</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Marquill 0.1 版
+喷码机标签编辑与喷印</source>
+        <translation>Marquill version 0.1
+Label editing and printing for coding printers</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>mq::MatrixPreview</name>
+    <message>
+        <source>%1个字，%2点高</source>
+        <translation>%1 characters, %2 dots high</translation>
+    </message>
+</context>
+<context>
+    <name>mq::PlantCalendarWindow</name>
+    <message>
+        <source>现在：</source>
+        <translation>Now: </translation>
+    </message>
+</context>
+<context>
+    <name>mq::PortLamp</name>
+    <message>
+        <source>串口已打开</source>
+        <translation>Serial port open</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Serial port closed</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
+    <name>mq::PrintJobWindow</name>
+    <message>
+        <source>这个标签有%1个喷印已发送但没有确认，还没有核对，请检查这些产品。</source>
+        <translation>This label has %1 prints that were sent but never confirmed nor checked; check these products.</translation>
+    </message>
+    <message>
+        <source>核对喷印</source>
+        <translation>Check prints</translation>
+    </message>
+    <message>
+        <source>选中在产品上核对过的喷印，说明它印上了没有：</source>
+        <translation>Select a print checked on the product and say whether it was printed:</translation>
+    </message>
+    <message>
+        <source>待核对的喷印</source>
+        <translation>Prints to check</translation>
+    </message>
+    <message>
+        <source>已喷印</source>
+        <translation>Printed</translation>
+    </message>
+    <message>
+        <source>未喷印</source>
+        <translation>Not printed</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>喷印头%1：</source>
+        <translation>Head %1:</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>本次喷印准备了%1个喷印内容。作业存储已记下计数器和外部数据的位置，下次喷印从那里接着往下，不重复序号。要把这个位置也写进文档吗？</source>
+        <translation>This run prepared %1 prints. The job store has recorded where the counters and the external data stand, and the next run continues from there without repeating a number. Write this position into the document as well?</translation>
+    </message>
+    <message>
+        <source>本次喷印准备了%1个喷印内容。要把计数器和外部数据的位置留在文档里，下次喷印接着往下、不重复序号吗？</source>
+        <translation>This run prepared %1 prints. Keep where the counters and the external data stand in the document, so that the next run continues without repeating a number?</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>保留</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>不写进文档</source>
+        <translation>Don&apos;t write to the document</translation>
+    </message>
+    <message>
+        <source>不保留</source>
+        <translation>Don&apos;t keep</translation>
+    </message>
+    <message>
+        <source>记录到文件</source>
+        <translation>Log to file</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop logging</translation>
+    </message>
+    <message>
+        <source>记录到文件...</source>
+        <translation>Log to file…</translation>
+    </message>
+    <message>
+        <source>正在记录到 %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>把每次喷印的内容逐条记录到一个文件里</source>
+        <translation>Log what each print holds to a file, one line a print</translation>
+    </message>
+    <message>
+        <source>每次喷印的内容正在记录到：%1</source>
+        <translation>Each print is being logged to: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mq::RunPanelWindow</name>
+    <message>
+        <source>已确认：%1</source>
+        <translation>Confirmed: %1</translation>
+    </message>
+</context>
+</TS>
