@@ -425,12 +425,12 @@ void MainFrame::createActions() {
   const struct {
     const char* id;
     QString caption;
-    std::optional<WindowLanguage> language;
+    std::optional<Language> language;
   } languages[] = {{"lang-desktop", tr("跟随桌面"), std::nullopt},
-                   {"lang-zh", QStringLiteral("中文"), WindowLanguage::Chinese},
-                   {"lang-en", QStringLiteral("English"), WindowLanguage::English}};
+                   {"lang-zh", QStringLiteral("中文"), Language::zh},
+                   {"lang-en", QStringLiteral("English"), Language::en}};
   for (const auto& l : languages) {
-    const std::optional<WindowLanguage> language = l.language;
+    const std::optional<Language> language = l.language;
     QAction* a = makeAction(l.id, l.caption, l.caption, nullptr, nullptr);
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, language] {
@@ -460,10 +460,10 @@ void MainFrame::createActions() {
 
 void MainFrame::updateLanguageActions() {
   QSettings s = openProfile();
-  const std::optional<WindowLanguage> chosen = chosenWindowLanguage(s);
+  const std::optional<Language> chosen = chosenWindowLanguage(s);
   action("lang-desktop")->setChecked(!chosen);
-  action("lang-zh")->setChecked(chosen == WindowLanguage::Chinese);
-  action("lang-en")->setChecked(chosen == WindowLanguage::English);
+  action("lang-zh")->setChecked(chosen == Language::zh);
+  action("lang-en")->setChecked(chosen == Language::en);
 }
 
 void MainFrame::createMenus() {

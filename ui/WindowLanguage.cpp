@@ -46,10 +46,6 @@ QList<QTranslator*>& installedTranslators() {
   static QList<QTranslator*> list;
   return list;
 }
-WindowLanguage& installed() {
-  static WindowLanguage language = WindowLanguage::Chinese;
-  return language;
-}
 
 void install(QTranslator* t) {
   t->setParent(QCoreApplication::instance());  // goes with the application
@@ -68,51 +64,35 @@ bool loadProgramEnglish(QTranslator& t) {
 
 }  // namespace
 
-std::optional<WindowLanguage> parseWindowLanguage(std::string_view code) {
-  if (code == "zh") return WindowLanguage::Chinese;
-  if (code == "en") return WindowLanguage::English;
-  return std::nullopt;
+std::optional<Language> chosenWindowLanguage(QSettings& profile) {
+  return parseLanguageCode(profile.value(QStringLiteral("Settings/Language")).toString().toStdString());
 }
 
-const char* windowLanguageCode(WindowLanguage language) { return language == WindowLanguage::Chinese ? "zh" : "en"; }
-
-WindowLanguage desktopWindowLanguage(const Environment& env) {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = env(name);
-    if (!value || !*value) continue;
-    return std::strncmp(value, "zh", 2) == 0 ? WindowLanguage::Chinese : WindowLanguage::English;
-  }
-  return WindowLanguage::English;
-}
-
-std::optional<WindowLanguage> chosenWindowLanguage(QSettings& profile) {
-  return parseWindowLanguage(profile.value(QStringLiteral("Settings/Language")).toString().toStdString());
-}
-
-void chooseWindowLanguage(QSettings& profile, std::optional<WindowLanguage> language) {
-  if (language)
-    profile.setValue(QStringLiteral("Settings/Language"), QString::fromLatin1(windowLanguageCode(*language)));
-  else
+void chooseWindowLanguage(QSettings& profile, std::optional<Language> language) {
+  if (language) {
+    const std::string code(languageCode(*language));
+    profile.setValue(QStringLiteral("Settings/Language"), QString::fromStdString(code));
+  } else {
     profile.remove(QStringLiteral("Settings/Language"));
+  }
   profile.sync();
 }
 
-WindowLanguage startingWindowLanguage(std::optional<WindowLanguage> argument, QSettings& profile,
-                                      const Environment& env) {
+Language startingWindowLanguage(std::optional<Language> argument, QSettings& profile, Language desktop) {
   if (argument) return *argument;
   if (auto chosen = chosenWindowLanguage(profile)) return *chosen;
-  return desktopWindowLanguage(env);
+  return desktop;
 }
 
-bool installWindowLanguage(WindowLanguage language) {
+bool installWindowLanguage(Language language) {
   for (QTranslator* t : installedTranslators()) {
     QCoreApplication::removeTranslator(t);
     delete t;
   }
   installedTranslators().clear();
-  installed() = language;
+  setCurrentLanguage(language);
   bool ok = true;
-  if (language == WindowLanguage::Chinese) {
+  if (language == Language::zh) {
     // The toolkit speaks English by itself: its Chinese comes from its installed translation.
     auto* qtbase = new QTranslator;
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -140,7 +120,5 @@ bool installWindowLanguage(WindowLanguage language) {
   }
   return ok;
 }
-
-WindowLanguage installedWindowLanguage() { return installed(); }
 
 }  // namespace mq

@@ -96,19 +96,17 @@ int main(int argc, char** argv) {
   // windows' language for that moment and given back afterwards, so the C library and the
   // helpers the program starts keep the user's locale.
   const std::optional<std::string> langCode = languageArgument(argc, argv);
-  mq::WindowLanguage language = [&] {
+  const mq::Language language = [&] {
     QSettings profile = mq::openProfile();
-    return mq::startingWindowLanguage(langCode ? mq::parseWindowLanguage(*langCode) : std::nullopt, profile,
-                                      [](const char* name) { return std::getenv(name); });
+    return mq::startingWindowLanguage(langCode ? mq::parseLanguageCode(*langCode) : std::nullopt, profile,
+                                      mq::languageFromEnvironment());
   }();
   // English dates stay the desktop's when it speaks an English of its own (en_GB, en_IN ...).
   const char* desktopLocale = std::getenv("LC_ALL");
   if (!desktopLocale || !*desktopLocale) desktopLocale = std::getenv("LC_TIME");
   if (!desktopLocale || !*desktopLocale) desktopLocale = std::getenv("LANG");
   const bool desktopEnglish = desktopLocale && std::strncmp(desktopLocale, "en", 2) == 0;
-  const char* localeName = language == mq::WindowLanguage::Chinese ? "zh_CN.UTF-8"
-                           : desktopEnglish                        ? nullptr
-                                                                   : "en_US.UTF-8";
+  const char* localeName = language == mq::Language::zh ? "zh_CN.UTF-8" : desktopEnglish ? nullptr : "en_US.UTF-8";
   const char* const categories[] = {"LC_TIME", "LC_NUMERIC", "LC_MESSAGES"};
   std::optional<QByteArray> saved[std::size(categories)];
   const bool setLocale = localeName && qEnvironmentVariableIsEmpty("LC_ALL");
@@ -150,7 +148,7 @@ int main(int argc, char** argv) {
     QStringList extra = args.positionalArguments().mid(1);
     return usageError("one document at a time; left over: " + extra.join(QLatin1Char(' ')).toStdString());
   }
-  if (args.isSet(lang) && !mq::parseWindowLanguage(args.value(lang).toStdString()))
+  if (args.isSet(lang) && !mq::parseLanguageCode(args.value(lang).toStdString()))
     return usageError("--lang: takes zh or en, not " + args.value(lang).toStdString());
   // The toolkit's own file boxes and buttons speak the windows' language too. Only after the
   // command line, whose help and errors stay in the one language of the options' own texts (and

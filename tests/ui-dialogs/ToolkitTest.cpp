@@ -19,19 +19,19 @@ TEST(Toolkit, FileBoxesAndEngineTextsSpeakTheWindowsLanguage) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("labels")));
   const QFileInfo folder(dir.filePath(QStringLiteral("labels")));
   const struct {
-    WindowLanguage language;
+    Language language;
     const char *folderKind, *modified, *open, *reminder;
     QLocale::Language locale;
   } cases[] = {
-      {WindowLanguage::English, "Folder", "Date Modified", "&Open", "Note", QLocale::English},
+      {Language::en, "Folder", "Date Modified", "&Open", "Note", QLocale::English},
       // A second language replaces the first; the kind the toolkit's translation lacks is ours.
-      {WindowLanguage::Chinese, "文件夹", "修改日期", "打开(&O)", "提醒", QLocale::Chinese},
-      {WindowLanguage::Chinese, "文件夹", "修改日期", "打开(&O)", "提醒", QLocale::Chinese},
+      {Language::zh, "文件夹", "修改日期", "打开(&O)", "提醒", QLocale::Chinese},
+      {Language::zh, "文件夹", "修改日期", "打开(&O)", "提醒", QLocale::Chinese},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(windowLanguageCode(c.language));
+    SCOPED_TRACE(std::string(languageCode(c.language)));
     EXPECT_TRUE(installWindowLanguage(c.language));
-    EXPECT_EQ(installedWindowLanguage(), c.language);
+    EXPECT_EQ(currentLanguage(), c.language);  // the engine's messages too
     EXPECT_EQ(QFileIconProvider().type(folder), QString::fromUtf8(c.folderKind));
     QFileSystemModel model;
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QString::fromUtf8(c.modified));
@@ -44,46 +44,25 @@ TEST(Toolkit, FileBoxesAndEngineTextsSpeakTheWindowsLanguage) {
 TEST(Toolkit, TheLanguageComesFromTheArgumentTheProfileOrTheDesktop) {
   QTemporaryDir dir;
   QSettings profile(dir.filePath(QStringLiteral("marquill.conf")), QSettings::IniFormat);
-  using L = WindowLanguage;
-  const struct {
-    const char *language, *all, *messages, *lang;
-    L expected;
-  } desktops[] = {
-      {nullptr, nullptr, nullptr, "zh_CN.UTF-8", L::Chinese},
-      {nullptr, nullptr, nullptr, "zh_TW.UTF-8", L::Chinese},
-      {nullptr, nullptr, nullptr, "en_US.UTF-8", L::English},
-      {nullptr, nullptr, nullptr, "C.UTF-8", L::English},
-      {nullptr, nullptr, nullptr, "de_DE.UTF-8", L::English},
-      {nullptr, nullptr, nullptr, nullptr, L::English},
-      {"zh_CN:en", nullptr, nullptr, "en_US.UTF-8", L::Chinese},
-      {"", "zh_CN.UTF-8", nullptr, "C", L::Chinese},
-      {nullptr, "C", "zh_CN.UTF-8", "zh_CN.UTF-8", L::English},
-      {nullptr, nullptr, "zh_CN.UTF-8", "en_US.UTF-8", L::Chinese},
-  };
-  for (const auto& d : desktops) {
-    SCOPED_TRACE(d.lang ? d.lang : "(no LANG)");
-    const Environment env = [&d](const char* name) -> const char* {
-      const std::string n = name;
-      return n == "LANGUAGE"      ? d.language
-             : n == "LC_ALL"      ? d.all
-             : n == "LC_MESSAGES" ? d.messages
-             : n == "LANG"        ? d.lang
-                                  : nullptr;
-    };
-    EXPECT_EQ(desktopWindowLanguage(env), d.expected);
-    EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, env), d.expected);
+  using L = Language;
+  for (L desktop : {L::zh, L::en}) {
+    SCOPED_TRACE(std::string(languageCode(desktop)));
+    EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, desktop), desktop);
     // The profile's choice over the desktop's, the command line's over both.
-    chooseWindowLanguage(profile, L::English);
-    EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, env), L::English);
-    EXPECT_EQ(startingWindowLanguage(L::Chinese, profile, env), L::Chinese);
-    chooseWindowLanguage(profile, L::Chinese);
-    EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, env), L::Chinese);
+    for (L chosen : {L::zh, L::en}) {
+      chooseWindowLanguage(profile, chosen);
+      EXPECT_EQ(QSettings(profile.fileName(), QSettings::IniFormat).value(QStringLiteral("Settings/Language")).toString(),
+                QString::fromStdString(std::string(languageCode(chosen))));
+      EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, desktop), chosen);
+      for (L argument : {L::zh, L::en}) EXPECT_EQ(startingWindowLanguage(argument, profile, desktop), argument);
+    }
     chooseWindowLanguage(profile, std::nullopt);
     EXPECT_EQ(chosenWindowLanguage(profile), std::nullopt);
+    EXPECT_EQ(startingWindowLanguage(std::nullopt, profile, desktop), desktop);
   }
-  for (const char* bad : {"", "de", "ZH", "english"}) EXPECT_EQ(parseWindowLanguage(bad), std::nullopt) << bad;
-  EXPECT_EQ(parseWindowLanguage("zh"), L::Chinese);
-  EXPECT_EQ(parseWindowLanguage("en"), L::English);
+  // A value the program did not write is no choice.
+  profile.setValue(QStringLiteral("Settings/Language"), QStringLiteral("de"));
+  EXPECT_EQ(chosenWindowLanguage(profile), std::nullopt);
 }
 
 }  // namespace
