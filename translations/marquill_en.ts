@@ -416,6 +416,10 @@
         <source>起始行和终止行只能是整数。</source>
         <translation>The first and the last row must be whole numbers.</translation>
     </message>
+    <message>
+        <source>代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|</source>
+        <translation>Code files (*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|All files (*.*)|*.*|</translation>
+    </message>
 </context>
 <context>
     <name>FontChooserDialog</name>

@@ -175,7 +175,8 @@ void ExternalDataWindow::importCodes() {
   };
   showKind();
   connect(browse, &QPushButton::clicked, &box, [this, &box, file, showKind] {
-    const char* filter = "代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|";
+    const std::string filter =
+        uiText("ExternalDataWindow", "代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|");
     if (auto picked = s_.files.openFile(&box, tr("导入代码"), filter)) file->setText(QString::fromStdString(*picked));
     showKind();
   });

@@ -228,7 +228,7 @@ bool PrintCommands::openStore() {
   std::string error;
   store_ = JobStore::open(url, accessToRecord(url), &error);
   if (!store_) {
-    messages_->error(utf8ToGbkLossy("作业存储打不开，不能喷印：" + error), uiGbk("PrintCommands", "提醒"));
+    messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储打不开，不能喷印：%1"), {error})), uiGbk("PrintCommands", "提醒"));
     return false;
   }
   storeUrl_ = url;
@@ -314,7 +314,7 @@ void PrintCommands::keepJobPosition() {
   if (!recorder_) {
     carryJobState(job_->elements(), doc);
   } else if (!recorder_->keepPosition(job_->elements(), doc, why)) {
-    messages_->error(utf8ToGbkLossy("喷印位置没有保留：" + why), uiGbk("PrintCommands", "提醒"));
+    messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "喷印位置没有保留：%1"), {why})), uiGbk("PrintCommands", "提醒"));
     return;
   }
   // The carried texts are drawn again, as the document shows them when it is opened next.
@@ -326,7 +326,7 @@ void PrintCommands::keepJobPosition() {
       }
   if (hooks_.documentChanged) hooks_.documentChanged(uiGbk("PrintCommands", "保留喷印位置"));
   if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
-    messages_->error(utf8ToGbkLossy("作业存储没有记下保存的喷印位置：" + recorder_->error()), uiGbk("PrintCommands", "提醒"));
+    messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储没有记下保存的喷印位置：%1"), {recorder_->error()})), uiGbk("PrintCommands", "提醒"));
 }
 
 // --- the frame closes ---

@@ -50,7 +50,7 @@ void StoreSettingsWindow::accept() {
   StoreSettings s{url_->text().trimmed().toStdString(), station_->text().trimmed().toStdString()};
   std::string why;
   if (!s.save(config_, &why)) {
-    ui_.error(utf8ToGbkLossy("作业存储的设置没有保存：" + why), uiGbk("StoreSettingsWindow", "提醒"));
+    ui_.error(utf8ToGbkLossy(withArgs(uiText("StoreSettingsWindow", "作业存储的设置没有保存：%1"), {why})), uiGbk("StoreSettingsWindow", "提醒"));
     return;
   }
   QDialog::accept();
