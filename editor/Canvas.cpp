@@ -105,7 +105,7 @@ double Canvas::labelMmY(int32_t cy) const { return (canvasY(cy) - scale_.oy()) /
 
 Rect Canvas::editArea() const {
   const int32_t w = doc_.options.editWidthMm;
-  const int32_t heads = std::clamp(doc_.options.headCount, 1, 8);
+  const int32_t heads = doc_.options.heads();
   return {scale_.px(kDeskMarginMm), scale_.py(kDeskMarginMm), scale_.px(double(zoom_) * w + kDeskMarginMm),
           scale_.py(zoom_ * heads * kHeadBandMm + kDeskMarginMm)};
 }

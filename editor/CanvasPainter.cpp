@@ -94,7 +94,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   const Rect visible{pen.ox, pen.oy, pen.ox + target.width(), pen.oy + target.height()};
 
   const double w = doc.options.editWidthMm;
-  const int32_t heads = std::clamp(doc.options.headCount, 1, 8);
+  const int32_t heads = doc.options.heads();
   const double bandMm = z * heads * kHeadBandMm;
   pen.fill({s.px(z * w + 22), s.py(24), s.px(z * w + 24), s.py(bandMm + 24)}, kShadow);
   pen.fill({s.px(23), s.py(bandMm + 22), s.px(z * w + 24), s.py(bandMm + 24)}, kShadow);

@@ -20,7 +20,7 @@ class UndoStack {
   // The state of the document that undo puts back.
   struct State {
     PrintOptions options;
-    std::array<HeadSetting, 8> heads{};
+    HeadSettings heads{};
     std::vector<std::shared_ptr<const CText>> elements;  // the print list
   };
 

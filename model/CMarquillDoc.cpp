@@ -112,7 +112,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
   try {
     ArchiveReader ar(bytes);
     PrintOptions o;
-    std::array<HeadSetting, 8> h{};
+    HeadSettings h{};
     walkHeader([&](int32_t& v) { v = ar.i32(); }, o, h);
     const int32_t n = ar.i32();
     if (n < 0 || static_cast<uint64_t>(n) * minimumRecordSize() > ar.remaining())

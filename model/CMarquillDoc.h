@@ -1,6 +1,7 @@
 #pragma once
 // The open label document: two parallel element lists, the print options that travel at the head
 // of its file, and the status texts of long operations.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -13,6 +14,9 @@
 #include "model/ComConfig.h"
 
 namespace mq {
+
+// A station drives one to eight heads, each on a machine of its own.
+inline constexpr int32_t kMaxHeads = 8;
 
 struct PrintOptions {
   int32_t accelPercent = 0;
@@ -29,6 +33,8 @@ struct PrintOptions {
   int32_t editWidthMm = 65;
   int32_t speed = 100;
   bool operator==(const PrintOptions&) const = default;
+  // The heads the label uses: its head count, within one to eight.
+  int32_t heads() const { return std::clamp(headCount, 1, kMaxHeads); }
 };
 
 struct HeadSetting {
@@ -38,6 +44,8 @@ struct HeadSetting {
   int32_t port = 0;
   bool operator==(const HeadSetting&) const = default;
 };
+
+using HeadSettings = std::array<HeadSetting, kMaxHeads>;
 
 inline constexpr uint32_t MSG_DOC_LOADED = 0x0469;
 inline constexpr uint32_t MSG_LIST_CHANGED = 0x046C;
@@ -65,7 +73,7 @@ class CMarquillDoc {
   std::vector<std::string> statusLines;
   std::string statusText;
   PrintOptions options;
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
   // Named values the file carries after its last element record, where readers that know only
   // the records stop (they read the count of records they were given and no further). Kept as
   // read and written back; unknown names too.

@@ -27,7 +27,7 @@ void HelloFrame(CommandBuffer& out) { put(out, "$H!"); }
 void StopFrame(CommandBuffer& out) { put(out, "$S0!"); }
 void StartFrame(CommandBuffer& out, const PrintOptions& o) { put(out, o.autoUpdate ? "$S4!" : "$S1!"); }
 
-void ParamFrame(CommandBuffer& out, const PrintOptions& o, const std::array<HeadSetting, 8>& heads, int32_t machine,
+void ParamFrame(CommandBuffer& out, const PrintOptions& o, const HeadSettings& heads, int32_t machine,
                 int32_t columns) {
   const int32_t t = columnPeriod(o);
   const int32_t continuous = o.continuousOn ? eighths(o.continuousMm) : 0;
@@ -56,7 +56,7 @@ std::size_t dataFrameSize(const PrintGeometry& g) {
   return static_cast<std::size_t>(g.bandBytes()) * static_cast<std::size_t>(g.heads) + 3;
 }
 
-std::vector<uint8_t> DataFrame(const DotBuffer& dots, const PrintOptions& o, const std::array<HeadSetting, 8>& heads,
+std::vector<uint8_t> DataFrame(const DotBuffer& dots, const PrintOptions& o, const HeadSettings& heads,
                                const PrintGeometry& g, int32_t machine) {
   std::vector<uint8_t> frame(dataFrameSize(g), 0);
   frame[0] = '$';

@@ -32,7 +32,7 @@ int32_t columnPeriod(const PrintOptions& options);
 void HelloFrame(CommandBuffer& out);
 // The parameters for machine k (0..7); distances go in 1/8 mm, computed in 32 bits as the
 // machines' firmware does, so a value past 16 bits wraps by the lo/hi rule above.
-void ParamFrame(CommandBuffer& out, const PrintOptions& options, const std::array<HeadSetting, 8>& heads, int32_t machine,
+void ParamFrame(CommandBuffer& out, const PrintOptions& options, const HeadSettings& heads, int32_t machine,
                 int32_t columns);
 void StartFrame(CommandBuffer& out, const PrintOptions& options);  // "$S1!", "$S4!" with autoUpdate
 void StopFrame(CommandBuffer& out);                                 // "$S0!"
@@ -41,7 +41,7 @@ void StopFrame(CommandBuffer& out);                                 // "$S0!"
 // The band and its flags follow reverseHeadOrder and the head settings; geometry gives columns and
 // heads (the print the dot buffer holds).
 std::vector<uint8_t> DataFrame(const DotBuffer& dots, const PrintOptions& options,
-                               const std::array<HeadSetting, 8>& heads, const PrintGeometry& geometry, int32_t machine);
+                               const HeadSettings& heads, const PrintGeometry& geometry, int32_t machine);
 // Its length: 16 x columns x heads + 3.
 std::size_t dataFrameSize(const PrintGeometry& geometry);
 

@@ -151,7 +151,7 @@ void PrintComposer::compose(const ElementList& list, const PrintOptions& options
 ColorBitmap previewImage(const ElementList& list, const PrintOptions& options, const LabelGeometry& g) {
   ColorBitmap area;
   composeEditArea(area, list, options, g, nullptr, true);
-  const int32_t rows = DotBuffer::kBandRows * std::clamp(options.headCount, 1, kMaxHeads);
+  const int32_t rows = DotBuffer::kBandRows * options.heads();
   ColorBitmap out(area.width(), rows, kColorWhite);
   stretchBlt(out, 0, 0, area.width(), rows, area, 0, 0, area.width(), area.height(), Rop::Copy);
   forEachCodeDot(list, nullptr, dotRowGrid(options, g), g.marginX(), [&](int64_t row, int64_t column) {

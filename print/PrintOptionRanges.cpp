@@ -37,7 +37,7 @@ std::optional<std::string> checkOptionValue(PrintOptionField field, int32_t valu
   return rangeMessage(r);
 }
 
-std::optional<std::string> checkPrintOptions(const PrintOptions& o, const std::array<HeadSetting, 8>& heads) {
+std::optional<std::string> checkPrintOptions(const PrintOptions& o, const HeadSettings& heads) {
   const std::pair<PrintOptionField, int32_t> values[] = {
       {PrintOptionField::EditWidth, o.editWidthMm}, {PrintOptionField::Delay, o.delayMm},
       {PrintOptionField::Speed, o.speed},           {PrintOptionField::SpitCount, o.spitCount},
@@ -51,7 +51,7 @@ std::optional<std::string> checkPrintOptions(const PrintOptions& o, const std::a
   return std::nullopt;
 }
 
-std::optional<std::string> checkMachineOptions(const PrintOptions& o, const std::array<HeadSetting, 8>& heads) {
+std::optional<std::string> checkMachineOptions(const PrintOptions& o, const HeadSettings& heads) {
   const PrintOptionRange& speed = printOptionRange(PrintOptionField::Speed);
   if (!o.encoder && o.speed <= 0) return gbk("喷印速度不能为零或者不能小于零") + "\n" + rangeMessage(speed);
   PrintOptions sent = o;

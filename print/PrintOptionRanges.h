@@ -42,10 +42,10 @@ std::optional<std::string> checkOptionValue(PrintOptionField field, int32_t valu
 // outside 1..8), whose value lies outside its range: its message (GBK); nothing when all fit. The
 // edit width's tighter end with autoUpdate (520) is the print command's own limit and is not
 // checked here.
-std::optional<std::string> checkPrintOptions(const PrintOptions& options, const std::array<HeadSetting, 8>& heads);
+std::optional<std::string> checkPrintOptions(const PrintOptions& options, const HeadSettings& heads);
 // What a job checks before any machine hears of the options: a speed of 0 or less without an
 // encoder ("喷印速度不能为零或者不能小于零" and the range), then checkPrintOptions; with an encoder
 // the speed is not sent and not checked.
-std::optional<std::string> checkMachineOptions(const PrintOptions& options, const std::array<HeadSetting, 8>& heads);
+std::optional<std::string> checkMachineOptions(const PrintOptions& options, const HeadSettings& heads);
 
 }  // namespace mq

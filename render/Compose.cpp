@@ -92,12 +92,12 @@ void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<u
 
 std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g) {
   return {g.labelPx(std::min(options.editWidthMm, kMaxEditWidthMm)),
-          g.bandPx(std::clamp(options.headCount, 1, kMaxHeads))};
+          g.bandPx(options.heads())};
 }
 
 DotRowGrid dotRowGrid(const PrintOptions& options, const LabelGeometry& g) {
   const auto [w, h] = editAreaSize(options, g);
-  return {g.marginY(), h, 128 * std::clamp(options.headCount, 1, kMaxHeads), g.marginX(), w};
+  return {g.marginY(), h, 128 * options.heads(), g.marginX(), w};
 }
 
 void composeEditArea(ColorBitmap& area, const ElementList& list, const PrintOptions& options, const LabelGeometry& g,

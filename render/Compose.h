@@ -36,9 +36,8 @@ struct LabelGeometry {
   }
 };
 
-// The largest label the program lays out: 1040 mm wide (what a print can be), eight heads.
+// The largest label the program lays out: 1040 mm wide (what a print can be), kMaxHeads heads.
 inline constexpr int32_t kMaxEditWidthMm = 1040;
-inline constexpr int32_t kMaxHeads = 8;
 
 inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
 

@@ -9,7 +9,7 @@
 namespace mq {
 
 Rect labelArea(const PrintOptions& options, const LabelGeometry& g) {
-  const int32_t heads = std::clamp(options.headCount, 1, kMaxHeads);
+  const int32_t heads = options.heads();
   const int32_t left = g.marginX(), top = g.marginY();
   return {left, top, left + g.labelPx(std::clamp(options.editWidthMm, 0, kMaxEditWidthMm)), top + g.bandPx(heads)};
 }

@@ -118,7 +118,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
     own->setHeadPorts([&app] {
       const CMarquillDoc& doc = app.document();
       std::vector<int32_t> ports;
-      for (int k = 0; k < std::clamp(doc.options.headCount, 1, 8); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
+      for (int k = 0; k < doc.options.heads(); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
       return ports;
     });
     own->setLabel([&app] { return &app.document().printList; });

@@ -103,7 +103,7 @@ Fixture& fixture() {
 struct Print {
   ElementList list;
   PrintOptions options;
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
   LabelGeometry g;
   PrintGeometry geometry;
 };

@@ -51,7 +51,7 @@ const std::vector<std::string>& PrintOptionsDialog::headConfigEntries() {
   return entries;
 }
 
-PrintOptionsDialog::PrintOptionsDialog(const PrintOptions& o, const std::array<HeadSetting, 8>& heads, Ui& ui)
+PrintOptionsDialog::PrintOptionsDialog(const PrintOptions& o, const HeadSettings& heads, Ui& ui)
     : ui_(ui), values_(o), heads_(heads) {
   editWidthText = std::to_string(o.editWidthMm);
   showNumbers();
@@ -218,7 +218,7 @@ std::string PrintOptionsDialog::fieldMessage(const PrintOptionRange& r, const st
   return gbk(wasInteger ? "数值超出范围。" : "请输入一个整数。") + "\n" + gbk(head) + rangeMessage(r);
 }
 
-void PrintOptionsDialog::apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const {
+void PrintOptionsDialog::apply(PrintOptions& options, HeadSettings& heads) const {
   options = values_;
   if (auto count = headCountOfConfig(values_.headConfig); count && headConfigIndex != shownConfig_)
     options.headCount = *count;

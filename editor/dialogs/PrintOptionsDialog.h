@@ -35,7 +35,7 @@ class PrintOptionsDialog {
   static const std::vector<std::string>& headConfigEntries();  // "1x128", "2x128"
 
   // Copies the options in; the rows show the head settings as stored.
-  PrintOptionsDialog(const PrintOptions& options, const std::array<HeadSetting, 8>& heads, Ui& ui);
+  PrintOptionsDialog(const PrintOptions& options, const HeadSettings& heads, Ui& ui);
 
   // Initialisation: the port combos list `existingPorts` (ascending port numbers; see portsToList)
   // and every head's port that is not among them, the head configuration is selected and applied,
@@ -78,9 +78,9 @@ class PrintOptionsDialog {
 
   // After OK: the options and head settings the caller copies back (headCount derived from a
   // configuration the user chose; the stored count and configuration when it was left alone).
-  void apply(PrintOptions& options, std::array<HeadSetting, 8>& heads) const;
+  void apply(PrintOptions& options, HeadSettings& heads) const;
   // The head settings as stored by OK's steps 2 and 3, also after a refused OK.
-  const std::array<HeadSetting, 8>& heads() const { return heads_; }
+  const HeadSettings& heads() const { return heads_; }
   const PrintOptions& values() const { return values_; }
 
  private:
@@ -94,7 +94,7 @@ class PrintOptionsDialog {
 
   Ui& ui_;
   PrintOptions values_;
-  std::array<HeadSetting, 8> heads_;
+  HeadSettings heads_;
   int32_t shownConfig_ = 0;  // the configuration shown when the dialog opened
 };
 

@@ -16,7 +16,7 @@ class OptionsDialog : public ::testing::Test {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_opts_" + std::to_string(::getpid()));
   RecordingUi ui;
   PrintOptions options;
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   ComConfig config() const { return ComConfig::atPath((dir / "ComConfig.ini").string()); }
@@ -91,7 +91,7 @@ TEST_F(OptionsDialog, OkTakesValuesWithinTheirRangesAndNamesTheFieldOtherwise) {
   same.initDialog({});
   ASSERT_TRUE(same.ok(config()));
   PrintOptions back;
-  std::array<HeadSetting, 8> backHeads{};
+  HeadSettings backHeads{};
   same.apply(back, backHeads);
   EXPECT_EQ(back, options);
   EXPECT_EQ(backHeads, heads);
@@ -211,7 +211,7 @@ TEST_F(OptionsDialog, ConfigurationThatDisagreesWithTheCountIsShownAsTheCount) {
   EXPECT_FALSE(d.rows[2].visible);
   ASSERT_TRUE(d.ok(config()));
   PrintOptions after = options;
-  std::array<HeadSetting, 8> headsAfter = heads;
+  HeadSettings headsAfter = heads;
   d.apply(after, headsAfter);
   EXPECT_TRUE(after == options);
   EXPECT_TRUE(headsAfter == heads);

@@ -19,7 +19,7 @@ std::string hex(const uint8_t* b, std::size_t n) {
   return s;
 }
 
-std::string params(const PrintOptions& o, const std::array<HeadSetting, 8>& heads = {}, int machine = 0,
+std::string params(const PrintOptions& o, const HeadSettings& heads = {}, int machine = 0,
                    int32_t columns = 491) {
   CommandBuffer b;
   ParamFrame(b, o, heads, machine, columns);
@@ -86,7 +86,7 @@ TEST(Frames, ParamFrameFields) {
 }
 
 TEST(Frames, ParamFrameTakesTheMachinesOwnOffset) {
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
   heads[1].offsetMm = 5;
   heads[2].offsetMm = 10000;
   EXPECT_EQ(params({}, heads, 0).substr(27, 5), "A0 00");
@@ -123,7 +123,7 @@ TEST(Frames, ReverseHeadOrderSendsTheOtherBandWithItsFlags) {
   PrintOptions o;
   o.headCount = 2;
   o.reverseHeadOrder = 1;
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
   heads[1].mirror = 1;  // head 2's flags
   auto frame = DataFrame(dots, o, heads, g, 0);
   ASSERT_EQ(frame.size(), 16u * 4 * 2 + 3);

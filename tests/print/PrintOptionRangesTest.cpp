@@ -18,7 +18,7 @@ std::optional<int32_t> readPair(uint8_t lo, uint8_t hi) {
 
 struct Options {
   PrintOptions o;
-  std::array<HeadSetting, 8> heads{};
+  HeadSettings heads{};
 };
 
 // Each field at both ends of its range reaches the machine as it was set; one step outside is

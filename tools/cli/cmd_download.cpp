@@ -32,7 +32,7 @@ void runDownload(const DownloadOptions& o) {
 
   const PortMap& map = PortMap::process();
   for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());
-  const int heads = std::clamp(doc.options.headCount, 1, 8);
+  const int heads = doc.options.heads();
   std::vector<int32_t> ports;
   for (int k = 0; k < heads; ++k) {
     const int32_t n = doc.heads[static_cast<std::size_t>(k)].port;

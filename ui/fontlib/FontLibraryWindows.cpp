@@ -149,7 +149,7 @@ void FontLibraryWindows::saveTo(const std::string& path) {
 
 void FontLibraryWindows::startDownload() {
   phase_ = Phase::Downloading;
-  const int heads = std::clamp(ctx_.doc.options.headCount, 1, 8);
+  const int heads = ctx_.doc.options.heads();
   std::vector<int32_t> ports;
   for (int k = 0; k < heads; ++k) ports.push_back(ctx_.doc.heads[static_cast<std::size_t>(k)].port);
   DownloadSettings settings;

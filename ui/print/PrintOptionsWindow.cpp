@@ -224,7 +224,7 @@ void PrintOptionsWindow::accept() {
     return;
   }
   const PrintOptions options = doc_.options;
-  const std::array<HeadSetting, 8> heads = doc_.heads;
+  const HeadSettings heads = doc_.heads;
   logic_.apply(doc_.options, doc_.heads);
   if (doc_.options != options || doc_.heads != heads) doc_.changed = 1;
   QDialog::accept();
