@@ -134,6 +134,8 @@ using ll = long long;
 
 // The advisory locks of PostgreSQL that say a run's program lives: (kRunLocks, run id).
 constexpr int kRunLocks = 4242;
+// And those that say a station's program lives: (kStationLocks, the station's row id).
+constexpr int kStationLocks = 4243;
 
 constexpr const char* kNoSuchStore = "no such store (marquill-cli store init makes one)";
 
@@ -257,6 +259,7 @@ class SociStore final : public JobStore {
       socket_ = -1;
       sqlite_ = nullptr;
     }
+    if (isPostgres()) stationLocks_.clear();
     return guarded([&] {
       sql_.close();
       // Within the deadline where the address names no time of its own (libpq counts whole
@@ -575,6 +578,106 @@ class SociStore final : public JobStore {
     return names;
   }
 
+  bool putStation(const StationRow& given) override {
+    StationRow r = given;
+    r.name = in(r.name);
+    ll id = 0;
+    const ll count = r.count, uncertain = r.uncertainToday, failed = r.failedToday, beat = r.beatAt;
+    if (!transaction([&] {
+          sql_ << "INSERT INTO stations (name, host, version, state, label, count, machines, message, fields, rate,"
+                  " uncertain_today, failed_today, pools, heartbeat, beat_at, period)"
+                  " VALUES (:n, :h, :v, :s, :l, :c, :m, :g, :f, :r, :u, :x, :p, :t, :b, :d)"
+                  " ON CONFLICT (name) DO UPDATE SET host = excluded.host, version = excluded.version,"
+                  " state = excluded.state, label = excluded.label, count = excluded.count,"
+                  " machines = excluded.machines, message = excluded.message, fields = excluded.fields,"
+                  " rate = excluded.rate, uncertain_today = excluded.uncertain_today,"
+                  " failed_today = excluded.failed_today, pools = excluded.pools, heartbeat = excluded.heartbeat,"
+                  " beat_at = excluded.beat_at, period = excluded.period RETURNING id",
+              use(r.name), use(r.host), use(r.version), use(r.state), use(r.label), use(count), use(r.machines),
+              use(r.message), use(r.fields), use(r.rate), use(uncertain), use(failed), use(r.pools), use(r.heartbeat),
+              use(beat), use(r.period), into(id);
+          // The row is this program's while it lives; a row another living program keeps is not
+          // taken over (the transaction goes back).
+          if (!holdStation(id))
+            throw std::runtime_error("station \"" + given.name + "\" is kept by another program that runs now");
+        }))
+      return false;
+    return true;
+  }
+
+  bool leaveStation(const std::string& givenName, const std::string& time) override {
+    const std::string name = in(givenName);
+    ll id = 0;
+    bool found = false;
+    if (!transaction([&] {
+          sql_ << "UPDATE stations SET state = 'off', heartbeat = :t WHERE name = :n RETURNING id", use(time),
+              use(name), into(id);
+          found = sql_.got_data();
+        }))
+      return false;
+    if (!found || !stationLocks_.count(id)) return true;
+    if (isPostgres()) {
+      guarded([&] { sql_ << "SELECT pg_advisory_unlock(" + std::to_string(kStationLocks) + ", CAST(:r AS INTEGER))", use(id); });
+    } else {
+      ::close(stationLocks_[id]);
+    }
+    stationLocks_.erase(id);
+    return true;
+  }
+
+  std::optional<std::vector<StationRow>> stations(int64_t now) override {
+    std::vector<StationRow> rows;
+    if (!guarded([&] {
+          std::set<ll> held;
+          if (isPostgres()) {
+            // One look at the server's lock table says which stations' programs live.
+            ll key = 0;
+            soci::statement locks =
+                (sql_.prepare << "SELECT CAST(objid AS BIGINT) FROM pg_locks WHERE locktype = 'advisory' AND granted"
+                                 " AND classid = " + std::to_string(kStationLocks) + " AND objsubid = 2",
+                 into(key));
+            locks.execute();
+            while (locks.fetch()) held.insert(key);
+          }
+          StationRow r;
+          ll id = 0, count = 0, uncertain = 0, failed = 0, beat = 0;
+          soci::statement st =
+              (sql_.prepare << "SELECT id, name, host, version, state, label, count, machines, message, fields, rate,"
+                               " uncertain_today, failed_today, pools, heartbeat, beat_at, period FROM stations"
+                               " ORDER BY name",
+               into(id), into(r.name), into(r.host), into(r.version), into(r.state), into(r.label), into(count),
+               into(r.machines), into(r.message), into(r.fields), into(r.rate), into(uncertain), into(failed),
+               into(r.pools), into(r.heartbeat), into(beat), into(r.period));
+          st.execute();
+          while (st.fetch()) {
+            StationRow row = r;
+            row.name = out(r.name);
+            row.count = count;
+            row.uncertainToday = uncertain;
+            row.failedToday = failed;
+            row.beatAt = beat;
+            if (row.state != "off") {
+              const bool alive = isPostgres() ? held.count(id) > 0 : !stationLockFree(id);
+              row.lost = !alive || now - beat > 3 * int64_t{std::max(1, row.period)};
+            }
+            rows.push_back(row);
+          }
+        }))
+      return std::nullopt;
+    return rows;
+  }
+
+  std::optional<int64_t> uncertainSince(const std::string& station, const std::string& since) override {
+    const std::string name = in(station);
+    ll n = 0;
+    if (!guarded([&] {
+          sql_ << "SELECT COUNT(*) FROM prints WHERE station = :s AND state = 'uncertain' AND sent_at >= :t", use(name),
+              use(since), into(n);
+        }))
+      return std::nullopt;
+    return n;
+  }
+
   std::optional<std::vector<ReportRow>> report(const ReportFilter& given) override {
     ReportFilter f = given;
     f.document = in(f.document);
@@ -861,6 +964,45 @@ class SociStore final : public JobStore {
       if (si == soci::i_ok && li == soci::i_ok) r.history.emplace_back(start, last);
   }
 
+  // A station's row is held like a run: an advisory lock of the connection (PostgreSQL), a file
+  // lock beside the store (SQLite). False when another program holds it.
+  bool holdStation(ll id) {
+    if (stationLocks_.count(id)) return true;
+    if (isPostgres()) {
+      int got = 0;
+      sql_ << "SELECT CASE WHEN pg_try_advisory_lock(" + std::to_string(kStationLocks) + ", CAST(:r AS INTEGER)) THEN 1 ELSE 0 END",
+          use(id), into(got);
+      if (!got) return false;
+      stationLocks_[id] = -1;
+      return true;
+    }
+    const std::string folder = url_.target + ".stations";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+      throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno));
+    const std::string path = stationLockPath(id);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return false;
+    }
+    stationLocks_[id] = fd;
+    return true;
+  }
+
+  std::string stationLockPath(ll id) const { return url_.target + ".stations/station-" + std::to_string(id); }
+
+  // Whether nobody holds the station's lock file (another open of it by this program counts as
+  // held: a file lock is the open file's).
+  bool stationLockFree(ll id) const {
+    if (stationLocks_.count(id)) return false;
+    const int fd = ::open(stationLockPath(id).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  }
+
   // The runs that never ended and never will: every open run whose program is gone (its lock is
   // free), whichever station it was on.
   std::vector<ll> lostRuns() {
@@ -1014,10 +1156,13 @@ class SociStore final : public JobStore {
   std::atomic<bool> interrupted_{false};
   std::map<ll, int> runLocks_;  // SQLite: the lock file of each run this program holds
   std::set<ll> held_;           // the runs this program holds
+  std::map<ll, int> stationLocks_;  // the stations' rows this connection holds (SQLite: the lock file)
 
  public:
   ~SociStore() override {
     for (const auto& [run, fd] : runLocks_) ::close(fd);
+    for (const auto& [id, fd] : stationLocks_)
+      if (fd >= 0) ::close(fd);
   }
 };
 

@@ -120,6 +120,28 @@ struct ReportRow {
   int32_t machine = 0;  // of a repeat: the machine that printed it (1-based)
 };
 
+// A station's row in the store: what it does now, kept by the station while it runs so that every
+// program reading the store sees the plant. Texts are UTF-8; JSON texts as noted.
+struct StationRow {
+  std::string name, host, version;
+  // idle, starting, printing, stopping or fault while it runs; "off" once it ended on purpose.
+  std::string state;
+  std::string label;       // the label selected or printing, its file name
+  int64_t count = 0;       // prints made in the job running (or the last one)
+  std::string machines;    // JSON array, one object per machine: port, sent, confirmed, reply
+  std::string message;     // the last status text
+  std::string fields;      // JSON object: each variable field's value
+  double rate = 0;         // prints per minute over the last 10 minutes
+  int64_t uncertainToday = 0, failedToday = 0;  // uncertain prints, failed verifications, since midnight
+  std::string pools;       // JSON array of the pools the label takes codes from
+  std::string heartbeat;   // the record time of the last write
+  int64_t beatAt = 0;      // the same instant, seconds since 1970 UTC
+  int32_t period = 5;      // seconds until the next heartbeat is due
+  // Read only: the station stopped keeping its row: no heartbeat for three periods, or the lock its
+  // program holds while it lives is free (it is gone).
+  bool lost = false;
+};
+
 class JobStore {
  public:
   // Opens the store at `url` for `access` and (unless read only) brings its schema up to `upTo`
@@ -209,6 +231,16 @@ class JobStore {
   virtual bool releaseCode(int64_t id) = 0;
   virtual std::optional<PoolStatus> poolStatus(const std::string& pool) = 0;
   virtual std::optional<std::vector<std::string>> pools() = 0;
+
+  // Stations. A station's row is written whole, its lock taken with the first write (and again on
+  // a new connection); false with the reason when another living program keeps a row of that name.
+  virtual bool putStation(const StationRow& row) = 0;
+  // The station ended on purpose: its row says "off" and its lock is let go.
+  virtual bool leaveStation(const std::string& name, const std::string& time) = 0;
+  // Every station's row by name, `lost` judged at `now` (seconds since 1970 UTC).
+  virtual std::optional<std::vector<StationRow>> stations(int64_t now) = 0;
+  // Prints of `station` sent at or after `since` (a record time) that are uncertain now.
+  virtual std::optional<int64_t> uncertainSince(const std::string& station, const std::string& since) = 0;
 
   virtual std::optional<std::vector<ReportRow>> report(const ReportFilter& filter) = 0;
   // Someone checked uncertain print `id` on the line: it was made (printed) or not (not printed).

@@ -68,6 +68,18 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
                " due INTEGER NOT NULL, at TEXT NOT NULL)",
            "CREATE INDEX repeats_run ON repeats (run_id, number)",
        }},
+      // 6: each station's state, kept by the station while it runs, for the plant's view; the
+      // uncertain prints of a station found without reading its others.
+      {6,
+       {
+           "CREATE TABLE stations (" + id +
+               ", name TEXT NOT NULL UNIQUE, host TEXT NOT NULL, version TEXT NOT NULL, state TEXT NOT NULL,"
+               " label TEXT NOT NULL, count BIGINT NOT NULL, machines TEXT NOT NULL, message TEXT NOT NULL,"
+               " fields TEXT NOT NULL, rate DOUBLE PRECISION NOT NULL, uncertain_today BIGINT NOT NULL,"
+               " failed_today BIGINT NOT NULL, pools TEXT NOT NULL, heartbeat TEXT NOT NULL,"
+               " beat_at BIGINT NOT NULL, period INTEGER NOT NULL)",
+           "CREATE INDEX prints_station ON prints (station, state, sent_at)",
+       }},
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -23,6 +24,8 @@
 #include "Serial/PortMap.h"
 #include "store/JobRecorder.h"
 #include "store/JobState.h"
+#include "store/JobStatusFeed.h"
+#include "store/StationBeacon.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
 
@@ -44,6 +47,12 @@ int64_t printsPlanned(const ElementList& list) {
     }
   }
   return planned;
+}
+
+std::string hostName() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0 && host[0]) return host;
+  return "localhost";
 }
 
 class CliRun : public PrintJobObserver {
@@ -245,6 +254,17 @@ Registrar reg([](CLI::App& app) {
     job.addObserver(&run);
     job.setPrintLimit(static_cast<int32_t>(*prints));
     job.setStopWait(std::chrono::milliseconds(*stopMs));
+    // The run shows among the stations of its store while it goes on (a store that does not take
+    // the row is said once; the run prints all the same).
+    StationStatus status(clock, {store->stationName(), hostName(), MARQUILL_VERSION});
+    JobStatusFeed feed(job, status);
+    feed.setLabel(std::filesystem::path(*file).filename().string());
+    std::string beaconWhy;
+    auto beacon = StationBeacon::open(loop, status, store->chosenUrl(), &beaconWhy);
+    if (!beacon) std::fprintf(stderr, "marquill-cli: the run is not shown among the stations: %s\n", beaconWhy.c_str());
+    else beacon->onTrouble([](const std::string& why) {
+      if (!why.empty()) std::fprintf(stderr, "marquill-cli: the station's row is not written: %s\n", why.c_str());
+    });
     if (!job.printCommand()) fail("nothing printed");
     run.planned = printsPlanned(job.elements());
 
@@ -272,6 +292,11 @@ Registrar reg([](CLI::App& app) {
         case JobRecorder::Refusal::None: break;
       }
     }
+
+    if (!recorder.uncertain().empty())
+      feed.uncertain(static_cast<int64_t>(recorder.uncertain().size()),
+                     std::to_string(recorder.uncertain().size()) + " print(s) sent and never confirmed");
+    beacon.reset();
 
     std::string failure = recorder.failure();
     if (!failure.empty()) std::fprintf(stderr, "marquill-cli: %s\n", failure.c_str());

@@ -1,0 +1,46 @@
+#pragma once
+// Feeds a station's status from a print job: the editor's and marquill-cli's runs show on the
+// plant's view as the station program's do (state, count, each machine's counts and last reply,
+// the status text, each print made with its texts and codes, faults as alarms).
+#include <map>
+#include <string>
+
+#include "print/PrintJob.h"
+#include "store/StationStatus.h"
+
+namespace mq {
+
+class JobStatusFeed : public PrintJobObserver {
+ public:
+  // Observes `job` from now on (until this feed goes); `label` is what the row shows for it.
+  JobStatusFeed(PrintJob& job, StationStatus& status);
+  ~JobStatusFeed() override;
+  JobStatusFeed(const JobStatusFeed&) = delete;
+  JobStatusFeed& operator=(const JobStatusFeed&) = delete;
+
+  void setLabel(const std::string& label) { status_.setLabel(label); }
+  // The uncertain prints of the run that ended (the recorder's list, read after the job ended).
+  void uncertain(int64_t prints, const std::string& text) { status_.uncertain(prints, text); }
+
+  void statusLineChanged(std::string_view text) override;
+  void replyLogged(int machine, std::string_view reply) override;
+  void jobStarted() override;
+  void jobEnding(JobEnd how) override;
+  void jobEnded(JobEnd how) override;
+  void frameSent(int machine, FrameKind kind, std::span<const uint8_t> bytes) override;
+  void printPrepared(int32_t number, const ElementList& elements) override;
+  void printConfirmed(int32_t number) override;
+
+ private:
+  void machine(int k, const std::string& reply = {});
+
+  PrintJob& job_;
+  StationStatus& status_;
+  std::map<int32_t, PrintMade> prepared_;  // prepared, not yet confirmed
+  std::map<int, std::string> replies_;
+};
+
+// Whether a job that ended so was a fault (it did not stop on purpose nor end as planned).
+bool faultEnd(JobEnd how);
+
+}  // namespace mq
