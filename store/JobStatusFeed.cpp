@@ -27,7 +27,8 @@ void JobStatusFeed::replyLogged(int machine, std::string_view reply) { this->mac
 void JobStatusFeed::machine(int k, const std::string& reply) {
   if (k < 0 || k >= job_.machinesInJob()) return;
   if (!reply.empty()) replies_[k] = reply;
-  status_.setMachine(k, 0, job_.sentTo(k), job_.madeBy(k), replies_[k]);
+  const int port = static_cast<size_t>(k) < ports_.size() ? ports_[k] : 0;
+  status_.setMachine(k, port, job_.sentTo(k), job_.madeBy(k), replies_[k]);
 }
 
 void JobStatusFeed::jobStarted() {
@@ -35,6 +36,10 @@ void JobStatusFeed::jobStarted() {
   replies_.clear();
   status_.clearMachines();
   status_.jobBegins();
+  nlohmann::json pools = nlohmann::json::array();
+  for (const auto& e : job_.elements())
+    if (e->is(ElementKind::External) && !poolOf(*e).empty()) pools.push_back(gbkToUtf8Lossy(poolOf(*e)));
+  status_.setPools(pools.dump());
   status_.setState("printing");
   for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
 }

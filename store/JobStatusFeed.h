@@ -4,6 +4,7 @@
 // the status text, each print made with its texts and codes, faults as alarms).
 #include <map>
 #include <string>
+#include <vector>
 
 #include "print/PrintJob.h"
 #include "store/StationStatus.h"
@@ -19,6 +20,8 @@ class JobStatusFeed : public PrintJobObserver {
   JobStatusFeed& operator=(const JobStatusFeed&) = delete;
 
   void setLabel(const std::string& label) { status_.setLabel(label); }
+  // The port number of each machine, as the document's heads name them.
+  void setPorts(std::vector<int> ports) { ports_ = std::move(ports); }
   // The uncertain prints of the run that ended (the recorder's list, read after the job ended).
   void uncertain(int64_t prints, const std::string& text) { status_.uncertain(prints, text); }
 
@@ -38,6 +41,7 @@ class JobStatusFeed : public PrintJobObserver {
   StationStatus& status_;
   std::map<int32_t, PrintMade> prepared_;  // prepared, not yet confirmed
   std::map<int, std::string> replies_;
+  std::vector<int> ports_;
 };
 
 // Whether a job that ended so was a fault (it did not stop on purpose nor end as planned).

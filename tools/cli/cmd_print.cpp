@@ -259,6 +259,9 @@ Registrar reg([](CLI::App& app) {
     StationStatus status(clock, {store->stationName(), hostName(), MARQUILL_VERSION});
     JobStatusFeed feed(job, status);
     feed.setLabel(std::filesystem::path(*file).filename().string());
+    std::vector<int> ports;
+    for (int k = 0; k < doc.options.headCount && k < static_cast<int>(doc.heads.size()); ++k) ports.push_back(doc.heads[k].port);
+    feed.setPorts(ports);
     std::string beaconWhy;
     auto beacon = StationBeacon::open(loop, status, store->chosenUrl(), &beaconWhy);
     if (!beacon) std::fprintf(stderr, "marquill-cli: the run is not shown among the stations: %s\n", beaconWhy.c_str());
