@@ -6,6 +6,7 @@
 
 #include "editor/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -141,7 +142,7 @@ void Canvas::align(Align a) {
   }
   applyZoom();
   notifyState();
-  checkpoint(gbk("对齐"));
+  checkpoint(uiGbk("Canvas", "对齐"));
 }
 
 void Canvas::distribute(bool horizontally) {
@@ -168,7 +169,7 @@ void Canvas::distribute(bool horizontally) {
   }
   applyZoom();
   notifyState();
-  checkpoint(gbk("分布"));
+  checkpoint(uiGbk("Canvas", "分布"));
 }
 
 void Canvas::reorder(Order o) {
@@ -221,7 +222,7 @@ void Canvas::reorder(Order o) {
   refreshCellViews();
   invalidateAll();
   notifyState();
-  checkpoint(gbk("叠放次序"));
+  checkpoint(uiGbk("Canvas", "叠放次序"));
 }
 
 void Canvas::pasteGroup() {
@@ -256,7 +257,7 @@ void Canvas::pasteGroup() {
   refreshCellViews();
   quick_.disable();
   notifyState();
-  checkpoint(gbk("粘贴"));
+  checkpoint(uiGbk("Canvas", "粘贴"));
 }
 
 }  // namespace mq

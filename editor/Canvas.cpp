@@ -11,6 +11,7 @@
 #include "render/ZintSymbol.h"
 #include "render/Parts.h"
 #include "render/Renew.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -118,7 +119,7 @@ std::string Canvas::outsideWarning() const {
   std::string out = labelWarning(doc_.printList, doc_.options, LabelGeometry{scale_.kx * 25.4, scale_.ky * 25.4});
   // A label made at another scale is drawn here as it would print now: elsewhere than it was laid.
   if (const double made = doc_.madeAtPpi(); made > 0 && std::lround(made) != std::lround(scale_.dpiY()))
-    out = resolutionRefusal(made, scale_.dpiY()) + (out.empty() ? std::string() : gbk("；") + out);
+    out = resolutionRefusal(made, scale_.dpiY()) + (out.empty() ? std::string() : uiGbk("Canvas", "；") + out);
   return out;
 }
 
@@ -357,7 +358,7 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
       invalidateAll();
     }
     notifyState();
-    if (moved) checkpoint(gbk("移动"));
+    if (moved) checkpoint(uiGbk("Canvas", "移动"));
     return;
   }
   if (bandFrom_) {
@@ -397,7 +398,7 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
   if (!s || s->is(ElementKind::Picture) || s->is(ElementKind::Barcode)) quick_.disable();
   if (s) invalidateElement(*s);
   notifyState();
-  checkpoint(zone == 8 ? gbk("移动") : gbk("调整大小"));
+  checkpoint(zone == 8 ? uiGbk("Canvas", "移动") : uiGbk("Canvas", "调整大小"));
 }
 
 void Canvas::snapCode(std::size_t i) {
@@ -432,7 +433,7 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
   }
   for (CText* e : under) edit(e);
   if (cellsShown_) refreshCellViews();
-  checkpoint(gbk("编辑"));
+  checkpoint(uiGbk("Canvas", "编辑"));
   notifyState();
 }
 
@@ -440,7 +441,7 @@ void Canvas::editSelected() {
   if (CText* e = const_cast<CText*>(selectedElement())) {
     edit(e);
     if (cellsShown_) refreshCellViews();
-    checkpoint(gbk("编辑"));
+    checkpoint(uiGbk("Canvas", "编辑"));
     notifyState();
   }
 }
@@ -471,7 +472,7 @@ void Canvas::deleteKey() {
   selected_ = -1;
   clearExtra();
   notifyState();
-  checkpoint(gbk("删除"));
+  checkpoint(uiGbk("Canvas", "删除"));
 }
 
 void Canvas::removeAt(std::size_t i) {
@@ -506,7 +507,7 @@ void Canvas::nudge(int32_t dx, int32_t dy) {
     for (const auto& unit : units)
       if (!doc_.displayList[unit.front()]->locked) moveUnit(unit, dx, dy);
     applyZoom();
-    checkpoint(gbk("移动"), "nudge");
+    checkpoint(uiGbk("Canvas", "移动"), "nudge");
     return;
   }
   const auto i = keyboardTarget();
@@ -522,7 +523,7 @@ void Canvas::nudge(int32_t dx, int32_t dy) {
   d.rect = shown;
   doc_.changed = 1;
   if (host_) host_->invalidate(grown(united(before, shown), 4));
-  checkpoint(gbk("移动"), "nudge");
+  checkpoint(uiGbk("Canvas", "移动"), "nudge");
 }
 
 void Canvas::stretchSelected(int32_t dw, int32_t dh) {
@@ -552,7 +553,7 @@ void Canvas::stretchSelected(int32_t dw, int32_t dh) {
     }
     snapCode(*i);
     doc_.changed = 1;
-    checkpoint(gbk("调整大小"), "stretch");
+    checkpoint(uiGbk("Canvas", "调整大小"), "stretch");
     return;
   }
   Rect next = r.rect;
@@ -566,7 +567,7 @@ void Canvas::stretchSelected(int32_t dw, int32_t dh) {
   d.rect = displayedFromReference(next, zoom_, scale_);
   doc_.changed = 1;
   if (host_) host_->invalidate(grown(united(before, d.rect), 4));
-  checkpoint(gbk("调整大小"), "stretch");
+  checkpoint(uiGbk("Canvas", "调整大小"), "stretch");
 }
 
 void Canvas::selectNext(int32_t direction) {
@@ -694,7 +695,7 @@ void Canvas::setEditWidth(int32_t widthMm) {
 
 void Canvas::printOptionChanged(const char* what) {
   const std::string key = what;
-  const std::string label = key == "speed" ? gbk("喷印速度") : key == "delay" ? gbk("喷印延迟") : gbk("编辑区宽度");
+  const std::string label = key == "speed" ? uiGbk("Canvas", "喷印速度") : key == "delay" ? uiGbk("Canvas", "喷印延迟") : uiGbk("Canvas", "编辑区宽度");
   checkpoint(label, "option-" + key);
 }
 
@@ -753,7 +754,7 @@ void Canvas::cut() {
     clearExtra();
     quick_.disable();
     notifyState();
-    checkpoint(gbk("剪切"));
+    checkpoint(uiGbk("Canvas", "剪切"));
     return;
   }
   copy();
@@ -765,7 +766,7 @@ void Canvas::cut() {
   pasteCount_ = 0;
   quick_.disable();
   notifyState();
-  checkpoint(gbk("剪切"));
+  checkpoint(uiGbk("Canvas", "剪切"));
 }
 
 void Canvas::paste() {
@@ -814,7 +815,7 @@ void Canvas::paste() {
   quick_.load();
   if (copy.is(ElementKind::Picture) || copy.is(ElementKind::Barcode)) quick_.disable();
   notifyState();
-  checkpoint(gbk("粘贴"));
+  checkpoint(uiGbk("Canvas", "粘贴"));
 }
 
 void Canvas::toggleLock() {
@@ -825,7 +826,7 @@ void Canvas::toggleLock() {
   doc_.changed = 1;
   invalidateElement(*doc_.displayList[i]);
   notifyState();
-  checkpoint(gbk("锁定"));
+  checkpoint(uiGbk("Canvas", "锁定"));
 }
 
 bool Canvas::quickTimer() {
@@ -850,7 +851,7 @@ void Canvas::toggleQuickPanel() {
 
 bool Canvas::undo() {
   setIdleAll();
-  checkpoint(gbk("编辑"));  // what is under way becomes a step of its own first
+  checkpoint(uiGbk("Canvas", "编辑"));  // what is under way becomes a step of its own first
   if (!undo_.undo([this] { applyZoom(); })) return false;
   restored();
   return true;

@@ -7,6 +7,7 @@
 #include "exceldata/ExcelReader.h"
 #include "editor/dialogs/ExternalDataDialog.h"
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -63,13 +64,13 @@ std::string Canvas::tooltipAt(int32_t cx, int32_t cy) const {
     if (!e.rect.contains(x, y)) continue;
     if (!e.is(ElementKind::External)) return {};
     if (const std::string pool = poolOfPath(e.filePath); !pool.empty())
-      return gbk("代码池：") + pool + gbk("，每次喷印取下一个空闲代码");
+      return withArgs(uiGbk("Canvas", "代码池：%1，每次喷印取下一个空闲代码"), {pool});
     const int32_t column = std::max(1, e.column());
     const std::string letter = column <= 26 ? std::string(1, ExcelReader::kColumnLetters[static_cast<std::size_t>(column - 1)])
                                             : std::to_string(column);
-    return gbk("表格文件：") + e.filePath + gbk("\n表单：") + e.sheet() + gbk("\n第") + std::to_string(column) +
-           gbk("列（") + letter + gbk("），下次喷印第") + std::to_string(std::max(1, e.nextRow())) + gbk("行，到第") +
-           std::to_string(e.endRow()) + gbk("行为止");
+    return withArgs(uiGbk("Canvas", "表格文件：%1\n表单：%2\n第%3列（%4），下次喷印第%5行，到第%6行为止"),
+                    {e.filePath, e.sheet(), std::to_string(column), letter, std::to_string(std::max(1, e.nextRow())),
+                     std::to_string(e.endRow())});
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -49,7 +50,7 @@ bool Editor::saveDocument(const std::string& path, std::string* error) {
 }
 
 std::string Editor::title() const {
-  std::string name = path_.empty() ? std::string("无标题") : path_.substr(path_.find_last_of('/') + 1);
+  std::string name = path_.empty() ? uiText("Editor", "无标题") : path_.substr(path_.find_last_of('/') + 1);
   if (doc_.changed) name += "*";
   return name + " - Marquill";
 }
@@ -74,7 +75,7 @@ bool Editor::printOptions() {
   canvas_.setEditWidth(doc_.options.editWidthMm);
   canvas_.quickPanel().reset();
   canvas_.applyZoom();
-  undo_.checkpoint(gbk("喷印选项"));
+  undo_.checkpoint(uiGbk("Editor", "喷印选项"));
   return true;
 }
 
@@ -84,12 +85,12 @@ bool Editor::print() {
   if (doc_.options.autoUpdate && w > 520) w = 520;
   else if (w > 1040) w = 1040;
   else if (w <= 0) {
-    ui_.warning(gbk("没有数据可以喷印"), gbk("提醒"));
+    ui_.warning(uiGbk("Editor", "没有数据可以喷印"), uiGbk("Editor", "提醒"));
     return false;
   }
   canvas_.quickPanel().reset();
   canvas_.setEditWidth(w);
-  undo_.checkpoint(gbk("编辑区宽度"));
+  undo_.checkpoint(uiGbk("Editor", "编辑区宽度"));
   print_->print();
   return true;
 }

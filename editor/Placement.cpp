@@ -16,6 +16,7 @@
 #include "render/Date.h"
 #include "render/Parts.h"
 #include "render/Picture.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -83,7 +84,7 @@ void Canvas::create(int32_t x, int32_t y) {
   if (e.is(ElementKind::Picture) || e.is(ElementKind::Barcode)) quick_.disable();
   invalidateElement(e);
   notifyState();
-  checkpoint(gbk("新建") + elementKindName(tool));
+  checkpoint(withArgs(uiGbk("Canvas", "新建%1"), {elementKindName(tool)}));
 }
 
 std::pair<int32_t, int32_t> Canvas::nextPlacement() const {
@@ -152,10 +153,10 @@ bool Canvas::createPicture(int32_t x, int32_t y) {
 }
 
 std::optional<Canvas::SheetStart> Canvas::readSheetStart(const ExternalDataChoice& choice) {
-  const std::string caption = gbk("提醒");
+  const std::string caption = uiGbk("Canvas", "提醒");
   auto onDisk = gbkToUtf8(choice.path);
   if (!onDisk || !fileExists(*onDisk)) {
-    ui_.warning(gbk("你选择的文件不存在"), caption);
+    ui_.warning(uiGbk("Canvas", "你选择的文件不存在"), caption);
     return std::nullopt;
   }
   ExcelReader reader;
@@ -205,7 +206,7 @@ bool Canvas::createExternal(int32_t x, int32_t y) {
   // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
     if (d->is(ElementKind::External) && poolOfPath(d->filePath).empty()) {
-      ui_.warning(gbk("只能加载一个Excel文档"), gbk("提醒"));
+      ui_.warning(uiGbk("Canvas", "只能加载一个Excel文档"), uiGbk("Canvas", "提醒"));
       return false;
     }
   ExternalDataChoice choice;
@@ -299,7 +300,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
   // A barcode that is not drawn (no library, data refused) would be an invisible element behind
   // its caption: it is not placed.
   if (std::string why; !doc_.renderer().barcodeDrawn(&why)) {
-    ui_.warning(gbk("不能放置条码：") + utf8ToGbkLossy(why), gbk("提醒"));
+    ui_.warning(uiGbk("Canvas", "不能放置条码：") + utf8ToGbkLossy(why), uiGbk("Canvas", "提醒"));
     return false;
   }
   doc_.changed = 1;
@@ -323,7 +324,7 @@ bool Canvas::createBarcode(int32_t x, int32_t y) {
     reference.rect.right = reference.rect.left + r.width() * 2 / z;
     reference.rect.bottom = reference.rect.top + r.height() * 2 / z;
     if (const std::string why = codeFitRefusal(reference); !why.empty()) {
-      ui_.warning(gbk("不能放置条码：") + why, gbk("提醒"));
+      ui_.warning(uiGbk("Canvas", "不能放置条码：") + why, uiGbk("Canvas", "提醒"));
       return false;
     }
   }
@@ -517,7 +518,7 @@ void Canvas::quickSet(QuickProperty property, int32_t value, const std::string& 
   rerendered(i, fx, fy);
   applyZoom();
   static const char* keys[] = {"", "face", "height", "weight", "italic", "underline"};
-  checkpoint(gbk("字体"), property == QuickProperty::Height ? std::string("quick-") + keys[2] : std::string());
+  checkpoint(uiGbk("Canvas", "字体"), property == QuickProperty::Height ? std::string("quick-") + keys[2] : std::string());
 }
 
 }  // namespace mq

@@ -6,6 +6,7 @@
 #include "editor/FontTable.h"
 #include "editor/Geometry.h"
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -41,7 +42,7 @@ void QuickPanel::store(const LogFont& font) {
 
 std::string QuickPanel::missingFace() const {
   if (font_.faceName.empty() || std::find(faces_.begin(), faces_.end(), font_.faceName) != faces_.end()) return {};
-  return font_.faceName + gbk("（未安装，用替代字体显示）");
+  return withArgs(uiGbk("QuickPanel", "%1（未安装，用替代字体显示）"), {font_.faceName});
 }
 
 void QuickPanel::load() {

@@ -21,6 +21,9 @@ std::string uiText(const char* context, const char* source);
 // The same as GBK bytes, for the model's texts and the Ui's messages.
 std::string uiGbk(const char* context, const char* source);
 
+// Marks a text kept in a table for a later uiText(context, text): returns it as it is.
+constexpr const char* uiNoop(const char* context, const char* source) { return (void)context, source; }
+
 // `pattern` with %1..%9 replaced by the arguments in one pass (an argument's own "%1" stays).
 // Works on UTF-8 and on GBK alike: neither has '%' or a digit inside a character.
 std::string withArgs(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -1,19 +1,20 @@
 #include "print/PrintOptionRanges.h"
 
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
 
 constexpr std::array<PrintOptionRange, 8> kRanges = {{
-    {PrintOptionField::EditWidth, "编辑区宽度", 1, 1040, "毫米"},
-    {PrintOptionField::Delay, "喷印延迟", 0, 2000, "毫米"},
-    {PrintOptionField::Speed, "喷印速度", 2, 1000, "毫米/秒"},
-    {PrintOptionField::SpitCount, "吐墨次数", 0, 50, "次"},
-    {PrintOptionField::IdleClean, "待机清喷头", 0, 8159, "毫米"},
-    {PrintOptionField::Continuous, "连续喷印", 0, 8159, "毫米"},
-    {PrintOptionField::Accel, "加速喷印率", 0, 999, "%"},
-    {PrintOptionField::HeadOffset, "喷印偏移", 0, 6159, "毫米"},
+    {PrintOptionField::EditWidth, uiNoop("PrintOptionRanges", "编辑区宽度"), 1, 1040, uiNoop("PrintOptionRanges", "毫米")},
+    {PrintOptionField::Delay, uiNoop("PrintOptionRanges", "喷印延迟"), 0, 2000, uiNoop("PrintOptionRanges", "毫米")},
+    {PrintOptionField::Speed, uiNoop("PrintOptionRanges", "喷印速度"), 2, 1000, uiNoop("PrintOptionRanges", "毫米/秒")},
+    {PrintOptionField::SpitCount, uiNoop("PrintOptionRanges", "吐墨次数"), 0, 50, uiNoop("PrintOptionRanges", "次")},
+    {PrintOptionField::IdleClean, uiNoop("PrintOptionRanges", "待机清喷头"), 0, 8159, uiNoop("PrintOptionRanges", "毫米")},
+    {PrintOptionField::Continuous, uiNoop("PrintOptionRanges", "连续喷印"), 0, 8159, uiNoop("PrintOptionRanges", "毫米")},
+    {PrintOptionField::Accel, uiNoop("PrintOptionRanges", "加速喷印率"), 0, 999, "%"},
+    {PrintOptionField::HeadOffset, uiNoop("PrintOptionRanges", "喷印偏移"), 0, 6159, uiNoop("PrintOptionRanges", "毫米")},
 }};
 
 }  // namespace
@@ -27,8 +28,11 @@ const PrintOptionRange& printOptionRange(PrintOptionField field) {
 }
 
 std::string rangeMessage(const PrintOptionRange& r) {
-  return gbk(std::string(r.caption) + "：" + std::to_string(r.min) + " 到 " + std::to_string(r.max) + " " +
-             std::string(r.unit));
+  // In the windows' language where the windows show it; the caption and unit are marked above.
+  const std::string caption(r.caption), unit(r.unit);
+  return withArgs(uiGbk("PrintOptionRanges", "%1：%2 到 %3 %4"),
+                  {uiGbk("PrintOptionRanges", caption.c_str()), std::to_string(r.min), std::to_string(r.max),
+                   uiGbk("PrintOptionRanges", unit.c_str())});
 }
 
 std::optional<std::string> checkOptionValue(PrintOptionField field, int32_t value) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The windows' English, translations/marquill_en.ts, against the program's texts: the source
 # language is Chinese, and every text the windows show is marked (tr() and translate() in ui/,
-# uiText() and uiGbk() in the engine's folders).
+# uiText(), uiGbk() and uiNoop() in the engine's folders).
 #   translations.sh update LUPDATE   adds the new texts to the .ts (unfinished) and drops the gone
 #   translations.sh check LUPDATE    fails when a text of the program has no finished translation
 set -euo pipefail
@@ -13,7 +13,7 @@ ts=$root/translations/marquill_en.ts
 folders=(ui editor print fontlib exceldata)
 run_lupdate() {  # TS
   (cd "$root" && "$lupdate" -silent -locations none -no-obsolete -no-ui-lines \
-    -I "$root" -tr-function-alias translate+=uiText,translate+=uiGbk \
+    -I "$root" -tr-function-alias translate+=uiText,translate+=uiGbk,QT_TRANSLATE_NOOP+=uiNoop \
     -source-language zh_CN -target-language en "${folders[@]}" -ts "$1")
 }
 case $mode in

@@ -2,6 +2,111 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BarcodeDataDialog</name>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>固定文本</source>
+        <translation>Fixed text</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>外部数据</source>
+        <translation>External data</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeDialog</name>
+    <message>
+        <source>%1位，步长%2，%3至%4</source>
+        <translation>%1 digits, step %2, %3 to %4</translation>
+    </message>
+    <message>
+        <source>，递减</source>
+        <translation>, counting down</translation>
+    </message>
+    <message>
+        <source>，循环</source>
+        <translation>, wraps around</translation>
+    </message>
+    <message>
+        <source>，每个数值额外重复%1次</source>
+        <translation>, each value repeated %1 more times</translation>
+    </message>
+    <message>
+        <source>（标签上已没有这个外部数据元素）</source>
+        <translation> (this external data element is no longer on the label)</translation>
+    </message>
+    <message>
+        <source>（外部数据部分按它的元素现在显示的内容编码）</source>
+        <translation> (external data parts are encoded from what their elements show now)</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>输入的数据格式不对：</source>
+        <translation>The data entered is not valid: </translation>
+    </message>
+    <message>
+        <source>导入背景图失败!</source>
+        <translation>The picture could not be loaded.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>序列号将回到 %1，已打印的序号会重复。继续？</source>
+        <translation>The serial number goes back to %1, and numbers already printed will repeat. Continue?</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeDialogs</name>
+    <message>
+        <source>条码数据太长：条码数据最多%1个字节，现在有%2个字节。请在“数据格式”中缩短数据。</source>
+        <translation>The barcode data is too long: it holds at most %1 bytes and has %2. Shorten the data under “Data format”.</translation>
+    </message>
+    <message>
+        <source>条码数据太长：第%1段最多%2个字节，现在有%3个字节。请把它分成几段。</source>
+        <translation>The barcode data is too long: part %1 holds at most %2 bytes and has %3. Split it into several parts.</translation>
+    </message>
+    <message>
+        <source>第%1列（%2）</source>
+        <translation>Column %1 (%2)</translation>
+    </message>
+    <message>
+        <source>第%1列</source>
+        <translation>Column %1</translation>
+    </message>
+    <message>
+        <source>代码池：%1</source>
+        <translation>Code pool: %1</translation>
+    </message>
+    <message>
+        <source>表格文件：%1</source>
+        <translation>Spreadsheet: %1</translation>
+    </message>
+    <message>
+        <source>，表单：%1</source>
+        <translation>, sheet: %1</translation>
+    </message>
+    <message>
+        <source>，%1</source>
+        <translation>, %1</translation>
+    </message>
+</context>
+<context>
     <name>BarcodeWindows</name>
     <message>
         <source>退出</source>
@@ -121,6 +226,101 @@
     </message>
 </context>
 <context>
+    <name>Canvas</name>
+    <message>
+        <source>对齐</source>
+        <translation>Align</translation>
+    </message>
+    <message>
+        <source>分布</source>
+        <translation>Distribute</translation>
+    </message>
+    <message>
+        <source>叠放次序</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>调整大小</source>
+        <translation>Resize</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>喷印速度</source>
+        <translation>Print speed</translation>
+    </message>
+    <message>
+        <source>喷印延迟</source>
+        <translation>Print delay</translation>
+    </message>
+    <message>
+        <source>编辑区宽度</source>
+        <translation>Edit area width</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>代码池：%1，每次喷印取下一个空闲代码</source>
+        <translation>Code pool: %1; each print takes the next free code</translation>
+    </message>
+    <message>
+        <source>表格文件：%1
+表单：%2
+第%3列（%4），下次喷印第%5行，到第%6行为止</source>
+        <translation>Spreadsheet: %1
+Sheet: %2
+Column %3 (%4); the next print takes row %5, up to row %6</translation>
+    </message>
+    <message>
+        <source>新建%1</source>
+        <translation>New %1</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>你选择的文件不存在</source>
+        <translation>The file you chose does not exist</translation>
+    </message>
+    <message>
+        <source>只能加载一个Excel文档</source>
+        <translation>Only one spreadsheet can be loaded</translation>
+    </message>
+    <message>
+        <source>不能放置条码：</source>
+        <translation>Cannot place the barcode: </translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+</context>
+<context>
     <name>CanvasAccessible</name>
     <message>
         <source>放置元素</source>
@@ -222,6 +422,40 @@
     </message>
 </context>
 <context>
+    <name>CounterFields</name>
+    <message>
+        <source>字元长度是%1，只能输入%1位数字。</source>
+        <translation>The length is %1 digits: enter at most %1 digits.</translation>
+    </message>
+    <message>
+        <source>每个数值额外重复的次数：2 表示每个数值喷印三次</source>
+        <translation>How many more times each value is printed: 2 prints each value three times</translation>
+    </message>
+    <message>
+        <source>（重复%1）</source>
+        <translation> (repeat %1)</translation>
+    </message>
+</context>
+<context>
+    <name>DateFields</name>
+    <message>
+        <source>年</source>
+        <translation>years</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>months</translation>
+    </message>
+    <message>
+        <source>周</source>
+        <translation>weeks</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>days</translation>
+    </message>
+</context>
+<context>
     <name>DialogKit</name>
     <message>
         <source>旋转</source>
@@ -262,6 +496,29 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Editor</name>
+    <message>
+        <source>无标题</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>喷印选项</source>
+        <translation>Print options</translation>
+    </message>
+    <message>
+        <source>没有数据可以喷印</source>
+        <translation>There is nothing to print</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>编辑区宽度</source>
+        <translation>Edit area width</translation>
     </message>
 </context>
 <context>
@@ -328,6 +585,89 @@
     <message>
         <source>测量数据位数</source>
         <translation>Measured value digits</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalDataDialog</name>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>请输入代码池的名称。</source>
+        <translation>Enter the name of the code pool.</translation>
+    </message>
+    <message>
+        <source>请选择要导入的代码文件或表格文件。</source>
+        <translation>Choose the code file or the spreadsheet to import.</translation>
+    </message>
+    <message>
+        <source>代码没有导入：</source>
+        <translation>The codes were not imported: </translation>
+    </message>
+    <message>
+        <source>代码池“%1”导入了%2个代码，%3个已在池中的重复代码没有导入。</source>
+        <translation>Code pool “%1” imported %2 codes; %3 duplicates already in the pool were not imported.</translation>
+    </message>
+    <message>
+        <source>代码池“%1”导入了%2个代码。</source>
+        <translation>Code pool “%1” imported %2 codes.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|</source>
+        <translation>Spreadsheets (*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls files (*.xls)|*.xls|xlsx files (*.xlsx)|*.xlsx|csv files (*.csv)|*.csv|All files (*.*)|*.*|</translation>
+    </message>
+    <message>
+        <source>%1（剩余 %2）</source>
+        <translation>%1 (%2 left)</translation>
+    </message>
+    <message>
+        <source>作业存储打不开：</source>
+        <translation>The job store cannot be opened: </translation>
+    </message>
+    <message>
+        <source>作业存储中没有代码池（marquill-cli pool import）</source>
+        <translation>The job store has no code pool (marquill-cli pool import)</translation>
+    </message>
+    <message>
+        <source>你选择的文件不存在</source>
+        <translation>The file you chose does not exist</translation>
+    </message>
+    <message>
+        <source>请选择表单名</source>
+        <translation>Choose a sheet</translation>
+    </message>
+    <message>
+        <source>请选择文件名</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>请选择代码池</source>
+        <translation>Choose a code pool</translation>
+    </message>
+    <message>
+        <source>不能从小于零的行开始喷印</source>
+        <translation>Printing cannot start from a row below zero</translation>
+    </message>
+    <message>
+        <source>行从1数起，不能从第0行开始喷印</source>
+        <translation>Rows count from 1: printing cannot start from row 0</translation>
+    </message>
+    <message>
+        <source>你要喷印的行数大于数据库中的行数了</source>
+        <translation>There are fewer rows in the data than you want to print</translation>
+    </message>
+    <message>
+        <source>起始喷印行数大于终止喷印行数</source>
+        <translation>The first row to print is after the last one</translation>
+    </message>
+    <message>
+        <source>正在解析中，请稍候</source>
+        <translation>Reading the data, please wait</translation>
     </message>
 </context>
 <context>
@@ -422,6 +762,13 @@
     </message>
 </context>
 <context>
+    <name>ExternalPartDialog</name>
+    <message>
+        <source>标签上没有外部数据元素。请先放一个外部数据元素（表格的一列或代码池），条码的这一部分才能取它喷印的内容。</source>
+        <translation>The label has no external data element. Place one first (a spreadsheet column or a code pool), so that this part of the barcode can take what it prints.</translation>
+    </message>
+</context>
+<context>
     <name>FontChooserDialog</name>
     <message>
         <source>这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。</source>
@@ -445,6 +792,41 @@
     <message>
         <source>字库文件没有保存。</source>
         <translation>The font library file was not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>FontOutputDialog</name>
+    <message>
+        <source>英文字符</source>
+        <translation>Latin characters</translation>
+    </message>
+    <message>
+        <source>中文字符</source>
+        <translation>Chinese characters</translation>
+    </message>
+    <message>
+        <source>点阵字符</source>
+        <translation>Dot matrix characters</translation>
+    </message>
+    <message>
+        <source>输入的字符不是GBK字符，不能放进字库！</source>
+        <translation>The characters entered are not GBK characters and cannot go into a font library.</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>字的个数不够，还需输入%1个字！</source>
+        <translation>Not enough characters: enter %1 more.</translation>
+    </message>
+    <message>
+        <source>共有%1个字符</source>
+        <translation>%1 characters</translation>
+    </message>
+    <message>
+        <source>还可输入%1个字</source>
+        <translation>%1 more characters can be entered</translation>
     </message>
 </context>
 <context>
@@ -522,6 +904,25 @@
     </message>
 </context>
 <context>
+    <name>GbkEntry</name>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>不能输入字符 %1：标签文字只能使用GBK字符集中的字符，这个字符无法保存。</source>
+        <translation>The character %1 cannot be entered: label texts use only characters of the GBK character set, and this one cannot be saved.</translation>
+    </message>
+    <message>
+        <source>文字太长：这里最多只能输入%1个字节（一个汉字占两个字节）。</source>
+        <translation>The text is too long: at most %1 bytes fit here (a Chinese character takes two).</translation>
+    </message>
+    <message>
+        <source>不能使用这个文件：它的路径中有GBK字符集无法表示的字符 %1，请把文件改名或移到其他文件夹后再选择。</source>
+        <translation>This file cannot be used: its path has the character %1, which GBK cannot represent. Rename the file or move it to another folder, then choose it again.</translation>
+    </message>
+</context>
+<context>
     <name>JobPreview</name>
     <message>
         <source>预览</source>
@@ -555,6 +956,17 @@
     <message>
         <source>点阵预览</source>
         <translation>Dot matrix preview</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureDialog</name>
+    <message>
+        <source>串口%1已由第%2台机器使用，请为测量仪器选择另一个串口。</source>
+        <translation>Serial port %1 is used by machine %2; choose another serial port for the measuring instrument.</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
     </message>
 </context>
 <context>
@@ -633,6 +1045,68 @@
     <message>
         <source>测试结果</source>
         <translation>Test result</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDialog</name>
+    <message>
+        <source>Bitmaps Files(*.bmp)|*.bmp|PNG图片(*.png)|*.png|</source>
+        <translation>Bitmap files (*.bmp)|*.bmp|PNG pictures (*.png)|*.png|</translation>
+    </message>
+    <message>
+        <source>你选择的文件不存在</source>
+        <translation>The file you chose does not exist</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>导入背景图失败!</source>
+        <translation>The picture could not be loaded.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>PlantCalendarDialog</name>
+    <message>
+        <source>第%1个班次</source>
+        <translation>Shift %1</translation>
+    </message>
+    <message>
+        <source>换日时间的格式不对，应为 HH:MM（00:00 到 23:59）</source>
+        <translation>The day change time is not valid: write it as HH:MM (00:00 to 23:59)</translation>
+    </message>
+    <message>
+        <source>%1没有代码</source>
+        <translation>%1 has no code</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1的开始时间格式不对，应为 HH:MM（00:00 到 23:59）</source>
+        <translation>The start time of %1 is not valid: write it as HH:MM (00:00 to 23:59)</translation>
+    </message>
+    <message>
+        <source>生产日期 %1，班次 %2</source>
+        <translation>Production date %1, shift %2</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>不能保存设置：%1</source>
+        <translation>Cannot save the settings: %1</translation>
     </message>
 </context>
 <context>
@@ -835,6 +1309,92 @@ Continue from the position the job store recorded?</translation>
     </message>
 </context>
 <context>
+    <name>PrintOptionRanges</name>
+    <message>
+        <source>编辑区宽度</source>
+        <translation>Edit area width</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>喷印延迟</source>
+        <translation>Print delay</translation>
+    </message>
+    <message>
+        <source>喷印速度</source>
+        <translation>Print speed</translation>
+    </message>
+    <message>
+        <source>毫米/秒</source>
+        <translation>mm/s</translation>
+    </message>
+    <message>
+        <source>吐墨次数</source>
+        <translation>Spits</translation>
+    </message>
+    <message>
+        <source>次</source>
+        <translation>times</translation>
+    </message>
+    <message>
+        <source>待机清喷头</source>
+        <translation>Clean heads when idle</translation>
+    </message>
+    <message>
+        <source>连续喷印</source>
+        <translation>Continuous printing</translation>
+    </message>
+    <message>
+        <source>加速喷印率</source>
+        <translation>Print speed-up</translation>
+    </message>
+    <message>
+        <source>喷印偏移</source>
+        <translation>Print offset</translation>
+    </message>
+    <message>
+        <source>%1：%2 到 %3 %4</source>
+        <translation>%1: %2 to %3 %4</translation>
+    </message>
+</context>
+<context>
+    <name>PrintOptionsDialog</name>
+    <message>
+        <source>自动更新喷印内容时编辑区宽度至多 %1 毫米，%2 已改为 %1</source>
+        <translation>While the print content updates automatically the edit area is at most %1 mm wide; %2 was changed to %1</translation>
+    </message>
+    <message>
+        <source>编辑区宽度至多 %1 毫米，%2 已改为 %1</source>
+        <translation>The edit area is at most %1 mm wide; %2 was changed to %1</translation>
+    </message>
+    <message>
+        <source>喷印头%1 </source>
+        <translation>Head %1 </translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>编辑区不能为零或者不能小于零</source>
+        <translation>The edit area cannot be zero or less</translation>
+    </message>
+    <message>
+        <source>喷印速度不能为零或者不能小于零</source>
+        <translation>The print speed cannot be zero or less</translation>
+    </message>
+    <message>
+        <source>数值超出范围。</source>
+        <translation>The value is out of range.</translation>
+    </message>
+    <message>
+        <source>请输入一个整数。</source>
+        <translation>Enter a whole number.</translation>
+    </message>
+</context>
+<context>
     <name>PrintOptionsWindow</name>
     <message>
         <source>喷印头%1</source>
@@ -972,6 +1532,13 @@ Continue from the position the job store recorded?</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QuickPanel</name>
+    <message>
+        <source>%1（未安装，用替代字体显示）</source>
+        <translation>%1 (not installed, shown in a substitute font)</translation>
     </message>
 </context>
 <context>

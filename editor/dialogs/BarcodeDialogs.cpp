@@ -15,6 +15,7 @@
 #include "render/Parts.h"
 #include "render/Picture.h"
 #include "render/Renderer.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -38,8 +39,8 @@ int32_t clampField(BarcodeDialog::Field f, int32_t v) {
 }
 
 std::string tooLongMessage(int32_t symbology, std::size_t bytes) {
-  return gbk("条码数据太长：条码数据最多") + std::to_string(maxBarcodeText(symbology)) + gbk("个字节，现在有") +
-         std::to_string(bytes) + gbk("个字节。请在“数据格式”中缩短数据。");
+  return withArgs(uiGbk("BarcodeDialogs", "条码数据太长：条码数据最多%1个字节，现在有%2个字节。请在“数据格式”中缩短数据。"),
+                  {std::to_string(maxBarcodeText(symbology)), std::to_string(bytes)});
 }
 
 // A segment's text is kept in a part of 255 bytes at most, from which every print composes the
@@ -47,9 +48,9 @@ std::string tooLongMessage(int32_t symbology, std::size_t bytes) {
 std::string segmentTooLong(const BarcodeSegments& segments) {
   for (std::size_t i = 0; i < segments.size(); ++i)
     if (segments[i].text.size() > CText::kPartTextCapacity - 1)
-      return gbk("条码数据太长：第") + std::to_string(i + 1) + gbk("段最多") +
-             std::to_string(CText::kPartTextCapacity - 1) + gbk("个字节，现在有") + std::to_string(segments[i].text.size()) +
-             gbk("个字节。请把它分成几段。");
+      return withArgs(uiGbk("BarcodeDialogs", "条码数据太长：第%1段最多%2个字节，现在有%3个字节。请把它分成几段。"),
+                      {std::to_string(i + 1), std::to_string(CText::kPartTextCapacity - 1),
+                       std::to_string(segments[i].text.size())});
   return "";
 }
 
@@ -112,17 +113,19 @@ std::string DateSegmentDialog::text(const Clock& clock) const { return formatDat
 namespace {
 
 std::string columnText(int32_t column) {
-  std::string t = gbk("第") + std::to_string(column) + gbk("列");
-  if (column >= 1 && column <= 26) t += gbk("（") + std::string(1, static_cast<char>('A' + column - 1)) + gbk("）");
-  return t;
+  if (column >= 1 && column <= 26)
+    return withArgs(uiGbk("BarcodeDialogs", "第%1列（%2）"),
+                    {std::to_string(column), std::string(1, static_cast<char>('A' + column - 1))});
+  return withArgs(uiGbk("BarcodeDialogs", "第%1列"), {std::to_string(column)});
 }
 
 // What an element of `file` and `column` reads, as the lists show it.
 std::string readsText(const std::string& file, const std::string* sheet, int32_t column) {
-  if (const std::string pool = poolOfPath(file); !pool.empty()) return gbk("代码池：") + pool;
-  std::string t = gbk("表格文件：") + file;
-  if (sheet) t += gbk("，表单：") + *sheet;
-  if (column > 0) t += gbk("，") + columnText(column);
+  if (const std::string pool = poolOfPath(file); !pool.empty())
+    return withArgs(uiGbk("BarcodeDialogs", "代码池：%1"), {pool});
+  std::string t = withArgs(uiGbk("BarcodeDialogs", "表格文件：%1"), {file});
+  if (sheet) t += withArgs(uiGbk("BarcodeDialogs", "，表单：%1"), {*sheet});
+  if (column > 0) t += withArgs(uiGbk("BarcodeDialogs", "，%1"), {columnText(column)});
   return t;
 }
 
@@ -144,7 +147,7 @@ std::vector<ExternalSource> externalSources(const ElementList& list) {
 }
 
 std::string ExternalPartDialog::emptyNote() {
-  return gbk("标签上没有外部数据元素。请先放一个外部数据元素（表格的一列或代码池），条码的这一部分才能取它喷印的内容。");
+  return uiGbk("ExternalPartDialog", "标签上没有外部数据元素。请先放一个外部数据元素（表格的一列或代码池），条码的这一部分才能取它喷印的内容。");
 }
 
 // --- 条码数据类型 ---
@@ -155,8 +158,10 @@ BarcodeDataDialog::BarcodeDataDialog(const BarcodeSegments& from, std::vector<Ex
 }
 
 std::string BarcodeDataDialog::kindText(int kind) {
-  static const char* const kinds[kKindCount] = {"无", "固定文本", "计数器", "日期时间", "外部数据"};
-  return kind >= 0 && kind < kKindCount ? gbk(kinds[kind]) : std::string();
+  static const char* const kinds[kKindCount] = {uiNoop("BarcodeDataDialog", "无"), uiNoop("BarcodeDataDialog", "固定文本"),
+                                                uiNoop("BarcodeDataDialog", "计数器"), uiNoop("BarcodeDataDialog", "日期时间"),
+                                                uiNoop("BarcodeDataDialog", "外部数据")};
+  return kind >= 0 && kind < kKindCount ? uiGbk("BarcodeDataDialog", kinds[kind]) : std::string();
 }
 
 int BarcodeDataDialog::sourceOf(const BarcodeSegment& g, const std::vector<ExternalSource>& sources) {
@@ -364,17 +369,18 @@ std::vector<BarcodeDialog::PartRow> BarcodeDialog::partRows() const {
     if (g.kind <= 0 || g.kind >= BarcodeDataDialog::kKindCount) continue;
     PartRow r{i, BarcodeDataDialog::kindText(g.kind), g.text, {}};
     if (g.kind == 2) {
-      r.format = std::to_string(g.digits) + gbk("位，步长") + std::to_string(g.step) + gbk("，") +
-                 std::to_string(g.min) + gbk("至") + std::to_string(g.max);
-      if (g.down) r.format += gbk("，递减");
-      if (g.loop) r.format += gbk("，循环");
-      if (g.repeat > 0) r.format += gbk("，每个数值额外重复") + std::to_string(g.repeat) + gbk("次");
+      r.format = withArgs(uiGbk("BarcodeDialog", "%1位，步长%2，%3至%4"), {std::to_string(g.digits), std::to_string(g.step),
+                                                                          std::to_string(g.min), std::to_string(g.max)});
+      if (g.down) r.format += uiGbk("BarcodeDialog", "，递减");
+      if (g.loop) r.format += uiGbk("BarcodeDialog", "，循环");
+      if (g.repeat > 0)
+        r.format += withArgs(uiGbk("BarcodeDialog", "，每个数值额外重复%1次"), {std::to_string(g.repeat)});
     } else if (g.kind == 3) {
       r.format = dateFormatLabel(g.dateFormat);
     } else if (g.kind == BarcodeDataDialog::kKindExternal) {
       const int at = BarcodeDataDialog::sourceOf(g, sources);
       if (at >= 0) r.format = sources[static_cast<std::size_t>(at)].caption();
-      else r.format = readsText(g.suffix, nullptr, g.value) + gbk("（标签上已没有这个外部数据元素）");
+      else r.format = readsText(g.suffix, nullptr, g.value) + uiGbk("BarcodeDialog", "（标签上已没有这个外部数据元素）");
     }
     rows.push_back(std::move(r));
   }
@@ -397,16 +403,16 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
   auto fail = [&](Preview p, std::string text, const char* caption) {
     // Until a print fills it, an external-data part holds what its element shows now (a pool's
     // name, a column's first cell), and the barcode is drawn on the canvas from that too.
-    if (p == Preview::BadData && external) text += gbk("（外部数据部分按它的元素现在显示的内容编码）");
+    if (p == Preview::BadData && external) text += uiGbk("BarcodeDialog", "（外部数据部分按它的元素现在显示的内容编码）");
     last_ = p;
     if (p == Preview::BadData || p == Preview::TooLong) refusal_ = text;
-    if (tell && !text.empty()) ui.warning(text, gbk(caption));
+    if (tell && !text.empty()) ui.warning(text, uiGbk("BarcodeDialog", caption));
     return p;
   };
   if (data.empty()) return last_ = Preview::Empty;
   if (data.size() > maxBarcodeText(symbology))
-    return fail(Preview::TooLong, tooLongMessage(symbology, data.size()), "提醒");
-  if (const std::string why = segmentTooLong(segments); !why.empty()) return fail(Preview::TooLong, why, "提醒");
+    return fail(Preview::TooLong, tooLongMessage(symbology, data.size()), uiNoop("BarcodeDialog", "提醒"));
+  if (const std::string why = segmentTooLong(segments); !why.empty()) return fail(Preview::TooLong, why, uiNoop("BarcodeDialog", "提醒"));
   if (isZintSymbology(symbology)) {
     // Drawn as the print draws it, upright and without its frame.
     CText e;
@@ -416,25 +422,25 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
     e.text = data;
     setZintOptions(e, zint);
     const BarcodeOutcome drawn = renderZintBarcode(e, 0, 0, &renderer.dotRows(), ui);
-    if (!drawn.drawn()) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(drawn.reason), "提醒");
+    if (!drawn.drawn()) return fail(Preview::BadData, uiGbk("BarcodeDialog", "输入的数据格式不对：") + utf8ToGbkLossy(drawn.reason), uiNoop("BarcodeDialog", "提醒"));
     note_ = utf8ToGbkLossy(drawn.note);
     picture_ = fittedPreview(e.raster.color, kBarcodePreviewWidth, kBarcodePreviewHeight);
     return last_ = Preview::Shown;
   }
   if (!renderer.barcodesAvailable()) return last_ = Preview::NoLibrary;
   BarcodeScratchFile& scratch = renderer.barcodeScratch();
-  if (!scratch.clear()) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
+  if (!scratch.clear()) return fail(Preview::NotLoaded, uiGbk("BarcodeDialog", "导入背景图失败!"), uiNoop("BarcodeDialog", "提示"));
   std::string why, note;
   const std::optional<std::string> text = barvelText(symbology, data, &why, &note);
-  if (!text) return fail(Preview::BadData, gbk("输入的数据格式不对：") + utf8ToGbkLossy(why), "提醒");
+  if (!text) return fail(Preview::BadData, uiGbk("BarcodeDialog", "输入的数据格式不对：") + utf8ToGbkLossy(why), uiNoop("BarcodeDialog", "提醒"));
   const int32_t result = renderer.barvel()->make()(text->c_str(), symbology, height_.value, scratch.path().c_str());
   if (result < 0)
     return fail(Preview::BadData,
-                gbk("输入的数据格式不对：") +
+                uiGbk("BarcodeDialog", "输入的数据格式不对：") +
                     utf8ToGbkLossy(renderer.barvel()->refusal(*text, symbology, height_.value)),
-                "提醒");
+                uiNoop("BarcodeDialog", "提醒"));
   auto bmp = loadBmp(scratch.path());
-  if (!bmp) return fail(Preview::NotLoaded, gbk("导入背景图失败!"), "提示");
+  if (!bmp) return fail(Preview::NotLoaded, uiGbk("BarcodeDialog", "导入背景图失败!"), uiNoop("BarcodeDialog", "提示"));
   picture_ = stretchedPreview(*bmp, kBarcodePreviewWidth, kBarcodePreviewHeight);
   note_ = utf8ToGbkLossy(note);
   return last_ = Preview::Shown;
@@ -442,15 +448,15 @@ BarcodeDialog::Preview BarcodeDialog::preview(Renderer& renderer, Ui& ui, bool t
 
 bool BarcodeDialog::ok(Ui& ui) const {
   if (data.size() > maxBarcodeText(symbology)) {
-    ui.warning(tooLongMessage(symbology, data.size()), gbk("提醒"));
+    ui.warning(tooLongMessage(symbology, data.size()), uiGbk("BarcodeDialog", "提醒"));
     return false;
   }
   if (const std::string why = segmentTooLong(segments); !why.empty()) {
-    ui.warning(why, gbk("提醒"));
+    ui.warning(why, uiGbk("BarcodeDialog", "提醒"));
     return false;
   }
   if (last_ == Preview::BadData) {
-    ui.warning(refusal_, gbk("提醒"));
+    ui.warning(refusal_, uiGbk("BarcodeDialog", "提醒"));
     return false;
   }
   return true;
@@ -462,7 +468,8 @@ std::string BarcodeDialog::setBackQuestion() const {
     if (was.kind != 2 || now.kind != 2) continue;
     const bool back = now.down ? now.value > was.value : now.value < was.value;
     if (!back) continue;
-    return gbk("序列号将回到 ") + counterNumberText(now.value, now.digits) + gbk("，已打印的序号会重复。继续？");
+    return withArgs(uiGbk("BarcodeDialog", "序列号将回到 %1，已打印的序号会重复。继续？"),
+                    {counterNumberText(now.value, now.digits)});
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "render/Counter.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -76,11 +77,11 @@ bool CounterFields::typed(Field f, std::string_view text) {
   std::string& t = textRef(f);
   t.assign(text.substr(0, std::min(text.size(), cutLength())));
   const std::string n = std::to_string(cutLength());
-  note_ = text.size() > cutLength() ? gbk("字元长度是") + n + gbk("，只能输入") + n + gbk("位数字。") : std::string();
+  note_ = text.size() > cutLength() ? withArgs(uiGbk("CounterFields", "字元长度是%1，只能输入%1位数字。"), {n}) : std::string();
   return true;
 }
 
-std::string CounterFields::repeatMeaning() { return gbk("每个数值额外重复的次数：2 表示每个数值喷印三次"); }
+std::string CounterFields::repeatMeaning() { return uiGbk("CounterFields", "每个数值额外重复的次数：2 表示每个数值喷印三次"); }
 
 void CounterFields::spinDigits(bool up) {
   if (up) {
@@ -126,7 +127,7 @@ bool CounterFields::testStep() {
   }
   const std::string line = counterNumberText(static_cast<int32_t>(testValue_), test_.digits) + test_.suffix;
   for (int64_t i = 0; i <= test_.repeat && testList_.size() < kMaxTestLines; ++i)
-    testList_.push_back(i == 0 ? line : line + gbk("（重复") + std::to_string(i) + gbk("）"));
+    testList_.push_back(i == 0 ? line : line + withArgs(uiGbk("CounterFields", "（重复%1）"), {std::to_string(i)}));
   testValue_ += test_.down ? -int64_t{test_.step} : int64_t{test_.step};
   return true;
 }

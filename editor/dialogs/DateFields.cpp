@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -43,8 +44,9 @@ DateParams DateFields::params(int32_t previousFormat) const {
 }
 
 std::string dateUnitText(int unit) {
-  static const char* const units[kDateUnitCount] = {"年", "月", "周", "日"};
-  return unit >= 0 && unit < kDateUnitCount ? gbk(units[unit]) : std::string();
+  static const char* const units[kDateUnitCount] = {uiNoop("DateFields", "年"), uiNoop("DateFields", "月"),
+                                                    uiNoop("DateFields", "周"), uiNoop("DateFields", "日")};
+  return unit >= 0 && unit < kDateUnitCount ? uiGbk("DateFields", units[unit]) : std::string();
 }
 
 }  // namespace mq

@@ -11,6 +11,7 @@
 #include "platform/Ui.h"
 #include "render/Counter.h"
 #include "render/Picture.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -72,7 +73,9 @@ void CounterDialog::store(CText& e) const {
 
 // --- 图形图片 ---
 
-std::string PictureDialog::fileFilter() { return "Bitmaps Files(*.bmp)|*.bmp|PNG图片(*.png)|*.png|"; }
+std::string PictureDialog::fileFilter() {
+  return uiText("PictureDialog", "Bitmaps Files(*.bmp)|*.bmp|PNG图片(*.png)|*.png|");
+}
 
 void PictureDialog::open(const CText& e, DialogUse use) {
   controls.load(e);
@@ -98,11 +101,11 @@ void PictureDialog::chosen(const std::string& path, Ui& ui) {
   chosenPath = path;
   preview_.reset();
   if (!fileExists(picturePathOnDisk(path))) {
-    ui.warning(gbk("你选择的文件不存在"), gbk("提醒"));
+    ui.warning(uiGbk("PictureDialog", "你选择的文件不存在"), uiGbk("PictureDialog", "提醒"));
     return;
   }
   loadPreview();
-  if (!preview_) ui.error(gbk("导入背景图失败!"), gbk("提示"));
+  if (!preview_) ui.error(uiGbk("PictureDialog", "导入背景图失败!"), uiGbk("PictureDialog", "提示"));
 }
 
 void PictureDialog::clear() {
@@ -137,9 +140,9 @@ bool MeasureDialog::ok(Ui& ui) const {
   for (std::size_t k = 0; k < headPorts.size(); ++k) {
     if (headPorts[k] != n) continue;
     // One line is either a machine's or an instrument's: both on one would garble each other.
-    ui.warning(gbk("串口") + std::to_string(n) + gbk("已由第") + std::to_string(k + 1) +
-                      gbk("台机器使用，请为测量仪器选择另一个串口。"),
-                  gbk("提醒"));
+    ui.warning(withArgs(uiGbk("MeasureDialog", "串口%1已由第%2台机器使用，请为测量仪器选择另一个串口。"),
+                        {std::to_string(n), std::to_string(k + 1)}),
+               uiGbk("MeasureDialog", "提醒"));
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include "exceldata/ExcelReader.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -22,36 +23,41 @@ ExternalDataDialog::ExternalDataDialog(Ui& ui, int32_t& sheetRowCount, PoolSourc
 
 bool ExternalDataDialog::importCodes(const std::string& name, const std::string& file, int column,
                                      const std::string* sheet) {
-  const std::string caption = gbk("提醒");
+  const std::string caption = uiGbk("ExternalDataDialog", "提醒");
   auto utf8Name = gbkToUtf8(name);
   if (!importer_) return false;
   if (!utf8Name || utf8Name->empty()) {
-    ui_.warning(gbk("请输入代码池的名称。"), caption);
+    ui_.warning(uiGbk("ExternalDataDialog", "请输入代码池的名称。"), caption);
     return false;
   }
   if (file.empty()) {
-    ui_.warning(gbk("请选择要导入的代码文件或表格文件。"), caption);
+    ui_.warning(uiGbk("ExternalDataDialog", "请选择要导入的代码文件或表格文件。"), caption);
     return false;
   }
   const PoolImport r = importer_(*utf8Name, file, column, sheet);
   if (r.failure) {
-    ui_.error(gbk("代码没有导入：") + utf8ToGbkLossy(*r.failure), caption);
+    ui_.error(uiGbk("ExternalDataDialog", "代码没有导入：") + utf8ToGbkLossy(*r.failure), caption);
     return false;
   }
-  ui_.messageBox(gbk("代码池“") + name + gbk("”导入了") + std::to_string(r.imported) + gbk("个代码") +
-                     (r.refused > 0 ? gbk("，") + std::to_string(r.refused) + gbk("个已在池中的重复代码没有导入。") : gbk("。")),
-                 gbk("提示"));
+  const std::string imported = std::to_string(r.imported), refused = std::to_string(r.refused);
+  ui_.messageBox(r.refused > 0 ? withArgs(uiGbk("ExternalDataDialog", "代码池“%1”导入了%2个代码，%3个已在池中的重复代码没有导入。"),
+                                          {name, imported, refused})
+                               : withArgs(uiGbk("ExternalDataDialog", "代码池“%1”导入了%2个代码。"), {name, imported}),
+                 uiGbk("ExternalDataDialog", "提示"));
   pool = name;
   readPools();
   return true;
 }
 
 std::string ExternalDataDialog::fileFilter() {
-  return gbk("表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|"
-             "csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|");
+  return uiGbk("ExternalDataDialog",
+               "表格文件(*.xls *.xlsx *.csv)|*.xls;*.xlsx;*.csv|xls文件(*.xls)|*.xls|xlsx文件(*.xlsx)|*.xlsx|"
+               "csv文件(*.csv)|*.csv|所有文件(*.*)|*.*|");
 }
 
-void ExternalDataDialog::remind(const char* utf8Text) { ui_.warning(gbk(utf8Text), gbk("提醒")); }
+void ExternalDataDialog::remind(const char* utf8Text) {
+  ui_.warning(uiGbk("ExternalDataDialog", utf8Text), uiGbk("ExternalDataDialog", "提醒"));
+}
 
 void ExternalDataDialog::init(const LogFont& dialogFont) {
   font_ = dialogFont;
@@ -104,16 +110,16 @@ void ExternalDataDialog::readPools() {
     if (!name || name->empty()) continue;
     offered = true;
     pools.push_back(*name);
-    poolEntries.push_back(p.free ? *name + gbk("（剩余 ") + std::to_string(*p.free) + gbk("）") : *name);
+    poolEntries.push_back(p.free ? withArgs(uiGbk("ExternalDataDialog", "%1（剩余 %2）"), {*name, std::to_string(*p.free)}) : *name);
   }
   if (!pool.empty() && std::find(pools.begin(), pools.end(), pool) == pools.end()) {
     pools.insert(pools.begin(), pool);
     poolEntries.insert(poolEntries.begin(), pool);
   }
   if (found.failure)
-    poolNote = gbk("作业存储打不开：") + utf8ToGbkLossy(*found.failure);
+    poolNote = uiGbk("ExternalDataDialog", "作业存储打不开：") + utf8ToGbkLossy(*found.failure);
   else if (!offered)
-    poolNote = gbk("作业存储中没有代码池（marquill-cli pool import）");
+    poolNote = uiGbk("ExternalDataDialog", "作业存储中没有代码池（marquill-cli pool import）");
 }
 
 ExternalDataDialog::Focus ExternalDataDialog::browsed(const std::optional<std::string>& chosen) {
@@ -124,12 +130,12 @@ ExternalDataDialog::Focus ExternalDataDialog::browsed(const std::optional<std::s
   columns = 0;
   auto fs = gbkToUtf8(path);
   if (!fs || !fileExists(*fs)) {
-    remind("你选择的文件不存在");
+    remind(uiNoop("ExternalDataDialog", "你选择的文件不存在"));
     return Focus::Stay;
   }
   ExcelReader reader;
   if (!reader.Open(path, {})) {
-    ui_.error(openFailureMessage(reader, {}), gbk("提醒"));
+    ui_.error(openFailureMessage(reader, {}), uiGbk("ExternalDataDialog", "提醒"));
     return Focus::Stay;
   }
   sheets = reader.sheetNames();
@@ -147,9 +153,9 @@ void ExternalDataDialog::sheetChosen(const std::string& name) {
 void ExternalDataDialog::sheetNameLeft() {
   busy_ = true;
   if (sheetName.empty()) {
-    remind("请选择表单名");
+    remind(uiNoop("ExternalDataDialog", "请选择表单名"));
   } else if (path.empty()) {
-    remind("请选择文件名");
+    remind(uiNoop("ExternalDataDialog", "请选择文件名"));
   } else {
     loadSheet();
   }
@@ -164,7 +170,7 @@ void ExternalDataDialog::loadSheet() {
   if (!reader.Open(path, sheetName) || !reader.OpenSheet(rowList)) {
     const std::string message = openFailureMessage(reader, sheetName);
     reader.Close();
-    ui_.error(message, gbk("提醒"));
+    ui_.error(message, uiGbk("ExternalDataDialog", "提醒"));
     return;
   }
   startRow = 1;
@@ -188,7 +194,7 @@ std::vector<std::string> ExternalDataDialog::columnLetters() const {
 ExternalDataDialog::Close ExternalDataDialog::ok() {
   if (source_ == Source::Pool) {
     if (pool.empty()) {
-      remind("请选择代码池");
+      remind(uiNoop("ExternalDataDialog", "请选择代码池"));
       return Close::Stay;
     }
     if (column < 0) return Close::Stay;
@@ -198,19 +204,19 @@ ExternalDataDialog::Close ExternalDataDialog::ok() {
   }
   if (sheetName.empty()) return Close::Stay;
   if (startRow < 0) {
-    remind("不能从小于零的行开始喷印");
+    remind(uiNoop("ExternalDataDialog", "不能从小于零的行开始喷印"));
     return Close::Stay;
   }
   if (startRow == 0) {  // rows count from 1
-    remind("行从1数起，不能从第0行开始喷印");
+    remind(uiNoop("ExternalDataDialog", "行从1数起，不能从第0行开始喷印"));
     return Close::Stay;
   }
   if (endRow > sheetRowCount_) {
-    remind("你要喷印的行数大于数据库中的行数了");
+    remind(uiNoop("ExternalDataDialog", "你要喷印的行数大于数据库中的行数了"));
     return Close::Stay;
   }
   if (startRow > endRow) {
-    remind("起始喷印行数大于终止喷印行数");
+    remind(uiNoop("ExternalDataDialog", "起始喷印行数大于终止喷印行数"));
     return Close::Stay;
   }
   if (column < 0) return Close::Stay;
@@ -221,7 +227,7 @@ ExternalDataDialog::Close ExternalDataDialog::ok() {
 
 ExternalDataDialog::Close ExternalDataDialog::cancel() {
   if (busy_) {
-    remind("正在解析中，请稍候");
+    remind(uiNoop("ExternalDataDialog", "正在解析中，请稍候"));
     return Close::Stay;
   }
   return Close::Cancel;

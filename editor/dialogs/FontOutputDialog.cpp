@@ -4,6 +4,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -22,7 +23,9 @@ bool doubleByteOnly(std::string_view text, int* count) {
 FontOutputDialog::FontOutputDialog(Ui& ui, FontLibraries& libs) : ui_(ui), libs_(libs) {}
 
 const std::vector<std::string>& FontOutputDialog::charTypeNames() {
-  static const std::vector<std::string> names = {gbk("英文字符"), gbk("中文字符"), gbk("点阵字符")};
+  // Made at each call: the windows' language may have been installed after the first.
+  static std::vector<std::string> names;
+  names = {uiGbk("FontOutputDialog", "英文字符"), uiGbk("FontOutputDialog", "中文字符"), uiGbk("FontOutputDialog", "点阵字符")};
   return names;
 }
 
@@ -102,7 +105,7 @@ bool FontOutputDialog::editUtf8(std::string_view utf8Text) {
   auto converted = utf8ToGbk(utf8Text);
   if (!converted) {
     caret_ = text_.size();
-    ui_.warning(gbk("输入的字符不是GBK字符，不能放进字库！"), gbk("提醒"));
+    ui_.warning(uiGbk("FontOutputDialog", "输入的字符不是GBK字符，不能放进字库！"), uiGbk("FontOutputDialog", "提醒"));
     return false;
   }
   return edit(*converted);
@@ -117,7 +120,8 @@ FontOutputDialog::Close FontOutputDialog::press(OutputMode mode) {
   if (libraryOf(type_) == LibraryKind::Chinese) {
     int missing = kChineseCharacters - characterCount(libraryText());
     if (missing > 0) {
-      ui_.warning(gbk("字的个数不够，还需输入") + std::to_string(missing) + gbk("个字！"), gbk("提醒"));
+      ui_.warning(withArgs(uiGbk("FontOutputDialog", "字的个数不够，还需输入%1个字！"), {std::to_string(missing)}),
+                  uiGbk("FontOutputDialog", "提醒"));
       return Close::Stay;
     }
   }
@@ -131,9 +135,10 @@ std::string FontOutputDialog::libraryText() const {
 
 void FontOutputDialog::updateCount() {
   if (type_ == CharType::English)
-    countText_ = gbk("共有") + std::to_string(characterCount(text_)) + gbk("个字符");
+    countText_ = withArgs(uiGbk("FontOutputDialog", "共有%1个字符"), {std::to_string(characterCount(text_))});
   else
-    countText_ = gbk("还可输入") + std::to_string(kChineseCharacters - characterCount(chineseText_)) + gbk("个字");
+    countText_ = withArgs(uiGbk("FontOutputDialog", "还可输入%1个字"),
+                          {std::to_string(kChineseCharacters - characterCount(chineseText_))});
 }
 
 }  // namespace mq

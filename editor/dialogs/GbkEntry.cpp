@@ -4,6 +4,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -16,7 +17,7 @@ std::string_view characterAt(std::string_view utf8, std::size_t offset) {
   return utf8.substr(offset, n);
 }
 
-void remind(Ui& ui, const std::string& text) { ui.warning(text, gbk("提醒")); }
+void remind(Ui& ui, const std::string& text) { ui.warning(text, uiGbk("GbkEntry", "提醒")); }
 
 // The message names the character itself; when even that cannot be shown in GBK, its code.
 std::string characterName(std::string_view ch) {
@@ -37,12 +38,12 @@ std::optional<std::string> acceptTyped(std::string_view utf8, std::size_t maxByt
   std::size_t bad = 0;
   auto out = utf8ToGbk(utf8, &bad);
   if (!out) {
-    remind(ui, gbk("不能输入字符 ") + characterName(characterAt(utf8, bad)) +
-                   gbk("：标签文字只能使用GBK字符集中的字符，这个字符无法保存。"));
+    remind(ui, withArgs(uiGbk("GbkEntry", "不能输入字符 %1：标签文字只能使用GBK字符集中的字符，这个字符无法保存。"),
+                        {characterName(characterAt(utf8, bad))}));
     return std::nullopt;
   }
   if (out->size() > maxBytes) {
-    remind(ui, gbk("文字太长：这里最多只能输入") + std::to_string(maxBytes) + gbk("个字节（一个汉字占两个字节）。"));
+    remind(ui, withArgs(uiGbk("GbkEntry", "文字太长：这里最多只能输入%1个字节（一个汉字占两个字节）。"), {std::to_string(maxBytes)}));
     return std::nullopt;
   }
   return out;
@@ -52,8 +53,8 @@ std::optional<std::string> acceptChosenPath(std::string_view utf8, Ui& ui) {
   std::size_t bad = 0;
   auto out = utf8ToGbk(utf8, &bad);
   if (!out) {
-    remind(ui, gbk("不能使用这个文件：它的路径中有GBK字符集无法表示的字符 ") + characterName(characterAt(utf8, bad)) +
-                   gbk("，请把文件改名或移到其他文件夹后再选择。"));
+    remind(ui, withArgs(uiGbk("GbkEntry", "不能使用这个文件：它的路径中有GBK字符集无法表示的字符 %1，请把文件改名或移到其他文件夹后再选择。"),
+                        {characterName(characterAt(utf8, bad))}));
     return std::nullopt;
   }
   return out;

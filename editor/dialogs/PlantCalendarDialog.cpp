@@ -5,11 +5,12 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "render/Date.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
 
-std::string rowName(size_t i) { return gbk("第") + std::to_string(i + 1) + gbk("个班次"); }
+std::string rowName(size_t i) { return withArgs(uiGbk("PlantCalendarDialog", "第%1个班次"), {std::to_string(i + 1)}); }
 
 }  // namespace
 
@@ -24,7 +25,7 @@ PlantCalendarDialog::Reading PlantCalendarDialog::read() const {
   r.calendar.calendarMonths = calendarMonths;
   const auto start = parseTimeOfDay(dayStart);
   if (!start) {
-    r.problem = gbk("换日时间的格式不对，应为 HH:MM（00:00 到 23:59）");
+    r.problem = uiGbk("PlantCalendarDialog", "换日时间的格式不对，应为 HH:MM（00:00 到 23:59）");
     return r;
   }
   r.calendar.dayStartMinute = *start;
@@ -32,16 +33,16 @@ PlantCalendarDialog::Reading PlantCalendarDialog::read() const {
     const ShiftRow& row = rows[i];
     if (row.code.empty() && row.start.empty()) continue;
     if (row.code.empty()) {
-      r.problem = rowName(i) + gbk("没有代码");
+      r.problem = withArgs(uiGbk("PlantCalendarDialog", "%1没有代码"), {rowName(i)});
       return r;
     }
     if (std::string p = shiftCodeProblem(row.code); !p.empty()) {
-      r.problem = rowName(i) + gbk("：") + p;
+      r.problem = withArgs(uiGbk("PlantCalendarDialog", "%1：%2"), {rowName(i), p});
       return r;
     }
     const auto m = parseTimeOfDay(row.start);
     if (!m) {
-      r.problem = rowName(i) + gbk("的开始时间格式不对，应为 HH:MM（00:00 到 23:59）");
+      r.problem = withArgs(uiGbk("PlantCalendarDialog", "%1的开始时间格式不对，应为 HH:MM（00:00 到 23:59）"), {rowName(i)});
       return r;
     }
     r.calendar.shifts.push_back({row.code, *m});
@@ -57,19 +58,20 @@ std::string PlantCalendarDialog::preview(const LocalDateTime& now) const {
   clock.setCalendar(r.calendar);
   static const CText names;
   const std::string shift = formatDate({kDateFormatShift}, clock, names.monthNames);
-  return gbk("生产日期 ") + formatDate({kDateFormatYYMMDD}, clock, names.monthNames) + gbk("，班次 ") +
-         (shift.empty() ? gbk("无") : shift);
+  return withArgs(uiGbk("PlantCalendarDialog", "生产日期 %1，班次 %2"),
+                  {formatDate({kDateFormatYYMMDD}, clock, names.monthNames),
+                   shift.empty() ? uiGbk("PlantCalendarDialog", "无") : shift});
 }
 
 bool PlantCalendarDialog::ok(const ComConfig& config, Ui& ui) {
   const Reading r = read();
   if (!r.problem.empty()) {
-    ui.warning(r.problem, gbk("提醒"));
+    ui.warning(r.problem, uiGbk("PlantCalendarDialog", "提醒"));
     return false;
   }
   std::string error;
   if (!config.writePlantCalendar(r.calendar, &error)) {
-    ui.error(gbk("不能保存设置：") + utf8ToGbkLossy(error), gbk("提醒"));
+    ui.error(withArgs(uiGbk("PlantCalendarDialog", "不能保存设置：%1"), {utf8ToGbkLossy(error)}), uiGbk("PlantCalendarDialog", "提醒"));
     return false;
   }
   result_ = r.calendar;

@@ -11,6 +11,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "print/PrintOptionRanges.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -112,8 +113,9 @@ void PrintOptionsDialog::editWidthChanged() {
   if (*w <= limit) return;
   editWidthText = std::to_string(limit);
   // The field shows the limit; the note says why.
-  limitNote = gbk(std::string(autoUpdate ? "自动更新喷印内容时" : "") + "编辑区宽度至多 " + std::to_string(limit) +
-                  " 毫米，" + std::to_string(*w) + " 已改为 " + std::to_string(limit));
+  limitNote = withArgs(autoUpdate ? uiGbk("PrintOptionsDialog", "自动更新喷印内容时编辑区宽度至多 %1 毫米，%2 已改为 %1")
+                                  : uiGbk("PrintOptionsDialog", "编辑区宽度至多 %1 毫米，%2 已改为 %1"),
+                       {std::to_string(limit), std::to_string(*w)});
 }
 
 void PrintOptionsDialog::autoUpdateClicked(bool checked) {
@@ -137,11 +139,13 @@ void PrintOptionsDialog::headConfigChanged(int32_t index) {
   applyHeadConfig();
 }
 
-std::string PrintOptionsDialog::headCaption(std::size_t k) { return "喷印头" + std::to_string(k + 1) + " "; }
+std::string PrintOptionsDialog::headCaption(std::size_t k) {
+  return withArgs(uiText("PrintOptionsDialog", "喷印头%1 "), {std::to_string(k + 1)});
+}
 
 void PrintOptionsDialog::refuse(PrintOptionField field, int head, const std::string& message) {
   refused = {field, head};
-  ui_.warning(message, gbk("提醒"));
+  ui_.warning(message, uiGbk("PrintOptionsDialog", "提醒"));
 }
 
 bool PrintOptionsDialog::ok(const ComConfig& config) {
@@ -183,9 +187,9 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
     int32_t* value;
     PrintOptionField field;
     const char* notPositive;  // the message for zero or less, before the range
-  } fields[] = {{&editWidthText, &next.editWidthMm, PrintOptionField::EditWidth, "编辑区不能为零或者不能小于零"},
+  } fields[] = {{&editWidthText, &next.editWidthMm, PrintOptionField::EditWidth, uiNoop("PrintOptionsDialog", "编辑区不能为零或者不能小于零")},
                 {&delayText, &next.delayMm, PrintOptionField::Delay, nullptr},
-                {&speedText, &next.speed, PrintOptionField::Speed, "喷印速度不能为零或者不能小于零"},
+                {&speedText, &next.speed, PrintOptionField::Speed, uiNoop("PrintOptionsDialog", "喷印速度不能为零或者不能小于零")},
                 {&spitText, &next.spitCount, PrintOptionField::SpitCount, nullptr},
                 {&idleCleanText, &next.idleCleanMm, PrintOptionField::IdleClean, nullptr},
                 {&continuousText, &next.continuousMm, PrintOptionField::Continuous, nullptr},
@@ -197,7 +201,7 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
       *f.value = *v;
       continue;
     }
-    if (v && *v <= 0 && f.notPositive) refuse(f.field, -1, gbk(f.notPositive) + "\n" + rangeMessage(r));
+    if (v && *v <= 0 && f.notPositive) refuse(f.field, -1, uiGbk("PrintOptionsDialog", f.notPositive) + "\n" + rangeMessage(r));
     else refuse(f.field, -1, fieldMessage(r, "", v.has_value()));
     return false;
   }
@@ -215,7 +219,8 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
 }
 
 std::string PrintOptionsDialog::fieldMessage(const PrintOptionRange& r, const std::string& head, bool wasInteger) {
-  return gbk(wasInteger ? "数值超出范围。" : "请输入一个整数。") + "\n" + gbk(head) + rangeMessage(r);
+  return (wasInteger ? uiGbk("PrintOptionsDialog", "数值超出范围。") : uiGbk("PrintOptionsDialog", "请输入一个整数。")) + "\n" +
+         utf8ToGbkLossy(head) + rangeMessage(r);
 }
 
 void PrintOptionsDialog::apply(PrintOptions& options, HeadSettings& heads) const {
