@@ -98,7 +98,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   const double bandMm = z * heads * kHeadBandMm;
   pen.fill({s.px(z * w + 22), s.py(24), s.px(z * w + 24), s.py(bandMm + 24)}, kShadow);
   pen.fill({s.px(23), s.py(bandMm + 22), s.px(z * w + 24), s.py(bandMm + 24)}, kShadow);
-  const Rect area{s.px(22), s.py(22), s.px(z * w + 22), s.py(bandMm + 22)};
+  const Rect area{s.px(kDeskMarginMm), s.py(kDeskMarginMm), s.px(z * w + kDeskMarginMm), s.py(bandMm + kDeskMarginMm)};
   pen.fill(area, kArea);
 
   if (canvas.gridShown()) {

@@ -3,14 +3,14 @@
 // rectangles every element has (displayed at the current zoom, reference at zoom 2).
 #include <cstdint>
 
+#include "model/CMarquillDoc.h"  // the label area: kDeskMarginMm, kBandMmPerHead
 #include "platform/Raster.h"
 #include "render/Resolution.h"  // kResolutions: the ones the canvas offers
 
 namespace mq {
 
 inline constexpr int32_t kReferenceZoom = 2;
-inline constexpr double kHeadBandMm = 17.7;  // one head's band on screen at zoom 1
-inline constexpr int32_t kDeskMarginMm = 22;
+inline constexpr double kHeadBandMm = kBandMmPerHead / kReferenceZoom;  // one head's band on screen at zoom 1
 
 // The screen's logical resolution as the canvas uses it: kx, ky pixels per millimetre.
 struct CanvasScale {

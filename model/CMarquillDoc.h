@@ -17,6 +17,10 @@ namespace mq {
 
 // A station drives one to eight heads, each on a machine of its own.
 inline constexpr int32_t kMaxHeads = 8;
+// Where a label lies on the canvas: kDeskMarginMm right of and below its origin, and
+// kBandMmPerHead high per head (each head's 128 dots) at the reference zoom.
+inline constexpr int32_t kDeskMarginMm = 22;
+inline constexpr double kBandMmPerHead = 35.4;
 
 struct PrintOptions {
   int32_t accelPercent = 0;

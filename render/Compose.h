@@ -20,13 +20,13 @@ struct LabelGeometry {
 
   double pxPerMmX() const { return dpiX / 25.4; }
   double pxPerMmY() const { return dpiY / 25.4; }
-  // Where the label area starts: 22 mm right of and below the canvas origin.
-  int32_t marginX() const { return static_cast<int32_t>(22 * pxPerMmX()); }
-  int32_t marginY() const { return static_cast<int32_t>(22 * pxPerMmY()); }
+  // Where the label area starts: kDeskMarginMm right of and below the canvas origin.
+  int32_t marginX() const { return static_cast<int32_t>(kDeskMarginMm * pxPerMmX()); }
+  int32_t marginY() const { return static_cast<int32_t>(kDeskMarginMm * pxPerMmY()); }
   // The label's width: 2 x editWidthMm millimetres at the reference zoom.
   int32_t labelPx(int32_t editWidthMm) const { return saturate(2.0 * editWidthMm * pxPerMmX()); }
-  // The label's height: 35.4 mm per head.
-  int32_t bandPx(int32_t headCount) const { return saturate(headCount * pxPerMmY() * 35.4); }
+  // The label's height: kBandMmPerHead per head.
+  int32_t bandPx(int32_t headCount) const { return saturate(headCount * pxPerMmY() * kBandMmPerHead); }
 
   // trunc(v), held to the int32 range: options read from a file may be anything.
   static int32_t saturate(double v) {
