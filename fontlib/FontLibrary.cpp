@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -117,7 +118,7 @@ std::string hzkBytes(const FontLibraries& libs, CharType type) {
   return out;
 }
 
-std::string hzkFileFilter() { return gbk("文件类型(*.hzk)|*.hzk||"); }
+std::string hzkFileFilter() { return uiGbk("FontLibrary", "文件类型(*.hzk)|*.hzk||"); }
 
 bool SaveFontLibrary(const FontLibraries& libs, CharType type, const std::string& path, Ui& ui,
                      FontTaskObserver* observer, std::string* error) {

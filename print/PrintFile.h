@@ -8,6 +8,7 @@
 
 #include "model/CMarquillDoc.h"
 #include "print/PrintData.h"
+#include "platform/UiText.h"
 
 namespace mq {
 
@@ -15,7 +16,7 @@ class PrintJob;
 class Ui;
 
 // The filter of the save box.
-inline constexpr const char* kPrintFileFilter = "文件类型(*.hdx)|*.hdx||";
+inline constexpr const char* kPrintFileFilter = uiNoop("PrintFile", "文件类型(*.hdx)|*.hdx||");  // uiText("PrintFile", ...)
 
 // The file's bytes for a print the dot buffer holds: 16 x columns x heads bytes, head 1's band
 // packed with head 1's flags (the head order of the machines plays no part), then zeros.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Gbk.h"
+#include "platform/UiText.h"
 
 namespace mq {
 namespace {
@@ -51,22 +52,24 @@ std::vector<RunPanel::Head> RunPanel::heads() const {
 
 std::string RunPanel::stateText(HeadState s) {
   switch (s) {
-    case HeadState::Idle: return gbk("空闲");
-    case HeadState::Connecting: return gbk("连接中");
-    case HeadState::Params: return gbk("下发参数");
-    case HeadState::Printing: return gbk("喷印中");
-    case HeadState::Stopping: return gbk("停止中");
-    case HeadState::Lost: return gbk("断开连接");
-    case HeadState::Silent: return gbk("没有应答");
+    case HeadState::Idle: return uiGbk("RunPanel", "空闲");
+    case HeadState::Connecting: return uiGbk("RunPanel", "连接中");
+    case HeadState::Params: return uiGbk("RunPanel", "下发参数");
+    case HeadState::Printing: return uiGbk("RunPanel", "喷印中");
+    case HeadState::Stopping: return uiGbk("RunPanel", "停止中");
+    case HeadState::Lost: return uiGbk("RunPanel", "断开连接");
+    case HeadState::Silent: return uiGbk("RunPanel", "没有应答");
   }
   return {};
 }
 
 std::string RunPanel::headName(int machine, int32_t port) {
-  return gbk("第") + std::to_string(machine + 1) + gbk("台机器（串口") + std::to_string(port) + gbk("）");
+  return withArgs(uiGbk("RunPanel", "第%1台机器（串口%2）"), {std::to_string(machine + 1), std::to_string(port)});
 }
 
-std::string RunPanel::headText(const Head& h) { return headName(h.machine, h.port) + gbk("：") + stateText(h.state); }
+std::string RunPanel::headText(const Head& h) {
+  return withArgs(uiGbk("RunPanel", "%1：%2"), {headName(h.machine, h.port), stateText(h.state)});
+}
 
 void RunPanel::setBanner(std::string text, bool alarm, int head) {
   banner_ = std::move(text);
@@ -98,7 +101,7 @@ void RunPanel::portStateChanged(int machine, bool open) {
     // Closed while the machine prints and the run goes on: the line went away (unplugged, the
     // machine hung up). The ports a run's end closes, or one that would not open, are no loss.
     lost_[i] = true;
-    setBanner(headName(machine, portOf(machine)) + gbk("断开连接"), true, machine);
+    setBanner(withArgs(uiGbk("RunPanel", "%1断开连接"), {headName(machine, portOf(machine))}), true, machine);
     return;
   }
   changed();
@@ -118,22 +121,22 @@ void RunPanel::jobEnding(JobEnd how) {
   for (int k = 0; k < job_.machinesInJob(); ++k) {
     const MachineState s = job_.machineState(k);
     if (s == MachineState::Hello || s == MachineState::Params) {
-      setBanner(headName(k, portOf(k)) + gbk("没有应答，通讯中断，请检查机器"), true, k);
+      setBanner(withArgs(uiGbk("RunPanel", "%1没有应答，通讯中断，请检查机器"), {headName(k, portOf(k))}), true, k);
       return;
     }
   }
-  setBanner(gbk("通讯中断，请检查机器"), true);
+  setBanner(uiGbk("RunPanel", "通讯中断，请检查机器"), true);
 }
 
 void RunPanel::jobEnded(JobEnd how) {
   if (alarm_ && !banner_.empty()) return changed();
   switch (how) {
     case JobEnd::Completed:
-      setBanner(gbk("已喷印") + std::to_string(confirmed()) + gbk("个，喷印结束"), false);
+      setBanner(withArgs(uiGbk("RunPanel", "已喷印%1个，喷印结束"), {std::to_string(confirmed())}), false);
       break;
-    case JobEnd::Finished: setBanner(gbk("喷印完毕"), false); break;
+    case JobEnd::Finished: setBanner(uiGbk("RunPanel", "喷印完毕"), false); break;
     case JobEnd::PoolExhausted: setBanner(job_.statusLine(), true); break;  // "代码池 NAME 已用完"
-    case JobEnd::Stopped: setBanner(gbk("喷印停止"), false); break;
+    case JobEnd::Stopped: setBanner(uiGbk("RunPanel", "喷印停止"), false); break;
     default: changed(); break;
   }
 }

@@ -780,6 +780,13 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
     </message>
 </context>
 <context>
+    <name>FontLibrary</name>
+    <message>
+        <source>文件类型(*.hzk)|*.hzk||</source>
+        <translation>Font libraries (*.hzk)|*.hzk||</translation>
+    </message>
+</context>
+<context>
     <name>FontLibraryWindows</name>
     <message>
         <source>字库正在输出，请等它完成或先取消！</source>
@@ -1226,6 +1233,13 @@ Continue from the position the job store recorded?</translation>
     </message>
 </context>
 <context>
+    <name>PrintFile</name>
+    <message>
+        <source>文件类型(*.hdx)|*.hdx||</source>
+        <translation>Print files (*.hdx)|*.hdx||</translation>
+    </message>
+</context>
+<context>
     <name>PrintJobWindow</name>
     <message>
         <source>喷印头%1</source>
@@ -1582,6 +1596,100 @@ Continue from the position the job store recorded?</translation>
     <message>
         <source>毫米/秒</source>
         <translation>mm/s</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyWords</name>
+    <message>
+        <source>握手</source>
+        <translation>handshake</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>parameters</translation>
+    </message>
+    <message>
+        <source>请求数据</source>
+        <translation>data request</translation>
+    </message>
+    <message>
+        <source>打印完成</source>
+        <translation>printed</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>重发</source>
+        <translation>resend</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>RunPanel</name>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>下发参数</source>
+        <translation>Sending parameters</translation>
+    </message>
+    <message>
+        <source>喷印中</source>
+        <translation>Printing</translation>
+    </message>
+    <message>
+        <source>停止中</source>
+        <translation>Stopping</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>没有应答</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>第%1台机器（串口%2）</source>
+        <translation>Machine %1 (serial port %2)</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1断开连接</source>
+        <translation>%1 disconnected</translation>
+    </message>
+    <message>
+        <source>%1没有应答，通讯中断，请检查机器</source>
+        <translation>%1 did not answer: communication lost, check the machine</translation>
+    </message>
+    <message>
+        <source>通讯中断，请检查机器</source>
+        <translation>Communication lost, check the machines</translation>
+    </message>
+    <message>
+        <source>已喷印%1个，喷印结束</source>
+        <translation>%1 printed, printing finished</translation>
+    </message>
+    <message>
+        <source>喷印完毕</source>
+        <translation>Printing complete</translation>
+    </message>
+    <message>
+        <source>喷印停止</source>
+        <translation>Printing stopped</translation>
     </message>
 </context>
 <context>

@@ -278,7 +278,7 @@ void PrintCommands::printToFile() {
   if (ctx_.doc.options.editWidthMm != width && hooks_.widthLimited) hooks_.widthLimited(ctx_.doc.options.editWidthMm);
   if (!go) return;
   fileBoxUp_ = true;
-  saveBox_->ask(hooks_.frame, QCoreApplication::translate("PrintCommands", "打印到文件"), kPrintFileFilter, QStringLiteral("hdx"),
+  saveBox_->ask(hooks_.frame, QCoreApplication::translate("PrintCommands", "打印到文件"), uiText("PrintFile", kPrintFileFilter), QStringLiteral("hdx"),
                 life_.guard([this](std::optional<std::string> path) {
                   fileBoxUp_ = false;
                   // A job may have started while the box was up: its copies are not this file's.
