@@ -432,7 +432,7 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
     if (d->hitTest(x, y) != -1) under.push_back(d.get());
   }
   for (CText* e : under) edit(e);
-  if (cellsShown_) refreshCellViews();
+  refreshCellViews();
   checkpoint(uiGbk("Canvas", "编辑"));
   notifyState();
 }
@@ -440,7 +440,7 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
 void Canvas::editSelected() {
   if (CText* e = const_cast<CText*>(selectedElement())) {
     edit(e);
-    if (cellsShown_) refreshCellViews();
+    refreshCellViews();
     checkpoint(uiGbk("Canvas", "编辑"));
     notifyState();
   }
@@ -483,6 +483,8 @@ void Canvas::removeAt(std::size_t i) {
   if (selected_ == static_cast<int32_t>(i)) selected_ = -1;
   else if (selected_ > static_cast<int32_t>(i)) --selected_;
   if (i < cellViews_.size()) cellViews_.erase(cellViews_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i < startOf_.size()) startOf_.erase(startOf_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i < first_.size()) first_.erase(first_.begin() + static_cast<std::ptrdiff_t>(i));
   std::erase(extra_, static_cast<int32_t>(i));
   for (int32_t& e : extra_)
     if (e > static_cast<int32_t>(i)) --e;
@@ -676,6 +678,8 @@ bool Canvas::renewDates() {
     live.push_back(&r);
   }
   undo_.absorb(live);
+  // A caption the record goes on from shows its parts of the new minute too.
+  if (!cellViews_.empty()) refreshCellViews();
   notifyState();
   return true;
 }

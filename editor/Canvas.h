@@ -16,6 +16,7 @@
 #include "editor/QuickPanel.h"
 #include "editor/UndoStack.h"
 #include "model/CMarquillDoc.h"
+#include "print/PreparePrint.h"
 #include "platform/EventLoop.h"
 #include "render/LabelBounds.h"
 
@@ -174,8 +175,26 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   // when the list changes and after an edit.
   void showCellValues(bool on);
   bool cellValuesShown() const { return cellsShown_; }
-  // What the canvas draws for element i in place of its own raster (its cell), if anything.
+  // What the canvas draws for element i in place of its own raster, if anything: the value the
+  // next start sends where it differs from the document's (a counter or caption the record goes
+  // on from, their barcode), and an external-data element's cell or pool code when shown.
   const CText* cellView(std::size_t i) const;
+
+  // --- the next start ---
+  // Where the canvas learns what the next start sends (the print windows: the record's
+  // continuation, the next row, the next pool code); null: the document's own values. The
+  // document is not changed by what it shows: a view, not an edit.
+  using NextStartSource = std::function<std::optional<NextStart>(const ElementList&)>;
+  void setNextStartSource(NextStartSource source);
+  // The source's answer may have changed (a run ended, the record was opened): ask again.
+  void nextStartChanged();
+  // Element i (display index) as its dialog opens it: with the values the next start prints first
+  // (a counter at the value it prints next, not yet shown); null: as it stands.
+  const CText* startOf(std::size_t i) const;
+  // The next start's first print (reference rectangles, in list order), for the dialogs that show
+  // what an element will hold (a caption's external-data part: the pool's next code, the next
+  // row's cell); null: only the document's values are known.
+  const ElementList* nextPrint() const;
   // The element under the client point, as a tooltip tells it: an external-data element's
   // workbook, sheet, column and next row, or its pool (GBK); "" for other elements.
   std::string tooltipAt(int32_t cx, int32_t cy) const;
@@ -361,6 +380,9 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   std::optional<GroupDrag> group_;
   bool cellsShown_ = false;
   std::vector<std::unique_ptr<CText>> cellViews_;  // by index; null where nothing is shown instead
+  NextStartSource nextSource_;
+  ElementList first_;    // the next start's first print, by index
+  ElementList startOf_;  // by index, the next start's values; empty when only the document's are known
   void refreshCellViews();
 };
 

@@ -1,5 +1,8 @@
-// The canvas's view of external-data elements: drawn with the cell their next print takes, and
-// described (workbook, sheet, column, next row) under the pointer; their stored texts stay.
+// The canvas's view of the next print: counters, captions and their barcodes drawn with the values
+// the next start sends (where the record goes on from), external-data elements with the cell or
+// code their next print takes, and described (workbook, sheet, column, next row) under the
+// pointer. The document's stored values stay.
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -18,10 +21,57 @@ void Canvas::showCellValues(bool on) {
   notifyState();
 }
 
+void Canvas::setNextStartSource(NextStartSource source) {
+  nextSource_ = std::move(source);
+  nextStartChanged();
+}
+
+void Canvas::nextStartChanged() {
+  refreshCellViews();
+  invalidateAll();
+}
+
+const ElementList* Canvas::nextPrint() const {
+  return first_.size() == doc_.displayList.size() && !first_.empty() ? &first_ : nullptr;
+}
+
+const CText* Canvas::startOf(std::size_t i) const {
+  if (startOf_.size() != doc_.displayList.size() || i >= startOf_.size()) return nullptr;
+  return startOf_[i].get();
+}
+
 void Canvas::refreshCellViews() {
   cellViews_.clear();
+  startOf_.clear();
+  first_.clear();
+  const std::size_t n = doc_.displayList.size();
+  // The one source for what the next start sends, as the print window's preview shows it.
+  if (nextSource_ && doc_.printList.size() == n) {
+    if (auto next = nextSource_(doc_.printList); next && next->first.size() == n && next->start.size() == n) {
+      cellViews_.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const CText& e = *doc_.printList[i];
+        const CText& f = *next->first[i];
+        if (f.kind != e.kind) continue;
+        const bool advances = e.is(ElementKind::Counter) || e.is(ElementKind::Caption) || e.is(ElementKind::Barcode);
+        if ((advances && f.text.str() != e.text.str()) || (cellsShown_ && e.is(ElementKind::External)))
+          cellViews_[i] = std::make_unique<CText>(f);
+      }
+      // A dialog opens on the values the next start prints first, as a counter not yet shown: a
+      // counter confirmed as it opened prints that value next, neither again nor skipped.
+      startOf_.reserve(n);
+      for (const auto& f : next->first) {
+        auto s = std::make_unique<CText>(*f);
+        s->counterRepeatCount = std::max(0, s->counterRepeatCount - 1);
+        for (int32_t& c : s->partRepeatCount) c = std::max(0, c - 1);
+        startOf_.push_back(std::move(s));
+      }
+      first_ = std::move(next->first);
+      return;
+    }
+  }
   if (!cellsShown_) return;
-  cellViews_.resize(doc_.displayList.size());
+  cellViews_.resize(n);
   // Each workbook's sheet is read once, up to the row the next print takes.
   std::map<std::tuple<std::string, std::string, int32_t>, std::optional<std::vector<std::string>>> rows;
   for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
@@ -53,7 +103,7 @@ void Canvas::refreshCellViews() {
 }
 
 const CText* Canvas::cellView(std::size_t i) const {
-  if (!cellsShown_ || cellViews_.size() != doc_.displayList.size() || i >= cellViews_.size()) return nullptr;
+  if (cellViews_.size() != doc_.displayList.size() || i >= cellViews_.size()) return nullptr;
   return cellViews_[i].get();
 }
 

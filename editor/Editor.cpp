@@ -13,6 +13,17 @@ Editor::Editor(Canvas::Services s, CanvasScale scale)
     : doc_(s.doc), ui_(s.ui), undo_(s.doc), canvas_(s, undo_, scale) {}
 
 // What the output pane showed belonged to the document before.
+void Editor::setPrintWindows(PrintEntryPoints* p) {
+  // The windows given before may be gone already: only the new ones are told.
+  print_ = p ? p : &none_;
+  if (!p) {
+    canvas_.setNextStartSource(nullptr);
+    return;
+  }
+  canvas_.setNextStartSource([p](const ElementList& elements) { return p->nextStart(elements); });
+  p->onNextStartChanged([this] { canvas_.nextStartChanged(); });
+}
+
 void Editor::clearStatus() {
   doc_.statusLines.clear();
   doc_.statusText.clear();

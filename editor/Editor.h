@@ -23,7 +23,8 @@ class Editor {
   Ui& ui() { return ui_; }
 
   // The print windows behind the printing commands (NoPrintWindows until they are set).
-  void setPrintWindows(PrintEntryPoints* p) { print_ = p ? p : &none_; }
+  // The print windows; the canvas and its dialogs show the next start they know of.
+  void setPrintWindows(PrintEntryPoints* p);
   PrintEntryPoints& printWindows() { return *print_; }
 
   // --- files (the frame asks to save a changed document first) ---

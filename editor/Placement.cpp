@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "print/PrintJob.h"
 #include "render/Counter.h"
 #include "render/Date.h"
 #include "render/Parts.h"
@@ -383,6 +384,12 @@ void Canvas::edit(CText* target) {
   // The dialog works on copies: a cancelled dialog, or a barcode left without data, changes nothing.
   CText work(d);
   CText captionWork = hasCaption ? CText(*doc_.displayList[i - 1]) : CText();
+  // The dialog opens on what the next start sends (where the record goes on from), not on the
+  // values the document last took: a counter confirmed as shown does not go back.
+  if (const CText* s = startOf(i)) carryElementState(*s, work);
+  if (hasCaption)
+    if (const CText* s = startOf(i - 1)) carryElementState(*s, captionWork);
+  const CText opened(work), openedCaption(captionWork);
   bool ok = false;
   switch (kind) {
     case ElementKind::External: editExternal(i); return;
@@ -433,9 +440,9 @@ void Canvas::edit(CText* target) {
   // barcode whose own copy of the parts stayed where it was made while runs advanced its
   // caption's is unchanged when it only takes the caption's.
   {
-    CText before(d);
-    if (kind == ElementKind::Barcode && hasCaption) copySegments(*doc_.displayList[i - 1], before);
-    if (work.sameRecord(before) && (!hasCaption || captionWork.sameRecord(*doc_.displayList[i - 1]))) return;
+    CText before(opened);
+    if (kind == ElementKind::Barcode && hasCaption) copySegments(openedCaption, before);
+    if (work.sameRecord(before) && (!hasCaption || captionWork.sameRecord(openedCaption))) return;
   }
   doc_.changed = 1;
 

@@ -4,7 +4,11 @@
 // edit width before a print, telling the canvas a new width) and hands over here; the windows
 // behind these calls live with the print engine.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "print/PreparePrint.h"
 
 namespace mq {
 
@@ -57,6 +61,13 @@ class PrintEntryPoints {
   // The frame is closing: the print-job window goes first. False keeps the frame open (a job
   // that must not be left running).
   virtual bool frameClosing() { return true; }
+  // What the next start would send for `elements` (the document's print list), from the source the
+  // print window's preview uses: the record's continuation, the next row, the next pool codes.
+  // nullopt while a job runs or when nothing can be prepared.
+  virtual std::optional<NextStart> nextStart(const ElementList& elements) { return std::nullopt; }
+  // `changed` runs whenever that answer may have changed without the document changing: a run
+  // ended, the record was opened.
+  virtual void onNextStartChanged(std::function<void()> changed) {}
 };
 
 // Until the print windows are in place: every command is unavailable.

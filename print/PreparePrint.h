@@ -32,6 +32,14 @@ enum class PrintEnd {
   CodeDoesNotFit,      // a pool's code reaches past the label's edge (the user was told which): no print, the job ends
 };
 
+// What the next start sends, on throwaway copies of a list of elements: `start` where it begins
+// them (the record's continuation, else the list's own values), `first` its first print as it is
+// prepared (dates from the clock, the next row, the next pool codes, none of them taken).
+struct NextStart {
+  ElementList start;
+  ElementList first;
+};
+
 struct PrepareResult {
   PrintEnd end = PrintEnd::None;
   int32_t element = -1;  // the element that ended it (index into the list), -1 for none

@@ -61,30 +61,29 @@ const char* jobEndName(JobEnd end) {
   return "";
 }
 
-void carryJobState(const ElementList& copies, CMarquillDoc& doc) {
-  for (ElementList* list : {&doc.printList, &doc.displayList}) {
-    for (std::size_t i = 0; i < copies.size() && i < list->size(); ++i) {
-      const CText& from = *copies[i];
-      CText& to = *(*list)[i];
-      if (from.kind != to.kind) continue;
-      switch (from.elementKind()) {
-        case ElementKind::Counter:
-          to.counterValue = from.counterValue;
-          to.counterRepeatCount = from.counterRepeatCount;
-          to.text = from.text;
-          break;
-        case ElementKind::Caption:
-          to.partValue = from.partValue;
-          to.partRepeatCount = from.partRepeatCount;
-          to.partText = from.partText;
-          to.text = from.text;
-          break;
-        case ElementKind::Barcode: to.text = from.text; break;
-        case ElementKind::External: to.nextRow() = from.nextRow(); break;
-        default: break;
-      }
-    }
+void carryElementState(const CText& from, CText& to) {
+  if (from.kind != to.kind) return;
+  switch (from.elementKind()) {
+    case ElementKind::Counter:
+      to.counterValue = from.counterValue;
+      to.counterRepeatCount = from.counterRepeatCount;
+      to.text = from.text;
+      break;
+    case ElementKind::Caption:
+      to.partValue = from.partValue;
+      to.partRepeatCount = from.partRepeatCount;
+      to.partText = from.partText;
+      to.text = from.text;
+      break;
+    case ElementKind::Barcode: to.text = from.text; break;
+    case ElementKind::External: to.nextRow() = from.nextRow(); break;
+    default: break;
   }
+}
+
+void carryJobState(const ElementList& copies, CMarquillDoc& doc) {
+  for (ElementList* list : {&doc.printList, &doc.displayList})
+    for (std::size_t i = 0; i < copies.size() && i < list->size(); ++i) carryElementState(*copies[i], *(*list)[i]);
   doc.changed = 1;
 }
 
@@ -354,23 +353,32 @@ bool PrintJob::openInstruments() {
 
 ColorBitmap PrintJob::previewImage() const {
   if (!idle_) return mq::previewImage(elements_, doc_.options, geometry_);
-  // No job runs: the print the next start makes first, prepared on copies of the copies, so that
-  // nothing the job counts on moves (dates from the clock, counters as that print takes them, its
-  // row). Its messages wait for the print itself.
-  ElementList next;
-  next.reserve(elements_.size());
-  for (const auto& e : elements_) next.push_back(CText::clone(*e, renderer_));
+  // No job runs: the print the next start makes first. A next print that cannot be made shows the
+  // copies as they stand.
+  auto next = nextStartOf(elements_);
+  return mq::previewImage(next ? next->first : elements_, doc_.options, geometry_);
+}
+
+std::optional<NextStart> PrintJob::nextStartOf(const ElementList& elements) const {
+  if (!idle_) return std::nullopt;
+  // Prepared on copies, so that nothing the job or the document counts on moves (dates from the
+  // clock, counters as that print takes them, its row). Its messages wait for the print itself.
+  NextStart next;
+  next.start.reserve(elements.size());
+  for (const auto& e : elements) next.start.push_back(CText::clone(*e, renderer_));
   SilentUi quiet;
   PrintPreparer preparer(renderer_, clock_, quiet);
   preparer.setWorkbooksAllowed(preparer_.workbooksAllowed());
   // Where the record goes on from (the store's values after the last print sent) and the codes
   // the pools would hand out next: what the next start sends, not what the document says.
   if (record_) {
-    record_->previewStart(next);
+    record_->previewStart(next.start);
     preparer.setCodeSource(record_->previewCodes());
   }
-  if (!preparer.prepare(next).made()) return mq::previewImage(elements_, doc_.options, geometry_);
-  return mq::previewImage(next, doc_.options, geometry_);
+  next.first.reserve(next.start.size());
+  for (const auto& e : next.start) next.first.push_back(CText::clone(*e, renderer_));
+  if (!preparer.prepare(next.first).made()) return std::nullopt;
+  return next;
 }
 
 // --- Start, Stop, ending ---

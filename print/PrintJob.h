@@ -184,6 +184,10 @@ class PrintRecord {
 // text), every caption's counter parts (and the barcode's data), every external-data element's
 // next row. Elements whose kinds do not match the copies are left alone.
 void carryJobState(const ElementList& copies, CMarquillDoc& doc);
+// The same for one element: what advances from print to print (counter values and repeats,
+// caption parts, a barcode's data, the next row), when the kinds match.
+void carryElementState(const CText& from, CText& to);
+
 
 class PrintJob {
  public:
@@ -298,6 +302,9 @@ class PrintJob {
   // the clock, counters and rows as that print takes them), prepared on throwaway copies so that
   // nothing advances. A next print that cannot be made shows the copies as they stand.
   ColorBitmap previewImage() const;
+  // The next start of `elements` (the document's print list, or the job's copies), from the same
+  // source as the preview; nullopt while a job runs or when that print could not be made.
+  std::optional<NextStart> nextStartOf(const ElementList& elements) const;
 
  private:
   struct Wait {

@@ -121,7 +121,12 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
       for (int k = 0; k < doc.options.heads(); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
       return ports;
     });
-    own->setLabel([&app] { return &app.document().printList; });
+    // A caption's external-data part shows what the next print takes (the pool's next code where
+    // the record knows it), else what its element shows.
+    own->setLabel([&app, this] {
+      const ElementList* next = editor_ ? editor_->canvas().nextPrint() : nullptr;
+      return next ? next : &app.document().printList;
+    });
     ownDialogs_ = std::move(own);
     dialogs = ownDialogs_.get();
   }

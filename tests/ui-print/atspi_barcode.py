@@ -1,6 +1,7 @@
 """The barcode dialog of a printed label, through the names assistive tools read: the GS1
-DataMatrix opened with 编辑元素, 数据格式 and its 确定, then 确定: the document stays clean, saved it
-keeps the caption's serial, and the next print reads that serial back from the machine."""
+DataMatrix opened with 编辑元素 shows the serial the next print sends; 数据格式 and its 确定, then 确定:
+the document stays clean, saved it keeps the caption's serial, and the next print reads the serial
+the dialog showed back from the machine."""
 import glob
 import json
 import os
@@ -81,9 +82,10 @@ if not description().startswith("条码，"):
 do(canvas, "编辑元素")
 dialog = wait_for("the dialog 条码属性编辑框", lambda: window(app, "条码属性编辑框"))
 data = wait_for("its data field", lambda: find(dialog, "条码数据", ("text",)))
-shown = "(21)%06d" % serial
+# The caption holds the serial printed last: the dialog shows the one the next print sends.
+shown = "(21)%06d" % (serial + 1)
 if shown not in data.queryText().getText(0, -1):
-    fail("the dialog shows %s, not the serial %s" % (data.queryText().getText(0, -1), shown))
+    fail("the dialog shows %s, not the next serial %s" % (data.queryText().getText(0, -1), shown))
 press(find(dialog, "数据格式", ("push button",)))
 rows = wait_for("the dialog 条码数据类型", lambda: window(app, "条码数据类型"))
 press(find(rows, "确定", ("push button",)))
@@ -114,8 +116,7 @@ time.sleep(0.3)
 read = subprocess.run([os.path.join(BIN, "read-code"), made[0]], capture_output=True, text=True)
 if read.returncode != 0:
     fail("no code read in %s" % made[0])
-# The caption holds the serial printed last: the next print takes the one after it.
-following = "(21)%06d" % (serial + 1)
-if following not in read.stdout:
-    fail("the first print after the dialog reads %s, not the serial %s" % (read.stdout.strip(), following))
-print("ok: the barcode dialog kept serial %06d and the next print read %s" % (serial, read.stdout.strip()))
+# The next print sends what the dialog showed.
+if shown not in read.stdout:
+    fail("the first print after the dialog reads %s, not the serial %s" % (read.stdout.strip(), shown))
+print("ok: the barcode dialog showed %s, kept serial %06d, and the next print read %s" % (shown, serial, read.stdout.strip()))

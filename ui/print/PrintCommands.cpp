@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 
 #include "Serial/PortMap.h"
 #include "editor/dialogs/PrintOptionsDialog.h"
@@ -63,6 +64,16 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
   Ui& ui_;
   RunPanel* panel_;
   std::function<void()> repeats_;
+};
+
+// A run that ends moves where the next one begins.
+class PrintCommands::ViewNotes final : public PrintJobObserver {
+ public:
+  explicit ViewNotes(PrintCommands& owner) : owner_(owner) {}
+  void jobEnded(JobEnd) override { owner_.tellNextStartChanged(); }
+
+ private:
+  PrintCommands& owner_;
 };
 
 // The job's messages: in the run panel's banner while it shows, rather than one box on another;
@@ -128,6 +139,9 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
     runWindow_->hide();
   }
 
+  viewNotes_ = std::make_unique<ViewNotes>(*this);
+  job_->addObserver(viewNotes_.get());
+
   FontLibraryHooks f;
   f.printJobIdle = [this] { return job_->idle(); };
   f.portMap = hooks_.portMap;
@@ -138,6 +152,7 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
 
 PrintCommands::~PrintCommands() {
   life_.end();
+  if (viewNotes_) job_->removeObserver(viewNotes_.get());
   if (notes_) job_->removeObserver(notes_.get());
   notes_.reset();
   recorder_.reset();
@@ -217,10 +232,15 @@ void PrintCommands::print() {
   }
 }
 
-bool PrintCommands::openStore() {
+bool PrintCommands::openStore(bool quiet) {
   if (!hooks_.storeUrl) return true;
   const std::string url = hooks_.storeUrl();
   if (recorder_ && url == storeUrl_) return true;
+  if (quiet) {
+    const auto where = StoreUrl::parse(url, nullptr);
+    std::error_code ec;
+    if (!where || where->kind != StoreUrl::Kind::Sqlite || !std::filesystem::is_regular_file(where->target, ec)) return false;
+  }
   if (notes_) job_->removeObserver(notes_.get());
   notes_.reset();
   recorder_.reset();
@@ -228,6 +248,7 @@ bool PrintCommands::openStore() {
   std::string error;
   store_ = JobStore::open(url, accessToRecord(url), &error);
   if (!store_) {
+    if (quiet) return false;
     messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储打不开，不能喷印：%1"), {error})), uiGbk("PrintCommands", "提醒"));
     return false;
   }
@@ -249,6 +270,7 @@ bool PrintCommands::openStore() {
   recorder_->attach(*job_);
   notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get(), [this] { askAboutRepeats(); });
   job_->addObserver(notes_.get());
+  tellNextStartChanged();
   return true;
 }
 
@@ -327,6 +349,25 @@ void PrintCommands::keepJobPosition() {
   if (hooks_.documentChanged) hooks_.documentChanged(uiGbk("PrintCommands", "保留喷印位置"));
   if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
     messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储没有记下保存的喷印位置：%1"), {recorder_->error()})), uiGbk("PrintCommands", "提醒"));
+  tellNextStartChanged();
+}
+
+// --- the next start, for the editor's views ---
+
+std::optional<NextStart> PrintCommands::nextStart(const ElementList& elements) {
+  if (!job_->idle()) return std::nullopt;
+  if (!recorder_) openStore(true);
+  if (recorder_) recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string(), ctx_.doc.labelId());
+  return job_->nextStartOf(elements);
+}
+
+void PrintCommands::tellNextStartChanged() {
+  if (!nextStartChanged_) return;
+  // After the turn that changed it: the job has gone idle, the windows have settled.
+  QTimer::singleShot(0, hooks_.frame ? static_cast<QObject*>(hooks_.frame) : QCoreApplication::instance(),
+                     life_.guard([this] {
+                       if (nextStartChanged_) nextStartChanged_();
+                     }));
 }
 
 // --- the frame closes ---

@@ -81,6 +81,8 @@ class PrintCommands final : public PrintEntryPoints {
   void fontLibrary() override;
   bool frameClosing() override;
   bool resolutionChanged(int32_t ppi) override;
+  std::optional<NextStart> nextStart(const ElementList& elements) override;
+  void onNextStartChanged(std::function<void()> changed) override { nextStartChanged_ = std::move(changed); }
 
   // The parts, for tests and tools.
   PrintJob& job() { return *job_; }
@@ -117,7 +119,13 @@ class PrintCommands final : public PrintEntryPoints {
   std::unique_ptr<JobStore> store_;
   std::unique_ptr<JobRecorder> recorder_;
   std::unique_ptr<RecordNotes> notes_;
-  bool openStore();
+  // Opens the store the runs are recorded in, once. Quiet: for the editor's views only, and only
+  // a SQLite store that is there already (nothing is made, nothing is said, no network waited for).
+  bool openStore(bool quiet = false);
+  class ViewNotes;
+  std::unique_ptr<ViewNotes> viewNotes_;
+  std::function<void()> nextStartChanged_;
+  void tellNextStartChanged();
   // A start refused because it would print values the label printed: go on from the record?
   void askAboutRepeats();
   QPointer<QMessageBox> repeatsAsk_;
