@@ -26,6 +26,7 @@
 #include "store/JobState.h"
 #include "store/JobStatusFeed.h"
 #include "store/StationBeacon.h"
+#include "station/MqttPublisher.h"
 #include "tools/cli/Cli.h"
 #include "tools/cli/StoreOptions.h"
 
@@ -200,6 +201,10 @@ Registrar reg([](CLI::App& app) {
                   "how long a print may wait for its record in the job store before every machine is stopped; "
                   "shorter than the line's cycle (default: the \"Store\" setting \"DeadlineMs\", else 1000)")
       ->check(CLI::Range(1, 600000));
+  auto mqtt = std::make_shared<std::string>();
+  sub->add_option("--mqtt", *mqtt,
+                  "publish the run's state, each print made and each alarm to this MQTT broker: mqtt://HOST:PORT or "
+                  "mqtts://HOST:PORT (default: the \"Mqtt\" setting \"Broker\"; none); the run never waits for it");
   auto restart = std::make_shared<bool>(false);
   sub->add_flag("--restart-counters", *restart,
                 "start the counters and rows from the document's values even where the label printed them before "
@@ -268,6 +273,17 @@ Registrar reg([](CLI::App& app) {
     else beacon->onTrouble([](const std::string& why) {
       if (!why.empty()) std::fprintf(stderr, "marquill-cli: the station's row is not written: %s\n", why.c_str());
     });
+    station::MqttSettings broker = station::mqttSettingsFrom(ComConfig::standard().readPath());
+    if (!mqtt->empty()) broker.broker = *mqtt;
+    std::unique_ptr<station::MqttPublisher> publisher;
+    if (!broker.broker.empty()) {
+      std::string why;
+      publisher = station::MqttPublisher::start(broker, store->stationName(), [](int, const std::string& text) {
+        std::fprintf(stderr, "marquill-cli: %s\n", text.c_str());
+      }, &why);
+      if (!publisher) fail("the MQTT broker: " + why);
+      status.addListener(publisher.get());
+    }
     if (!job.printCommand()) fail("nothing printed");
     run.planned = printsPlanned(job.elements());
 
@@ -299,6 +315,15 @@ Registrar reg([](CLI::App& app) {
     if (!recorder.uncertain().empty())
       feed.uncertain(static_cast<int64_t>(recorder.uncertain().size()),
                      std::to_string(recorder.uncertain().size()) + " print(s) sent and never confirmed");
+    // The run is over: its row and the broker's retained state say so.
+    status.setState("off");
+    if (publisher) {
+      status.removeListener(publisher.get());
+      if (publisher->dropped() > 0)
+        std::fprintf(stderr, "marquill-cli: %lld message(s) for the MQTT broker were dropped while it was away\n",
+                     static_cast<long long>(publisher->dropped()));
+      publisher.reset();
+    }
     beacon.reset();
 
     std::string failure = recorder.failure();
