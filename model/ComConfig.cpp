@@ -164,6 +164,22 @@ bool ComConfig::save(const IniFile& f, const std::string& target, std::string* e
   return f.save(target, error);
 }
 
+ScannerSettings ComConfig::scanners(std::vector<std::string>* ignored) const {
+  return readScanners(IniFile::load(readPath()), ignored);
+}
+
+bool ComConfig::writeScanners(const ScannerSettings& s, std::string* error) const {
+  for (std::size_t h = 0; h < s.size(); ++h)
+    if (std::string p = scannerSettingProblem(s[h]); !p.empty()) {
+      if (error) *error = gbkToUtf8Lossy(gbk("第") + std::to_string(h + 1) + gbk("台扫描器：") + p);
+      return false;
+    }
+  const std::string target = writePath();
+  IniFile f = IniFile::load(readPath());
+  mq::writeScanners(f, s);
+  return save(f, target, error);
+}
+
 int32_t ComConfig::lineSpeed() const {
   int32_t v = readProfileInt(readPath(), "Zuduvi", "1", 0);
   return v == 0 ? 115200 : v;

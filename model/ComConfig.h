@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "model/ScannerSetting.h"
 
 namespace mq {
 
@@ -58,6 +59,13 @@ class ComConfig {
   // Writes the plant calendar's keys (all of them, shifts not in use removed), keeping the rest of
   // the file. False, writing nothing, when plantCalendarProblem finds a fault.
   bool writePlantCalendar(const PlantCalendar& c, std::string* error = nullptr) const;
+
+  // The scanners behind the heads (section "Verify", see model/ScannerSetting.h); keys that cannot
+  // be read are named in `ignored` as "key=value".
+  ScannerSettings scanners(std::vector<std::string>* ignored = nullptr) const;
+  // Writes all eight heads' scanner keys, keeping the rest of the file; false, writing nothing,
+  // when a setting has a fault (scannerSettingProblem).
+  bool writeScanners(const ScannerSettings& s, std::string* error = nullptr) const;
 
   // The file read now, and the file a write goes to.
   std::string readPath() const;

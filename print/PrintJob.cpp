@@ -12,6 +12,7 @@
 #include "print/PrintOptionRanges.h"
 #include "render/LabelBounds.h"
 #include "render/Renderer.h"
+#include "render/ZintSymbol.h"
 
 namespace mq {
 
@@ -53,6 +54,7 @@ const char* jobEndName(JobEnd end) {
     case JobEnd::CodeRefused: return "code refused";
     case JobEnd::RecordFailed: return "record failed";
     case JobEnd::LineTooFast: return "line faster than data";
+    case JobEnd::VerifyFailed: return "verification failed";
     case JobEnd::Finished: return "finished";
     case JobEnd::PoolExhausted: return "pool exhausted";
     case JobEnd::Stopped: return "stopped";
@@ -112,6 +114,7 @@ PrintJob::~PrintJob() {
   if (recordTimer_) loop_.killTimer(recordTimer_);
   owner_.reset();  // no notification reaches a job that is going
   for (auto& m : machines_) m.Close();
+  for (auto& sc : scanners_) sc.reset();
   instruments_.clear();
 }
 
@@ -151,13 +154,135 @@ void PrintJob::setIdle(bool idle) {
 // --- ports, timers, frames ---
 
 // Why a port cannot be set to the line speed, or "" when it was.
-std::string PrintJob::setLine(cnComm& c, int32_t port) const {
+std::string PrintJob::setLine(cnComm& c, int32_t port, int32_t speed) const {
+  if (speed <= 0) speed = baud_;
   c.SetupPort();
-  if (c.SetState(baud_, 8, NOPARITY, ONESTOPBIT)) return "";
-  const std::string speed = std::to_string(baud_);
+  if (c.SetState(speed, 8, NOPARITY, ONESTOPBIT)) return "";
   c.Close();
-  return gbk("串口") + std::to_string(port) + gbk("不能设为") + speed + gbk("波特：") +
-         gbk(cnComm::IsStandardSpeed(baud_) ? "这条线路不接受这个速度" : "串口没有这个速度");
+  return gbk("串口") + std::to_string(port) + gbk("不能设为") + std::to_string(speed) + gbk("波特：") +
+         gbk(cnComm::IsStandardSpeed(speed) ? "这条线路不接受这个速度" : "串口没有这个速度");
+}
+
+// --- scanners ---
+
+bool PrintJob::setUpScanners() {
+  closeScanners();
+  for (auto& sc : scanners_) sc.reset();
+  for (auto& why : scanFailures_) why.clear();
+  scanLog_.clear();
+  const ScannerSettings settings = scanOverride_ ? *scanOverride_ : doc_.config().scanners();
+  const DotRowGrid grid = dotRowGrid(doc_.options, geometry_);
+  const int heads = std::clamp(doc_.options.headCount, 1, kMachines);
+  for (int k = 0; k < heads; ++k) {
+    const ScannerSetting& set = settings[static_cast<std::size_t>(k)];
+    if (!set.enabled()) continue;
+    const int code = findScannedCode(elements_, grid, k, set.code);
+    if (code < 0) {
+      ui_.messageBox(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：第") + std::to_string(k + 1) +
+                         gbk("个喷头的喷印带里没有条码，扫描器无码可读"),
+                     reminder());
+      for (auto& sc : scanners_) sc.reset();
+      return false;
+    }
+    auto sc = std::make_unique<Scanner>();
+    sc->code = code;
+    sc->gs1 = isGs1Symbology(elements_[static_cast<std::size_t>(code)]->barcodeSymbology);
+    sc->lines = ScanLines(set.terminator);
+    sc->matcher = std::make_unique<ScanMatcher>(k, set);
+    sc->owner = std::make_unique<ComOwner>(loop_, [this, k](const ComMessage& m) { dispatch([&] { onScanner(k, m); }); });
+    scanners_[static_cast<std::size_t>(k)] = std::move(sc);
+  }
+  return true;
+}
+
+bool PrintJob::openScanner(int k, std::string& why) {
+  Scanner& sc = *scanners_[static_cast<std::size_t>(k)];
+  const ScannerSetting& set = sc.matcher->setting();
+  sc.line.Close();
+  int32_t n = 1;
+  const PortMap* map = &map_;
+  if (set.port.rfind("tcp:", 0) == 0) {
+    // The scanner's own server: a line of its own, outside the port map.
+    sc.map = PortMap();
+    sc.map.setPattern("");
+    sc.map.set(1, set.port);
+    map = &sc.map;
+  } else {
+    n = std::stoi(set.port);
+  }
+  std::string note;
+  if (openNumberedPort(sc.line, n, *map, why, note)) {
+    // A TCP line has no speed to set.
+    why = sc.line.IsTcpLine() ? std::string() : setLine(sc.line, n, set.speed);
+    if (why.empty() && !note.empty()) status(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：") + note);
+  }
+  sc.line.SetOwner(sc.owner.get());
+  each([&](auto& o) { o.scannerStateChanged(k, sc.line.IsOpen()); });
+  return sc.line.IsOpen();
+}
+
+void PrintJob::closeScanners() {
+  for (int k = 0; k < kMachines; ++k) {
+    auto& sc = scanners_[static_cast<std::size_t>(k)];
+    if (!sc || !sc->line.IsOpen()) continue;
+    sc->line.Close();
+    each([&](auto& o) { o.scannerStateChanged(k, false); });
+  }
+}
+
+void PrintJob::onScanner(int k, const ComMessage& m) {
+  auto& sc = scanners_[static_cast<std::size_t>(k)];
+  if (!sc || !sc->line.IsOpen()) return;
+  if (m.message == MSG_COM_RECEIVE) {
+    char buf[4096];
+    const uint32_t n = sc->line.Read(buf, sizeof buf, 20);
+    std::vector<ScanResult> results;
+    for (const std::string& line : sc->lines.append({buf, n})) sc->matcher->lineRead(line, results);
+    onScans(results);
+  } else if (m.message == MSG_COM_REMOVED) {
+    sc->line.Close();
+    each([&](auto& o) { o.scannerStateChanged(k, false); });
+    if (idle_) return;
+    const std::string who = gbk("第") + std::to_string(k + 1) + gbk("台扫描器：");
+    status(who + gbk("串口已经拔出，停止喷印"));
+    // Without its scanner the line would print codes nobody checks.
+    if (!ending_ || plannedEnding_) ui_.messageBox(gbk("扫描器断开连接，停止喷印"), reminder());
+    beginEnding(JobEnd::PortRemoved, false);
+  }
+}
+
+void PrintJob::onScans(std::vector<ScanResult>& results) {
+  for (const ScanResult& r : results) {
+    each([&](auto& o) { o.scanned(r); });
+    if (r.outcome != ScanOutcome::Verified) {
+      scanLog_.push_back(scanFailureText(r));
+      status(scanLog_.back());
+    }
+    // Failures of products printed before the stop change nothing more once the machines are stopped.
+    if (!r.stops || idle_ || (ending_ && !plannedEnding_)) continue;
+    const std::string text = scanStopText(r);
+    status(text);
+    ui_.messageBox(text, reminder());
+    beginEnding(JobEnd::VerifyFailed, false);
+  }
+}
+
+int32_t PrintJob::scansVerified() const {
+  int32_t n = 0;
+  for (const auto& sc : scanners_) n += sc ? sc->matcher->verified() : 0;
+  return n;
+}
+
+int32_t PrintJob::scansMismatched() const {
+  int32_t n = 0;
+  for (const auto& sc : scanners_) n += sc ? sc->matcher->mismatched() : 0;
+  return n;
+}
+
+int32_t PrintJob::scansNotRead() const {
+  int32_t n = 0;
+  for (const auto& sc : scanners_) n += sc ? sc->matcher->noReads() : 0;
+  return n;
 }
 
 bool PrintJob::openMachine(int k, std::string* why) {
@@ -419,6 +544,11 @@ void PrintJob::start() {
       return;
     }
   }
+  // A scanner on a head whose band holds no code could never verify anything.
+  if (!setUpScanners()) {
+    each([](auto& o) { o.jobEnded(JobEnd::Refused); });
+    return;
+  }
   // The record may take the copies on to where the document's last run left them.
   if (record_ && !record_->runStarting(elements_, why)) {
     // (A record that asks the operator itself gives no text.)
@@ -458,6 +588,8 @@ void PrintJob::start() {
   // so is every other one that cannot.
   bool allOpen = true;
   for (int k = 0; k < machinesInJob_; ++k) allOpen = openMachine(k, &openFailures_[static_cast<std::size_t>(k)]) && allOpen;
+  for (int k = 0; k < machinesInJob_; ++k)
+    if (scanners_[static_cast<std::size_t>(k)]) allOpen = openScanner(k, scanFailures_[static_cast<std::size_t>(k)]) && allOpen;
   if (!allOpen) {
     portsNotOpened();
     return;
@@ -479,6 +611,10 @@ void PrintJob::portsNotOpened() {
       denied = noPermissionMessage(machines_[i].LastOpenError());
     status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + openFailures_[i]);
   }
+  for (int k = 0; k < machinesInJob_; ++k)
+    if (!scanFailures_[static_cast<std::size_t>(k)].empty())
+      status(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：") + scanFailures_[static_cast<std::size_t>(k)]);
+  closeScanners();
   // A machine never greeted is not told to stop; those greeted before do not go on printing alone.
   for (int k = 0; k < kMachines; ++k)
     if (state_[static_cast<std::size_t>(k)] == MachineState::Idle) closeMachine(k);
@@ -524,6 +660,7 @@ void PrintJob::stop() {
     preparer_.closeSource();
     closeInstruments();
     closeAllMachines();
+    closeScanners();
   }
   each([](auto& o) { o.visibilityRequested(false); });
 }
@@ -597,6 +734,7 @@ void PrintJob::completeEnding() {
   preparer_.closeSource();
   closeInstruments();
   closeAllMachines();
+  closeScanners();
   setIdle(true);
   const JobEnd how = endingHow_;
   each([how](auto& o) { o.jobEnded(how); });
@@ -610,6 +748,7 @@ void PrintJob::shutdown(std::function<void()> done) {
       if (portOpen(k)) sendStop(k);
     closeAllMachines();
     closeInstruments();
+    closeScanners();
     abandon();
     if (done) done();
   };
@@ -913,6 +1052,12 @@ void PrintJob::composePrint(const PrintGeometry& geometry) {
   composer_.compose(elements_, doc_.options, geometry_, geometry, dots_, &preparer_.leftOut());
   printed_ = geometry;
   ++prepared_;
+  for (auto& sc : scanners_)
+    if (sc) {
+      std::string data = elements_[static_cast<std::size_t>(sc->code)]->text.str();
+      while (!data.empty() && isBlank(data.back())) data.pop_back();
+      sc->matcher->expect(prepared_, std::move(data), sc->gs1);
+    }
   each([&](auto& o) { o.printPrepared(prepared_, elements_); });
   each([](auto& o) { o.previewChanged(); });
 }
@@ -946,14 +1091,24 @@ void PrintJob::printMade(int k, uint64_t leftBefore) {
   // The machine prints the data it holds: the last band it was sent once that had left, the one
   // before while it had not.
   const int32_t held = leftBefore >= bandEnd_[i] ? sent_[i] : heldBefore_[i];
+  // The product goes on to the head's scanner, which checks it against the print it was meant to
+  // carry: a print it held again is old data where the next was due.
+  auto scanned = [&](int32_t meant) {
+    if (!scanners_[i]) return;
+    std::vector<ScanResult> results;
+    scanners_[i]->matcher->productMade(meant, results);
+    onScans(results);
+  };
   if (held > made_[i]) {
     made_[i] = held;
     repeatsInRow_[i] = 0;
+    scanned(held);
     return;
   }
   if (held <= 0) return;
   // It printed that data again: no new data since its last "X", or the new data came too late.
   const int32_t due = sent_[i] > held ? sent_[i] : held + 1;
+  scanned(due);
   ++repeatsInRow_[i];
   ++repeated_[i];
   each([&](auto& o) { o.printRepeated(k, held, due); });

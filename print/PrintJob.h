@@ -78,6 +78,7 @@
 #include "print/Frames.h"
 #include "print/PreparePrint.h"
 #include "print/PrintData.h"
+#include "print/ScanVerify.h"
 #include "render/Compose.h"
 
 namespace mq {
@@ -111,6 +112,7 @@ enum class JobEnd {
   CodeRefused,         // a pool's code for the next print does not fit the label: no print, "$S0!" to every machine
   RecordFailed,        // the print could not be recorded (journal, job store): not sent, "$S0!" to every machine
   LineTooFast,         // a machine printed its previous data twice in a row: the products come faster than the data
+  VerifyFailed,        // a scanner read failures in a row, or old data printed again: "$S0!" to every machine
   Finished,            // data exhausted or a counter at its limit ("喷印完毕"), "$S0!" to every machine
   PoolExhausted,       // a code pool ran dry ("代码池 NAME 已用完"): the prints promised are made, then "$S0!"
   Stopped,             // Stop ("喷印停止")
@@ -149,6 +151,10 @@ class PrintJobObserver {
   // Machine k printed print `repeated` again where print `due` (not yet in the machine, perhaps not
   // yet prepared) was meant to be: a product with the previous values.
   virtual void printRepeated(int machine, int32_t repeated, int32_t due) {}
+  // A scanner read a product's code (or failed to). Comes before the stop it may cause.
+  virtual void scanned(const ScanResult& result) {}
+  // Scanner k's line opened or closed.
+  virtual void scannerStateChanged(int machine, bool open) {}
 };
 
 // What a run's record asks of the job, on top of what it observes. Neither is asked outside a run
@@ -244,6 +250,21 @@ class PrintJob {
   // job suggests when the line runs faster than the data (the steady clock unless set).
   void setLineClock(const MonotonicClock& clock) { lineClock_ = &clock; }
 
+  // The scanners behind the heads for the next starts, in place of the configuration's section
+  // "Verify" (which every start reads otherwise).
+  void setScanners(const ScannerSettings& s) { scanOverride_ = s; }
+  // Head k's scanner in the running (or last) job, null when it has none.
+  const ScanMatcher* scanner(int machine) const { return scanners_[static_cast<std::size_t>(machine)] ? scanners_[static_cast<std::size_t>(machine)]->matcher.get() : nullptr; }
+  bool scannerOpen(int machine) const { return scanners_[static_cast<std::size_t>(machine)] && scanners_[static_cast<std::size_t>(machine)]->line.IsOpen(); }
+  // Why scanner k's line did not open at the last start (GBK), or "".
+  const std::string& scannerFailure(int machine) const { return scanFailures_[static_cast<std::size_t>(machine)]; }
+  // Every failure the scanners read in this job, as the output pane lists them (GBK).
+  const std::vector<std::string>& scanFailureLog() const { return scanLog_; }
+  // The products of this job the scanners verified, found wrong, could not read: all heads.
+  int32_t scansVerified() const;
+  int32_t scansMismatched() const;
+  int32_t scansNotRead() const;
+
   // Messages from the serial ports (the owner's handler feeds these in).
   void onComMessage(const ComMessage& m);
 
@@ -307,6 +328,17 @@ class PrintJob {
   std::optional<NextStart> nextStartOf(const ElementList& elements) const;
 
  private:
+  // A head's scanner: its line, its own receiver (a scanner's port number may be any machine's
+  // too), and the matcher.
+  struct Scanner {
+    cnComm line;
+    std::unique_ptr<ComOwner> owner;
+    PortMap map;  // for a scanner's own tcp:HOST:PORT
+    ScanLines lines;
+    std::unique_ptr<ScanMatcher> matcher;
+    int code = -1;  // the element it reads
+    bool gs1 = false;
+  };
   struct Wait {
     enum Kind { StartHello, Params } kind;
     int machine;
@@ -335,7 +367,14 @@ class PrintJob {
 
   // Opens machine k's port at the line speed; false with the reason in `why` otherwise.
   bool openMachine(int k, std::string* why = nullptr);
-  std::string setLine(cnComm& c, int32_t port) const;
+  std::string setLine(cnComm& c, int32_t port, int32_t speed = 0) const;
+  // The scanners of the settings for this start; false (after the message) when a head's band
+  // holds no code to read.
+  bool setUpScanners();
+  bool openScanner(int k, std::string& why);
+  void closeScanners();
+  void onScanner(int k, const ComMessage& m);
+  void onScans(std::vector<ScanResult>& results);
   void closeMachine(int k);
   void closeAllMachines();
   void closeInstruments();
@@ -452,6 +491,11 @@ class PrintJob {
   uint64_t recordTicket_ = 0;
   TimerId recordTimer_ = 0;
   std::vector<PrintJobObserver*> observers_;
+
+  std::optional<ScannerSettings> scanOverride_;
+  std::array<std::unique_ptr<Scanner>, kMachines> scanners_;
+  std::array<std::string, kMachines> scanFailures_;
+  std::vector<std::string> scanLog_;
 };
 
 }  // namespace mq

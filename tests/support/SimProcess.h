@@ -50,7 +50,7 @@ class TempDir {
 };
 
 struct SimDevice {
-  std::string kind;  // "machine" or "instrument"
+  std::string kind;  // "machine", "instrument" or "scanner" (numbered as the machine it stands behind)
   int number = 0;
   int port = 0;
   std::string pty;
@@ -111,6 +111,7 @@ class SimProcess {
   const std::vector<SimDevice>& devices() const { return devices_; }
   const SimDevice& machine(int number) const { return find("machine", number); }
   const SimDevice& instrument(int number) const { return find("instrument", number); }
+  const SimDevice& scanner(int number) const { return find("scanner", number); }
   const std::string& portsLine() const { return ports_; }        // the value of MARQUILL_PORTS=
   const std::string& tcpPortsLine() const { return tcpPorts_; }  // the value of MARQUILL_PORTS_TCP=
   const std::string& logPath() const { return logPath_; }
@@ -200,7 +201,7 @@ class SimProcess {
     while (std::getline(in, line)) {
       if (line.rfind("MARQUILL_PORTS=", 0) == 0) ports_ = line.substr(15);
       else if (line.rfind("MARQUILL_PORTS_TCP=", 0) == 0) tcpPorts_ = line.substr(19);
-      else if (line.rfind("machine ", 0) == 0 || line.rfind("instrument ", 0) == 0) {
+      else if (line.rfind("machine ", 0) == 0 || line.rfind("instrument ", 0) == 0 || line.rfind("scanner ", 0) == 0) {
         std::istringstream f(line);
         SimDevice d;
         std::string word;

@@ -123,6 +123,15 @@ class CliRun : public PrintJobObserver {
       std::fprintf(stderr, "prints made: %d of %lld\n", made, static_cast<long long>(of));
     }
   }
+  void scanned(const ScanResult& r) override {
+    if (!json_) return;
+    emit({{"event", "scan"},
+          {"machine", r.machine + 1},
+          {"print", r.print},
+          {"outcome", scanOutcomeName(r.outcome)},
+          {"expected", gbkToUtf8Lossy(r.expected)},
+          {"read", gbkToUtf8Lossy(r.read)}});
+  }
   void jobEnded(JobEnd end) override {
     if (json_) emit({{"event", "end"}, {"how", jobEndName(end)}});
     how = end;
@@ -163,6 +172,11 @@ std::string runFaults(const PrintJob& job, JobEnd how) {
         job.repeatedBy(k) ? ", " + std::to_string(job.repeatedBy(k)) + " of them old data again" : std::string();
     std::fprintf(stderr, "%s: sent %d, confirmed %d%s%s\n", m.c_str(), job.sentTo(k), job.countedBy(k), repeats.c_str(),
                  unanswered ? ", did not answer \"$S0!\"" : "");
+    if (const ScanMatcher* sc = job.scanner(k)) {
+      std::fprintf(stderr, "scanner %d: verified %d, mismatch %d, no read %d, not read %d\n", k + 1, sc->verified(),
+                   sc->mismatched(), sc->noReads(), sc->unread());
+      if (!job.scannerFailure(k).empty()) add("scanner " + std::to_string(k + 1) + ": " + gbkToUtf8Lossy(job.scannerFailure(k)));
+    }
     if (!job.openFailure(k).empty()) add(m + ": " + gbkToUtf8Lossy(job.openFailure(k)));
     else if (!job.stopSent(k) && how == JobEnd::PortNotOpened) continue;
     else if (unanswered) add(m + " did not answer \"$S0!\"");

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Png.h"
+#include "tools/sim/Reader.h"
 
 namespace mq::sim {
 namespace {
@@ -373,11 +374,21 @@ void Machine::print(Clock::time_point now) {
     fields["stale"] = true;
     text += " (WARNING: no new data since \"N\": the previous data printed again)";
   }
+  const bool smudged = setup_.faults.smudgeEvery > 0 && prints_ % setup_.faults.smudgeEvery == 0;
+  MonoBitmap image;
+  if (!setup_.saveDir.empty() || wiring_.printed || smudged)
+    image = unpackBand(band_, params_ ? params_->columns : 0, setup_.mirror, setup_.upsideDown);
+  if (smudged) {
+    const bool onCode = smudgePrint(image);
+    fields["smudged"] = true;
+    text += onCode ? " (fault smudge: a band of columns across its code blank)" : " (fault smudge: no code found, its middle blank)";
+  }
+  if (wiring_.printed) wiring_.printed(prints_, image);
   if (!setup_.saveDir.empty()) {
     const std::string path =
         setup_.saveDir + "/machine" + std::to_string(setup_.number) + "-print" + std::to_string(prints_) + ".png";
     std::string error;
-    if (writePng(path, unpackBand(band_, params_ ? params_->columns : 0, setup_.mirror, setup_.upsideDown), &error)) {
+    if (writePng(path, image, &error)) {
       fields["file"] = path;
       text += " -> " + path;
     } else {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Raster.h"
 #include "tools/sim/Frames.h"
 #include "tools/sim/Log.h"
 
@@ -21,6 +22,7 @@ struct Faults {
   int vanishAfter = -1;  // hangs up after K prints or acknowledged font records; -1 never
   int garbleEvery = 0;   // every K-th answer with noise around it; 0 never
   bool muteStop = false;  // stops on "$S0!" but its "S" never arrives (lost on the line)
+  int smudgeEvery = 0;    // every K-th print damaged: a band of columns across its code blank; 0 never
 };
 
 struct MachineSetup {
@@ -43,6 +45,8 @@ class Machine {
     std::function<void(int link, const std::string& bytes)> write;
     std::function<void()> hangUp;                 // the line goes away for good
     std::function<bool(int link)> peerPresent;  // somebody has the line open
+    // Every print made (its number and its dots as the label looks), for a scanner behind it.
+    std::function<void(int print, const MonoBitmap& image)> printed;
   };
 
   Machine(MachineSetup setup, Log& log, Wiring wiring);
@@ -56,6 +60,8 @@ class Machine {
   // At the simulator's end: saves a font library received in part, logs the totals.
   void finish();
 
+  // A scanner behind it from now on (see Wiring::printed).
+  void onPrinted(std::function<void(int print, const MonoBitmap& image)> f) { wiring_.printed = std::move(f); }
   bool vanished() const { return vanished_; }
   int prints() const { return prints_; }
 

@@ -16,6 +16,7 @@
 #include "tools/sim/Lines.h"
 #include "tools/sim/Log.h"
 #include "tools/sim/Machine.h"
+#include "tools/sim/Scanner.h"
 
 namespace mq::sim {
 namespace {
@@ -120,6 +121,18 @@ Faults (each takes K or K@MACHINES, e.g. --slow-ms 300@2; the flags take =MACHIN
   --vanish-after K    hangs up after K prints (or K acknowledged font records), as an unplugged
                       adapter: the pty disappears, a TCP connection drops, nothing listens
   --garble-every K    every K-th answer arrives with noise bytes around it
+  --smudge-every K    every K-th print is damaged: a band of columns across its code is blank
+
+Scanners (--scanner MACHINES): a scanner device behind each machine named, on a pseudo-terminal
+(and a TCP port with --tcp) of its own, listed after the instruments ("scanner 1 port 4
+/dev/pts/9"). Every product the machine prints reaches it --scanner-distance products later
+(the products between them when it starts are blank); it decodes the print with zxing-cpp and
+sends one line: the text read, or the no-read text. Its log has a "scan" line for each: the print
+it read, what the decoder found, what it sent. Faults (K or K@MACHINES):
+  --scanner-noread-every K   every K-th scan sends the no-read text although the code reads
+  --scanner-misread-every K  every K-th scan sends the read with its last character wrong
+  --scanner-vanish-after K   hangs up after K scans
+  --scanner-aim              symbology identifiers ("]C0", "]d2" ...) in front of the data
 A machine whose line is closed while it prints ends its run: the program closes a port only when
 its job is over, and prints made then would reach nobody.
 
@@ -130,6 +143,7 @@ struct Device {
   std::unique_ptr<Lines> lines;
   std::unique_ptr<Machine> machine;
   std::unique_ptr<Instrument> instrument;
+  std::unique_ptr<Scanner> scanner;
   int port = 0;
 };
 
@@ -140,6 +154,9 @@ int run(int argc, char** argv) {
   bool oneInstrument = false, json = false, waitForData = false;
   std::string portsText, saveDir, logPath, readingsText, tcpAddress = "127.0.0.1";
   std::vector<std::string> mirror, upsideDown, silent, muteStop, ignoreHello, resendEvery, slowMs, vanishAfter, garbleEvery;
+  std::vector<std::string> scannerOn, smudgeEvery, noReadEvery, misreadEvery, scanDistance, scanVanish;
+  bool scannerAim = false;
+  std::string noReadText = "NOREAD", terminatorName = "CRLF";
 
   app.add_option("--machines", machines, "number of machines, 1..8 (default 1)")->check(CLI::Range(1, 8));
   app.add_option("--heads", heads, "head count the data frames carry (default: the number of machines)")
@@ -165,6 +182,16 @@ int run(int argc, char** argv) {
   app.add_option("--slow-ms", slowMs, "fault: answer D ms late (D or D@MACHINES)")->type_name("D[@MACHINES]")->type_size(1)->expected(1, 1000);
   app.add_option("--vanish-after", vanishAfter, "fault: hang up after K prints or font records (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
   app.add_option("--garble-every", garbleEvery, "fault: noise around every K-th answer (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_option("--smudge-every", smudgeEvery, "fault: every K-th print with a band of columns across its code blank (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_option("--scanner", scannerOn, "a scanner behind these machines (=1,3; bare: all)")->type_size(0, 1)->expected(0, 1000)->option_text("[=MACHINES]");
+  app.add_option("--scanner-distance", scanDistance, "products between a machine and its scanner, 0..1000 (N or N@MACHINES; default 0)")->type_name("N[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_option("--scanner-noread-every", noReadEvery, "fault: every K-th scan sends the no-read text (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_option("--scanner-misread-every", misreadEvery, "fault: every K-th scan with one character wrong (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_option("--scanner-vanish-after", scanVanish, "fault: a scanner hangs up after K scans (K or K@MACHINES)")->type_name("K[@MACHINES]")->type_size(1)->expected(1, 1000);
+  app.add_flag("--scanner-aim", scannerAim, "scanners send the symbology identifier (\"]C0\", \"]d2\" ...) before the data");
+  app.add_option("--scanner-noread", noReadText, "the scanners' no-read text (default NOREAD)");
+  app.add_option("--scanner-terminator", terminatorName, "what ends a scanner's line: CR, LF or CRLF (default CRLF)")
+      ->check(CLI::IsMember({"CR", "LF", "CRLF"}));
   app.add_flag("--instrument", oneInstrument, "add one measuring instrument");
   app.add_option("--instruments", instruments, "add N measuring instruments, 0..15")
       ->check(CLI::Range(0, 15))
@@ -189,13 +216,39 @@ int run(int argc, char** argv) {
 
   if (oneInstrument) instruments = 1;
   if (heads == 0) heads = machines;
-  const int devices = machines + instruments;
+  std::vector<ScannerSetup> scanSetups;
+  {
+    std::vector<ScannerSetup> all(static_cast<std::size_t>(machines));
+    std::vector<bool> on(static_cast<std::size_t>(machines), false);
+    for (const auto& v : scannerOn) {
+      auto l = machineList(v, machines, "--scanner");
+      for (int k = 0; k < machines; ++k) on[static_cast<std::size_t>(k)] = on[static_cast<std::size_t>(k)] || l[static_cast<std::size_t>(k)];
+    }
+    auto& A = all;
+    perMachine(scanDistance, machines, "--scanner-distance", 0, 1000, [&](int k, int v) { A[k].distance = v; });
+    perMachine(noReadEvery, machines, "--scanner-noread-every", 1, 1000000, [&](int k, int v) { A[k].noReadEvery = v; });
+    perMachine(misreadEvery, machines, "--scanner-misread-every", 1, 1000000, [&](int k, int v) { A[k].misreadEvery = v; });
+    perMachine(scanVanish, machines, "--scanner-vanish-after", 0, 1000000, [&](int k, int v) { A[k].vanishAfter = v; });
+    if (noReadText.empty() || noReadText.find_first_of("\r\n") != std::string::npos) badOption("--scanner-noread: one line of text");
+    const std::string terminator = terminatorName == "CR" ? "\r" : terminatorName == "LF" ? "\n" : "\r\n";
+    for (int k = 0; k < machines; ++k) {
+      if (!on[static_cast<std::size_t>(k)]) continue;
+      ScannerSetup s = all[static_cast<std::size_t>(k)];
+      s.number = k + 1;
+      s.aim = scannerAim;
+      s.noRead = noReadText;
+      s.terminator = terminator;
+      scanSetups.push_back(s);
+    }
+  }
+  const int scanners = static_cast<int>(scanSetups.size());
+  const int devices = machines + instruments + scanners;
   std::vector<int> ports;
   if (!portsText.empty()) {
     for (const auto& p : split(portsText, ',')) ports.push_back(parseInt(p, "--ports", 1, 1024));
     if (static_cast<int>(ports.size()) != devices)
       badOption("--ports: " + std::to_string(ports.size()) + " port number(s) for " + std::to_string(machines) +
-                " machine(s) and " + std::to_string(instruments) + " instrument(s)");
+                " machine(s), " + std::to_string(instruments) + " instrument(s) and " + std::to_string(scanners) + " scanner(s)");
   } else {
     for (int i = 0; i < devices; ++i) ports.push_back(firstPort + i);
     if (ports.back() > 1024) badOption("--first-port: the last device would be on port " + std::to_string(ports.back()));
@@ -232,6 +285,7 @@ int run(int argc, char** argv) {
   perMachine(slowMs, machines, "--slow-ms", 0, 600000, [&](int k, int v) { S[k].faults.slowMs = v; });
   perMachine(vanishAfter, machines, "--vanish-after", 0, 1000000, [&](int k, int v) { S[k].faults.vanishAfter = v; });
   perMachine(garbleEvery, machines, "--garble-every", 1, 1000000, [&](int k, int v) { S[k].faults.garbleEvery = v; });
+  perMachine(smudgeEvery, machines, "--smudge-every", 1, 1000000, [&](int k, int v) { S[k].faults.smudgeEvery = v; });
   std::vector<std::string> readings;
   if (!readingsText.empty()) {
     readings = split(readingsText, ',');
@@ -286,6 +340,16 @@ int run(int argc, char** argv) {
                         [m](int link, const std::string& who) { m->lineOpened(link, who, Clock::now()); },
                         [m](int link) { m->lineClosed(link, Clock::now()); },
                         [&log, number](const std::string& text) { log.write("machine", number, "note", {}, text); }});
+    } else if (i >= machines + instruments) {
+      const ScannerSetup& setup = scanSetups[static_cast<std::size_t>(i - machines - instruments)];
+      d.scanner = std::make_unique<Scanner>(setup, log, *lines);
+      Scanner* sc = d.scanner.get();
+      const int number = setup.number;
+      all[static_cast<std::size_t>(number - 1)].machine->onPrinted([sc](int print, const MonoBitmap& image) { sc->printed(print, image); });
+      lines->setEvents({[sc](int link, std::string_view b) { sc->received(link, b); },
+                        [sc](int link, const std::string& who) { sc->lineOpened(link, who); },
+                        [sc](int link) { sc->lineClosed(link); },
+                        [&log, number](const std::string& text) { log.write("scanner", number, "note", {}, text); }});
     } else {
       const int number = i - machines + 1;
       InstrumentSetup setup{number, std::chrono::milliseconds(readingMs), readingDigits, readings};
@@ -302,7 +366,9 @@ int run(int argc, char** argv) {
   for (int i = 0; i < devices; ++i) {
     const Device& d = all[static_cast<std::size_t>(i)];
     const bool isMachine = i < machines;
-    std::printf("%s %d port %d %s%s%s\n", isMachine ? "machine" : "instrument", isMachine ? i + 1 : i - machines + 1,
+    const bool isScanner = i >= machines + instruments;
+    std::printf("%s %d port %d %s%s%s\n", isMachine ? "machine" : isScanner ? "scanner" : "instrument",
+                isMachine ? i + 1 : isScanner ? d.scanner ? scanSetups[static_cast<std::size_t>(i - machines - instruments)].number : 0 : i - machines + 1,
                 d.port, d.lines->ptyPath().c_str(), d.lines->hasTcp() ? " " : "",
                 d.lines->hasTcp() ? d.lines->tcpName().c_str() : "");
     map += (map.empty() ? "" : ",") + std::to_string(d.port) + "=" + d.lines->ptyPath();
@@ -327,7 +393,7 @@ int run(int argc, char** argv) {
     auto now = Clock::now();
     Clock::time_point wake = now + kLineCheck;
     for (const auto& d : all) {
-      auto t = d.machine ? d.machine->deadline() : d.instrument->deadline();
+      auto t = d.machine ? d.machine->deadline() : d.instrument ? d.instrument->deadline() : std::nullopt;
       if (t && *t < wake) wake = *t;
     }
     int timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
@@ -343,7 +409,7 @@ int run(int argc, char** argv) {
     now = Clock::now();
     for (auto& d : all) {
       if (d.machine) d.machine->run(now);
-      else d.instrument->run(now);
+      else if (d.instrument) d.instrument->run(now);
     }
   }
   for (auto& d : all)

@@ -1,0 +1,189 @@
+// marquill-cli print with scanners behind the heads, on marquill-sim's scanners that decode the
+// prints the simulated machines make: every product verified, each fault giving its outcome, and
+// the line stopped at the print that failed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/cli-print/CliFixture.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/SimProcess.h"
+
+namespace mq {
+namespace {
+
+using test::Json;
+using test::SimProcess;
+
+struct PrintRun {
+  int status = 0;
+  std::string err;              // what it said, UTF-8
+  std::vector<Json> scans;      // its "scan" events
+  std::string how;              // its "end" event
+  std::map<std::string, int> outcomes;
+};
+
+class ScanCli : public test::CliFixture {
+ protected:
+  std::string store() const { return "sqlite:" + p("store.db"); }
+  void SetUp() override {
+    CliFixture::SetUp();
+    ASSERT_EQ(test::cli("store init " + store()).status, 0);
+    ASSERT_EQ(test::cli("example " + p("demo.hd")).status, 0);
+    ASSERT_EQ(test::cli("example --gs1 " + p("gs1.hd")).status, 0);
+  }
+  // The example: machines on ports 1 and 3, its instrument on 2, the scanner behind the second
+  // machine (the head whose band holds the Code 128) on 4.
+  static std::vector<std::string> exampleLine(std::vector<std::string> more, const char* triggerMs = "60") {
+    std::vector<std::string> args{"--machines", "2", "--instrument", "--ports", "1,3,2,4", "--scanner=2",
+                                  "--trigger-ms", triggerMs, "--reading-ms", "50"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  static std::vector<std::string> gs1Line(std::vector<std::string> more) {
+    std::vector<std::string> args{"--ports", "1,2", "--scanner", "--trigger-ms", "60"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  void verifySection(const std::string& lines) {
+    std::ofstream(p("ComConfig.ini"), std::ios::binary) << "[Verify]\r\n" << lines;
+  }
+  PrintRun print(const SimProcess& sim, const std::string& hd, int prints, const std::string& more = "") {
+    const auto r = test::cli("print " + p(hd) + " --json --prints " + std::to_string(prints) + " --store " + store() + " " + more,
+                             "MARQUILL_PORTS=\"" + sim.portsLine() + "\"");
+    PrintRun run;
+    run.status = r.status;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] != '{') {
+        run.err += line + "\n";
+        continue;
+      }
+      const Json j = Json::parse(line);
+      if (j["event"] == "scan") {
+        run.scans.push_back(j);
+        ++run.outcomes[j["outcome"]];
+      } else if (j["event"] == "end") {
+        run.how = j["how"];
+      } else if (j["event"] == "status") {
+        run.err += j["text"].get<std::string>() + "\n";
+      }
+    }
+    return run;
+  }
+};
+
+TEST_F(ScanCli, TwoHundredPrintsOfBothExamplesAreAllVerified) {
+  struct Case {
+    const char* hd;
+    bool gs1;
+    const char* verify;
+    std::vector<std::string> sim;
+  } cases[] = {
+      {"demo.hd", false, "Port2=4\r\n", {}},
+      {"gs1.hd", true, "Port1=2\r\n", {"--scanner-aim"}},  // "]d2" and group separators
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hd);
+    SimProcess sim(c.gs1 ? gs1Line(c.sim) : exampleLine(c.sim));
+    verifySection(c.verify);
+    PrintRun run = print(sim, c.hd, 200);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.outcomes["verified"], 200) << run.err;
+    EXPECT_EQ(run.scans.size(), 200u);
+    // The simulator decoded each print itself and says what it read.
+    const auto scans = sim.waitEvent("scan", 200);
+    ASSERT_EQ(scans.size(), 200u);
+    for (std::size_t i = 0; i < scans.size() && i < run.scans.size(); ++i) {
+      EXPECT_TRUE(scans[i]["found"].get<bool>()) << scans[i].dump();
+      EXPECT_EQ(run.scans[i]["print"], static_cast<int>(i) + 1);
+    }
+    if (c.gs1) EXPECT_EQ(run.scans[0]["read"].get<std::string>().rfind("0109501101530003", 0), 0u) << run.scans[0].dump();
+  }
+}
+
+// Each fault of the scanner or the print, and the outcome the run must give it, print by print.
+TEST_F(ScanCli, EachFaultGivesItsOutcomeAndTheLineStopsWhereItShould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    const char* verify;
+    int prints;
+    std::map<int, std::string> failures;  // print -> outcome; every other product read is verified
+    int judged;                           // products read
+    const char* ends;                     // "" completed
+    const char* says;                     // in what the run printed
+  } cases[] = {
+      {"no read every 4th", {"--scanner-noread-every", "4"}, "Port2=4\r\n", 12, {{4, "noread"}, {8, "noread"}, {12, "noread"}}, 12, "", "第2台扫描器：第8个产品没有读到条码（NOREAD）"},
+      {"misread every 5th", {"--scanner-misread-every", "5"}, "Port2=4\r\n", 12, {{5, "mismatch"}, {10, "mismatch"}}, 12, "", "第2台扫描器：第10个产品读到 LOT0000"},
+      {"smudged every 4th", {"--smudge-every", "4"}, "Port2=4\r\n", 12, {{4, "noread"}, {8, "noread"}, {12, "noread"}}, 12, "", ""},
+      {"identifiers", {"--scanner-aim"}, "Port2=4\r\n", 12, {}, 12, "", ""},
+      {"distance 1", {"--scanner-distance", "1"}, "Port2=4\r\nDistance2=1\r\n", 12, {}, 11, "", ""},
+      {"distance 3", {"--scanner-distance", "3"}, "Port2=4\r\nDistance2=3\r\n", 12, {}, 9, "", ""},
+      {"another no-read text, CR", {"--scanner-noread", "ERR", "--scanner-terminator", "CR", "--scanner-noread-every", "2"},
+       "Port2=4\r\nNoRead2=ERR\r\nTerminator2=CR\r\n", 6, {{2, "noread"}, {4, "noread"}, {6, "noread"}}, 6, "", ""},
+      {"three no-reads in a row", {"--scanner-noread-every", "1"}, "Port2=4\r\n", 12, {{1, "noread"}, {2, "noread"}, {3, "noread"}}, 3, "verification failed",
+       "第2台扫描器：第3个产品没有读到条码（NOREAD），应为 LOT"},
+      {"one failure stops", {"--scanner-misread-every", "4"}, "Port2=4\r\nStopAfter2=1\r\n", 12, {{4, "mismatch"}}, 4, "verification failed", "连续1个产品没有通过扫描校验，喷印已停止。"},
+      // The scanner stands one product further than the setting says: it reads the print before.
+      {"distance set wrong", {"--scanner-distance", "1"}, "Port2=4\r\n", 12, {{1, "noread"}, {2, "mismatch"}}, 2, "verification failed",
+       "读到的是第1个产品的数据，上一条数据又喷印了一次，喷印已停止。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(exampleLine(c.sim));
+    verifySection(c.verify);
+    PrintRun run = print(sim, "demo.hd", c.prints);
+    EXPECT_EQ(run.how, *c.ends ? c.ends : "completed") << run.err;
+    EXPECT_EQ(run.status == 0, !*c.ends) << run.err;
+    ASSERT_EQ(static_cast<int>(run.scans.size()), c.judged) << run.err;
+    for (const Json& s : run.scans) {
+      const int n = s["print"];
+      const auto f = c.failures.find(n);
+      EXPECT_EQ(s["outcome"], f == c.failures.end() ? "verified" : f->second) << s.dump();
+    }
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (*c.ends) {
+      // The line stopped at the print that failed: nothing was prepared past the one in the machines.
+      EXPECT_NE(run.err.find("machine 2: sent " + std::to_string(c.judged + 0)), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(ScanCli, AScannerThatVanishesStopsTheJob) {
+  SimProcess sim(exampleLine({"--scanner-vanish-after", "5"}));
+  verifySection("Port2=4\r\n");
+  PrintRun run = print(sim, "demo.hd", 40);
+  EXPECT_EQ(run.how, "port removed") << run.err;
+  EXPECT_NE(run.err.find("第2台扫描器：串口已经拔出，停止喷印"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("扫描器断开连接，停止喷印"), std::string::npos) << run.err;
+  EXPECT_EQ(run.outcomes["verified"], 5);
+}
+
+// Products faster than the data: a head prints the previous data again, and the scanner behind it
+// reads a serial already printed where the next one was due: the line stops at once.
+TEST_F(ScanCli, OldDataPrintedAgainIsAMismatchThatStopsAtOnce) {
+  SimProcess sim(exampleLine({"--reply-gap-ms", "9"}, "10"), test::Products::OnTrigger);
+  verifySection("Port2=4\r\n");
+  PrintRun run = print(sim, "demo.hd", 400);
+  ASSERT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "print" && e.value("stale", false); }, 1, 100).empty())
+      << "the machines kept up with every product";
+  EXPECT_EQ(run.how, "verification failed") << run.err;
+  EXPECT_NE(run.err.find("上一条数据又喷印了一次，喷印已停止。"), std::string::npos) << run.err;
+  ASSERT_FALSE(run.scans.empty());
+  EXPECT_EQ(run.scans.back()["outcome"], "mismatch");
+}
+
+TEST_F(ScanCli, AScannerOnAHeadWithoutACodeRefusesTheStart) {
+  SimProcess sim(exampleLine({}));
+  verifySection("Port1=4\r\n");  // head 1's band holds texts only
+  PrintRun run = print(sim, "demo.hd", 5);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("第1台扫描器：第1个喷头的喷印带里没有条码，扫描器无码可读"), std::string::npos) << run.err;
+  EXPECT_TRUE(sim.events("frame").empty());
+}
+
+}  // namespace
+}  // namespace mq
