@@ -172,7 +172,7 @@ bool PrintJob::setUpScanners() {
   scanLog_.clear();
   const ScannerSettings settings = scanOverride_ ? *scanOverride_ : doc_.config().scanners();
   const DotRowGrid grid = dotRowGrid(doc_.options, geometry_);
-  const int heads = std::clamp(doc_.options.headCount, 1, kMachines);
+  const int heads = doc_.options.heads();
   for (int k = 0; k < heads; ++k) {
     const ScannerSetting& set = settings[static_cast<std::size_t>(k)];
     if (!set.enabled()) continue;
