@@ -35,6 +35,7 @@
 #include "ui/dialogs/ElementWindows.h"
 #include "ui/dialogs/ExternalDataWindow.h"
 #include "ui/dialogs/StorePools.h"
+#include "ui/WindowLanguage.h"
 #include "store/JobStore.h"
 
 namespace mq {
@@ -57,8 +58,16 @@ bool isControl(QWidget* w) {
          qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QListWidget*>(w);
 }
 
+bool hasChinese(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) return true;
+  return false;
+}
+
 void checkWindow(QDialog* w, const QString& caption) {
   SCOPED_TRACE(caption.toStdString());
+  // In English no caption of the window is left in Chinese.
+  const bool english = currentLanguage() == Language::en;
   w->show();
   EXPECT_EQ(w->windowTitle(), caption);
   EXPECT_EQ(accessibleName(w), caption);
@@ -79,7 +88,12 @@ void checkWindow(QDialog* w, const QString& caption) {
     if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy()) {
       EXPECT_EQ(accessibleName(l->buddy()), l->text());
     }
-    // No caption is cut.
+    if (english) {
+      if (auto* l = qobject_cast<QLabel*>(c)) EXPECT_FALSE(hasChinese(l->text())) << l->text().toStdString();
+      if (auto* b = qobject_cast<QAbstractButton*>(c)) EXPECT_FALSE(hasChinese(b->text())) << b->text().toStdString();
+      if (auto* g = qobject_cast<QGroupBox*>(c)) EXPECT_FALSE(hasChinese(g->title())) << g->title().toStdString();
+    }
+    // No caption is cut, in either language.
     if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty() && !l->wordWrap()) {
       EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin()) << l->text().toStdString();
     }
@@ -100,42 +114,50 @@ void checkWindow(QDialog* w, const QString& caption) {
   }
 }
 
-TEST_F(Windows, EveryWindowIsNamedAsItReads) {
-  CText e;
-  FixedTextDialog text;
-  text.open(e, DialogUse::Create);
-  checkWindow(std::make_unique<FixedTextWindow>(services, text).get(), "固定文本");
-  DateTimeDialog date;
-  date.open(e, DialogUse::Create);
-  checkWindow(std::make_unique<DateTimeWindow>(services, date).get(), "日期时间");
-  CounterDialog counter;
-  counter.open(e, DialogUse::Create);
-  checkWindow(std::make_unique<CounterWindow>(services, counter).get(), "计数器");
-  PictureDialog picture;
-  picture.open(e, DialogUse::Create);
-  checkWindow(std::make_unique<PictureWindow>(services, picture).get(), "图形图片");
-  MeasureDialog measure;
-  measure.open(e, DialogUse::Create);
-  checkWindow(std::make_unique<MeasureWindow>(services, measure).get(), "度量衡控件");
-  TextSegmentDialog textSegment;
-  checkWindow(std::make_unique<TextSegmentWindow>(services, textSegment).get(), "文本");
-  CounterSegmentDialog counterSegment;
-  checkWindow(std::make_unique<CounterSegmentWindow>(services, counterSegment).get(), "流水号");
-  DateSegmentDialog dateSegment;
-  checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), "时间");
-  BarcodeDataDialog data;
-  checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), "条码数据类型");
-  ExternalPartDialog part{{{"pool:trace", "", 1, "trace"}}, 0};
-  checkWindow(std::make_unique<ExternalPartWindow>(services, part).get(), "外部数据元素");
-  ExternalPartDialog noPart;
-  checkWindow(std::make_unique<ExternalPartWindow>(services, noPart).get(), "外部数据元素");
-  BarcodeDialog barcode;
-  barcode.open(e, e, DialogUse::Create);
-  checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), "条码属性编辑框");
-  int32_t rows = 0;
-  ExternalDataDialog external(ui, rows);
-  external.init(dialogLogFont());
-  checkWindow(std::make_unique<ExternalDataWindow>(services, external).get(), "外部数据");
+TEST_F(Windows, EveryWindowIsNamedAsItReadsInEitherLanguage) {
+  struct Back {  // the other tests read the windows in Chinese
+    ~Back() { installWindowLanguage(Language::zh); }
+  } back;
+  for (Language language : {Language::zh, Language::en}) {
+    ASSERT_TRUE(installWindowLanguage(language));
+    const bool zh = language == Language::zh;
+    auto caption = [zh](const char* chinese, const char* english) { return QString::fromUtf8(zh ? chinese : english); };
+    CText e;
+    FixedTextDialog text;
+    text.open(e, DialogUse::Create);
+    checkWindow(std::make_unique<FixedTextWindow>(services, text).get(), caption("固定文本", "Fixed text"));
+    DateTimeDialog date;
+    date.open(e, DialogUse::Create);
+    checkWindow(std::make_unique<DateTimeWindow>(services, date).get(), caption("日期时间", "Date and time"));
+    CounterDialog counter;
+    counter.open(e, DialogUse::Create);
+    checkWindow(std::make_unique<CounterWindow>(services, counter).get(), caption("计数器", "Counter"));
+    PictureDialog picture;
+    picture.open(e, DialogUse::Create);
+    checkWindow(std::make_unique<PictureWindow>(services, picture).get(), caption("图形图片", "Picture"));
+    MeasureDialog measure;
+    measure.open(e, DialogUse::Create);
+    checkWindow(std::make_unique<MeasureWindow>(services, measure).get(), caption("度量衡控件", "Measurement element"));
+    TextSegmentDialog textSegment;
+    checkWindow(std::make_unique<TextSegmentWindow>(services, textSegment).get(), caption("文本", "Text"));
+    CounterSegmentDialog counterSegment;
+    checkWindow(std::make_unique<CounterSegmentWindow>(services, counterSegment).get(), caption("流水号", "Serial number"));
+    DateSegmentDialog dateSegment;
+    checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), caption("时间", "Time"));
+    BarcodeDataDialog data;
+    checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), caption("条码数据类型", "Barcode data type"));
+    ExternalPartDialog part{{{"pool:trace", "", 1, "trace"}}, 0};
+    checkWindow(std::make_unique<ExternalPartWindow>(services, part).get(), caption("外部数据元素", "External data element"));
+    ExternalPartDialog noPart;
+    checkWindow(std::make_unique<ExternalPartWindow>(services, noPart).get(), caption("外部数据元素", "External data element"));
+    BarcodeDialog barcode;
+    barcode.open(e, e, DialogUse::Create);
+    checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), caption("条码属性编辑框", "Barcode properties"));
+    int32_t rows = 0;
+    ExternalDataDialog external(ui, rows);
+    external.init(dialogLogFont());
+    checkWindow(std::make_unique<ExternalDataWindow>(services, external).get(), caption("外部数据", "External data"));
+  }
   EXPECT_TRUE(ui.messages.empty());
 }
 
