@@ -8,7 +8,8 @@
 #   ./marquill.sh setup          install the Debian packages that are missing
 #   ./marquill.sh build [PRESET] configure and build (presets: default, debug, fuzz)
 #   ./marquill.sh screenshot     set up, build and redraw the pictures of README and the manual:
-#                                docs/editor.png, the editor on the example, docs/printing.png, a
+#                                docs/editor.png and docs/editor-en.png, the editor on the example in
+#                                Chinese and in English, docs/printing.png, a
 #                                print run, and docs/external-data.png, the external-data dialog
 #   ./marquill.sh bench          set up, build and run the benchmarks
 #   ./marquill.sh package        set up, build and write the Debian package
@@ -86,7 +87,8 @@ case "$cmd" in
     setup
     build default
     mkdir -p "$root/docs"
-    "$root/build/default/bin/marquill" --screenshot "$root/docs/editor.png" "$root/examples/demo.hd"
+    "$root/build/default/bin/marquill" --lang zh --screenshot "$root/docs/editor.png" "$root/examples/demo.hd"
+    "$root/build/default/bin/marquill" --lang en --screenshot "$root/docs/editor-en.png" "$root/examples/demo.hd"
     # A print run of the example label on the simulated machines, on a virtual desktop with a
     # window manager.
     MARQUILL_SCREENSHOTS="$root/docs" MARQUILL_DEMO_OUT="$root/build/screenshot" \
