@@ -20,7 +20,9 @@
 #include "tests/support/ui/FrameRig.h"
 #include "ui/ElementPane.h"
 #include "ui/OutputView.h"
+#include "ui/Profile.h"
 #include "ui/QuickPanelWindow.h"
+#include "ui/WindowLanguage.h"
 
 namespace mq::test {
 namespace {
@@ -504,6 +506,29 @@ TEST(Frame, RemembersItsSizeAndWhereTheQuickPanelWasDocked) {
   rig.frame = std::move(second);  // the rig closes it
 }
 
+TEST(Frame, LanguageMenuKeepsTheChoiceForTheNextStartAndSaysSo) {
+  FrameRig rig;
+  MainFrame& f = *rig.frame;
+  const struct {
+    const char* action;
+    std::optional<Language> kept;
+  } choices[] = {{"lang-en", Language::en}, {"lang-zh", Language::zh}, {"lang-desktop", std::nullopt}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.action);
+    f.action(c.action)->trigger();
+    rig.settle();
+    QSettings profile = openProfile();
+    EXPECT_EQ(chosenWindowLanguage(profile), c.kept);
+    // One entry checked, the choice's; the windows stay in the language they started in.
+    for (const char* id : {"lang-desktop", "lang-zh", "lang-en"})
+      EXPECT_EQ(f.action(id)->isChecked(), std::string(id) == c.action) << id;
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("语言的更改在下次启动时生效。"));
+    EXPECT_EQ(f.action("undo")->text(), QStringLiteral("撤销(&U)"));
+  }
+  EXPECT_FALSE(f.action("lang-note")->isEnabled());  // the menu says when the change applies
+  EXPECT_EQ(f.action("lang-note")->text(), QStringLiteral("下次启动时生效"));
+}
+
 TEST(Frame, HasAMinimumSizeThatKeepsItsMenusAndCanvas) {
   FrameRig rig;
   rig.frame->show();
@@ -528,6 +553,12 @@ TEST(Program, OpensTheFileGivenAndDrawsItsWindow) {
           {QStringLiteral("--screenshot"), QString::fromStdString(png), QStringLiteral("/nonexistent/label.hd")});
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_NE(p.exitCode(), 0);
+  // A language the windows do not speak is a command line not understood.
+  p.start(QStringLiteral(MARQUILL_BIN_DIR "/marquill"), {QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("--screenshot"),
+                                                          QString::fromStdString(png)});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(p.readAll().contains("--lang: takes zh or en, not de"));
 }
 
 }  // namespace
