@@ -11,9 +11,19 @@
 #include "editor/PropertyDialogs.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/Labels.h"
+#include "store/JobRecorder.h"
+#include "tests/support/ui/Answers.h"
 #include "tests/support/ui/FrameRig.h"
+#include "tests/ui-print/Rig.h"
 #include "print/PrintJob.h"
 #include "ui/print/PrintCommands.h"
+#include "ui/print/PrintJobWindow.h"
+#include "ui/print/RunPanelWindow.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace mq {
 namespace {
@@ -133,6 +143,57 @@ TEST(NextStart, TheCanvasAndTheDialogsShowWhereTheRecordGoesOnAndTheDocumentStay
   EXPECT_EQ(rig.doc().printList[0]->counterValue, 10);
   rig.doc().changed = 0;
   EXPECT_EQ(sim.stop(), 0);
+}
+
+// "重新计数…" in the run panel asks first, then prints from the document's values on purpose:
+// the serials the record went past come again, and the record and the status bar say so.
+TEST(NextStart, RestartingTheCountersFromTheRunPanelAsksAndIsNoted) {
+  test::PrintRig rig;
+  const std::string url = "sqlite:" + rig.dir.file("store.db");
+  const std::string hd = rig.dir.file("label.hd");
+  test::SimProcess sim({"--trigger-ms", "150"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  rig.add(test::counterElement(rig.r(), 1, 1, 999999, test::kAreaOrigin + 4, test::kAreaOrigin + 4));
+  rig.oneHead(sim.machine(1).port);
+  ASSERT_TRUE(rig.doc().saveFile(hd));
+  ASSERT_EQ(test::cli("store init " + url).status, 0);
+  auto printed = test::cli("print " + hd + " --prints 2 --store " + url, "MARQUILL_PORTS=\"" + sim.portsLine() + "\"");
+  ASSERT_EQ(printed.status, 0) << printed.out;
+  // The panel docks in a main window.
+  QMainWindow main;
+  rig.h.frame = &main;
+  rig.recordIn(url, hd);
+  PrintCommands* commands = rig.commands.get();
+  commands->print();
+  RunPanelWindow* panel = commands->runWindow();
+  ASSERT_NE(panel, nullptr);
+  QPushButton* restart = panel->restartButton();
+  ASSERT_TRUE(restart->isVisibleTo(&main) && restart->isEnabled());
+
+  // Cancelled: nothing starts.
+  restart->click();
+  ASSERT_TRUE(test::runUntil([&] { return commands->restartQuestion() != nullptr; }, 3000));
+  EXPECT_NE(commands->restartQuestion()->text().toStdString().find("已经喷印过的序号会再喷印一次"), std::string::npos);
+  test::control<QPushButton>(commands->restartQuestion(), QStringLiteral("取消"))->click();
+  QTest::qWait(20);
+  EXPECT_TRUE(commands->job().idle());
+
+  restart->click();
+  ASSERT_TRUE(test::runUntil([&] { return commands->restartQuestion() != nullptr; }, 3000));
+  test::control<QPushButton>(commands->restartQuestion(), QStringLiteral("重新开始"))->click();
+  ASSERT_TRUE(test::runUntil([&] { return commands->job().preparedCount() >= 1; }, 8000));
+  EXPECT_TRUE(commands->recorder()->restarted());
+  EXPECT_NE(panel->bannerLabel()->text().toStdString().find("重新开始"), std::string::npos)
+      << panel->bannerLabel()->text().toStdString();
+  panel->stopButton()->click();
+  ASSERT_TRUE(test::runUntil([&] { return commands->job().idle(); }, 8000));
+  EXPECT_EQ(sim.stop(), 0);
+  // The record holds 000001 twice: the first run's and the restart's.
+  auto report = test::cliStdout("report --csv --store " + url);
+  ASSERT_EQ(report.status, 0);
+  std::size_t ones = 0;
+  for (std::size_t at = 0; (at = report.out.find("000001", at)) != std::string::npos; ++at) ++ones;
+  EXPECT_EQ(ones, 2u) << report.out;
 }
 
 }  // namespace

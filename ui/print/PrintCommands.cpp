@@ -71,6 +71,14 @@ class PrintCommands::ViewNotes final : public PrintJobObserver {
  public:
   explicit ViewNotes(PrintCommands& owner) : owner_(owner) {}
   void jobEnded(JobEnd) override { owner_.tellNextStartChanged(); }
+  // A start from the document's values on purpose says so where the operator reads it.
+  void jobStarted() override {
+    if (owner_.recorder_ && owner_.recorder_->restarted()) {
+      const std::string text = uiGbk("PrintCommands", "计数器和表格行已从文档里的数值重新开始，作业存储记下了这是有意的。");
+      owner_.ctx_.output.showMessage(text);
+      if (owner_.runPanel_) owner_.runPanel_->message(text);
+    }
+  }
 
  private:
   PrintCommands& owner_;
@@ -135,6 +143,7 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
     runPanel_ = std::make_unique<RunPanel>(*job_, ctx_.doc);
     runWindow_ = new RunPanelWindow(
         *runPanel_, [this] { window_->startClicked(); }, [this] { job_->stop(); }, main);
+    runWindow_->setRestart([this] { askAboutRestart(); });
     main->addDockWidget(Qt::RightDockWidgetArea, runWindow_);
     runWindow_->hide();
   }
@@ -350,6 +359,26 @@ void PrintCommands::keepJobPosition() {
   if (hooks_.saveDocument && hooks_.saveDocument() && recorder_ && !recorder_->positionSaved(doc))
     messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储没有记下保存的喷印位置：%1"), {recorder_->error()})), uiGbk("PrintCommands", "提醒"));
   tellNextStartChanged();
+}
+
+// --- restarting the counters on purpose ---
+
+void PrintCommands::askAboutRestart() {
+  if (!job_->idle() || restartAsk_) return;
+  const QString text = QCoreApplication::translate(
+      "PrintCommands",
+      "计数器和表格行将从文档里的数值重新开始，不接着作业存储记下的位置：已经喷印过的序号会再喷印一次。"
+      "作业存储会记下这是有意重新开始的。继续？");
+  QWidget* owner = runWindow_ ? static_cast<QWidget*>(runWindow_.data()) : hooks_.frame;
+  restartAsk_ = askWithoutWaiting(owner, QCoreApplication::translate("PrintCommands", "提醒"), text,
+                                  QCoreApplication::translate("PrintCommands", "重新开始"),
+                                  QCoreApplication::translate("PrintCommands", "取消"), life_.guard([this](bool go) {
+                                    if (!go || !job_->idle()) return;
+                                    print();
+                                    if (!recorder_ || !job_->idle()) return;
+                                    recorder_->setStartFrom(StartFrom::Document, true);
+                                    window_->startClicked();
+                                  }));
 }
 
 // --- the next start, for the editor's views ---

@@ -96,6 +96,8 @@ class PrintCommands final : public PrintEntryPoints {
   JobRecorder* recorder() const { return recorder_.get(); }
   // The question a start that would repeat values asks, while it is up.
   QMessageBox* repeatsQuestion() const { return repeatsAsk_.data(); }
+  // The question "重新计数…" asks, while it is up.
+  QMessageBox* restartQuestion() const { return restartAsk_.data(); }
   // Carries where the job left its counters and rows into the document (the keep offer's yes).
   void keepJobPosition();
 
@@ -128,7 +130,9 @@ class PrintCommands final : public PrintEntryPoints {
   void tellNextStartChanged();
   // A start refused because it would print values the label printed: go on from the record?
   void askAboutRepeats();
-  QPointer<QMessageBox> repeatsAsk_;
+  // "重新计数…": asks, then starts from the document's values, which the record notes.
+  void askAboutRestart();
+  QPointer<QMessageBox> repeatsAsk_, restartAsk_;
   FontLibraries libraries_;  // the program's two library buffers, kept between openings
   std::unique_ptr<FontLibraryWindows> fonts_;
   QPointer<PrintOptionsWindow> options_;

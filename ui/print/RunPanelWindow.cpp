@@ -43,6 +43,11 @@ RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std
   start_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: #2e8b3c; color: white; }"));
   stop_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: #c0392b; color: white; }"));
   layout->addLayout(buttons);
+  restart_ = button(QCoreApplication::translate("RunPanelWindow", "重新计数…"), body);
+  restart_->setToolTip(QCoreApplication::translate(
+      "RunPanelWindow", "从文档里的计数器和表格行重新开始喷印，不接着作业存储记下的位置；作业存储会记下这是有意的"));
+  restart_->hide();
+  layout->addWidget(restart_, 0, Qt::AlignLeft);
 
   auto* row = new QHBoxLayout;
   auto* quantityCaption = new QLabel(QCoreApplication::translate("RunPanelWindow", "打印数量"), body);
@@ -89,9 +94,16 @@ RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std
   refresh();
 }
 
+void RunPanelWindow::setRestart(std::function<void()> restart) {
+  restart_->disconnect(this);
+  connect(restart_, &QPushButton::clicked, this, [restart] { restart(); });
+  restart_->show();
+}
+
 void RunPanelWindow::refresh() {
   const bool running = panel_.running();
   start_->setEnabled(!running);
+  restart_->setEnabled(!running);
   stop_->setEnabled(running);
   confirmed_->setText(tr("已确认：%1").arg(panel_.confirmed()));
   confirmed_->setAccessibleDescription(confirmed_->text());

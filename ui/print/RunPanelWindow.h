@@ -25,9 +25,13 @@ class RunPanelWindow final : public QDockWidget {
 
   // Draws the panel's state again.
   void refresh();
+  // "重新计数…": a start from the document's own counters and rows, on purpose (`restart` asks
+  // first). Shown only once it is given.
+  void setRestart(std::function<void()> restart);
 
   QPushButton* startButton() const { return start_; }
   QPushButton* stopButton() const { return stop_; }
+  QPushButton* restartButton() const { return restart_; }
   QSpinBox* quantityField() const { return quantity_; }
   QLabel* confirmedLabel() const { return confirmed_; }
   QLabel* bannerLabel() const { return banner_; }
@@ -36,7 +40,7 @@ class RunPanelWindow final : public QDockWidget {
 
  private:
   RunPanel& panel_;
-  QPushButton *start_, *stop_;
+  QPushButton *start_, *stop_, *restart_;
   QSpinBox* quantity_;
   QLabel *confirmed_, *banner_, *unconfirmedTitle_;
   std::array<QLabel*, kMachines> heads_{};
