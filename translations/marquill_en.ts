@@ -1231,6 +1231,22 @@ Continue from the position the job store recorded?</translation>
         <source>正在等待机器停止喷印，然后关闭程序。。。</source>
         <translation>Waiting for the machines to stop printing, then closing…</translation>
     </message>
+    <message>
+        <source>计数器和表格行已从文档里的数值重新开始，作业存储记下了这是有意的。</source>
+        <translation>The counters and rows started again from the document&apos;s values; the job store noted that this was on purpose.</translation>
+    </message>
+    <message>
+        <source>计数器和表格行将从文档里的数值重新开始，不接着作业存储记下的位置：已经喷印过的序号会再喷印一次。作业存储会记下这是有意重新开始的。继续？</source>
+        <translation>The counters and rows will start again from the document&apos;s values instead of where the job store left them: serial numbers already printed will be printed again. The job store will note that this restart is on purpose. Continue?</translation>
+    </message>
+    <message>
+        <source>重新开始</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>PrintFile</name>
@@ -1737,6 +1753,14 @@ Continue from the position the job store recorded?</translation>
     <message>
         <source>未确认的喷印</source>
         <translation>Unconfirmed prints</translation>
+    </message>
+    <message>
+        <source>重新计数…</source>
+        <translation>Restart counters…</translation>
+    </message>
+    <message>
+        <source>从文档里的计数器和表格行重新开始喷印，不接着作业存储记下的位置；作业存储会记下这是有意的</source>
+        <translation>Print from the document&apos;s counters and rows again instead of where the job store left them; the job store notes that this is on purpose</translation>
     </message>
 </context>
 <context>
