@@ -110,7 +110,7 @@
     <name>BarcodeWindows</name>
     <message>
         <source>退出</source>
-        <translation>Exit</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>文本</source>
@@ -536,7 +536,7 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation>Exit</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>文本</source>
@@ -734,7 +734,7 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation>Exit</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>打开</source>
