@@ -585,17 +585,17 @@ class SociStore final : public JobStore {
     const ll count = r.count, uncertain = r.uncertainToday, failed = r.failedToday, beat = r.beatAt;
     if (!transaction([&] {
           sql_ << "INSERT INTO stations (name, host, version, state, label, count, machines, message, fields, rate,"
-                  " uncertain_today, failed_today, pools, heartbeat, beat_at, period)"
-                  " VALUES (:n, :h, :v, :s, :l, :c, :m, :g, :f, :r, :u, :x, :p, :t, :b, :d)"
+                  " uncertain_today, failed_today, pools, heartbeat, beat_at, period, page)"
+                  " VALUES (:n, :h, :v, :s, :l, :c, :m, :g, :f, :r, :u, :x, :p, :t, :b, :d, :w)"
                   " ON CONFLICT (name) DO UPDATE SET host = excluded.host, version = excluded.version,"
                   " state = excluded.state, label = excluded.label, count = excluded.count,"
                   " machines = excluded.machines, message = excluded.message, fields = excluded.fields,"
                   " rate = excluded.rate, uncertain_today = excluded.uncertain_today,"
                   " failed_today = excluded.failed_today, pools = excluded.pools, heartbeat = excluded.heartbeat,"
-                  " beat_at = excluded.beat_at, period = excluded.period RETURNING id",
+                  " beat_at = excluded.beat_at, period = excluded.period, page = excluded.page RETURNING id",
               use(r.name), use(r.host), use(r.version), use(r.state), use(r.label), use(count), use(r.machines),
               use(r.message), use(r.fields), use(r.rate), use(uncertain), use(failed), use(r.pools), use(r.heartbeat),
-              use(beat), use(r.period), into(id);
+              use(beat), use(r.period), use(r.page), into(id);
           // The row is this program's while it lives; a row another living program keeps is not
           // taken over (the transaction goes back).
           if (!holdStation(id))
@@ -643,11 +643,11 @@ class SociStore final : public JobStore {
           ll id = 0, count = 0, uncertain = 0, failed = 0, beat = 0;
           soci::statement st =
               (sql_.prepare << "SELECT id, name, host, version, state, label, count, machines, message, fields, rate,"
-                               " uncertain_today, failed_today, pools, heartbeat, beat_at, period FROM stations"
+                               " uncertain_today, failed_today, pools, heartbeat, beat_at, period, page FROM stations"
                                " ORDER BY name",
                into(id), into(r.name), into(r.host), into(r.version), into(r.state), into(r.label), into(count),
                into(r.machines), into(r.message), into(r.fields), into(r.rate), into(uncertain), into(failed),
-               into(r.pools), into(r.heartbeat), into(beat), into(r.period));
+               into(r.pools), into(r.heartbeat), into(beat), into(r.period), into(r.page));
           st.execute();
           while (st.fetch()) {
             StationRow row = r;

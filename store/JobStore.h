@@ -134,6 +134,7 @@ struct StationRow {
   double rate = 0;         // prints per minute over the last 10 minutes
   int64_t uncertainToday = 0, failedToday = 0;  // uncertain prints, failed verifications, since midnight
   std::string pools;       // JSON array of the pools the label takes codes from
+  std::string page;        // the address of the station's own web page, or empty
   std::string heartbeat;   // the record time of the last write
   int64_t beatAt = 0;      // the same instant, seconds since 1970 UTC
   int32_t period = 5;      // seconds until the next heartbeat is due

@@ -80,6 +80,11 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
                " beat_at BIGINT NOT NULL, period INTEGER NOT NULL)",
            "CREATE INDEX prints_station ON prints (station, state, sent_at)",
        }},
+      // 7: where a station's own page is, for the plant's view to link to.
+      {7,
+       {
+           "ALTER TABLE stations ADD COLUMN page TEXT NOT NULL DEFAULT ''",
+       }},
   };
 }
 

@@ -66,6 +66,12 @@ void StationStatus::setPools(const std::string& json) {
   changed(true);
 }
 
+void StationStatus::setPage(const std::string& address) {
+  if (address == row_.page) return;
+  row_.page = address;
+  changed(true);
+}
+
 void StationStatus::setMachine(int k, int port, int32_t sent, int32_t confirmed, const std::string& reply) {
   if (k < 0 || k >= 64) return;
   if (static_cast<size_t>(k) >= machines_.size()) machines_.resize(k + 1);

@@ -49,6 +49,7 @@ class StationStatus {
   void setMessage(const std::string& message);
   void setFields(const std::string& json);
   void setPools(const std::string& json);
+  void setPage(const std::string& address);
   // Machine `k` (0-based) as the job sees it now.
   void setMachine(int k, int port, int32_t sent, int32_t confirmed, const std::string& reply);
   void clearMachines();

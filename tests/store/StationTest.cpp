@@ -65,6 +65,7 @@ class StationTest : public ::testing::TestWithParam<Backend> {
     r.uncertainToday = 2;
     r.failedToday = 1;
     r.pools = R"(["serials"])";
+    r.page = "http://line-pc:8470/";
     r.heartbeat = "2027-01-03 08:00:00+00:00";
     r.beatAt = beatAt;
     r.period = period;
@@ -98,6 +99,7 @@ TEST_P(StationTest, RowsReadBackWholeAndAreLostAfterThreeMissedHeartbeats) {
   EXPECT_EQ(got->uncertainToday, 2);
   EXPECT_EQ(got->failedToday, 1);
   EXPECT_EQ(got->pools, want.pools);
+  EXPECT_EQ(got->page, want.page);
   EXPECT_EQ(got->heartbeat, want.heartbeat);
 
   // Three periods of the row's own: 15 s for a station printing, 3 minutes for one idle.

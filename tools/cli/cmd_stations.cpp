@@ -47,6 +47,7 @@ Registrar reg([](CLI::App& app) {
                                  {"machines", parsed(r.machines, nlohmann::json::array())},
                                  {"fields", parsed(r.fields, nlohmann::json::object())},
                                  {"pools", parsed(r.pools, nlohmann::json::array())},
+                                 {"page", r.page},
                                  {"message", r.message},
                                  {"heartbeat", r.heartbeat},
                                  {"period", r.period}};
