@@ -171,6 +171,7 @@ bool JobRecorder::begin(const RunRequest& request) {
 
 bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   failure_.clear();
+  journalFailed_ = false;
   refusal_ = Refusal::None;
   repeats_.clear();
   const StartFrom from = fromOnce_.value_or(from_);
@@ -287,8 +288,10 @@ void JobRecorder::printGoing(int32_t number, const ElementList& elements, Answer
       why = "print " + std::to_string(number) + " would print again what this label printed before: " +
             listRepeats(again, false);
   }
-  if (why.empty() && journal_ && !journal_->append(number, elements))
+  if (why.empty() && journal_ && !journal_->append(number, elements)) {
     why = "the journal cannot be written: " + journal_->error();
+    journalFailed_ = true;
+  }
   Going g{number, advancingState(elements), committed_, {}};
   for (const auto& [pool, c] : taken_) g.codes.push_back(c.id);
   taken_.clear();

@@ -58,6 +58,13 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   // Records the runs of `job` from now on (until this recorder goes), appending every print to
   // `journal` too when it is given.
   void attach(PrintJob& job, PrintJournal* journal = nullptr);
+  // The journal from the next print on (null: none); a print whose line it cannot write is not
+  // sent and the run stops, as when the store cannot take it.
+  void setJournal(PrintJournal* journal) { journal_ = journal; }
+  PrintJournal* journal() const { return journal_; }
+  // The last run stopped because the journal could not be written (failure() says why).
+  bool journalFailed() const { return journalFailed_; }
+  const Clock& clock() const { return clock_; }
   // The file of the document the next runs print and the label identity it holds (empty when it
   // holds none); an empty path for one never saved, whose runs are recorded but never continued.
   void setDocument(const std::string& path, const std::string& labelId = {});
@@ -190,6 +197,7 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   // next run of the same copies starts from the committed one.
   std::string committed_, refused_;
   std::string failure_, error_;
+  bool journalFailed_ = false;
   std::vector<std::string> uncertain_;
   // The advancing values after each print not yet confirmed (0: the run's start), so that prints
   // withdrawn at the end give their values back.

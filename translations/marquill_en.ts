@@ -1162,6 +1162,10 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
 <context>
     <name>PrintCommands</name>
     <message>
+        <source>喷印记录写不进文件，喷印已停止：%1</source>
+        <translation>The print journal could not be written, and printing stopped: %1</translation>
+    </message>
+    <message>
         <source>喷印记录写不进作业存储，喷印已停止：%1</source>
         <translation>The print record could not be written to the job store, and printing stopped: %1</translation>
     </message>

@@ -279,6 +279,38 @@ TEST(RecordedJobWindow, AStoreThatIsNotThereIsNotMade) {
   EXPECT_FALSE(std::filesystem::exists(rig.dir.file("unmounted")));
 }
 
+// The window's journal is written under the record's rule: a print whose line cannot be written
+// is not sent, the run stops, and the window says why and stops journalling.
+TEST(RecordedJobWindow, AJournalThatCannotBeWrittenStopsTheRunBeforeTheFrame) {
+  test::PrintRig rig;
+  const std::string url = "sqlite:" + rig.dir.file("store.db");
+  ASSERT_TRUE(JobStore::open(url, StoreAccess::Create, nullptr));
+  rig.recordIn(url, rig.dir.file("label.hd"));
+  SimProcess sim({"--trigger-ms", "100"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  rig.oneHead(sim.machine(1).port);
+  int data = 0;
+  struct DataFrames : PrintJobObserver {
+    int* n;
+    explicit DataFrames(int* c) : n(c) {}
+    void frameSent(int, FrameKind kind, std::span<const uint8_t>) override { *n += kind == FrameKind::Data; }
+  } frames{&data};
+  rig.job().addObserver(&frames);
+  rig.saveBox.answers.push_back("/dev/full");
+  rig.commands->print();
+  press(control<QPushButton>(&rig.window(), q("记录到文件...")));
+  ASSERT_TRUE(runUntil([&] { return !rig.window().journalPath().empty(); }, 2000));
+  press(control<QPushButton>(&rig.window(), q("开始打印")));
+  ASSERT_TRUE(runUntil([&] { return rig.job().idle() && rig.window().journalPath().empty(); }, 8000));
+  rig.job().removeObserver(&frames);
+  EXPECT_EQ(data, 0);
+  EXPECT_EQ(rig.job().printsMade(), 0);
+  ASSERT_FALSE(rig.messages().empty());
+  EXPECT_EQ(rig.messages().back().rfind("喷印记录写不进文件，喷印已停止：No space left on device", 0), 0u) << rig.messages().back();
+  EXPECT_EQ(rig.window().journalButton()->text(), q("记录到文件..."));
+  if (auto* offer = rig.window().keepOffer()) offer->close();
+}
+
 TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecordsPosition) {
   test::PrintRig rig;
   const std::string url = "sqlite:" + rig.dir.file("store.db");

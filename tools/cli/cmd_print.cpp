@@ -25,6 +25,7 @@
 #include "store/JobRecorder.h"
 #include "store/JobState.h"
 #include "store/JobStatusFeed.h"
+#include "store/PrintRun.h"
 #include "store/StationBeacon.h"
 #include "station/MqttPublisher.h"
 #include "tools/cli/Cli.h"
@@ -252,21 +253,17 @@ Registrar reg([](CLI::App& app) {
     PrintJournal trace(clock);
     if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
     // Nothing goes to a line before the print is in the journal and in the store.
-    auto jobStore = store->openToRecord();
-    JobRecorder recorder(*jobStore, clock, store->stationName());
-    recorder.setDeadline(chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath()));
-    recorder.setDocument(*file, doc.labelId());
-    // A file that held no identity keeps the one the store knows it by, so that its copies and
-    // links are the same label from now on.
-    recorder.onIdentityGiven([&](const std::string& id) {
-      doc.setLabelId(id);
-      std::string why;
-      if (!stampLabelId(*file, id, &why))
-        std::fprintf(stderr, "marquill-cli: the label's identity was not written into the file (%s): it is known by its path\n",
-                     why.c_str());
+    PrintRunSetup setup{store->chosenUrl(), store->stationName(),
+                        chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath())};
+    auto printRun = PrintRun::open(job, clock, setup, &error);
+    if (!printRun) fail("cannot open the job store " + error);
+    if (!journal->empty()) printRun->setJournal(&trace);
+    JobRecorder& recorder = printRun->recorder();
+    printRun->setDocument(doc, *file, [](const std::string& why) {
+      std::fprintf(stderr, "marquill-cli: the label's identity was not written into the file (%s): it is known by its path\n",
+                   why.c_str());
     });
     if (*restart) recorder.setStartFrom(StartFrom::Document);
-    recorder.attach(job, journal->empty() ? nullptr : &trace);
     CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);
     run.recorder = &recorder;
     run.file = *file;

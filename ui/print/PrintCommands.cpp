@@ -19,10 +19,12 @@
 #include "print/PrintData.h"
 #include "print/PrintFile.h"
 #include "print/PrintJob.h"
+#include "print/PrintJournal.h"
 #include "print/RunPanel.h"
 #include "render/Renderer.h"
 #include "store/JobRecorder.h"
 #include "store/JobStore.h"
+#include "store/PrintRun.h"
 #include "ui/Profile.h"
 #include "ui/fontlib/FontLibraryWindows.h"
 #include "ui/fontlib/SaveFileBox.h"
@@ -48,7 +50,9 @@ class PrintCommands::RecordNotes final : public PrintJobObserver {
       return;
     }
     std::string text;
-    if (!recorder_.failure().empty())
+    if (recorder_.journalFailed() && recorder_.journal())
+      text = withArgs(uiText("PrintCommands", "喷印记录写不进文件，喷印已停止：%1"), {recorder_.journal()->error()}) + "\n";
+    else if (!recorder_.failure().empty())
       text = withArgs(uiText("PrintCommands", "喷印记录写不进作业存储，喷印已停止：%1"), {recorder_.failure()}) + "\n";
     if (panel_) {
       panel_->setUnconfirmed(recorder_.uncertain());
@@ -136,6 +140,11 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
   w.openPrints = [this] { return recorder_ ? recorder_->openBefore() : int64_t{0}; };
   w.listOpen = [this] { return recorder_ ? recorder_->openPrints() : std::vector<std::pair<int64_t, std::string>>(); };
   w.check = [this](int64_t print, bool printed) { return recorder_ && recorder_->checked(print, printed); };
+  w.journalToRecord = [this](PrintJournal* j) {
+    if (!run_) return false;
+    run_->setJournal(j);
+    return true;
+  };
   w.frame = hooks_.frame;
   window_ = std::make_unique<PrintJobWindow>(*job_, ctx_.doc, ctx_.output, *messages_, *saveBox_, *hooks_.clock, w);
   if (auto* main = qobject_cast<QMainWindow*>(hooks_.frame)) {
@@ -164,7 +173,8 @@ PrintCommands::~PrintCommands() {
   if (viewNotes_) job_->removeObserver(viewNotes_.get());
   if (notes_) job_->removeObserver(notes_.get());
   notes_.reset();
-  recorder_.reset();
+  recorder_ = nullptr;
+  run_.reset();
   delete options_.data();
   fonts_.reset();
   delete runWindow_.data();
@@ -230,8 +240,13 @@ bool PrintCommands::resolutionChanged(int32_t ppi) {
 
 void PrintCommands::print() {
   if (job_->idle() && !openStore()) return;
-  if (recorder_ && job_->idle()) {
-    recorder_->setDocument(hooks_.documentPath ? hooks_.documentPath() : std::string(), ctx_.doc.labelId());
+  if (run_ && job_->idle()) {
+    // A file that held no identity keeps the one the store knows it by: its copies and links are
+    // the same label from now on. The document takes it too, for its next save.
+    run_->setDocument(ctx_.doc, hooks_.documentPath ? hooks_.documentPath() : std::string(), [this](const std::string& why) {
+      ctx_.output.showMessage(
+          utf8ToGbkLossy(withArgs(uiText("PrintCommands", "标签的标识没有写进文件，作业存储按路径认它：%1"), {why})));
+    });
     if (hooks_.storeDeadline) recorder_->setDeadline(hooks_.storeDeadline());
   }
   job_->printCommand();
@@ -244,7 +259,7 @@ void PrintCommands::print() {
 bool PrintCommands::openStore(bool quiet) {
   if (!hooks_.storeUrl) return true;
   const std::string url = hooks_.storeUrl();
-  if (recorder_ && url == storeUrl_) return true;
+  if (run_ && url == run_->url()) return true;
   if (quiet) {
     const auto where = StoreUrl::parse(url, nullptr);
     std::error_code ec;
@@ -252,31 +267,19 @@ bool PrintCommands::openStore(bool quiet) {
   }
   if (notes_) job_->removeObserver(notes_.get());
   notes_.reset();
-  recorder_.reset();
-  store_.reset();
+  recorder_ = nullptr;
+  run_.reset();
+  PrintRunSetup setup{url, hooks_.station ? hooks_.station() : std::string("station"),
+                      hooks_.storeDeadline ? hooks_.storeDeadline() : std::chrono::milliseconds(1000)};
   std::string error;
-  store_ = JobStore::open(url, accessToRecord(url), &error);
-  if (!store_) {
+  run_ = PrintRun::open(*job_, *hooks_.clock, setup, &error);
+  if (!run_) {
     if (quiet) return false;
     messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储打不开，不能喷印：%1"), {error})), uiGbk("PrintCommands", "提醒"));
     return false;
   }
-  storeUrl_ = url;
-  // What a program that died had sent is read as uncertain from now on. Done before the recorder
-  // is made: from then on the connection is its store thread's alone.
-  store_->settleLostRuns(recordTime(*hooks_.clock));
-  recorder_ = std::make_unique<JobRecorder>(*store_, *hooks_.clock, hooks_.station ? hooks_.station() : std::string("station"));
-  // A file that held no identity keeps the one the store knows it by: its copies and links are
-  // the same label from now on. The document takes it too, for its next save.
-  recorder_->onIdentityGiven([this](const std::string& id) {
-    ctx_.doc.setLabelId(id);
-    const std::string path = hooks_.documentPath ? hooks_.documentPath() : std::string();
-    std::string why;
-    if (!path.empty() && !stampLabelId(path, id, &why))
-      ctx_.output.showMessage(
-          utf8ToGbkLossy(withArgs(uiText("PrintCommands", "标签的标识没有写进文件，作业存储按路径认它：%1"), {why})));
-  });
-  recorder_->attach(*job_);
+  recorder_ = &run_->recorder();
+  if (window_) run_->setJournal(window_->journal());
   notes_ = std::make_unique<RecordNotes>(*recorder_, *messages_, runPanel_.get(), [this] { askAboutRepeats(); });
   job_->addObserver(notes_.get());
   tellNextStartChanged();

@@ -32,6 +32,7 @@ class JobRecorder;
 class JobStore;
 class PortMap;
 class PrintJob;
+class PrintRun;
 class PrintJobWindow;
 class PrintOptionsWindow;
 class Renderer;
@@ -93,7 +94,7 @@ class PrintCommands final : public PrintEntryPoints {
   RunPanel* runPanel() const { return runPanel_.get(); }
   RunPanelWindow* runWindow() const;
   // The record of the runs (null before the first "打印", or without a store).
-  JobRecorder* recorder() const { return recorder_.get(); }
+  JobRecorder* recorder() const { return recorder_; }
   // The question a start that would repeat values asks, while it is up.
   QMessageBox* repeatsQuestion() const { return repeatsAsk_.data(); }
   // The question "重新计数…" asks, while it is up.
@@ -117,9 +118,8 @@ class PrintCommands final : public PrintEntryPoints {
   std::unique_ptr<RunPanel> runPanel_;
   QPointer<RunPanelWindow> runWindow_;
   class RecordNotes;
-  std::string storeUrl_;  // the store open now
-  std::unique_ptr<JobStore> store_;
-  std::unique_ptr<JobRecorder> recorder_;
+  std::unique_ptr<PrintRun> run_;  // the store open now, and its recorder
+  JobRecorder* recorder_ = nullptr;
   std::unique_ptr<RecordNotes> notes_;
   // Opens the store the runs are recorded in, once. Quiet: for the editor's views only, and only
   // a SQLite store that is there already (nothing is made, nothing is said, no network waited for).

@@ -435,13 +435,15 @@ void PrintJobWindow::jobStarted() {
 }
 
 void PrintJobWindow::jobEnded(JobEnd how) {
+  // A journal that could not be written stopped the run (the record said so): it ends here.
+  if (journal_ && journalRecorded_ && !journal_->ok()) QTimer::singleShot(0, this, [this] { stopJournal(); });
   if (how == JobEnd::Refused || how == JobEnd::PortNotOpened) return;
   offerToKeep();
 }
 
 void PrintJobWindow::printPrepared(int32_t, const ElementList&) {
   // The journal wrote its line before this observer heard of the print.
-  if (journal_ && !journal_->ok() && !journalFailed_) {
+  if (journal_ && !journalRecorded_ && !journal_->ok() && !journalFailed_) {
     journalFailed_ = true;
     ui_.error(uiGbk("PrintJobWindow", "喷印记录写不进文件，以后的喷印不再记录：") + utf8ToGbkLossy(journal_->error()), uiGbk("PrintJobWindow", "提醒"));
     // Not while the job walks its observers.
@@ -490,6 +492,11 @@ void PrintJobWindow::journalClicked() {
                  journal_ = std::move(j);
                  journalPath_ = *path;
                  journalFailed_ = false;
+                 journalRecorded_ = hooks_.journalToRecord && hooks_.journalToRecord(journal_.get());
+                 if (journalRecorded_) {
+                   journalChanged();
+                   return;
+                 }
                  // Before this window among the observers: its line is written before the window
                  // checks how the writing went.
                  job_.removeObserver(this);
@@ -501,7 +508,9 @@ void PrintJobWindow::journalClicked() {
 
 void PrintJobWindow::stopJournal() {
   if (!journal_) return;
-  job_.removeObserver(journal_.get());
+  if (journalRecorded_) hooks_.journalToRecord(nullptr);
+  else job_.removeObserver(journal_.get());
+  journalRecorded_ = false;
   journal_.reset();
   journalPath_.clear();
   journalChanged();

@@ -70,6 +70,10 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
     // line: made (true) or not.
     std::function<std::vector<std::pair<int64_t, std::string>>()> listOpen;
     std::function<bool(int64_t, bool)> check;
+    // Hands the journal (null: none) to the run's record, which writes each print's line before
+    // the print goes out and stops the run when it cannot; false when there is no record, and
+    // the window writes the journal itself.
+    std::function<bool(PrintJournal*)> journalToRecord;
   };
 
   // Messages go to `ui`; the journal's file is asked for with `saveBox`.
@@ -101,6 +105,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   QMessageBox* keepOffer() const;
   // The journal file being written, or "".
   const std::string& journalPath() const { return journalPath_; }
+  PrintJournal* journal() const { return journal_.get(); }
 
   // Draws the preview from the job's copies again (also what the benchmarks measure).
   void refreshPreview();
@@ -166,6 +171,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   std::unique_ptr<PrintJournal> journal_;
   std::string journalPath_;
   bool journalFailed_ = false;
+  bool journalRecorded_ = false;  // the record writes it
   Lifetime life_;  // what it posts and the callbacks it hands out do nothing once it is gone
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// What a recorded print run stands on, built one way for the editor, marquill-cli print and the
+// station: the job store opened to record (the runs of programs that are gone settled first), the
+// recorder attached to the job, and the journal under the same rule as the store: a print whose
+// journal line cannot be written is not sent, and the run stops before its frame.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "store/JobRecorder.h"
+#include "store/JobStore.h"
+
+namespace mq {
+
+class Clock;
+class CMarquillDoc;
+class PrintJob;
+class PrintJournal;
+
+struct PrintRunSetup {
+  std::string storeUrl;  // sqlite:PATH or postgresql://..., opened with accessToRecord
+  std::string station;   // this station's name in the record
+  std::chrono::milliseconds deadline{1000};  // how long a print waits for its record
+};
+
+class PrintRun {
+ public:
+  // Opens the store and attaches a recorder to `job`; null with *error (UTF-8, the store's
+  // reason) when the store does not open or cannot be written.
+  static std::unique_ptr<PrintRun> open(PrintJob& job, const Clock& clock, const PrintRunSetup& setup, std::string* error);
+  ~PrintRun();
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+  // The document the next runs print, kept at `path` (empty: never saved). A file that holds no
+  // identity takes the one the store knows it by, into the document and the file, so that its
+  // copies and links are the same label from now on; `notStamped` hears why the file did not.
+  void setDocument(CMarquillDoc& doc, const std::string& path, std::function<void(const std::string& why)> notStamped);
+
+  // The journal the prints are written to from the next print on (null: none). Owned by the caller.
+  void setJournal(PrintJournal* journal) { recorder_->setJournal(journal); }
+  PrintJournal* journal() const { return recorder_->journal(); }
+
+  JobRecorder& recorder() { return *recorder_; }
+  const JobRecorder& recorder() const { return *recorder_; }
+  const std::string& url() const { return url_; }
+
+ private:
+  PrintRun() = default;
+  std::string url_;
+  std::unique_ptr<JobStore> store_;
+  std::unique_ptr<JobRecorder> recorder_;  // goes before the store it uses
+  CMarquillDoc* doc_ = nullptr;
+  std::string path_;
+  std::function<void(const std::string&)> notStamped_;
+};
+
+}  // namespace mq
