@@ -448,6 +448,24 @@ void JobRecorder::printRepeated(int machine, int32_t repeated, int32_t due) {
                 });
 }
 
+void JobRecorder::scanned(const ScanResult& r) {
+  if (!running()) return;
+  const int64_t run = run_.run;
+  const std::string time = recordTime(clock_), state = scanOutcomeName(r.outcome);
+  const std::string expected = gbkToUtf8Lossy(r.expected), read = gbkToUtf8Lossy(r.read);
+  const int32_t number = r.print, machine = r.machine + 1;
+  auto ahead = ahead_;
+  // The read is written off the loop; a record that cannot take it stops the line as a print
+  // it cannot mark printed does.
+  thread_->post([=](JobStore& s) { return s.commitVerification(run, number, machine, state, expected, read, time); },
+                [ahead, number](bool ok, const std::string& w) {
+                  if (ok) return;
+                  std::lock_guard<std::mutex> lock(ahead->m);
+                  ahead->printedFailure = "the job store cannot record what the scanner read of print " +
+                                          std::to_string(number) + ": " + w;
+                });
+}
+
 void JobRecorder::printsWithdrawn(int32_t first, int32_t last) {
   if (!running()) return;
   auto before = stateAfter_.find(first - 1);

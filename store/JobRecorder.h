@@ -118,6 +118,8 @@ class JobRecorder : public CodeSource, public PrintRecord, public PrintJobObserv
   void printConfirmed(int32_t number) override;
   void printsWithdrawn(int32_t first, int32_t last) override;
   void printRepeated(int machine, int32_t repeated, int32_t due) override;
+  // Each product a scanner read goes to the record as verified, mismatch (with the read) or no read.
+  void scanned(const ScanResult& result) override;
   void jobEnded(JobEnd how) override;
   void previewStart(ElementList& elements) override;
   CodeSource* previewCodes() override;

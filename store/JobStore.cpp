@@ -460,6 +460,20 @@ class SociStore final : public JobStore {
     });
   }
 
+  bool commitVerification(int64_t run, int32_t number, int32_t machine, const std::string& state,
+                          const std::string& expected, const std::string& read, const std::string& time) override {
+    return transaction([&] {
+      const ll r = run;
+      sql_ << "INSERT INTO verifications (run_id, number, machine, state, expected, reading, at)"
+              " VALUES (:r, :n, :m, :s, :e, :x, :t)",
+          use(r), use(number), use(machine), use(state), use(expected), use(read), use(time);
+      if (state == "verified")
+        sql_ << "UPDATE codes SET verified_at = :t WHERE verified_at IS NULL AND print_id IN"
+                " (SELECT id FROM prints WHERE run_id = :r AND number = :n)",
+            use(time), use(r), use(number);
+    });
+  }
+
   bool withdrawPrints(int64_t run, int32_t from, const std::string& stateBefore, const std::string& time) override {
     return transaction([&] {
       const ll r = run;
@@ -717,13 +731,33 @@ class SociStore final : public JobStore {
           ll printId = 0;
           soci::statement codes =
               (sql_.prepare << "SELECT code FROM codes WHERE print_id = :p ORDER BY id", into(code), use(printId));
+          // The worst a scanner read of the print: a mismatch over a no-read over verified.
+          std::string seen, reading;
+          ll runId = 0;
+          int32_t number = 0;
+          soci::statement reads =
+              (sql_.prepare << "SELECT state, reading FROM verifications WHERE run_id = :r AND number = :n ORDER BY id",
+               into(seen), into(reading), use(runId), use(number));
+          auto rank = [](const std::string& s) { return s == "mismatch" ? 3 : s == "noread" ? 2 : s == "verified" ? 1 : 0; };
           for (auto& r : rows) {
             printId = r.id;
             codes.execute();
             while (codes.fetch()) r.codes.push_back(code);
             r.station = out(r.station);
             r.document = out(r.document);
+            if (r.due > 0) continue;
+            runId = r.run;
+            number = r.number;
+            reads.execute();
+            r.verified = "unverified";
+            while (reads.fetch())
+              if (rank(seen) > rank(r.verified)) {
+                r.verified = seen;
+                r.read = seen == "mismatch" ? reading : std::string();
+              }
           }
+          if (!f.verified.empty())
+            std::erase_if(rows, [&](const ReportRow& r) { return r.verified != f.verified; });
         }))
       return std::nullopt;
     return rows;

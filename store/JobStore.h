@@ -103,6 +103,7 @@ struct ReportFilter {
   int64_t run = 0;       // one run only, or 0 for all
   std::string state;     // one state only, or empty for all
   std::string label;     // the prints of one label, whatever file printed them, or empty for all
+  std::string verified;  // "verified", "mismatch", "noread" or "unverified" (see ReportRow), or empty for all
 };
 
 struct ReportRow {
@@ -118,6 +119,11 @@ struct ReportRow {
   // recorded}. 0 for a print.
   int32_t due = 0;
   int32_t machine = 0;  // of a repeat: the machine that printed it (1-based)
+  // What the scanners read of it: "verified" when every read of it was its data, else "mismatch"
+  // (a read of other data, kept in `read`) or "noread"; "unverified" when no scanner read it.
+  // Empty for a repeat.
+  std::string verified;
+  std::string read;
 };
 
 // A station's row in the store: what it does now, kept by the station while it runs so that every
@@ -199,6 +205,11 @@ class JobStore {
   // Machine `machine` (1-based) printed print `number` again where print `due` was due: a repeat,
   // read back by report() as an uncertain row after that print's.
   virtual bool commitRepeat(int64_t run, int32_t machine, int32_t number, int32_t due, const std::string& time) = 0;
+  // A scanner behind machine `machine` (1-based) read a product of print `number`: `state` is
+  // "verified", "mismatch" or "noread", `read` what it read. A verified read marks the print's
+  // pool codes verified.
+  virtual bool commitVerification(int64_t run, int32_t number, int32_t machine, const std::string& state,
+                                  const std::string& expected, const std::string& read, const std::string& time) = 0;
   // Prints `from` and later of the run, still sent, were never printed (the machines held them
   // when they stopped): they become withdrawn, their codes go back to their pools, and the
   // document's advancing values become `stateBefore` (those after print `from` - 1), so that the

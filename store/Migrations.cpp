@@ -85,6 +85,16 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
        {
            "ALTER TABLE stations ADD COLUMN page TEXT NOT NULL DEFAULT ''",
        }},
+      // 8: what the scanners behind the heads read of each product: verified, a mismatch (with
+      // what was read) or no read; a pool's code read back on the product is marked verified.
+      {8,
+       {
+           "CREATE TABLE verifications (" + id +
+               ", run_id BIGINT NOT NULL REFERENCES runs (id), number INTEGER NOT NULL, machine INTEGER NOT NULL,"
+               " state TEXT NOT NULL, expected TEXT NOT NULL, reading TEXT NOT NULL, at TEXT NOT NULL)",
+           "CREATE INDEX verifications_print ON verifications (run_id, number)",
+           "ALTER TABLE codes ADD COLUMN verified_at TEXT",
+       }},
   };
 }
 

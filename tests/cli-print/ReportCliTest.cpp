@@ -47,9 +47,9 @@ TEST_F(ReportCli, ACsvCellThatASpreadsheetWouldRunIsWrittenAsText) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 4u) << r.out;
   EXPECT_EQ(lines[1],
-            "2026-03-01 08:00:00,'=cmd|' /C calc'!A0,/labels/a.hd,1,uncertain,0,\"'=HYPERLINK(\"\"http://x\"\")\",'+SUM(1)");
-  EXPECT_EQ(lines[2], "2026-03-01 08:00:00,line2,/labels/b.hd,1,uncertain,0,'-2+3,'@SUM(A1)");
-  EXPECT_EQ(lines[3], "2026-03-01 08:00:00,line3,/labels/c.hd,1,uncertain,0,'\tTAB,\"PLAIN, with a comma\"");
+            "2026-03-01 08:00:00,'=cmd|' /C calc'!A0,/labels/a.hd,1,uncertain,0,\"'=HYPERLINK(\"\"http://x\"\")\",'+SUM(1),unverified,");
+  EXPECT_EQ(lines[2], "2026-03-01 08:00:00,line2,/labels/b.hd,1,uncertain,0,'-2+3,'@SUM(A1),unverified,");
+  EXPECT_EQ(lines[3], "2026-03-01 08:00:00,line3,/labels/c.hd,1,uncertain,0,'\tTAB,\"PLAIN, with a comma\",unverified,");
   EXPECT_NE(test::cliStdout("report --help").out.find("leading '"), std::string::npos);
 }
 

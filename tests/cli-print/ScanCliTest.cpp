@@ -3,6 +3,8 @@
 // the line stopped at the print that failed.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -174,6 +176,60 @@ TEST_F(ScanCli, OldDataPrintedAgainIsAMismatchThatStopsAtOnce) {
   EXPECT_NE(run.err.find("上一条数据又喷印了一次，喷印已停止。"), std::string::npos) << run.err;
   ASSERT_FALSE(run.scans.empty());
   EXPECT_EQ(run.scans.back()["outcome"], "mismatch");
+}
+
+// The record says what the scanners read, print by print, as the simulator's own log does: each
+// product its scanner read verified, a misread as a mismatch with what was read, a no-read; the
+// products still between the head and the scanner when the line stopped are unverified. A pool's
+// code read back is marked verified.
+TEST_F(ScanCli, TheReportsVerifiedCountsAreTheSimulatorsOwn) {
+  {
+    std::ofstream codes(p("codes.txt"));
+    for (int i = 1; i <= 30; ++i) codes << "TR" << 1000 + i << "\n";
+  }
+  ASSERT_EQ(test::cli("pool import trace " + p("codes.txt") + " --store " + store()).status, 0);
+  ASSERT_EQ(test::cli("example --pool trace " + p("pool.hd")).status, 0);
+  SimProcess sim({"--ports", "1,2", "--scanner", "--trigger-ms", "60", "--scanner-distance", "2",
+                  "--scanner-noread-every", "4", "--scanner-misread-every", "7"});
+  verifySection("Port1=2\r\nDistance1=2\r\nStopAfter1=0\r\n");
+  PrintRun run = print(sim, "pool.hd", 20);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // What the simulator sent for the run's products (its first two scans read the blank products
+  // that stood between the head and it).
+  std::map<std::string, int> simCounts;
+  std::map<int, std::string> misread;
+  for (const Json& e : sim.waitEvent("scan", 20)) {
+    if (e["print"] == 0) continue;
+    const std::string fault = e.value("fault", "");
+    const std::string outcome = fault == "noread" ? "noread" : fault == "misread" ? "mismatch" : "verified";
+    ++simCounts[outcome];
+    if (fault == "misread") misread[e["print"]] = e["sent"];
+  }
+  ASSERT_EQ(simCounts["verified"] + simCounts["noread"] + simCounts["mismatch"], 18);
+  auto rows = [&](const std::string& state) {
+    const auto r = test::cliStdout("report --json --state " + state + " --store " + store() + " --document " + p("pool.hd"));
+    EXPECT_EQ(r.status, 0);
+    std::vector<Json> out;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+    return out;
+  };
+  for (const char* state : {"verified", "noread", "mismatch"})
+    EXPECT_EQ(static_cast<int>(rows(state).size()), simCounts[state]) << state;
+  for (const Json& r : rows("mismatch")) EXPECT_EQ(r["read"], misread[r["print"]]) << r.dump();
+  const auto unverified = rows("unverified");
+  ASSERT_EQ(unverified.size(), 2u);
+  EXPECT_EQ(unverified[0]["print"], 19);
+  EXPECT_EQ(unverified[1]["print"], 20);
+  // The pool's codes of the verified prints are marked so, and no others.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(p("store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM codes WHERE verified_at IS NOT NULL", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), simCounts["verified"]);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 TEST_F(ScanCli, AScannerOnAHeadWithoutACodeRefusesTheStart) {

@@ -187,7 +187,8 @@ void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
   caption->partValue[0] = 1;
   caption->partText[0] = "TRACE";
   auto barcode = composeWithBarcode(r, *caption, made, 23, 60);
-  r.renderBarcode(*barcode, kOrigin + 8, kOrigin + 8);
+  // Clear of the label's left edge by the quiet zone of ten modules a linear code needs.
+  r.renderBarcode(*barcode, kOrigin + 12, kOrigin + 8);
   elements.push_back(std::move(caption));
   elements.push_back(std::move(barcode));
   oneHeadOnPort1(doc, r, std::move(elements));

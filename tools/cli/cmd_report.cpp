@@ -1,5 +1,6 @@
 // marquill-cli report [--document FILE] [--pool POOL] [--since TIME] [--json|--csv]: the print
-// record, one row per print sent: time, station, document, print number, state, machines, texts.
+// record, one row per print sent: time, station, document, print number, state, machines, what the
+// scanners read of it (verified, mismatch and the read, noread, unverified), texts.
 // marquill-cli report --resolve ID --as printed|not-printed: an uncertain print checked on the line.
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -50,8 +51,12 @@ Registrar reg([](CLI::App& app) {
       "only prints sent at or after TIME: an ISO 8601 date or date and time (2026-03-01, 2026-03-01T08:30, "
       "\"2026-03-01 08:30:00+08:00\"; local time unless a zone is given), today, yesterday, or a time back from now "
       "(-90s, -30m, -2h, -3d, -1w)");
-  sub->add_option("--state", filter->state, "only prints in this state")
-      ->check(CLI::IsMember({"sent", "printed", "uncertain", "not printed", "withdrawn"}));
+  auto state = std::make_shared<std::string>();
+  sub->add_option("--state", *state,
+                  "only prints in this state: sent, printed, uncertain, not printed, withdrawn; or as the scanners "
+                  "read them: verified, mismatch (a read of other data), noread, unverified (no scanner read it)")
+      ->check(CLI::IsMember({"sent", "printed", "uncertain", "not printed", "withdrawn", "verified", "mismatch", "noread",
+                             "unverified"}));
   auto resolve = std::make_shared<int64_t>(0);
   auto as = std::make_shared<std::string>();
   auto* resolveOpt = sub->add_option("--resolve", *resolve,
@@ -78,6 +83,8 @@ Registrar reg([](CLI::App& app) {
       return;
     }
     ReportFilter f = *filter;
+    if (*state == "verified" || *state == "mismatch" || *state == "noread" || *state == "unverified") f.verified = *state;
+    else f.state = *state;
     if (sinceOpt->count() > 0) {
       f.since = parseSinceTime(*since, SystemClock().localNow());
       if (!f.since)
@@ -89,13 +96,15 @@ Registrar reg([](CLI::App& app) {
     auto s = store->open(StoreAccess::Read);
     auto rows = s->report(f);
     if (!rows) fail(s->error());
-    if (*csv) std::printf("time,station,document,print,state,machines,codes,texts\n");
+    // The scanners' columns come last: a sheet that reads the columns by place reads them as before.
+    if (*csv) std::printf("time,station,document,print,state,machines,codes,texts,verified,read\n");
     for (const auto& r : *rows) {
       std::string codes;
       for (const auto& c : r.codes) codes += (codes.empty() ? "" : " ") + c;
       if (*json) {
         nlohmann::ordered_json o{{"time", r.time},         {"station", r.station}, {"document", r.document},
                                  {"print", r.number},      {"state", r.state},     {"machines", r.machines},
+                                 {"verified", r.verified}, {"read", r.read},
                                  {"run", r.run},           {"id", r.id},           {"codes", r.codes},
                                  {"texts", nlohmann::json::parse(r.texts, nullptr, false)}};
         // A repeat: a product that carries print `print` again, made by one machine where print
@@ -103,16 +112,19 @@ Registrar reg([](CLI::App& app) {
         if (r.due > 0) o["repeat"] = {{"machine", r.machine}, {"due", r.due}};
         std::printf("%s\n", jsonText(o).c_str());
       } else if (*csv) {
-        std::printf("%s,%s,%s,%d,%s,%d,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
-                    csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines, csvField(codes).c_str(),
-                    csvField(textLine(r.texts)).c_str());
+        std::printf("%s,%s,%s,%d,%s,%d,%s,%s,%s,%s\n", csvField(r.time).c_str(), csvField(r.station).c_str(),
+                    csvField(r.document).c_str(), r.number, csvField(r.state).c_str(), r.machines,
+                    csvField(codes).c_str(), csvField(textLine(r.texts)).c_str(), csvField(r.verified).c_str(),
+                    csvField(r.read).c_str());
       } else {
         const std::string repeat = r.due > 0 ? "  machine " + std::to_string(r.machine) + " printed it again where #" +
                                                    std::to_string(r.due) + " was due"
                                              : std::string();
-        std::printf("%s  %s  %s  #%d  %s%s  machines %d  %s  (id %lld)\n", r.time.c_str(), r.station.c_str(),
-                    r.document.c_str(), r.number, r.state.c_str(), repeat.c_str(), r.machines, textLine(r.texts).c_str(),
-                    static_cast<long long>(r.id));
+        const std::string verified =
+            r.verified.empty() ? std::string() : "  " + r.verified + (r.read.empty() ? std::string() : " (read " + r.read + ")");
+        std::printf("%s  %s  %s  #%d  %s%s  machines %d%s  %s  (id %lld)\n", r.time.c_str(), r.station.c_str(),
+                    r.document.c_str(), r.number, r.state.c_str(), repeat.c_str(), r.machines, verified.c_str(),
+                    textLine(r.texts).c_str(), static_cast<long long>(r.id));
       }
     }
   });
