@@ -64,10 +64,9 @@ bool hasChinese(const QString& s) {
   return false;
 }
 
-void checkWindow(QDialog* w, const QString& caption) {
+// `english`: the windows speak English, and no caption of the window may be left in Chinese.
+void checkWindow(QDialog* w, const QString& caption, bool english = false) {
   SCOPED_TRACE(caption.toStdString());
-  // In English no caption of the window is left in Chinese.
-  const bool english = currentLanguage() == Language::en;
   w->show();
   EXPECT_EQ(w->windowTitle(), caption);
   EXPECT_EQ(accessibleName(w), caption);
@@ -125,38 +124,38 @@ TEST_F(Windows, EveryWindowIsNamedAsItReadsInEitherLanguage) {
     CText e;
     FixedTextDialog text;
     text.open(e, DialogUse::Create);
-    checkWindow(std::make_unique<FixedTextWindow>(services, text).get(), caption("固定文本", "Fixed text"));
+    checkWindow(std::make_unique<FixedTextWindow>(services, text).get(), caption("固定文本", "Fixed text"), !zh);
     DateTimeDialog date;
     date.open(e, DialogUse::Create);
-    checkWindow(std::make_unique<DateTimeWindow>(services, date).get(), caption("日期时间", "Date and time"));
+    checkWindow(std::make_unique<DateTimeWindow>(services, date).get(), caption("日期时间", "Date and time"), !zh);
     CounterDialog counter;
     counter.open(e, DialogUse::Create);
-    checkWindow(std::make_unique<CounterWindow>(services, counter).get(), caption("计数器", "Counter"));
+    checkWindow(std::make_unique<CounterWindow>(services, counter).get(), caption("计数器", "Counter"), !zh);
     PictureDialog picture;
     picture.open(e, DialogUse::Create);
-    checkWindow(std::make_unique<PictureWindow>(services, picture).get(), caption("图形图片", "Picture"));
+    checkWindow(std::make_unique<PictureWindow>(services, picture).get(), caption("图形图片", "Picture"), !zh);
     MeasureDialog measure;
     measure.open(e, DialogUse::Create);
-    checkWindow(std::make_unique<MeasureWindow>(services, measure).get(), caption("度量衡控件", "Measurement element"));
+    checkWindow(std::make_unique<MeasureWindow>(services, measure).get(), caption("度量衡控件", "Measurement element"), !zh);
     TextSegmentDialog textSegment;
-    checkWindow(std::make_unique<TextSegmentWindow>(services, textSegment).get(), caption("文本", "Text"));
+    checkWindow(std::make_unique<TextSegmentWindow>(services, textSegment).get(), caption("文本", "Text"), !zh);
     CounterSegmentDialog counterSegment;
-    checkWindow(std::make_unique<CounterSegmentWindow>(services, counterSegment).get(), caption("流水号", "Serial number"));
+    checkWindow(std::make_unique<CounterSegmentWindow>(services, counterSegment).get(), caption("流水号", "Serial number"), !zh);
     DateSegmentDialog dateSegment;
-    checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), caption("时间", "Time"));
+    checkWindow(std::make_unique<DateSegmentWindow>(services, dateSegment).get(), caption("时间", "Time"), !zh);
     BarcodeDataDialog data;
-    checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), caption("条码数据类型", "Barcode data type"));
+    checkWindow(std::make_unique<BarcodeDataWindow>(services, data).get(), caption("条码数据类型", "Barcode data type"), !zh);
     ExternalPartDialog part{{{"pool:trace", "", 1, "trace"}}, 0};
-    checkWindow(std::make_unique<ExternalPartWindow>(services, part).get(), caption("外部数据元素", "External data element"));
+    checkWindow(std::make_unique<ExternalPartWindow>(services, part).get(), caption("外部数据元素", "External data element"), !zh);
     ExternalPartDialog noPart;
-    checkWindow(std::make_unique<ExternalPartWindow>(services, noPart).get(), caption("外部数据元素", "External data element"));
+    checkWindow(std::make_unique<ExternalPartWindow>(services, noPart).get(), caption("外部数据元素", "External data element"), !zh);
     BarcodeDialog barcode;
     barcode.open(e, e, DialogUse::Create);
-    checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), caption("条码属性编辑框", "Barcode properties"));
+    checkWindow(std::make_unique<BarcodeWindow>(services, barcode).get(), caption("条码属性编辑框", "Barcode properties"), !zh);
     int32_t rows = 0;
     ExternalDataDialog external(ui, rows);
     external.init(dialogLogFont());
-    checkWindow(std::make_unique<ExternalDataWindow>(services, external).get(), caption("外部数据", "External data"));
+    checkWindow(std::make_unique<ExternalDataWindow>(services, external).get(), caption("外部数据", "External data"), !zh);
   }
   EXPECT_TRUE(ui.messages.empty());
 }
