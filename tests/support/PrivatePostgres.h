@@ -28,7 +28,8 @@ class PrivatePostgres {
     return {};
   }
 
-  PrivatePostgres() {
+  // `maxConnections`: the server's limit (a plant of many stations opens a few each).
+  explicit PrivatePostgres(int maxConnections = 60) : maxConnections_(maxConnections) {
     if (!missing().empty()) return;
     char templ[] = "/tmp/mq_pg_XXXXXX";
     if (!::mkdtemp(templ)) return;
@@ -77,7 +78,7 @@ class PrivatePostgres {
   bool stop() { return run(asUser_ + binDir() + "/pg_ctl -w -m fast -D " + dir_ + "/data stop >/dev/null 2>&1"); }
   bool start() {
     return run(asUser_ + binDir() + "/pg_ctl -w -D " + dir_ + "/data -l " + dir_ + "/server.log -o \"-k " + dir_ +
-               " -c listen_addresses='' -c fsync=on -c max_connections=60\" start >/dev/null 2>&1");
+               " -c listen_addresses='' -c fsync=on -c max_connections=" + std::to_string(maxConnections_) + "\" start >/dev/null 2>&1");
   }
   // Runs `statements` on database `db` as the server's superuser; false when psql says no.
   bool sql(const std::string& db, const std::string& statements) const {
@@ -88,6 +89,7 @@ class PrivatePostgres {
  private:
   static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
   std::string dir_, asUser_;
+  int maxConnections_ = 60;
   bool started_ = false;
 };
 
