@@ -48,6 +48,7 @@ void JobStatusFeed::jobEnding(JobEnd) { status_.setState("stopping"); }
 
 void JobStatusFeed::jobEnded(JobEnd how) {
   prepared_.clear();
+  release(INT32_MAX);
   for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
   if (faultEnd(how) && how != JobEnd::Refused) {
     status_.setState("fault");
@@ -74,14 +75,49 @@ void JobStatusFeed::printPrepared(int32_t number, const ElementList& elements) {
   prepared_[number] = std::move(p);
 }
 
+bool JobStatusFeed::scanning() const {
+  for (int k = 0; k < job_.machinesInJob(); ++k)
+    if (job_.scanner(k)) return true;
+  return false;
+}
+
 void JobStatusFeed::printConfirmed(int32_t number) {
   // Every print up to `number` is made, in order.
   while (!prepared_.empty() && prepared_.begin()->first <= number) {
     PrintMade p = std::move(prepared_.begin()->second);
     prepared_.erase(prepared_.begin());
+    made_[p.number] = std::move(p);
+  }
+  // Behind a scanner a print waits for its read, which comes a product or two later: held up to
+  // a few prints, then told without it.
+  release(scanning() ? number - 3 : number);
+  for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
+}
+
+void JobStatusFeed::release(int32_t upTo) {
+  while (!made_.empty() && made_.begin()->first <= upTo) {
+    PrintMade p = std::move(made_.begin()->second);
+    made_.erase(made_.begin());
+    if (auto r = reads_.find(p.number); r != reads_.end()) {
+      p.verification = r->second.dump();
+      reads_.erase(r);
+    }
     status_.printMade(std::move(p));
   }
-  for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
+  while (!reads_.empty() && reads_.begin()->first <= upTo) reads_.erase(reads_.begin());
+}
+
+void JobStatusFeed::scanned(const ScanResult& r) {
+  nlohmann::ordered_json read{{"machine", r.machine + 1}, {"outcome", scanOutcomeName(r.outcome)},
+                              {"expected", gbkToUtf8Lossy(r.expected)}, {"read", gbkToUtf8Lossy(r.read)}};
+  auto& all = reads_[r.print];
+  if (!all.is_array()) all = nlohmann::ordered_json::array();
+  all.push_back(read);
+  if (r.outcome != ScanOutcome::Verified) status_.verificationFailed(gbkToUtf8Lossy(scanFailureText(r)));
+  // Every head's read of the print is in: it goes out with them.
+  int heads = 0;
+  for (int k = 0; k < job_.machinesInJob(); ++k) heads += job_.scanner(k) != nullptr;
+  if (static_cast<int>(all.size()) >= heads && made_.count(r.print)) release(r.print);
 }
 
 }  // namespace mq

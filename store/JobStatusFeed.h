@@ -3,6 +3,7 @@
 // plant's view as the station program's do (state, count, each machine's counts and last reply,
 // the status text, each print made with its texts and codes, faults as alarms).
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,20 @@ class JobStatusFeed : public PrintJobObserver {
   void frameSent(int machine, FrameKind kind, std::span<const uint8_t> bytes) override;
   void printPrepared(int32_t number, const ElementList& elements) override;
   void printConfirmed(int32_t number) override;
+  void scanned(const ScanResult& result) override;
 
  private:
   void machine(int k, const std::string& reply = {});
 
   PrintJob& job_;
   StationStatus& status_;
+  void release(int32_t upTo);
+  bool scanning() const;
+
   std::map<int32_t, PrintMade> prepared_;  // prepared, not yet confirmed
+  // Made, held for what the scanners read of them (a job with scanners); and what they read.
+  std::map<int32_t, PrintMade> made_;
+  std::map<int32_t, nlohmann::ordered_json> reads_;
   std::map<int, std::string> replies_;
   std::vector<int> ports_;
 };
