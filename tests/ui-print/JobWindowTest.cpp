@@ -15,6 +15,7 @@
 #include "store/JobRecorder.h"
 #include "store/JobStore.h"
 #include "tests/ui-print/Rig.h"
+#include "ui/WindowLanguage.h"
 #include "ui/print/JobPreview.h"
 
 namespace mq {
@@ -60,6 +61,19 @@ struct JobWindow : ::testing::Test {
     return runUntil([&] { return rig.count() == QStringLiteral("喷印计数：%1").arg(n); }, 8000);
   }
 };
+
+TEST(JobWindowLanguage, EveryCaptionShowsWholeInEitherLanguage) {
+  for (Language language : {Language::en, Language::zh}) {  // Chinese last: the other tests read it
+    SCOPED_TRACE(std::string(languageCode(language)));
+    ASSERT_TRUE(installWindowLanguage(language));
+    test::PrintRig rig;  // the windows are made in the language installed
+    rig.commands->print();
+    ASSERT_TRUE(rig.window().isVisible());
+    QApplication::processEvents();
+    test::expectCaptionsWhole(&rig.window(), language == Language::en);
+    rig.window().hide();
+  }
+}
 
 TEST_F(JobWindow, StartCountsThreePrintsAndStopEndsTheRun) {
   machine();

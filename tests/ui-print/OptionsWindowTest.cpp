@@ -11,6 +11,7 @@
 #include "tests/ui-print/Rig.h"
 #include "ui/print/StoreSettingsWindow.h"
 #include "ui/print/PrintOptionsWindow.h"
+#include "ui/WindowLanguage.h"
 
 namespace mq {
 namespace {
@@ -47,6 +48,22 @@ struct OptionsWindow : ::testing::Test {
   void cancel(QWidget* w) { press(control<QPushButton>(w, q("取消"))); }
   bool closed() { return test::runUntil([&] { return rig.commands->optionsWindow() == nullptr; }, 2000); }
 };
+
+TEST_F(OptionsWindow, EveryCaptionShowsWholeInEitherLanguage) {
+  rig.doc().options.headConfig = 7;  // all eight head rows
+  rig.doc().options.headCount = 8;
+  for (Language language : {Language::en, Language::zh}) {  // Chinese last: the other tests read it
+    SCOPED_TRACE(std::string(languageCode(language)));
+    ASSERT_TRUE(installWindowLanguage(language));
+    PrintOptionsWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), language == Language::zh ? q("喷印选项") : QStringLiteral("Print options"));
+    test::expectCaptionsWhole(w, language == Language::en);
+    w->reject();
+    ASSERT_TRUE(closed());
+  }
+}
 
 TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   rig.ports = {1, 3, 10};
