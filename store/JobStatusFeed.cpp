@@ -50,6 +50,13 @@ void JobStatusFeed::jobEnded(JobEnd how) {
   prepared_.clear();
   release(INT32_MAX);
   for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
+  if (recorder_ && !recorder_->uncertain().empty()) {
+    const auto n = static_cast<int64_t>(recorder_->uncertain().size());
+    std::string text = std::to_string(n) + " print(s) sent and never confirmed:";
+    for (const auto& u : recorder_->uncertain()) text += " " + u + ";";
+    text.pop_back();
+    status_.uncertain(n, text);
+  }
   if (faultEnd(how) && how != JobEnd::Refused) {
     status_.setState("fault");
     status_.alarm("fault", gbkToUtf8Lossy(job_.statusLine()).empty() ? jobEndName(how) : gbkToUtf8Lossy(job_.statusLine()));

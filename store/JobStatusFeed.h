@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "print/PrintJob.h"
+#include "store/JobRecorder.h"
 #include "store/StationStatus.h"
 
 namespace mq {
@@ -23,8 +24,9 @@ class JobStatusFeed : public PrintJobObserver {
   void setLabel(const std::string& label) { status_.setLabel(label); }
   // The port number of each machine, as the document's heads name them.
   void setPorts(std::vector<int> ports) { ports_ = std::move(ports); }
-  // The uncertain prints of the run that ended (the recorder's list, read after the job ended).
-  void uncertain(int64_t prints, const std::string& text) { status_.uncertain(prints, text); }
+  // The recorder of the job's runs, attached before this feed: a run's uncertain prints are
+  // counted (and raised as an alarm) when it ends.
+  void setRecorder(const JobRecorder* recorder) { recorder_ = recorder; }
 
   void statusLineChanged(std::string_view text) override;
   void replyLogged(int machine, std::string_view reply) override;
@@ -50,6 +52,7 @@ class JobStatusFeed : public PrintJobObserver {
   std::map<int32_t, nlohmann::ordered_json> reads_;
   std::map<int, std::string> replies_;
   std::vector<int> ports_;
+  const JobRecorder* recorder_ = nullptr;
 };
 
 // Whether a job that ended so was a fault (it did not stop on purpose nor end as planned).

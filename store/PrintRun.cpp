@@ -1,5 +1,9 @@
 #include "store/PrintRun.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "model/CMarquillDoc.h"
 #include "platform/Clock.h"
 #include "print/PrintJob.h"
@@ -32,16 +36,39 @@ std::unique_ptr<PrintRun> PrintRun::open(PrintJob& job, const Clock& clock, cons
     if (!self->path_.empty() && !stampLabelId(self->path_, id, &why) && self->notStamped_) self->notStamped_(why);
   });
   run->recorder_->attach(job);
+  if (setup.loop) {
+    std::string host = setup.host;
+    if (host.empty()) {
+      char name[256] = {};
+      host = ::gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
+    }
+    run->status_ = std::make_unique<StationStatus>(clock, StationStatus::Identity{setup.station, host, setup.version});
+    // After the recorder: at a job's end its uncertain prints are counted when the feed hears it.
+    run->feed_ = std::make_unique<JobStatusFeed>(job, *run->status_);
+    run->feed_->setRecorder(run->recorder_.get());
+    run->beacon_ = StationBeacon::open(*setup.loop, *run->status_, setup.storeUrl, &run->rowFailure_);
+  }
   return run;
 }
 
-PrintRun::~PrintRun() { recorder_.reset(); }
+PrintRun::~PrintRun() {
+  beacon_.reset();
+  feed_.reset();
+  status_.reset();
+  recorder_.reset();
+}
 
 void PrintRun::setDocument(CMarquillDoc& doc, const std::string& path, std::function<void(const std::string& why)> notStamped) {
   doc_ = &doc;
   path_ = path;
   notStamped_ = std::move(notStamped);
   recorder_->setDocument(path, doc.labelId());
+  if (feed_) {
+    feed_->setLabel(path.empty() ? std::string() : std::filesystem::path(path).filename().string());
+    std::vector<int> ports;
+    for (int k = 0; k < doc.options.headCount && k < static_cast<int>(doc.heads.size()); ++k) ports.push_back(doc.heads[k].port);
+    feed_->setPorts(ports);
+  }
 }
 
 }  // namespace mq

@@ -2,19 +2,24 @@
 // What a recorded print run stands on, built one way for the editor, marquill-cli print and the
 // station: the job store opened to record (the runs of programs that are gone settled first), the
 // recorder attached to the job, and the journal under the same rule as the store: a print whose
-// journal line cannot be written is not sent, and the run stops before its frame.
+// journal line cannot be written is not sent, and the run stops before its frame. Given the job's
+// loop, it also keeps the station's row in the store (StationBeacon) from the job's events.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "store/JobRecorder.h"
+#include "store/JobStatusFeed.h"
 #include "store/JobStore.h"
+#include "store/StationBeacon.h"
+#include "store/StationStatus.h"
 
 namespace mq {
 
 class Clock;
 class CMarquillDoc;
+class EventLoop;
 class PrintJob;
 class PrintJournal;
 
@@ -22,6 +27,9 @@ struct PrintRunSetup {
   std::string storeUrl;  // sqlite:PATH or postgresql://..., opened with accessToRecord
   std::string station;   // this station's name in the record
   std::chrono::milliseconds deadline{1000};  // how long a print waits for its record
+  // The job's loop: the station's row is kept in the store from it (null: no row).
+  EventLoop* loop = nullptr;
+  std::string host, version;  // what the row says the station runs on (empty host: this machine's)
 };
 
 class PrintRun {
@@ -46,11 +54,26 @@ class PrintRun {
   const JobRecorder& recorder() const { return *recorder_; }
   const std::string& url() const { return url_; }
 
+  // The station's status as the plant sees it, fed from the job (null without a loop): the
+  // station program adds what only it knows (its state between jobs, fields, its page), and
+  // publishers listen to it.
+  StationStatus* status() { return status_.get(); }
+  // Why the station's row is not kept (its store connection did not open), or empty.
+  const std::string& rowFailure() const { return rowFailure_; }
+  StationBeacon* beacon() { return beacon_.get(); }
+  // The station ends on purpose: its row says "off" now, not when the run goes.
+  void endRow() { beacon_.reset(); }
+
  private:
   PrintRun() = default;
   std::string url_;
   std::unique_ptr<JobStore> store_;
   std::unique_ptr<JobRecorder> recorder_;  // goes before the store it uses
+  // The row's keeping: goes before the recorder whose uncertain prints the feed reads.
+  std::unique_ptr<StationStatus> status_;
+  std::unique_ptr<JobStatusFeed> feed_;
+  std::unique_ptr<StationBeacon> beacon_;
+  std::string rowFailure_;
   CMarquillDoc* doc_ = nullptr;
   std::string path_;
   std::function<void(const std::string&)> notStamped_;

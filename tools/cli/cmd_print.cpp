@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <climits>
-#include <filesystem>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -49,12 +48,6 @@ int64_t printsPlanned(const ElementList& list) {
     }
   }
   return planned;
-}
-
-std::string hostName() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) == 0 && host[0]) return host;
-  return "localhost";
 }
 
 class CliRun : public PrintJobObserver {
@@ -254,7 +247,7 @@ Registrar reg([](CLI::App& app) {
     if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
     // Nothing goes to a line before the print is in the journal and in the store.
     PrintRunSetup setup{store->chosenUrl(), store->stationName(),
-                        chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath())};
+                        chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath()), &loop, {}, MARQUILL_VERSION};
     auto printRun = PrintRun::open(job, clock, setup, &error);
     if (!printRun) fail("cannot open the job store " + error);
     if (!journal->empty()) printRun->setJournal(&trace);
@@ -272,16 +265,10 @@ Registrar reg([](CLI::App& app) {
     job.setStopWait(std::chrono::milliseconds(*stopMs));
     // The run shows among the stations of its store while it goes on (a store that does not take
     // the row is said once; the run prints all the same).
-    StationStatus status(clock, {store->stationName(), hostName(), MARQUILL_VERSION});
-    JobStatusFeed feed(job, status);
-    feed.setLabel(std::filesystem::path(*file).filename().string());
-    std::vector<int> ports;
-    for (int k = 0; k < doc.options.headCount && k < static_cast<int>(doc.heads.size()); ++k) ports.push_back(doc.heads[k].port);
-    feed.setPorts(ports);
-    std::string beaconWhy;
-    auto beacon = StationBeacon::open(loop, status, store->chosenUrl(), &beaconWhy);
-    if (!beacon) std::fprintf(stderr, "marquill-cli: the run is not shown among the stations: %s\n", beaconWhy.c_str());
-    else beacon->onTrouble([](const std::string& why) {
+    StationStatus& status = *printRun->status();
+    if (!printRun->beacon())
+      std::fprintf(stderr, "marquill-cli: the run is not shown among the stations: %s\n", printRun->rowFailure().c_str());
+    else printRun->beacon()->onTrouble([](const std::string& why) {
       if (!why.empty()) std::fprintf(stderr, "marquill-cli: the station's row is not written: %s\n", why.c_str());
     });
     station::MqttSettings broker = station::mqttSettingsFrom(ComConfig::standard().readPath());
@@ -323,9 +310,6 @@ Registrar reg([](CLI::App& app) {
       }
     }
 
-    if (!recorder.uncertain().empty())
-      feed.uncertain(static_cast<int64_t>(recorder.uncertain().size()),
-                     std::to_string(recorder.uncertain().size()) + " print(s) sent and never confirmed");
     // The run is over: its row and the broker's retained state say so.
     status.setState("off");
     if (publisher) {
@@ -335,7 +319,7 @@ Registrar reg([](CLI::App& app) {
                      static_cast<long long>(publisher->dropped()));
       publisher.reset();
     }
-    beacon.reset();
+    printRun->endRow();
 
     std::string failure = recorder.failure();
     if (!failure.empty()) std::fprintf(stderr, "marquill-cli: %s\n", failure.c_str());

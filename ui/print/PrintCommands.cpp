@@ -269,8 +269,10 @@ bool PrintCommands::openStore(bool quiet) {
   notes_.reset();
   recorder_ = nullptr;
   run_.reset();
+  // The print window's station shows among the store's stations while it is open.
   PrintRunSetup setup{url, hooks_.station ? hooks_.station() : std::string("station"),
-                      hooks_.storeDeadline ? hooks_.storeDeadline() : std::chrono::milliseconds(1000)};
+                      hooks_.storeDeadline ? hooks_.storeDeadline() : std::chrono::milliseconds(1000), &ctx_.loop, {},
+                      QCoreApplication::applicationVersion().toStdString()};
   std::string error;
   run_ = PrintRun::open(*job_, *hooks_.clock, setup, &error);
   if (!run_) {
