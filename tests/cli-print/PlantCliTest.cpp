@@ -84,6 +84,38 @@ TEST_F(PlantCli, FiftyPrintsReachTheBrokerInOrderAndTheStationsListShowsTheRun) 
   EXPECT_EQ(sim.stop(), 0);
 }
 
+TEST_F(PlantCli, WhatTheScannersReadGoesWithEachPrintAndAMismatchIsAnAlarm) {
+  Broker broker;
+  Subscriber sub(broker, "marquill/#");
+  ASSERT_TRUE(sub.waitReady(std::chrono::seconds(20)));
+  // The example: machines on ports 1 and 3, its instrument on 2, a scanner behind machine 2 on 4
+  // that reads every 5th product wrong.
+  SimProcess sim({"--machines", "2", "--instrument", "--ports", "1,3,2,4", "--scanner=2", "--trigger-ms", "60",
+                  "--reading-ms", "50", "--scanner-misread-every", "5"});
+  ASSERT_EQ(test::cli("example " + p("demo.hd")).status, 0);
+  std::ofstream(p("ComConfig.ini"), std::ios::binary) << "[Verify]\r\nPort2=4\r\n";
+  auto run = print(sim, p("demo.hd"), "--prints 12 --station line9 --mqtt " + broker.url());
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_TRUE(sub.waitFor("/print", 12, std::chrono::seconds(20)));
+  ASSERT_TRUE(sub.waitFor("/alarm", 2, std::chrono::seconds(20)));
+  const auto prints = sub.messages("/print");
+  EXPECT_EQ(numbers(prints), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  for (const auto& m : prints) {
+    const int n = m.body["number"];
+    ASSERT_TRUE(m.body["verification"].is_array()) << m.body.dump();
+    EXPECT_EQ(m.body["verification"][0]["machine"], 2);
+    EXPECT_EQ(m.body["verification"][0]["outcome"], n % 5 == 0 ? "mismatch" : "verified") << m.body.dump();
+  }
+  const auto alarms = sub.messages("/alarm");
+  ASSERT_EQ(alarms.size(), 2u);
+  EXPECT_EQ(alarms[0].body["kind"], "mismatch");
+  EXPECT_NE(alarms[1].body["text"].get<std::string>().find("第10个产品"), std::string::npos) << alarms[1].body.dump();
+  const auto states = sub.messages("/state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().body["failed_today"], 2);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 // The broker away for ten seconds, with a queue that holds what the line makes meanwhile and with
 // one that does not.
 class BrokerAway : public PlantCli, public ::testing::WithParamInterface<int> {};
