@@ -14,11 +14,29 @@
 #include "model/ComConfig.h"
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
+#include "ui/WindowLanguage.h"
 
 namespace mq {
 namespace {
 
 using test::control;
+
+TEST(PlantCalendarWindow, EveryCaptionShowsWholeInEitherLanguage) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mq_plantlang_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const ComConfig config = ComConfig::atPath((dir / "ComConfig.ini").string());
+  RecordingUi ui;
+  FixedClock clock({2027, 1, 1, 5, 30});
+  for (Language language : {Language::en, Language::zh}) {  // Chinese last: the other tests read it
+    SCOPED_TRACE(std::string(languageCode(language)));
+    ASSERT_TRUE(installWindowLanguage(language));
+    PlantCalendarWindow w(config, clock, ui);
+    w.show();
+    QApplication::processEvents();
+    test::expectCaptionsWhole(&w, language == Language::en);
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(PlantCalendarWindow, TypedShiftsAreWrittenOnOk) {
   const auto dir = std::filesystem::temp_directory_path() / ("mq_plantwin_" + std::to_string(::getpid()));

@@ -10,6 +10,7 @@
 
 #include "fontlib/FontGeneration.h"
 #include "tests/ui-fontlib/Rig.h"
+#include "ui/WindowLanguage.h"
 #include "ui/fontlib/MatrixPreview.h"
 
 namespace mq {
@@ -57,6 +58,20 @@ TEST_F(FontDialogWindow, OpensWithItsChoicesAndEveryControlNamedByItsCaption) {
   for (const char* caption : {"粗体", "斜体", "下划线"}) EXPECT_FALSE(control<QCheckBox>(w, q(caption))->isChecked());
   for (const char* caption : {"输出到文件", "输出到串口", "取消"}) EXPECT_TRUE(control<QPushButton>(w, q(caption))->isEnabled());
   EXPECT_FALSE(control<QGroupBox>(w, q("点阵预览"))->isVisible());
+}
+
+TEST(FontDialogLanguage, EveryCaptionShowsWholeInEitherLanguage) {
+  for (Language language : {Language::en, Language::zh}) {  // Chinese last: the other tests read it
+    SCOPED_TRACE(std::string(languageCode(language)));
+    ASSERT_TRUE(installWindowLanguage(language));
+    FontRig rig;
+    FontOutputWindow* w = rig.open();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), language == Language::zh ? q("字库输出") : QStringLiteral("Font library output"));
+    test::expectCaptionsWhole(w, language == Language::en);
+    EXPECT_EQ(control<QComboBox>(w, language == Language::zh ? q("字体") : QStringLiteral("Font"))->currentText(), q("宋体"));
+  }
 }
 
 TEST_F(FontDialogWindow, ChineseTextKeepsToOneHundredDoubleByteCharactersAndRefusesFewer) {

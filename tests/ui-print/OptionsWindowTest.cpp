@@ -65,6 +65,18 @@ TEST_F(OptionsWindow, EveryCaptionShowsWholeInEitherLanguage) {
   }
 }
 
+TEST(StoreSettingsLanguage, EveryCaptionShowsWholeInEitherLanguage) {
+  test::PrintRig rig;
+  for (Language language : {Language::en, Language::zh}) {  // Chinese last: the other tests read it
+    SCOPED_TRACE(std::string(languageCode(language)));
+    ASSERT_TRUE(installWindowLanguage(language));
+    StoreSettingsWindow w(rig.doc().config(), rig.ui);
+    w.show();
+    QApplication::processEvents();
+    test::expectCaptionsWhole(&w, language == Language::en);
+  }
+}
+
 TEST_F(OptionsWindow, PortsAreWrittenBeforeARefusalAndKeptOnCancel) {
   rig.ports = {1, 3, 10};
   rig.doc().heads[0].port = 1;

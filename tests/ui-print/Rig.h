@@ -127,25 +127,6 @@ inline void expectNamedByCaptions(QWidget* root) {
   }
 }
 
-// Every caption of `root` shows whole: a label at least as wide as its one line of text, a button
-// at least its smallest size. In English (`english`) no caption is left in Chinese.
-inline void expectCaptionsWhole(QWidget* root, bool english) {
-  const auto chinese = [](const QString& s) {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
-  };
-  for (QLabel* l : root->findChildren<QLabel*>()) {
-    if (!l->isVisibleTo(root) || l->text().isEmpty() || l->text().startsWith(QLatin1Char('<'))) continue;
-    if (!l->wordWrap() && !l->text().contains(QLatin1Char('\n')))
-      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin()) << l->text().toStdString();
-    if (english) EXPECT_FALSE(chinese(l->text())) << l->text().toStdString();
-  }
-  for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
-    if (!b->isVisibleTo(root) || b->text().isEmpty()) continue;
-    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
-    if (english) EXPECT_FALSE(chinese(b->text())) << b->text().toStdString();
-  }
-}
-
 inline void press(QAbstractButton* b) {
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();

@@ -506,6 +506,28 @@ TEST(Frame, RemembersItsSizeAndWhereTheQuickPanelWasDocked) {
   rig.frame = std::move(second);  // the rig closes it
 }
 
+TEST(Frame, InEnglishNoMenuButtonOrPaneIsLeftInChinese) {
+  struct Back {  // the other tests read the windows in Chinese
+    ~Back() { installWindowLanguage(Language::zh); }
+  } back;
+  ASSERT_TRUE(installWindowLanguage(Language::en));
+  FrameRig rig;  // made in English
+  MainFrame& f = *rig.frame;
+  const auto chinese = [](const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
+  };
+  for (QAction* a : f.findChildren<QAction*>()) {
+    if (a->objectName() == QStringLiteral("lang-zh")) continue;  // "中文", the language's own name
+    EXPECT_FALSE(chinese(a->text()) || chinese(a->toolTip()) || chinese(a->statusTip())) << a->text().toStdString();
+  }
+  for (QMenu* m : f.findChildren<QMenu*>()) EXPECT_FALSE(chinese(m->title())) << m->title().toStdString();
+  for (QWidget* w : f.findChildren<QWidget*>())
+    if (w->isVisible()) EXPECT_FALSE(chinese(w->accessibleName())) << w->accessibleName().toStdString();
+  test::expectCaptionsWhole(&f, true);
+  EXPECT_EQ(f.action("printOptions")->text(), QStringLiteral("Pr&int options…"));
+  EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
 TEST(Frame, LanguageMenuKeepsTheChoiceForTheNextStartAndSaysSo) {
   FrameRig rig;
   MainFrame& f = *rig.frame;

@@ -2,15 +2,18 @@
 // Real dialog windows on Qt's offscreen platform: the application, answers for the file box and
 // the font chooser, finding controls by the names assistive tools see, and acting on a modal
 // window once it is up.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -66,6 +69,25 @@ W* control(QWidget* root, const QString& name) {
 
 // Types `text` into the widget key by key; a character without a key of its own arrives as the
 // text of a key press, as an input method delivers it.
+// Every caption of `root` shows whole: a label at least as wide as its one line of text, a button
+// at least its smallest size. In English (`english`) no caption is left in Chinese.
+inline void expectCaptionsWhole(QWidget* root, bool english) {
+  const auto chinese = [](const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
+  };
+  for (QLabel* l : root->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(root) || l->text().isEmpty() || l->text().startsWith(QLatin1Char('<'))) continue;
+    if (!l->wordWrap() && !l->text().contains(QLatin1Char('\n')))
+      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin()) << l->text().toStdString();
+    if (english) EXPECT_FALSE(chinese(l->text())) << l->text().toStdString();
+  }
+  for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(root) || b->text().isEmpty()) continue;
+    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->text().toStdString();
+    if (english) EXPECT_FALSE(chinese(b->text())) << b->text().toStdString();
+  }
+}
+
 inline void typeText(QWidget* w, const QString& text) {
   for (char32_t cp : text.toUcs4()) {
     if (cp < 0x80) {
