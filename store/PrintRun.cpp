@@ -36,7 +36,11 @@ std::unique_ptr<PrintRun> PrintRun::open(PrintJob& job, const Clock& clock, cons
     if (!self->path_.empty() && !stampLabelId(self->path_, id, &why) && self->notStamped_) self->notStamped_(why);
   });
   run->recorder_->attach(job);
-  if (setup.loop) {
+  if (setup.status) {
+    run->given_ = setup.status;
+    run->feed_ = std::make_unique<JobStatusFeed>(job, *setup.status);
+    run->feed_->setRecorder(run->recorder_.get());
+  } else if (setup.loop) {
     std::string host = setup.host;
     if (host.empty()) {
       char name[256] = {};

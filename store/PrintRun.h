@@ -30,6 +30,9 @@ struct PrintRunSetup {
   // The job's loop: the station's row is kept in the store from it (null: no row).
   EventLoop* loop = nullptr;
   std::string host, version;  // what the row says the station runs on (empty host: this machine's)
+  // A status kept by a program that outlives its runs (the station program, which keeps its row
+  // itself): the job feeds it, and no row of the run's own is kept.
+  StationStatus* status = nullptr;
 };
 
 class PrintRun {
@@ -57,7 +60,7 @@ class PrintRun {
   // The station's status as the plant sees it, fed from the job (null without a loop): the
   // station program adds what only it knows (its state between jobs, fields, its page), and
   // publishers listen to it.
-  StationStatus* status() { return status_.get(); }
+  StationStatus* status() { return status_ ? status_.get() : given_; }
   // Why the station's row is not kept (its store connection did not open), or empty.
   const std::string& rowFailure() const { return rowFailure_; }
   StationBeacon* beacon() { return beacon_.get(); }
@@ -71,6 +74,7 @@ class PrintRun {
   std::unique_ptr<JobRecorder> recorder_;  // goes before the store it uses
   // The row's keeping: goes before the recorder whose uncertain prints the feed reads.
   std::unique_ptr<StationStatus> status_;
+  StationStatus* given_ = nullptr;
   std::unique_ptr<JobStatusFeed> feed_;
   std::unique_ptr<StationBeacon> beacon_;
   std::string rowFailure_;
