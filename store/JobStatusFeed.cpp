@@ -40,11 +40,13 @@ void JobStatusFeed::jobStarted() {
   for (const auto& e : job_.elements())
     if (e->is(ElementKind::External) && !poolOf(*e).empty()) pools.push_back(gbkToUtf8Lossy(poolOf(*e)));
   status_.setPools(pools.dump());
-  status_.setState("printing");
+  if (ownsState_) status_.setState("printing");
   for (int k = 0; k < job_.machinesInJob(); ++k) machine(k);
 }
 
-void JobStatusFeed::jobEnding(JobEnd) { status_.setState("stopping"); }
+void JobStatusFeed::jobEnding(JobEnd) {
+  if (ownsState_) status_.setState("stopping");
+}
 
 void JobStatusFeed::jobEnded(JobEnd how) {
   prepared_.clear();
@@ -57,6 +59,7 @@ void JobStatusFeed::jobEnded(JobEnd how) {
     text.pop_back();
     status_.uncertain(n, text);
   }
+  if (!ownsState_) return;
   if (faultEnd(how) && how != JobEnd::Refused) {
     status_.setState("fault");
     status_.alarm("fault", gbkToUtf8Lossy(job_.statusLine()).empty() ? jobEndName(how) : gbkToUtf8Lossy(job_.statusLine()));

@@ -27,6 +27,9 @@ class JobStatusFeed : public PrintJobObserver {
   // The recorder of the job's runs, attached before this feed: a run's uncertain prints are
   // counted (and raised as an alarm) when it ends.
   void setRecorder(const JobRecorder* recorder) { recorder_ = recorder; }
+  // The station's state and its faults are told by its owner (the station program, which knows
+  // them between jobs too): the feed tells the job's prints, machines and messages only.
+  void leaveStateToOwner() { ownsState_ = false; }
 
   void statusLineChanged(std::string_view text) override;
   void replyLogged(int machine, std::string_view reply) override;
@@ -53,6 +56,7 @@ class JobStatusFeed : public PrintJobObserver {
   std::map<int, std::string> replies_;
   std::vector<int> ports_;
   const JobRecorder* recorder_ = nullptr;
+  bool ownsState_ = true;
 };
 
 // Whether a job that ended so was a fault (it did not stop on purpose nor end as planned).

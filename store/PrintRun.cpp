@@ -40,6 +40,7 @@ std::unique_ptr<PrintRun> PrintRun::open(PrintJob& job, const Clock& clock, cons
     run->given_ = setup.status;
     run->feed_ = std::make_unique<JobStatusFeed>(job, *setup.status);
     run->feed_->setRecorder(run->recorder_.get());
+    run->feed_->leaveStateToOwner();
   } else if (setup.loop) {
     std::string host = setup.host;
     if (host.empty()) {
