@@ -53,6 +53,7 @@ done <<EOT
 /usr/share/doc/marquill/README.Debian
 /usr/share/doc/marquill/manual.md
 /usr/share/doc/marquill/editor.png
+/usr/share/marquill/translations/marquill_en.qm
 /usr/share/bash-completion/completions/marquill
 /usr/share/bash-completion/completions/marquill-cli
 /usr/share/bash-completion/completions/marquill-sim
@@ -152,6 +153,9 @@ completed=$(bash -c 'source "$1/marquill-sim"; COMP_WORDS=(marquill-sim --mach);
 completed=$(bash -c 'source "$1/marquill"; COMP_WORDS=(marquill --dpi 1); COMP_CWORD=2; _marquill; echo "${COMPREPLY[*]}"' \
   sh "$root/usr/share/bash-completion/completions")
 [[ $completed == "120 144" ]] || fail "the completion of 'marquill --dpi 1' is '$completed'"
+completed=$(bash -c 'source "$1/marquill"; COMP_WORDS=(marquill --lang e); COMP_CWORD=2; _marquill; echo "${COMPREPLY[*]}"' \
+  sh "$root/usr/share/bash-completion/completions")
+[[ $completed == en ]] || fail "the completion of 'marquill --lang e' is '$completed'"
 
 # The zsh ones are functions zsh reads; marquill-cli's offers the subcommands.
 if command -v zsh >/dev/null; then
@@ -197,6 +201,10 @@ run "marquill-sim --help" "$bin/marquill-sim" --help
 run "barvel" "$bin/barvel" Code39 MARQUILL -o bar.bmp && [[ -s bar.bmp ]] || fail "barvel wrote no BMP"
 run "marquill --screenshot" "$bin/marquill" --screenshot shot.png x.hd && [[ -s shot.png ]] || fail "marquill wrote no screenshot"
 if grep -q '不能加载条码库' "$work/err.log"; then cat "$work/err.log"; fail "marquill did not bind the barcode library"; fi
+# The English windows from the package's own translation.
+run "marquill --lang en" "$bin/marquill" --lang en --screenshot shot-en.png x.hd && [[ -s shot-en.png ]] ||
+  fail "marquill --lang en wrote no screenshot"
+if grep -q 'English translation is missing' "$work/err.log"; then fail "marquill found no English translation"; fi
 
 if ((failures)); then
   echo "$failures check(s) failed"
