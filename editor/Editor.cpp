@@ -6,6 +6,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ui.h"
 #include "platform/UiText.h"
+#include "editor/ResolutionChange.h"
 
 namespace mq {
 
@@ -75,6 +76,28 @@ bool Editor::setResolution(int32_t ppi) {
   doc_.ppi = ppi;
   doc_.renderer().layoutFor(doc_.options, ppi, ppi);
   return true;
+}
+
+double Editor::otherResolution() const {
+  const double made = doc_.madeAtPpi();
+  return made > 0 && std::lround(made) != resolution() ? made : 0;
+}
+
+bool Editor::convertToResolution() {
+  const double from = otherResolution();
+  if (from <= 0) return false;
+  convertResolution(doc_, from, resolution());
+  canvas_.applyZoom();
+  canvas_.nextStartChanged();
+  undo_.checkpoint(uiGbk("Editor", "换算分辨率"));
+  return true;
+}
+
+void Editor::takeResolutionAsMade() {
+  if (doc_.madeAtPpi() > 0 || doc_.printList.empty()) return;
+  doc_.extras["ppi"] = std::to_string(resolution());
+  // Written with the next save; no step of undo (a step back would not unsay it).
+  doc_.changed = 1;
 }
 
 int32_t Editor::resolution() const { return static_cast<int32_t>(std::lround(canvas_.scale().dpiY())); }

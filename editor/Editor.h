@@ -45,6 +45,13 @@ class Editor {
   // with nothing changed, for another value or while a job prints (the print windows say so).
   bool setResolution(int32_t ppi);
   int32_t resolution() const;
+  // A label made at another scale than the program's (or when it does not say, 0): its scale.
+  double otherResolution() const;
+  // Converts the label made at another scale to the program's (a step of undo); false when it is
+  // at the program's already or does not say.
+  bool convertToResolution();
+  // A label that does not say its scale is taken as made at the program's (saved with it).
+  void takeResolutionAsMade();
 
   // --- the frame's printing commands ---
   bool printOptions();

@@ -29,6 +29,7 @@ UndoStack::State UndoStack::capture() {
   State s;
   s.options = doc_.options;
   s.heads = doc_.heads;
+  if (auto it = doc_.extras.find("ppi"); it != doc_.extras.end()) s.madeAt = it->second;
   s.elements.reserve(doc_.printList.size());
   std::map<const CText*, std::shared_ptr<const CText>> seen;
   for (const auto& e : doc_.printList) {
@@ -44,7 +45,9 @@ UndoStack::State UndoStack::capture() {
 }
 
 bool UndoStack::equal(const State& a, const State& b) const {
-  if (!(a.options == b.options) || a.heads != b.heads || a.elements.size() != b.elements.size()) return false;
+  // A scale first written by a save is no change; one converted to another is.
+  const bool sameScale = a.madeAt.empty() || b.madeAt.empty() || a.madeAt == b.madeAt;
+  if (!(a.options == b.options) || a.heads != b.heads || !sameScale || a.elements.size() != b.elements.size()) return false;
   for (std::size_t i = 0; i < a.elements.size(); ++i)
     if (a.elements[i] != b.elements[i] && !sameElement(*a.elements[i], *b.elements[i])) return false;
   return true;
@@ -121,6 +124,9 @@ std::string UndoStack::redoLabel() const { return canRedo() ? states_[current_ +
 void UndoStack::restore(const State& s, const Relayout& relayout) {
   doc_.options = s.options;
   doc_.heads = s.heads;
+  // A conversion to another scale goes back with the elements it converted; a state from before
+  // the scale was written leaves it as it is.
+  if (!s.madeAt.empty()) doc_.extras["ppi"] = s.madeAt;
   doc_.printList.clear();
   doc_.displayList.clear();
   copies_.clear();

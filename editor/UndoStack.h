@@ -22,6 +22,7 @@ class UndoStack {
     PrintOptions options;
     HeadSettings heads{};
     std::vector<std::shared_ptr<const CText>> elements;  // the print list
+    std::string madeAt;  // the scale the label says it is made at ("ppi" of its extras), "" for not yet
   };
 
   // Rebuilds the displayed list from a restored print list (the canvas knows the zoom).

@@ -520,6 +520,14 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
         <source>编辑区宽度</source>
         <translation>Edit area width</translation>
     </message>
+    <message>
+        <source>换算分辨率</source>
+        <translation>Convert resolution</translation>
+    </message>
+    <message>
+        <source>记下分辨率</source>
+        <translation>Keep resolution</translation>
+    </message>
 </context>
 <context>
     <name>ElementPane</name>
@@ -1650,6 +1658,15 @@ Continue from the position the job store recorded?</translation>
     </message>
 </context>
 <context>
+    <name>ResolutionChange</name>
+    <message>
+        <source>这个标签是在程序记下分辨率之前保存的，不知道它是按多少像素每英寸做的。它是按现在的%1像素每英寸做的吗？
+选“是”，标签记下%1像素每英寸（保存后不再问），以后在别的分辨率下会拒绝喷印；选“不知道”，它照旧在任何分辨率下都按现在的排法喷印。</source>
+        <translation>This label was saved before the program kept the resolution a label is made at. Was it made at the present %1 pixels per inch?
+Yes: the label keeps %1 pixels per inch (not asked again once it is saved) and is refused at other resolutions. Don&apos;t know: it prints at any resolution laid out as now, as before.</translation>
+    </message>
+</context>
+<context>
     <name>RunPanel</name>
     <message>
         <source>空闲</source>
@@ -2385,6 +2402,26 @@ Label editing and printing for coding printers</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>要把它换算成%1像素每英寸吗？不换算，它在这个分辨率下不能喷印。</source>
+        <translation>Convert it to %1 pixels per inch? Unconverted, it cannot be printed at this resolution.</translation>
+    </message>
+    <message>
+        <source>换算</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>不换算</source>
+        <translation>Do not convert</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>不知道</source>
+        <translation>Don&apos;t know</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,7 @@
 
 #include "app/Application.h"
 #include "editor/PropertyDialogs.h"
+#include "editor/ResolutionChange.h"
 #include "platform/Gbk.h"
 #include "platform/UiText.h"
 #include "ui/CanvasView.h"
@@ -40,6 +41,7 @@
 #include "ui/QuickPanelWindow.h"
 #include "ui/WindowLanguage.h"
 #include "ui/dialogs/DialogKit.h"
+#include "ui/print/WindowMessages.h"
 #include "ui/dialogs/PlantCalendarWindow.h"
 #include "ui/dialogs/QtPropertyDialogs.h"
 
@@ -685,12 +687,58 @@ bool MainFrame::openPath(const std::string& path, bool checked) {
   output_->refresh();
   if (ok) {
     addRecent(path);
+    askAboutResolution(path);
   } else {
     ui_.error(uiGbk("MainFrame", "不能打开文档 ") + utf8ToGbkLossy(path) + "\r\n" + utf8ToGbkLossy(error), gbk("Marquill"));
   }
   updateTitle();
   updateActions();
   return ok;
+}
+
+void MainFrame::askAboutResolution(const std::string& path) {
+  // A question about the document before is no longer to be answered.
+  if (resolutionAsk_) resolutionAsk_->close();
+  resolutionAsk_ = nullptr;
+  const double made = editor_->otherResolution();
+  const int32_t now = editor_->resolution();
+  // The answer belongs to this document: another one opened meanwhile is not converted.
+  auto same = [this, path] { return editor_->path() == path; };
+  if (made > 0) {
+    const QString text = fromGbk(resolutionChangeText(app_.document(), made, now)) + QStringLiteral("\n\n") +
+                         tr("要把它换算成%1像素每英寸吗？不换算，它在这个分辨率下不能喷印。").arg(now);
+    resolutionAsk_ = askWithoutWaiting(this, tr("分辨率"), text, tr("换算"), tr("不换算"), [this, same](bool go) {
+      if (!go || !same()) return;
+      editor_->convertToResolution();
+      elements_->resetItems();
+      updateTitle();
+      updateActions();
+      statusChanged();
+    });
+    return;
+  }
+  if (app_.document().madeAtPpi() > 0 || app_.document().printList.empty()) return;
+  // Asked once a file: "不知道" is kept in the settings, "是" in the file when it is saved.
+  QSettings s = openProfile();
+  const QString key = QStringLiteral("Resolution/UnknownKept");
+  QStringList kept = s.value(key).toStringList();
+  const QString file = QString::fromStdString(path);
+  if (kept.contains(file)) return;
+  resolutionAsk_ = askWithoutWaiting(this, tr("分辨率"), fromGbk(unknownResolutionQuestion(now)), tr("是"), tr("不知道"),
+                                     [this, same, key, file](bool yes) {
+                                       if (!same()) return;
+                                       if (yes) {
+                                         editor_->takeResolutionAsMade();
+                                         updateTitle();
+                                         return;
+                                       }
+                                       QSettings s = openProfile();
+                                       QStringList kept = s.value(key).toStringList();
+                                       if (!kept.contains(file)) kept.append(file);
+                                       // The last hundred files are enough to remember.
+                                       while (kept.size() > 100) kept.removeFirst();
+                                       s.setValue(key, kept);
+                                     });
 }
 
 bool MainFrame::fileSave() {

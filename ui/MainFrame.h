@@ -3,6 +3,7 @@
 // menus, toolbar, accelerators, status bar and pop-up menu, the quick-settings panel, and the
 // file commands with the prompt to save a changed document.
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -100,6 +101,9 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   // Asks to save a changed document: false when the user cancelled (or the save failed).
   bool maybeSave();
   void updateTitle();
+  // The question an opened label's resolution raised (made at another: convert it? made before it
+  // was kept: made at this one?), while it is up.
+  QMessageBox* resolutionQuestion() const { return resolutionAsk_ && resolutionAsk_->isVisible() ? resolutionAsk_.data() : nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -107,6 +111,10 @@ class MainFrame final : public QMainWindow, public StatusOutput {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  // After a label opened: made at another resolution, the conversion is offered with what it
+  // changes; saved before its resolution was kept, it is asked once whether it is this one's.
+  void askAboutResolution(const std::string& path);
+  QPointer<QMessageBox> resolutionAsk_;
   QAction* makeAction(const char* id, const QString& text, const QString& caption, const char* icon,
                       std::function<void()> handler, const QList<QKeySequence>& keys = {});
   void createActions();
