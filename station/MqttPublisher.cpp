@@ -134,13 +134,8 @@ std::unique_ptr<MqttPublisher> MqttPublisher::start(const MqttSettings& settings
         rc != MOSQ_ERR_SUCCESS)
       return failed(std::string("TLS for the broker: ") + mosquitto_strerror(rc));
   }
-  // A broker that is not there yet is tried again by the network thread, with its delay.
-  if (int rc = mosquitto_connect_async(p->client_, address->host.c_str(), address->port, kKeepAliveS);
-      rc != MOSQ_ERR_SUCCESS && p->log_)
-    p->log_(LOG_WARNING, "the broker " + settings.broker + " does not answer yet (" + mosquitto_strerror(rc) +
-                             "): the station's events wait for it");
-  if (int rc = mosquitto_loop_start(p->client_); rc != MOSQ_ERR_SUCCESS)
-    return failed(std::string("the broker's client thread: ") + mosquitto_strerror(rc));
+  p->host_ = address->host;
+  p->port_ = address->port;
   p->sender_ = std::thread([raw = p.get()] { raw->send(); });
   return p;
 }
@@ -158,8 +153,10 @@ MqttPublisher::~MqttPublisher() {
   }
   cv_.notify_all();
   if (sender_.joinable()) sender_.join();
-  mosquitto_disconnect(client_);
-  mosquitto_loop_stop(client_, false);
+  if (looping_) {
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, false);
+  }
   mosquitto_destroy(client_);
 }
 
@@ -249,6 +246,27 @@ void MqttPublisher::enqueue(Message m, bool isState) {
 
 void MqttPublisher::send() {
   std::unique_lock<std::mutex> l(m_);
+  // The first connection is tried here until it is made, with a growing delay: the client
+  // library's network thread, started then, keeps it (and makes it again) from there on.
+  std::chrono::seconds delay{1};
+  bool said = false;
+  while (!quit_) {
+    l.unlock();
+    int rc = mosquitto_connect_async(client_, host_.c_str(), port_, kKeepAliveS);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_start(client_);
+    l.lock();
+    if (rc == MOSQ_ERR_SUCCESS) {
+      looping_ = true;
+      break;
+    }
+    if (!said && log_) {
+      log_(LOG_WARNING, "the broker " + settings_.broker + " does not answer yet (" + mosquitto_strerror(rc) +
+                            "): the station's events wait for it");
+      said = true;
+    }
+    cv_.wait_for(l, delay, [&] { return quit_; });
+    delay = std::min(delay * 2, std::chrono::seconds(30));
+  }
   while (true) {
     cv_.wait(l, [&] { return quit_ || (connected_ && !queue_.empty() && inflight_.size() < kWindow); });
     if (quit_) return;

@@ -89,6 +89,9 @@ class MqttPublisher : public StationListener {
   std::string station_;
   Logger log_;
   mosquitto* client_ = nullptr;
+  std::string host_;
+  int port_ = 0;
+  bool looping_ = false;  // the library's network thread runs (under m_ until the sender is joined)
   mutable std::mutex m_;
   std::condition_variable cv_;
   std::deque<Message> queue_;

@@ -116,6 +116,28 @@ TEST_F(PlantCli, WhatTheScannersReadGoesWithEachPrintAndAMismatchIsAnAlarm) {
   EXPECT_EQ(sim.stop(), 0);
 }
 
+TEST_F(PlantCli, ABrokerNotUpYetWhenTheRunStartsGetsEveryPrintOnceItIs) {
+  Broker broker;
+  Subscriber sub(broker, "marquill/+/print", "late-dashboard");
+  ASSERT_TRUE(sub.waitReady(std::chrono::seconds(20)));
+  broker.stop();
+  SimProcess sim({"--trigger-ms", "100"});
+  const std::string hd = label(sim);
+  test::CliRun run{};
+  std::thread printing([&] { run = print(sim, hd, "--prints 60 --station line6 --mqtt " + broker.url()); });
+  sim.waitEvent("print", 10, 30000);
+  ASSERT_TRUE(broker.start());
+  printing.join();
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("does not answer yet"), std::string::npos) << run.out;
+  ASSERT_TRUE(sub.waitFor("/print", 60, std::chrono::seconds(60))) << sub.messages("/print").size() << "\n" << run.out;
+  auto got = numbers(sub.messages("/print"));
+  std::sort(got.begin(), got.end());
+  got.erase(std::unique(got.begin(), got.end()), got.end());
+  EXPECT_EQ(got.size(), 60u);
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 // The broker away for ten seconds, with a queue that holds what the line makes meanwhile and with
 // one that does not.
 class BrokerAway : public PlantCli, public ::testing::WithParamInterface<int> {};
