@@ -41,32 +41,51 @@ if missing:
           "run tools/translations.sh update and translate them in translations/marquill_en.ts")
     sys.exit(1)
 PY
-    # The forms a window's Chinese text takes unmarked: QStringLiteral("…") and gbk("…") in ui/,
-    # gbk("…") in editor/. The few that are data (a face name, a unit kept in the file) stay.
+    # Every Chinese literal of ui/ and editor/ is the text of a marker (tr, translate, uiText,
+    # uiGbk, uiNoop, QT_TR_NOOP, QT_TRANSLATE_NOOP) or a continuation of one; the few that are data
+    # (a face name, a unit kept in the file, a language's own name, sample characters) stay.
     python3 - "$root" <<'PY'
 import pathlib, re, sys
 root = pathlib.Path(sys.argv[1])
 chinese = re.compile(r'[\u3000-\u303f\u4e00-\u9fff\uff00-\uffef]')
-literal = r'"((?:[^"\\\n]|\\.)*)"'
-data = {"宋体", "米", "中文"}  # 中文: the language's own name in its menu
-forms = {"ui": [r'QStringLiteral\(' + literal + r'\)', r'(?<![\w:])gbk\(' + literal + r'\)'],
-         "editor": [r'(?<![\w:])gbk\(' + literal + r'\)']}
+literal = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+marked = re.compile(r'\b(tr|translate|uiText|uiGbk|uiNoop|QT_TR_NOOP|QT_TRANSLATE_NOOP)\(\s*("(?:[^"\\\n]|\\.)*"\s*,\s*)?$')
+data = {'"宋体"', '"米"', '"中文"'}
+kept_files = {"ui/WindowLanguage.cpp"}  # the toolkit's words in Chinese, for its own translation
 found = []
-for folder, patterns in forms.items():
+for folder in ("ui", "editor"):
     for path in sorted((root / folder).rglob("*")):
-        if path.suffix not in (".cpp", ".h"):
+        rel = str(path.relative_to(root))
+        if path.suffix not in (".cpp", ".h") or rel in kept_files:
             continue
-        for n, line in enumerate(path.read_text(encoding="utf-8").split("\n"), 1):
-            code = line.split("//")[0] if line.lstrip().startswith("//") else line
-            for p in patterns:
-                for m in re.finditer(p, code):
-                    if chinese.search(m.group(1)) and m.group(1) not in data:
-                        found.append(f"{path.relative_to(root)}:{n}: {m.group(0)}")
+        lines = path.read_text(encoding="utf-8").split("\n")
+        for n, line in enumerate(lines, 1):
+            # The line without its comment: the first "//" outside a literal.
+            spans = [m.span() for m in literal.finditer(line)]
+            cut = next((i for i in (m.start() for m in re.finditer("//", line))
+                        if not any(a <= i < b for a, b in spans)), len(line))
+            line = line[:cut]
+            for m in literal.finditer(line):
+                text = m.group(0)
+                if not chinese.search(text) or text in data:
+                    continue
+                before = line[: m.start()]
+                if marked.search(before):
+                    continue
+                # The two lines before, as one: a marker whose context or text began there.
+                previous = " ".join(l.strip() for l in lines[max(0, n - 3) : n - 1])
+                if before.strip() == "" and (previous.endswith('"') or marked.search(previous)):
+                    continue  # the rest of the text before, or a marker's text on a line of its own
+                if before.strip().startswith('"') and marked.search(previous):
+                    continue
+                if len(chinese.findall(text)) > 60:
+                    continue  # sample characters, not a caption
+                found.append(f"{rel}:{n}: {line.strip()[:110]}")
 for f in found:
     print("unmarked text:", f)
 if found:
     print(f"{len(found)} Chinese text(s) the windows show are not marked for translation: "
-          "tr()/QCoreApplication::translate() in ui/, uiText()/uiGbk() in the engine")
+          "tr()/QCoreApplication::translate() in ui/, uiText()/uiGbk()/uiNoop() in editor/")
     sys.exit(1)
 PY
     ;;

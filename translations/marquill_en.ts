@@ -1349,6 +1349,10 @@ Continue from the position the job store recorded?</translation>
         <source>喷印记录文件打不开：</source>
         <translation>The print log file cannot be opened: </translation>
     </message>
+    <message>
+        <source>喷印记录(*.jsonl)|*.jsonl||</source>
+        <translation>Print logs (*.jsonl)|*.jsonl||</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptionRanges</name>

@@ -480,7 +480,7 @@ void PrintJobWindow::journalClicked() {
     return;
   }
   // Over the frame: the box keeps this window free, so a running job can still be stopped.
-  saveBox_.ask(hooks_.frame, tr("记录到文件"), "喷印记录(*.jsonl)|*.jsonl||", QStringLiteral("jsonl"),
+  saveBox_.ask(hooks_.frame, tr("记录到文件"), uiText("PrintJobWindow", "喷印记录(*.jsonl)|*.jsonl||"), QStringLiteral("jsonl"),
                life_.guard([this](std::optional<std::string> path) {
                  if (!path || journal_) return;
                  auto j = std::make_unique<PrintJournal>(clock_);
