@@ -27,12 +27,12 @@ std::string resolutionChangeText(const CMarquillDoc& doc, double from, double to
   const double k = to / from;
   char factor[32];
   std::snprintf(factor, sizeof factor, "%.2f", k);
-  auto said = [](const char* source, std::initializer_list<std::string_view> args) {
-    return utf8ToGbkLossy(withArgs(uiText("ResolutionChange", source), args));
+  auto said = [](const std::string& pattern, std::initializer_list<std::string_view> args) {
+    return utf8ToGbkLossy(withArgs(pattern, args));
   };
   const std::string was = ppiText(from), now = ppiText(to);
-  std::string out = said("这个标签是按%1像素每英寸做的，现在是%2像素每英寸。换算成%2像素每英寸会：", {was, now});
-  out += "\n" + said("·每个元素在标签上的位置和大小乘以%1，喷印出来的位置和大小不变；", {factor});
+  std::string out = said(uiText("ResolutionChange", "这个标签是按%1像素每英寸做的，现在是%2像素每英寸。换算成%2像素每英寸会："), {was, now});
+  out += "\n" + said(uiText("ResolutionChange", "·每个元素在标签上的位置和大小乘以%1，喷印出来的位置和大小不变；"), {factor});
   bool codes = false;
   for (std::size_t i = 0; i < doc.printList.size(); ++i) {
     const CText& e = *doc.printList[i];
@@ -40,17 +40,17 @@ std::string resolutionChangeText(const CMarquillDoc& doc, double from, double to
     if (e.isText() && e.logFont.height != 0) {
       const int32_t h = std::abs(e.logFont.height), m = std::abs(scaled(e.logFont.height, k));
       if (h != m)
-        out += "\n" + said("·第%1个元素（%2）的字号从%3像素变成%4像素；",
+        out += "\n" + said(uiText("ResolutionChange", "·第%1个元素（%2）的字号从%3像素变成%4像素；"),
                            {n, gbkToUtf8Lossy(elementKindName(e.kind)), std::to_string(h), std::to_string(m)});
     } else if (e.is(ElementKind::Barcode)) {
       codes = true;
       if (barsHaveHeight(e) && e.barcodeHeight > 0)
-        out += "\n" + said("·第%1个元素（条码）的条高从%2像素变成%3像素；",
+        out += "\n" + said(uiText("ResolutionChange", "·第%1个元素（条码）的条高从%2像素变成%3像素；"),
                            {n, std::to_string(e.barcodeHeight), std::to_string(scaled(e.barcodeHeight, k))});
     }
   }
-  if (codes) out += "\n" + said("·条码的模块仍是原来的整点数，条码照样能读；", {});
-  out += "\n" + said("换算后标签记下%1像素每英寸，撤销可以换回。", {now});
+  if (codes) out += "\n" + said(uiText("ResolutionChange", "·条码的模块仍是原来的整点数，条码照样能读；"), {});
+  out += "\n" + said(uiText("ResolutionChange", "换算后标签记下%1像素每英寸，撤销可以换回。"), {now});
   return out;
 }
 

@@ -524,10 +524,6 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
         <source>换算分辨率</source>
         <translation>Convert resolution</translation>
     </message>
-    <message>
-        <source>记下分辨率</source>
-        <translation>Keep resolution</translation>
-    </message>
 </context>
 <context>
     <name>ElementPane</name>
@@ -1668,6 +1664,30 @@ Continue from the position the job store recorded?</translation>
 选“是”，标签记下%1像素每英寸（保存后不再问），以后在别的分辨率下会拒绝喷印；选“不知道”，它照旧在任何分辨率下都按现在的排法喷印。</source>
         <translation>This label was saved before the program kept the resolution a label is made at. Was it made at the present %1 pixels per inch?
 Yes: the label keeps %1 pixels per inch (not asked again once it is saved) and is refused at other resolutions. Don&apos;t know: it prints at any resolution laid out as now, as before.</translation>
+    </message>
+    <message>
+        <source>这个标签是按%1像素每英寸做的，现在是%2像素每英寸。换算成%2像素每英寸会：</source>
+        <translation>This label was made at %1 pixels per inch; the program now uses %2. Converting it to %2 pixels per inch:</translation>
+    </message>
+    <message>
+        <source>·每个元素在标签上的位置和大小乘以%1，喷印出来的位置和大小不变；</source>
+        <translation>• multiplies each element&apos;s place and size on the label by %1, so the prints keep their places and sizes;</translation>
+    </message>
+    <message>
+        <source>·第%1个元素（%2）的字号从%3像素变成%4像素；</source>
+        <translation>• changes the font size of element %1 (%2) from %3 to %4 pixels;</translation>
+    </message>
+    <message>
+        <source>·第%1个元素（条码）的条高从%2像素变成%3像素；</source>
+        <translation>• changes the bar height of element %1 (barcode) from %2 to %3 pixels;</translation>
+    </message>
+    <message>
+        <source>·条码的模块仍是原来的整点数，条码照样能读；</source>
+        <translation>• keeps the barcodes&apos; modules whole dots, so the codes still read;</translation>
+    </message>
+    <message>
+        <source>换算后标签记下%1像素每英寸，撤销可以换回。</source>
+        <translation>Afterwards the label keeps %1 pixels per inch; Undo converts it back.</translation>
     </message>
 </context>
 <context>
