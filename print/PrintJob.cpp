@@ -22,6 +22,7 @@ constexpr std::chrono::milliseconds kTick{100};
 constexpr int32_t kStartTicks = 40;     // Start moves on to the next machine after this many ticks
 constexpr int32_t kRetryTicks = 40;     // a timer resends while the ticks were at most this
 constexpr int32_t kShutdownChecks = 200;
+constexpr std::size_t kScanLogLines = 2000;  // the scanners' failures a job keeps
 
 const std::string& reminder() {
   static const std::string s = gbk("提醒");
@@ -255,6 +256,8 @@ void PrintJob::onScans(std::vector<ScanResult>& results) {
   for (const ScanResult& r : results) {
     each([&](auto& o) { o.scanned(r); });
     if (r.outcome != ScanOutcome::Verified) {
+      // A line that lets failures pass (no stop after failures in a row) keeps the latest ones.
+      if (scanLog_.size() >= kScanLogLines) scanLog_.erase(scanLog_.begin(), scanLog_.begin() + kScanLogLines / 2);
       scanLog_.push_back(scanFailureText(r));
       status(scanLog_.back());
     }

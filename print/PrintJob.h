@@ -258,7 +258,8 @@ class PrintJob {
   bool scannerOpen(int machine) const { return scanners_[static_cast<std::size_t>(machine)] && scanners_[static_cast<std::size_t>(machine)]->line.IsOpen(); }
   // Why scanner k's line did not open at the last start (GBK), or "".
   const std::string& scannerFailure(int machine) const { return scanFailures_[static_cast<std::size_t>(machine)]; }
-  // Every failure the scanners read in this job, as the output pane lists them (GBK).
+  // The failures the scanners read in this job (the latest 2000 at most), as the output pane lists
+  // them (GBK).
   const std::vector<std::string>& scanFailureLog() const { return scanLog_; }
   // The products of this job the scanners verified, found wrong, could not read: all heads.
   int32_t scansVerified() const;
