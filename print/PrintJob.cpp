@@ -137,7 +137,11 @@ void PrintJob::status(std::string_view text, std::string_view line) {
 }
 
 void PrintJob::clearStatusList() {
-  doc_.statusLines.clear();
+  // The scanners' failures stay listed while the run goes on and after it: the operator reads
+  // them when the line has stopped.
+  constexpr std::size_t kShown = 200;
+  const std::size_t keep = std::min(scanLog_.size(), kShown);
+  doc_.statusLines.assign(scanLog_.end() - static_cast<std::ptrdiff_t>(keep), scanLog_.end());
   each([](auto& o) { o.statusListChanged(); });
 }
 
@@ -516,6 +520,7 @@ void PrintJob::start() {
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
+  scanLog_.clear();  // the last run's failures go with its start
   clearStatusList();
   each([](auto& o) { o.visibilityRequested(false); });
   printCount_ = 0;

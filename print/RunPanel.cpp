@@ -1,6 +1,7 @@
 #include "print/RunPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Gbk.h"
 #include "platform/UiText.h"
@@ -140,6 +141,30 @@ void RunPanel::jobEnded(JobEnd how) {
     default: changed(); break;
   }
 }
+
+double RunPanel::readRate(const ScanMatcher& m) {
+  if (m.judged() == 0) return 100.0;
+  return 100.0 * static_cast<double>(m.judged() - m.noReads()) / static_cast<double>(m.judged());
+}
+
+std::string RunPanel::scannerText(const ScanMatcher& m, int machine) {
+  char rate[16];
+  std::snprintf(rate, sizeof rate, "%.1f", readRate(m));
+  const std::string last = m.lastRead().empty() ? uiGbk("RunPanel", "（还没有）") : m.lastRead();
+  return withArgs(uiGbk("RunPanel", "第%1台扫描器：最后读到 %2　已校验%3　不符%4　未读到%5　读取率%6%"),
+                  {std::to_string(machine + 1), last, std::to_string(m.verified()), std::to_string(m.mismatched()),
+                   std::to_string(m.noReads()), rate});
+}
+
+std::vector<std::string> RunPanel::scannerLines() const {
+  std::vector<std::string> out;
+  for (int k = 0; k < kMachines; ++k)
+    if (const ScanMatcher* m = job_.scanner(k)) out.push_back(scannerText(*m, k));
+  return out;
+}
+
+void RunPanel::scanned(const ScanResult&) { changed(); }
+void RunPanel::scannerStateChanged(int, bool) { changed(); }
 
 void RunPanel::printConfirmed(int32_t) { changed(); }
 void RunPanel::printCounted(int, int32_t) { changed(); }

@@ -50,6 +50,14 @@ class RunPanel final : public PrintJobObserver {
   // A message for the operator; the panel shows it in its banner instead of a box. Returns false
   // for one the banner already says better (the head and port named).
   bool message(std::string_view text);
+  // What each head's scanner read in this (or the last) run, one line a scanner (GBK): "第2台扫描器：
+  // 最后读到 LOT000157　已校验118　不符1　未读到1　读取率99.2%"; none without scanners.
+  std::vector<std::string> scannerLines() const;
+  static std::string scannerText(const ScanMatcher& m, int machine);
+  // The share of the products read that the scanner could read at all (not a no-read), in
+  // percent; 100 before any was read.
+  static double readRate(const ScanMatcher& m);
+
   // The prints of the last run that were sent and never confirmed (UTF-8, one a print).
   void setUnconfirmed(std::vector<std::string> prints);
   const std::vector<std::string>& unconfirmed() const { return unconfirmed_; }
@@ -65,6 +73,8 @@ class RunPanel final : public PrintJobObserver {
   void printConfirmed(int32_t number) override;
   void printCounted(int machine, int32_t count) override;
   void startEnabledChanged(bool enabled) override;
+  void scanned(const ScanResult& result) override;
+  void scannerStateChanged(int machine, bool open) override;
 
  private:
   void changed() {

@@ -1349,6 +1349,10 @@ Continue from the position the job store recorded?</translation>
         <source>喷印记录(*.jsonl)|*.jsonl||</source>
         <translation>Print logs (*.jsonl)|*.jsonl||</translation>
     </message>
+    <message>
+        <source>扫描器</source>
+        <translation>Scanner</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptionRanges</name>
@@ -1435,6 +1439,22 @@ Continue from the position the job store recorded?</translation>
         <source>请输入一个整数。</source>
         <translation>Enter a whole number.</translation>
     </message>
+    <message>
+        <source>距离应在0到1000个产品之间</source>
+        <translation>The distance must be 0 to 1000 products</translation>
+    </message>
+    <message>
+        <source>连续失败停机次数应在0到1000之间</source>
+        <translation>The failures in a row that stop the line must be 0 to 1000</translation>
+    </message>
+    <message>
+        <source>第%1台扫描器：%2</source>
+        <translation>Scanner %1: %2</translation>
+    </message>
+    <message>
+        <source>扫描器的设置没有写进配置文件：%1</source>
+        <translation>The scanner settings were not written to the configuration file: %1</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptionsWindow</name>
@@ -1517,6 +1537,34 @@ Continue from the position the job store recorded?</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>扫描器</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>距离</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>读取失败字符串</source>
+        <translation>No-read text</translation>
+    </message>
+    <message>
+        <source>连续失败停机</source>
+        <translation>Stop after failures</translation>
+    </message>
+    <message>
+        <source>喷印头后面的扫描器：串口号（经端口映射），或扫描器自己的服务器 tcp:主机:端口；空着就是没有扫描器</source>
+        <translation>The scanner behind the head: a port number (through the port map), or the scanner&apos;s own server tcp:HOST:PORT; empty for none</translation>
+    </message>
+    <message>
+        <source>喷印头和扫描器之间有几个产品</source>
+        <translation>How many products lie between the head and the scanner</translation>
+    </message>
+    <message>
+        <source>连续这么多个产品没有通过校验就停机；0 为不停机</source>
+        <translation>Stop the line after this many products in a row fail; 0 never stops</translation>
     </message>
 </context>
 <context>
@@ -1752,6 +1800,14 @@ Yes: the label keeps %1 pixels per inch (not asked again once it is saved) and i
         <source>喷印停止</source>
         <translation>Printing stopped</translation>
     </message>
+    <message>
+        <source>（还没有）</source>
+        <translation>(none yet)</translation>
+    </message>
+    <message>
+        <source>第%1台扫描器：最后读到 %2&#x3000;已校验%3&#x3000;不符%4&#x3000;未读到%5&#x3000;读取率%6%</source>
+        <translation>Scanner %1: last read %2   verified %3   mismatch %4   no read %5   read rate %6%</translation>
+    </message>
 </context>
 <context>
     <name>RunPanelWindow</name>
@@ -1806,6 +1862,10 @@ Yes: the label keeps %1 pixels per inch (not asked again once it is saved) and i
     <message>
         <source>从文档里的计数器和表格行重新开始喷印，不接着作业存储记下的位置；作业存储会记下这是有意的</source>
         <translation>Print from the document&apos;s counters and rows again instead of where the job store left them; the job store notes that this is on purpose</translation>
+    </message>
+    <message>
+        <source>扫描器</source>
+        <translation>Scanner</translation>
     </message>
 </context>
 <context>

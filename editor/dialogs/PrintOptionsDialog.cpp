@@ -105,6 +105,16 @@ void PrintOptionsDialog::initDialog(const std::vector<int32_t>& existingPorts) {
   }
 }
 
+void PrintOptionsDialog::setScanners(const ScannerSettings& s) {
+  scanners_ = s;
+  for (std::size_t k = 0; k < 8; ++k) {
+    rows[k].scannerPort = s[k].port;
+    rows[k].scanDistanceText = std::to_string(s[k].distance);
+    rows[k].noReadText = s[k].noRead;
+    rows[k].stopAfterText = std::to_string(s[k].stopAfter);
+  }
+}
+
 void PrintOptionsDialog::editWidthChanged() {
   // While the text is not a number yet (the user is typing) there is nothing to limit.
   auto w = integerField(editWidthText);
@@ -150,6 +160,7 @@ void PrintOptionsDialog::refuse(PrintOptionField field, int head, const std::str
 
 bool PrintOptionsDialog::ok(const ComConfig& config) {
   refused.reset();
+  refusedScanner = -1;
   // 1. The head configuration; one shown as derived and left alone keeps the stored one.
   if (headConfigIndex != shownConfig_) values_.headConfig = headConfigIndex;
   // 2. The head rows; an empty offset keeps the stored one. An offset is taken only when it is
@@ -208,6 +219,42 @@ bool PrintOptionsDialog::ok(const ComConfig& config) {
   if (badOffset) {
     refuse(PrintOptionField::HeadOffset, badOffset->first, badOffset->second);
     return false;
+  }
+  // 5. The scanners, each whole or refused with the head it stands behind; written once all hold.
+  ScannerSettings scanners = scanners_;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const HeadRow& row = rows[k];
+    ScannerSetting& s = scanners[k];
+    s.port = row.scannerPort;
+    while (!s.port.empty() && s.port.back() == ' ') s.port.pop_back();
+    if (s.port == "0") s.port.clear();
+    if (!s.enabled()) continue;
+    std::string problem;
+    const auto distance = integerField(row.scanDistanceText);
+    const auto stopAfter = integerField(row.stopAfterText);
+    if (!distance) problem = uiGbk("PrintOptionsDialog", "距离应在0到1000个产品之间");
+    else if (!stopAfter) problem = uiGbk("PrintOptionsDialog", "连续失败停机次数应在0到1000之间");
+    else {
+      s.distance = *distance;
+      s.stopAfter = *stopAfter;
+      s.noRead = row.noReadText;
+      problem = scannerSettingProblem(s);
+    }
+    if (!problem.empty()) {
+      refusedScanner = static_cast<int>(k);
+      ui_.warning(withArgs(uiGbk("PrintOptionsDialog", "第%1台扫描器：%2"), {std::to_string(k + 1), problem}),
+                  uiGbk("PrintOptionsDialog", "提醒"));
+      return false;
+    }
+  }
+  if (scanners != scanners_) {
+    std::string why;
+    if (!config.writeScanners(scanners, &why)) {
+      ui_.warning(withArgs(uiGbk("PrintOptionsDialog", "扫描器的设置没有写进配置文件：%1"), {utf8ToGbkLossy(why)}),
+                  uiGbk("PrintOptionsDialog", "提醒"));
+      return false;
+    }
+    scanners_ = scanners;
   }
   next.continuousOn = continuousOn ? 1 : 0;
   next.encoder = encoder ? 1 : 0;

@@ -27,6 +27,9 @@ class PrintOptionsDialog {
     bool mirror = false;
     std::string offsetText;
     int32_t portIndex = -1;  // entry of `ports`; -1: no selection
+    // "扫描器": the scanner behind the head (a port number or tcp:HOST:PORT, empty for none), its
+    // "距离" (products between the head and it), "读取失败字符串", "连续失败停机".
+    std::string scannerPort, scanDistanceText, noReadText, stopAfterText;
     bool visible = true;
     bool enabled = true;
   };
@@ -41,6 +44,8 @@ class PrintOptionsDialog {
   // and every head's port that is not among them, the head configuration is selected and applied,
   // and each head's port is selected by its text.
   void initDialog(const std::vector<int32_t>& existingPorts);
+  // The scanners as the configuration holds them (section "Verify"), into the rows.
+  void setScanners(const ScannerSettings& s);
   // The ports 1..16 whose devices exist, busy ones included, through the port map.
   static std::vector<int32_t> portsToList(const PortMap& map);
 
@@ -73,6 +78,10 @@ class PrintOptionsDialog {
     int head = -1;
   };
   std::optional<Refusal> refused;
+  // The head whose scanner the last refused OK named, or -1.
+  int refusedScanner = -1;
+  // The scanners as OK wrote them.
+  const ScannerSettings& scanners() const { return scanners_; }
   // The last limit the edit width was shown at, and why (GBK); empty before any.
   std::string limitNote;
 
@@ -95,6 +104,7 @@ class PrintOptionsDialog {
   Ui& ui_;
   PrintOptions values_;
   HeadSettings heads_;
+  ScannerSettings scanners_;
   int32_t shownConfig_ = 0;  // the configuration shown when the dialog opened
 };
 

@@ -227,3 +227,67 @@ TEST_F(OptionsDialog, ConfigurationThatDisagreesWithTheCountIsShownAsTheCount) {
 
 }  // namespace
 }  // namespace mq
+
+namespace mq {
+namespace {
+
+// The 扫描器 row of each head: shown from the configuration, refused with the head it stands behind
+// when a value cannot be used (nothing written then), written to section "Verify" on OK; an empty
+// port is no scanner, and keys the dialog does not show are kept.
+TEST_F(OptionsDialog, ScannerRowsReadAndWriteTheVerifySection) {
+  {
+    ScannerSettings s;
+    s[1].port = "7";
+    s[1].distance = 2;
+    s[2].port = "9";
+    s[2].terminator = LineEnd::LF;
+    ASSERT_TRUE(config().writeScanners(s));
+  }
+  PrintOptionsDialog d(options, heads, ui);
+  d.initDialog({});
+  d.setScanners(config().scanners());
+  EXPECT_EQ(d.rows[1].scannerPort, "7");
+  EXPECT_EQ(d.rows[1].scanDistanceText, "2");
+  EXPECT_EQ(d.rows[1].noReadText, "NOREAD");
+  EXPECT_EQ(d.rows[1].stopAfterText, "3");
+  EXPECT_EQ(d.rows[0].scannerPort, "");
+
+  struct Bad {
+    const char *port, *distance, *noRead, *stopAfter, *says;
+  } bad[] = {
+      {"COM3", "0", "NOREAD", "3", "第1台扫描器：扫描器的端口应是1到1024的串口号或 tcp:主机:端口|提醒"},
+      {"tcp:host", "0", "NOREAD", "3", "第1台扫描器：扫描器的端口应是1到1024的串口号或 tcp:主机:端口|提醒"},
+      {"5", "x", "NOREAD", "3", "第1台扫描器：距离应在0到1000个产品之间|提醒"},
+      {"5", "1001", "NOREAD", "3", "第1台扫描器：距离应在0到1000个产品之间|提醒"},
+      {"5", "0", "", "3", "第1台扫描器：读取失败字符串应有1到64个字符|提醒"},
+      {"5", "0", "NOREAD", "-1", "第1台扫描器：连续失败停机次数应在0到1000之间|提醒"},
+  };
+  for (const Bad& b : bad) {
+    ui.messages.clear();
+    d.rows[0].scannerPort = b.port;
+    d.rows[0].scanDistanceText = b.distance;
+    d.rows[0].noReadText = b.noRead;
+    d.rows[0].stopAfterText = b.stopAfter;
+    EXPECT_FALSE(d.ok(config())) << b.port;
+    EXPECT_EQ(d.refusedScanner, 0);
+    EXPECT_EQ(texts(), std::vector<std::string>{b.says});
+    EXPECT_FALSE(config().scanners()[0].enabled());
+  }
+  d.rows[0].scannerPort = "tcp:192.168.1.20:2001";
+  d.rows[0].scanDistanceText = "3";
+  d.rows[0].noReadText = "ERR";
+  d.rows[0].stopAfterText = "1";
+  d.rows[1].scannerPort = "";
+  ASSERT_TRUE(d.ok(config()));
+  const ScannerSettings s = config().scanners();
+  EXPECT_EQ(s[0].port, "tcp:192.168.1.20:2001");
+  EXPECT_EQ(s[0].distance, 3);
+  EXPECT_EQ(s[0].noRead, "ERR");
+  EXPECT_EQ(s[0].stopAfter, 1);
+  EXPECT_FALSE(s[1].enabled());
+  EXPECT_EQ(s[2].port, "9");
+  EXPECT_EQ(s[2].terminator, LineEnd::LF);
+}
+
+}  // namespace
+}  // namespace mq

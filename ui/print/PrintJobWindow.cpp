@@ -25,6 +25,7 @@
 #include "platform/UiText.h"
 #include "print/PrintJournal.h"
 #include "print/ReplyWords.h"
+#include "print/RunPanel.h"
 #include "render/LabelBounds.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/fontlib/SaveFileBox.h"
@@ -131,6 +132,10 @@ PrintJobWindow::PrintJobWindow(PrintJob& job, CMarquillDoc& doc, StatusOutput& o
   count_->setFont(countFont());
   count_->setMinimumHeight(60);
   left->addWidget(count_);
+  scans_ = named(new QLabel(top), QCoreApplication::translate("PrintJobWindow", "扫描器"));
+  scans_->setWordWrap(true);
+  scans_->hide();
+  left->addWidget(scans_);
 
   auto* machines = named(new QGroupBox(QCoreApplication::translate("PrintJobWindow", "机器状态"), top),
                          QCoreApplication::translate("PrintJobWindow", "机器状态"));
@@ -425,7 +430,19 @@ void PrintJobWindow::startEnabledChanged(bool enabled) {
   showOutside();
 }
 
+void PrintJobWindow::scanned(const ScanResult&) { showScans(); }
+
+void PrintJobWindow::showScans() {
+  QStringList lines;
+  for (int k = 0; k < kMachines; ++k)
+    if (const ScanMatcher* m = job_.scanner(k)) lines << fromGbk(RunPanel::scannerText(*m, k));
+  scans_->setText(lines.join(QLatin1Char('\n')));
+  scans_->setAccessibleDescription(scans_->text());
+  scans_->setVisible(!lines.isEmpty());
+}
+
 void PrintJobWindow::jobStarted() {
+  showScans();
   offered_ = false;
   delete offer_.data();
   log_->clear();

@@ -84,6 +84,8 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   // The controls, for tests and assistive tools.
   JobPreview* preview() const { return preview_; }
   QLabel* countLabel() const { return count_; }
+  // What each scanner read last, its counts and read rate, while the run has scanners.
+  QLabel* scansLabel() const { return scans_; }
   QLabel* statusLabel() const { return status_; }
   QListWidget* replyLog() const { return log_; }
   QLabel* outsideLabel() const { return outside_; }
@@ -125,6 +127,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   void jobStarted() override;
   void jobEnded(JobEnd how) override;
   void printPrepared(int32_t number, const ElementList& elements) override;
+  void scanned(const ScanResult& result) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -142,6 +145,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   void stopJournal();
   void journalChanged();
   void showHeads();
+  void showScans();
   void offerToKeep();
 
   PrintJob& job_;
@@ -153,7 +157,7 @@ class PrintJobWindow final : public QWidget, public PrintJobObserver {
   Hooks hooks_;
 
   JobPreview* preview_;
-  QLabel *count_, *status_, *outside_, *journalNote_, *open_;
+  QLabel *count_, *status_, *outside_, *journalNote_, *open_, *scans_;
   QPushButton* check_;
   QPointer<QDialog> checkDialog_;
   void checkClicked();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "model/CMarquillDoc.h"
+#include "platform/Gbk.h"
 #include "ui/dialogs/DialogKit.h"
 #include "ui/print/StoreSettingsWindow.h"
 
@@ -38,6 +39,7 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   // Modal to the main frame alone: a print job's window is not held up by the options.
   setWindowModality(Qt::WindowModal);
   logic_.initDialog(ports);
+  logic_.setScanners(doc.config().scanners());
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -97,8 +99,12 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
   const QString columns[] = {QCoreApplication::translate("PrintOptionsWindow", "上下颠倒"),
                              QCoreApplication::translate("PrintOptionsWindow", "左右相反"),
                              QCoreApplication::translate("PrintOptionsWindow", "喷印偏移(mm)"),
-                             QCoreApplication::translate("PrintOptionsWindow", "Com口")};
-  for (int c = 0; c < 4; ++c) table->addWidget(new QLabel(columns[c], this), 0, c + 1, Qt::AlignCenter);
+                             QCoreApplication::translate("PrintOptionsWindow", "Com口"),
+                             QCoreApplication::translate("PrintOptionsWindow", "扫描器"),
+                             QCoreApplication::translate("PrintOptionsWindow", "距离"),
+                             QCoreApplication::translate("PrintOptionsWindow", "读取失败字符串"),
+                             QCoreApplication::translate("PrintOptionsWindow", "连续失败停机")};
+  for (int c = 0; c < 8; ++c) table->addWidget(new QLabel(columns[c], this), 0, c + 1, Qt::AlignCenter);
   table->setHorizontalSpacing(12);
   for (int k = 0; k < 8; ++k) {
     Row& row = rows_[static_cast<std::size_t>(k)];
@@ -109,11 +115,24 @@ PrintOptionsWindow::PrintOptionsWindow(CMarquillDoc& doc, Ui& ui, const std::vec
     row.offset = named(numberField(this), head + QStringLiteral(" ") + columns[2]);
     row.port = named(new QComboBox(this), head + QStringLiteral(" ") + columns[3]);
     for (const auto& p : logic_.portEntries) row.port->addItem(text(p));
+    row.scanner = named(new QLineEdit(this), head + QStringLiteral(" ") + columns[4]);
+    row.scanner->setToolTip(QCoreApplication::translate(
+        "PrintOptionsWindow", "喷印头后面的扫描器：串口号（经端口映射），或扫描器自己的服务器 tcp:主机:端口；空着就是没有扫描器"));
+    row.scanner->setMinimumWidth(90);
+    row.distance = named(numberField(this), head + QStringLiteral(" ") + columns[5]);
+    row.distance->setToolTip(QCoreApplication::translate("PrintOptionsWindow", "喷印头和扫描器之间有几个产品"));
+    row.noRead = named(new QLineEdit(this), head + QStringLiteral(" ") + columns[6]);
+    row.stopAfter = named(numberField(this), head + QStringLiteral(" ") + columns[7]);
+    row.stopAfter->setToolTip(QCoreApplication::translate("PrintOptionsWindow", "连续这么多个产品没有通过校验就停机；0 为不停机"));
     table->addWidget(row.label, k + 1, 0);
     table->addWidget(row.upsideDown, k + 1, 1, Qt::AlignCenter);
     table->addWidget(row.mirror, k + 1, 2, Qt::AlignCenter);
     table->addWidget(row.offset, k + 1, 3);
     table->addWidget(row.port, k + 1, 4);
+    table->addWidget(row.scanner, k + 1, 5);
+    table->addWidget(row.distance, k + 1, 6);
+    table->addWidget(row.noRead, k + 1, 7);
+    table->addWidget(row.stopAfter, k + 1, 8);
   }
   note_ = named(new QLabel(this), QCoreApplication::translate("PrintOptionsWindow", "提示"));
   note_->setWordWrap(true);
@@ -180,7 +199,12 @@ void PrintOptionsWindow::showRows() {
     row.upsideDown->setChecked(h.upsideDown);
     row.mirror->setChecked(h.mirror);
     row.offset->setText(text(h.offsetText));
-    for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.upsideDown, row.mirror, row.offset, row.port}) {
+    row.scanner->setText(fromGbk(h.scannerPort));
+    row.distance->setText(text(h.scanDistanceText));
+    row.noRead->setText(fromGbk(h.noReadText));
+    row.stopAfter->setText(text(h.stopAfterText));
+    for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.upsideDown, row.mirror, row.offset, row.port,
+                                                      row.scanner, row.distance, row.noRead, row.stopAfter}) {
       w->setVisible(h.visible);
       w->setEnabled(h.enabled);
     }
@@ -204,6 +228,10 @@ void PrintOptionsWindow::readBack() {
     logic_.rows[k].mirror = rows_[k].mirror->isChecked();
     logic_.rows[k].offsetText = text(rows_[k].offset);
     logic_.rows[k].portIndex = rows_[k].port->currentIndex();
+    logic_.rows[k].scannerPort = utf8ToGbkLossy(rows_[k].scanner->text().toStdString());
+    logic_.rows[k].scanDistanceText = text(rows_[k].distance);
+    logic_.rows[k].noReadText = utf8ToGbkLossy(rows_[k].noRead->text().toStdString());
+    logic_.rows[k].stopAfterText = text(rows_[k].stopAfter);
   }
 }
 

@@ -45,6 +45,7 @@ class PrintOptionsWindow final : public QDialog {
     QCheckBox *upsideDown, *mirror;
     QLineEdit* offset;
     QComboBox* port;
+    QLineEdit *scanner, *distance, *noRead, *stopAfter;
   };
   void load();      // the logic's fields into the controls
   void readBack();  // the controls into the logic's fields

@@ -71,6 +71,10 @@ RunPanelWindow::RunPanelWindow(RunPanel& panel, std::function<void()> start, std
     layout->addWidget(l);
   }
 
+  scanners_ = named(new QLabel(body), QCoreApplication::translate("RunPanelWindow", "扫描器"));
+  scanners_->setWordWrap(true);
+  layout->addWidget(scanners_);
+
   banner_ = named(new QLabel(body), QCoreApplication::translate("RunPanelWindow", "消息"));
   banner_->setWordWrap(true);
   banner_->setMinimumHeight(40);
@@ -125,6 +129,11 @@ void RunPanelWindow::refresh() {
                             : QStringLiteral("color: #606060; padding: 2px;"));
     l->show();
   }
+  QStringList scans;
+  for (const std::string& line : panel_.scannerLines()) scans << fromGbk(line);
+  scanners_->setText(scans.join(QLatin1Char('\n')));
+  scanners_->setAccessibleDescription(scanners_->text());
+  scanners_->setVisible(!scans.isEmpty());
   const QString banner = fromGbk(panel_.banner());
   banner_->setText(banner);
   banner_->setAccessibleDescription(banner);

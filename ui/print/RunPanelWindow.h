@@ -35,6 +35,7 @@ class RunPanelWindow final : public QDockWidget {
   QSpinBox* quantityField() const { return quantity_; }
   QLabel* confirmedLabel() const { return confirmed_; }
   QLabel* bannerLabel() const { return banner_; }
+  QLabel* scannersLabel() const { return scanners_; }
   QLabel* headLabel(int machine) const { return heads_[static_cast<std::size_t>(machine)]; }
   QListWidget* unconfirmedList() const { return unconfirmed_; }
 
@@ -42,7 +43,7 @@ class RunPanelWindow final : public QDockWidget {
   RunPanel& panel_;
   QPushButton *start_, *stop_, *restart_;
   QSpinBox* quantity_;
-  QLabel *confirmed_, *banner_, *unconfirmedTitle_;
+  QLabel *confirmed_, *banner_, *unconfirmedTitle_, *scanners_;
   std::array<QLabel*, kMachines> heads_{};
   QListWidget* unconfirmed_;
 };
