@@ -35,7 +35,7 @@ bool encode(int32_t w, int32_t h, const std::vector<uint8_t>& rgb, std::string& 
 
 }  // namespace
 
-bool writePng(const std::string& path, const ColorBitmap& image, std::string* error) {
+std::optional<std::string> encodePng(const ColorBitmap& image, std::string* error) {
   std::vector<uint8_t> rgb;
   rgb.reserve(static_cast<size_t>(image.width()) * image.height() * 3);
   for (uint32_t p : image.pixels()) {
@@ -44,7 +44,13 @@ bool writePng(const std::string& path, const ColorBitmap& image, std::string* er
     rgb.push_back(static_cast<uint8_t>(p));
   }
   std::string data;
-  return encode(image.width(), image.height(), rgb, data, error) && writeFileAtomic(path, data, error);
+  if (!encode(image.width(), image.height(), rgb, data, error)) return std::nullopt;
+  return data;
+}
+
+bool writePng(const std::string& path, const ColorBitmap& image, std::string* error) {
+  const auto data = encodePng(image, error);
+  return data && writeFileAtomic(path, *data, error);
 }
 
 bool writePng(const std::string& path, const MonoBitmap& image, std::string* error) {

@@ -10,6 +10,8 @@ namespace mq {
 
 bool writePng(const std::string& path, const ColorBitmap& image, std::string* error = nullptr);
 bool writePng(const std::string& path, const MonoBitmap& image, std::string* error = nullptr);
+// The PNG file's bytes, for a picture sent rather than written.
+std::optional<std::string> encodePng(const ColorBitmap& image, std::string* error = nullptr);
 
 // Reads a PNG written by writePng (or any 8-bit RGB/RGBA/grey PNG) back, for tests and tools.
 bool readPng(const std::string& path, ColorBitmap& image, std::string* error = nullptr);

@@ -25,6 +25,14 @@ std::string poolOf(const CText& e) {
   return path.rfind("pool:", 0) == 0 ? path.substr(5) : std::string();
 }
 
+std::string fieldOf(const CText& e) {
+  if (!e.is(ElementKind::External)) return {};
+  const std::string& path = e.filePath;
+  return path.rfind("field:", 0) == 0 ? path.substr(6) : std::string();
+}
+
+bool readsRows(const CText& e) { return e.is(ElementKind::External) && poolOf(e).empty() && fieldOf(e).empty(); }
+
 PrintPreparer::PrintPreparer(Renderer& renderer, const Clock& clock, Ui& ui)
     : renderer_(renderer), clock_(clock), ui_(ui) {}
 
@@ -177,6 +185,22 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
         break;
       }
       case ElementKind::External: {
+        if (const std::string field = fieldOf(e); !field.empty()) {
+          if (!fields_) {
+            leftOut_[i] = 1;
+            break;
+          }
+          const std::optional<std::string> value = fields_->fieldValue(field);
+          if (!value) {
+            result.reason = "the field " + gbkToUtf8Lossy(field) + " has no value";
+            return end(PrintEnd::RecordFailed, i);
+          }
+          // The value stands where a cell of the element's column would.
+          std::vector<std::string> row(static_cast<std::size_t>(std::clamp(e.column(), 1, 256)));
+          row.back() = *value;
+          applyExternalRow(e, row, ui_);
+          break;
+        }
         if (const std::string pool = poolOf(e); !pool.empty()) {
           if (!codes_) {
             leftOut_[i] = 1;

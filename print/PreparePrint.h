@@ -71,6 +71,21 @@ class CodeSource {
 // The pool an external-data element takes its codes from ("pool:NAME"), or empty.
 std::string poolOf(const CText& e);
 
+// The values of variable fields: an external-data element whose file is "field:NAME" prints the
+// value last set for NAME where a cell of its column would stand, and its caption parts and
+// barcode follow it as they follow a cell.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  // The value (GBK) of field `name` (GBK), or nullopt when none was set.
+  virtual std::optional<std::string> fieldValue(const std::string& name) = 0;
+};
+
+// The field an external-data element prints ("field:NAME"), or empty.
+std::string fieldOf(const CText& e);
+// Whether an external-data element reads rows of a workbook (neither a pool nor a field).
+bool readsRows(const CText& e);
+
 // What the operator is told when the barcode at `index` of the list cannot be drawn (GBK): the
 // element, "输入的数据格式不对" and the library's reason (UTF-8).
 std::string barcodeRefusalMessage(std::size_t index, const std::string& reason);
@@ -96,6 +111,9 @@ class PrintPreparer {
 
   // Where "pool:" elements take their codes; without one they are left out of every print.
   void setCodeSource(CodeSource* source) { codes_ = source; }
+  // Where "field:" elements take their values; without one they are left out of every print.
+  void setFieldSource(FieldSource* source) { fields_ = source; }
+  FieldSource* fieldSource() const { return fields_; }
   // The label area (reference coordinates) a pool's code must lie within once laid out: a code
   // cut at the label's edge would print other than the record holds. Unset: not checked.
   void setLabelArea(std::optional<Rect> area) { labelArea_ = area; }
@@ -112,6 +130,7 @@ class PrintPreparer {
   const Clock& clock_;
   Ui& ui_;
   CodeSource* codes_ = nullptr;
+  FieldSource* fields_ = nullptr;
   std::optional<Rect> labelArea_;
   ExcelReader reader_;
   bool sourceOpen_ = false;

@@ -501,6 +501,7 @@ std::optional<NextStart> PrintJob::nextStartOf(const ElementList& elements) cons
   SilentUi quiet;
   PrintPreparer preparer(renderer_, clock_, quiet);
   preparer.setWorkbooksAllowed(preparer_.workbooksAllowed());
+  preparer.setFieldSource(preparer_.fieldSource());
   // Where the record goes on from (the store's values after the last print sent) and the codes
   // the pools would hand out next: what the next start sends, not what the document says.
   if (record_) {

@@ -282,6 +282,9 @@ class PrintJob {
   int32_t withdrawnCount() const { return withdrawn_; }
   // Prints prepared in this job.
   int32_t preparedCount() const { return prepared_; }
+  // The number of the print the next preparation makes: a value changed now goes into it (a print
+  // whose record is being written has its values already).
+  int32_t nextPrintNumber() const { return prepared_ + (recording_ ? 2 : 1); }
   // The machines of the running (or last) job.
   int32_t machinesInJob() const { return machinesInJob_; }
   // The number of the last print whose band machine k was sent (0: none yet).

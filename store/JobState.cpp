@@ -41,7 +41,7 @@ std::vector<Slot> slotsOf(const ElementList& elements) {
         break;
       }
       case ElementKind::External:
-        if (!poolOf(e).empty()) break;  // a pool keeps its own place
+        if (!readsRows(e)) break;  // a pool keeps its own place, a field has none
         out.push_back({Slot::Rows, "rows#" + std::to_string(rows++), i});
         break;
       default: break;

@@ -592,6 +592,29 @@ class SociStore final : public JobStore {
     return names;
   }
 
+  bool putField(const std::string& station, const std::string& name, const std::string& value,
+                const std::string& time) override {
+    return transaction([&] {
+      sql_ << "INSERT INTO fields (station, name, value, set_at) VALUES (:s, :n, :v, :t)"
+              " ON CONFLICT (station, name) DO UPDATE SET value = excluded.value, set_at = excluded.set_at",
+          use(station), use(name), use(value), use(time);
+    });
+  }
+
+  std::optional<std::vector<std::pair<std::string, std::string>>> fields(const std::string& station) override {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!guarded([&] {
+          std::string name, value;
+          soci::statement st =
+              (sql_.prepare << "SELECT name, value FROM fields WHERE station = :s ORDER BY name", use(station), into(name),
+               into(value));
+          st.execute();
+          while (st.fetch()) out.emplace_back(name, value);
+        }))
+      return std::nullopt;
+    return out;
+  }
+
   bool putStation(const StationRow& given) override {
     StationRow r = given;
     r.name = in(r.name);

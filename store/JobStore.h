@@ -251,6 +251,11 @@ class JobStore {
   virtual bool leaveStation(const std::string& name, const std::string& time) = 0;
   // Every station's row by name, `lost` judged at `now` (seconds since 1970 UTC).
   virtual std::optional<std::vector<StationRow>> stations(int64_t now) = 0;
+
+  // A station's variable fields: the value last set for each name (UTF-8), kept across restarts.
+  virtual bool putField(const std::string& station, const std::string& name, const std::string& value,
+                        const std::string& time) = 0;
+  virtual std::optional<std::vector<std::pair<std::string, std::string>>> fields(const std::string& station) = 0;
   // Prints of `station` sent at or after `since` (a record time) that are uncertain now.
   virtual std::optional<int64_t> uncertainSince(const std::string& station, const std::string& since) = 0;
 

@@ -95,6 +95,13 @@ std::vector<Migration> migrations(StoreUrl::Kind kind) {
            "CREATE INDEX verifications_print ON verifications (run_id, number)",
            "ALTER TABLE codes ADD COLUMN verified_at TEXT",
        }},
+      // 9: a station's variable fields, the values its labels' "field:" elements print, kept so
+      // that a restarted station prints the same lot.
+      {9,
+       {
+           "CREATE TABLE fields (station TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
+           " set_at TEXT NOT NULL, PRIMARY KEY (station, name))",
+       }},
   };
 }
 

@@ -40,7 +40,7 @@ int64_t printsPlanned(const ElementList& list) {
   int64_t planned = INT64_MAX;
   for (const auto& e : list) {
     // A pool's codes are counted by the store, not by the element's rows.
-    if (e->is(ElementKind::External) && poolOf(*e).empty()) planned = std::min<int64_t>(planned, std::max<int64_t>(0, int64_t{e->endRow()} - e->nextRow() + 1));
+    if (readsRows(*e)) planned = std::min<int64_t>(planned, std::max<int64_t>(0, int64_t{e->endRow()} - e->nextRow() + 1));
     if (e->is(ElementKind::Counter) && !e->counterLoop && e->counterStep > 0) {
       const int64_t room = e->counterDown ? int64_t{e->counterValue} - e->counterMin : int64_t{e->counterMax} - e->counterValue;
       const int64_t repeat = std::max<int64_t>(0, e->counterRepeat) + 1;

@@ -1,0 +1,173 @@
+// The station's facade on a simulated machine: a label with a variable field selected from the
+// label folder, the field set, a job of 20 prints with the field changed while it runs, and the
+// refusals that keep a station from printing what it should not.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "Serial/PortMap.h"
+#include "app/Application.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Png.h"
+#include "platform/Ui.h"
+#include "station/Station.h"
+#include "store/JobStore.h"
+#include "tests/support/Labels.h"
+#include "tests/support/SimProcess.h"
+
+namespace mq {
+namespace {
+
+using station::Refusal;
+using station::State;
+using test::Json;
+using test::SimProcess;
+using test::TempDir;
+
+// A label: a fixed text, the field "lot" and a Code 128 barcode whose caption shows "L" and the lot.
+void writeFieldLabel(Renderer& r, CMarquillDoc& doc, int32_t port, const std::string& path, int32_t symbology = 23) {
+  doc.newDocument();
+  test::addElement(doc, r, test::textElement(r, kKindText, "SIM", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
+  auto lot = test::externalElement(r, "field:lot", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 40);
+  test::addElement(doc, r, std::move(lot));
+  auto caption = test::textElement(r, kKindCaption, "", test::kAreaOrigin + 200, test::kAreaOrigin + 70, -16);
+  caption->partKind = {1, 4, 0};
+  caption->partText[0] = "L";
+  caption->partSuffix[1] = "field:lot";
+  caption->text = "L ";
+  r.renderText(*caption, test::kAreaOrigin + 200, test::kAreaOrigin + 70);
+  auto bar = std::make_unique<CText>();
+  bar->kind = kKindBarcode;
+  bar->text = "L";
+  bar->barcodeSymbology = symbology;
+  bar->barcodeHeight = 40;
+  bar->filePath = kBarcodeFileName;
+  r.renderBarcode(*bar, test::kAreaOrigin + 200, test::kAreaOrigin + 10);
+  test::addElement(doc, r, std::move(caption));
+  test::addElement(doc, r, std::move(bar));
+  doc.options.headCount = 1;
+  doc.heads[0].port = port;
+  ASSERT_TRUE(doc.saveFile(path));
+}
+
+class Events : public station::StationObserver {
+ public:
+  std::vector<State> states;
+  std::vector<int32_t> sent, confirmed;
+  std::vector<std::string> ended;
+  void stateChanged(State s) override { states.push_back(s); }
+  void printSent(int32_t n) override { sent.push_back(n); }
+  void printConfirmed(int32_t n) override { confirmed.push_back(n); }
+  void jobEnded(const std::string& how, const std::string&) override { ended.push_back(how); }
+};
+
+struct StationRig {
+  TempDir dir{"station"};
+  SilentUi ui;
+  Application app{ui, ComConfig::atPath(dir.file("ComConfig.ini"))};
+  PollEventLoop loop;
+  SystemClock clock;
+  PortMap map;
+  std::string url = "sqlite:" + dir.file("store.db");
+  std::unique_ptr<station::Station> station;
+  Events events;
+
+  StationRig() {
+    ::setenv("MARQUILL_CONFIG_DIR", dir.path().c_str(), 1);
+    app.initInstance({});
+    std::filesystem::create_directories(dir.file("labels"));
+    EXPECT_TRUE(JobStore::open(url, StoreAccess::Create, nullptr));
+  }
+  ~StationRig() {
+    if (station) station->removeObserver(&events);
+  }
+  void open() {
+    if (station) station->removeObserver(&events);
+    station.reset();
+    station::StationSettings s;
+    s.labelFolder = dir.file("labels");
+    s.storeUrl = url;
+    s.stationName = "line3";
+    s.stopWait = std::chrono::milliseconds(3000);
+    station = std::make_unique<station::Station>(loop, clock, s, &map);
+    std::string error;
+    ASSERT_TRUE(station->open(&error)) << error;
+    station->addObserver(&events);
+  }
+  bool until(const std::function<bool()>& f, int ms = 20000) { return loop.runUntil(f, std::chrono::milliseconds(ms)); }
+};
+
+std::vector<Json> record(station::Station& s) {
+  std::string text;
+  EXPECT_TRUE(s.prints(ReportFilter{}, text).ok());
+  std::vector<Json> rows;
+  for (const auto& r : Json::parse(text)) rows.push_back(r);
+  return rows;
+}
+
+// The lot a recorded print took: the field element's text.
+std::string lotOf(const Json& row) {
+  for (const auto& t : row["texts"])
+    if (t["kind"] == "external") return t["text"];
+  return "";
+}
+
+TEST(Station, SelectSetStartTwentyAFieldChangedMidRunLandsOnThePrintAnsweredStop) {
+  StationRig rig;
+  SimProcess sim({"--trigger-ms", "30"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  writeFieldLabel(rig.app.renderer(), rig.app.document(), sim.machine(1).port, rig.dir.file("labels/line.hd"));
+  rig.open();
+  ASSERT_TRUE(rig.station->select("line.hd").ok());
+
+  // Refused while the field it prints has no value: the refusal names it.
+  const auto unset = rig.station->start(20);
+  EXPECT_EQ(unset.refusal, Refusal::NotReady);
+  EXPECT_EQ(unset.field, "lot");
+  EXPECT_NE(unset.text.find("lot"), std::string::npos) << unset.text;
+
+  station::FieldSet where;
+  ASSERT_TRUE(rig.station->setField("lot", "A100", &where).ok());
+  EXPECT_EQ(where.fromPrint, 1);
+  const auto started = rig.station->start(20);
+  ASSERT_TRUE(started.ok()) << started.text;
+  EXPECT_EQ(rig.station->start(5).refusal, Refusal::Busy);
+  EXPECT_EQ(rig.station->select("line.hd").refusal, Refusal::Busy);
+  ASSERT_TRUE(rig.until([&] { return rig.station->status().count >= 5; })) << rig.station->status().count;
+  ASSERT_TRUE(rig.station->setField("lot", "B200", &where).ok());
+  EXPECT_GT(where.fromPrint, 5);
+  ASSERT_TRUE(rig.until([&] { return rig.station->state() == State::Idle; }));
+  const auto st = rig.station->status();
+  EXPECT_EQ(st.count, 20);
+  ASSERT_EQ(st.machines.size(), 1u);
+  EXPECT_EQ(st.machines[0].confirmed, 20);
+  EXPECT_EQ(st.fields.at("lot"), "B200");
+  EXPECT_EQ(rig.events.ended.back(), "completed");
+  EXPECT_EQ(rig.events.confirmed.size(), 20u);
+  EXPECT_EQ(rig.events.states.front(), State::Starting);
+
+  // Every print before the number answered took the old lot, every one from it the new.
+  const auto rows = record(*rig.station);
+  ASSERT_EQ(rows.size(), 20u);
+  for (const auto& row : rows) {
+    const int n = row["print"];
+    EXPECT_EQ(lotOf(row), n < where.fromPrint ? "A100" : "B200") << "print " << n;
+    EXPECT_EQ(row["state"], "printed");
+  }
+
+  // Start and stop: the job ends on Stop, the station stays.
+  ASSERT_TRUE(rig.station->start().ok());
+  ASSERT_TRUE(rig.until([&] { return rig.station->status().count >= 2; }));
+  ASSERT_TRUE(rig.station->stop().ok());
+  ASSERT_TRUE(rig.until([&] { return rig.station->state() == State::Idle; }));
+  EXPECT_EQ(rig.events.ended.back(), "stopped");
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(rig.station->preview(png).ok());
+  EXPECT_TRUE(looksLikePng(std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+}
+
+}  // namespace
+}  // namespace mq
