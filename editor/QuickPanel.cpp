@@ -1,6 +1,7 @@
 #include "editor/QuickPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "editor/FontTable.h"
@@ -22,12 +23,13 @@ const std::vector<int32_t>& QuickPanel::sizeList() {
   return sizes;
 }
 
+// Points are the label's own pixels (its scale, not the canvas's): the same 字号 at every resolution.
 int32_t QuickPanel::heightForPoints(int32_t points) const {
-  return -mulDiv(points, static_cast<int32_t>(dpiY_), 72);
+  return -mulDiv(points, static_cast<int32_t>(std::lround(doc_.layoutPpi())), 72);
 }
 
 int32_t QuickPanel::sizePoints() const {
-  return mulDiv(std::abs(font_.height), 72, static_cast<int32_t>(dpiY_));
+  return mulDiv(std::abs(font_.height), 72, static_cast<int32_t>(std::lround(doc_.layoutPpi())));
 }
 
 int32_t QuickPanel::widthLimit() const { return doc_.options.autoUpdate ? 520 : 1040; }

@@ -81,7 +81,7 @@ class QuickPanel {
   // The element's face when the list lacks it (not installed: the canvas and the print draw a
   // substitute), as the list shows it: "宋体（未安装，用替代字体显示）" (GBK); "" otherwise.
   std::string missingFace() const;
-  int32_t sizePoints() const;  // MulDiv(|height|, 72, dpiY)
+  int32_t sizePoints() const;  // MulDiv(|height|, 72, the label's scale)
   bool bold() const { return font_.weight == 700; }
   bool italic() const { return font_.italic != 0; }
   bool underline() const { return font_.underline != 0; }
@@ -91,7 +91,7 @@ class QuickPanel {
   int32_t widthLimit() const;  // 520 with auto-update, else 1040
 
   static const std::vector<int32_t>& sizeList();
-  int32_t heightForPoints(int32_t points) const;  // -MulDiv(points, dpiY, 72)
+  int32_t heightForPoints(int32_t points) const;  // -MulDiv(points, the label's scale, 72)
 
  private:
   void refresh() {

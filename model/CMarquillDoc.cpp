@@ -234,6 +234,11 @@ double CMarquillDoc::madeAtPpi() const {
   return end && *end == '\0' && v >= 10 && v <= 10000 ? v : 0;
 }
 
+double CMarquillDoc::layoutPpi() const {
+  const double made = madeAtPpi();
+  return made > 0 ? made : ppi;
+}
+
 std::string newLabelId() {
   std::random_device source;
   std::string id;

@@ -95,6 +95,9 @@ class CMarquillDoc {
   // program's when it is first saved), or 0 when the file does not say (files from before it was
   // kept). Drawn or printed at another scale, every element would land elsewhere on the dots.
   double madeAtPpi() const;
+  // The scale its pixels are of: the one it was made at, else the program's. A font's 字号 is
+  // its pixels at this scale, so a label shows the same 字号 at every resolution.
+  double layoutPpi() const;
 
   // The new-document work: empty lists, default options, head ports from the configuration.
   void newDocument();

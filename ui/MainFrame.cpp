@@ -123,6 +123,7 @@ MainFrame::MainFrame(Application& app, QtEventLoop& loop, QtUi& ui, Clock& clock
       for (int k = 0; k < doc.options.heads(); ++k) ports.push_back(doc.heads[static_cast<std::size_t>(k)].port);
       return ports;
     });
+    own->setLabelPpi([&app] { return static_cast<int32_t>(std::lround(app.document().layoutPpi())); });
     // A caption's external-data part shows what the next print takes (the pool's next code where
     // the record knows it), else what its element shows.
     own->setLabel([&app, this] {

@@ -100,6 +100,13 @@ TEST(Resolution, AConvertedLabelPrintsItsElementsWhereTheyWereAndUndoTakesItBack
     const std::vector<Box> before = printedBoxes(doc, r, c.from);
     const MonoBitmap modules = doc.printList[1]->raster.printDots;
     const Rect textRect = doc.printList[0]->rect;
+    QuickPanel& quick = rig.editor.canvas().quickPanel();
+    auto shownSize = [&] {
+      quick.store(doc.printList[0]->logFont);
+      return quick.sizePoints();
+    };
+    const int32_t points = shownSize();
+    EXPECT_EQ(points, 27);  // 36 pixels at 96 pixels per inch, as many points at every resolution
 
     // At the other resolution the label says it was made at its own, and is converted on request.
     ASSERT_TRUE(rig.editor.setResolution(int32_t(c.to)));
@@ -107,7 +114,11 @@ TEST(Resolution, AConvertedLabelPrintsItsElementsWhereTheyWereAndUndoTakesItBack
     const std::string said = gbkToUtf8Lossy(resolutionChangeText(doc, c.from, c.to));
     EXPECT_NE(said.find("的字号从"), std::string::npos) << said;
     EXPECT_NE(said.find("条码的模块仍是原来的整点数"), std::string::npos) << said;
+    // Not converted, it keeps its 字号; converted, too.
+    EXPECT_EQ(shownSize(), points);
     ASSERT_TRUE(rig.editor.convertToResolution());
+    EXPECT_EQ(shownSize(), points);
+    EXPECT_EQ(quick.heightForPoints(points), doc.printList[0]->logFont.height);
     EXPECT_EQ(doc.madeAtPpi(), c.to);
     EXPECT_EQ(rig.editor.otherResolution(), 0);
     EXPECT_EQ(doc.changed, 1);

@@ -48,10 +48,10 @@ const char* const kStyles[4] = {QT_TRANSLATE_NOOP("Choosers", "常规"), QT_TRAN
 
 }  // namespace
 
-FontChooserDialog::FontChooserDialog(const LogFont& start, Ui& ui, QWidget* parent)
-    : QDialog(parent), ui_(ui), start_(start), chosen_(start) {
+FontChooserDialog::FontChooserDialog(const LogFont& start, Ui& ui, QWidget* parent, int32_t ppi)
+    : QDialog(parent), ui_(ui), start_(start), chosen_(start), ppi_(ppi) {
   setUpDialog(this, QCoreApplication::translate("Choosers", "字体"));
-  const FontChoice c = fontChoiceOf(start);
+  const FontChoice c = fontChoiceOf(start, ppi_);
   auto* grid = new QGridLayout(this);
 
   auto* faceLabel = new QLabel(QCoreApplication::translate("Choosers", "字体"), this);
@@ -125,7 +125,7 @@ FontChooserDialog::FontChooserDialog(const LogFont& start, Ui& ui, QWidget* pare
 }
 
 FontChoice FontChooserDialog::current() const {
-  FontChoice c = fontChoiceOf(start_);
+  FontChoice c = fontChoiceOf(start_, ppi_);
   if (auto* item = faces_->currentItem()) c.face = toUtf8(item->text());
   const int style = std::max(0, styles_->currentRow());
   c.italic = style % 2 == 1;
@@ -150,7 +150,7 @@ void FontChooserDialog::updateSample() {
 }
 
 void FontChooserDialog::accept() {
-  if (!applyFontChoice(current(), start_, chosen_)) {
+  if (!applyFontChoice(current(), start_, chosen_, ppi_)) {
     ui_.warning(uiGbk("FontChooserDialog", "这个字体的名称太长或含有GBK无法表示的字符，不能用作标签的字体，请选择其他字体。"), uiGbk("FontChooserDialog", "提醒"));
     return;
   }
@@ -158,7 +158,7 @@ void FontChooserDialog::accept() {
 }
 
 std::optional<LogFont> QtFontChooser::chooseFont(QWidget* parent, const LogFont& start) {
-  FontChooserDialog d(start, ui_, parent);
+  FontChooserDialog d(start, ui_, parent, ppi_ ? ppi_() : 96);
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   return d.chosen();
 }

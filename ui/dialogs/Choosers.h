@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,8 @@ class QtFileChooser : public FileChooser {
 class FontChooserDialog : public QDialog {
   Q_OBJECT
  public:
-  FontChooserDialog(const LogFont& start, Ui& ui, QWidget* parent = nullptr);
+  // `ppi`: the scale the label's pixels are of, which its sizes in points are taken at.
+  FontChooserDialog(const LogFont& start, Ui& ui, QWidget* parent = nullptr, int32_t ppi = 96);
   const LogFont& chosen() const { return chosen_; }
   void accept() override;
 
@@ -54,6 +56,7 @@ class FontChooserDialog : public QDialog {
 
   Ui& ui_;
   LogFont start_, chosen_;
+  int32_t ppi_ = 96;
   QListWidget *faces_, *styles_;
   QComboBox* size_;
   QCheckBox *strikeOut_, *underline_;
@@ -64,9 +67,12 @@ class QtFontChooser : public FontChooser {
  public:
   explicit QtFontChooser(Ui& ui) : ui_(ui) {}
   std::optional<LogFont> chooseFont(QWidget* parent, const LogFont& start) override;
+  // The scale the label's pixels are of, for its sizes in points (96 when not given).
+  void setLabelPpi(std::function<int32_t()> ppi) { ppi_ = std::move(ppi); }
 
  private:
   Ui& ui_;
+  std::function<int32_t()> ppi_;
 };
 
 }  // namespace mq

@@ -44,6 +44,8 @@ class QtPropertyDialogs : public PropertyDialogs {
   void setFontChooser(FontChooser* fonts);
   // The ports of the document's heads, which the measure dialog refuses for an instrument.
   void setHeadPorts(std::function<std::vector<int32_t>()> ports) { headPorts_ = std::move(ports); }
+  // The scale the label's pixels are of: the font dialog's sizes in points are taken at it.
+  void setLabelPpi(std::function<int32_t()> ppi) { qtFonts_.setLabelPpi(std::move(ppi)); }
   // The label's elements, whose external-data elements a barcode's caption part can take (null:
   // none).
   void setLabel(std::function<const ElementList*()> label) { label_ = std::move(label); }
