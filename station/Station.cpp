@@ -275,6 +275,7 @@ class Station::Impl final : public PrintJobObserver, public FieldSource, public 
     job_->preparer().setFieldSource(this);
     job_->addObserver(this);
     PrintRunSetup setup{settings_.storeUrl, settings_.stationName, settings_.storeDeadline};
+    setup.status = settings_.plantStatus;  // the station keeps its row itself, for its whole life
     run_ = PrintRun::open(*job_, clock_, setup, &error);
     if (!run_) {
       job_.reset();

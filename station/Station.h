@@ -19,6 +19,7 @@ namespace mq {
 
 class Clock;
 class PortMap;
+class StationStatus;
 
 namespace station {
 
@@ -53,6 +54,8 @@ struct StationSettings {
   std::chrono::milliseconds storeDeadline{1000};
   std::chrono::milliseconds stopWait{3000};
   int64_t uploadLimit = 16 * 1024 * 1024;  // bytes of one label upload
+  // The station's status as the plant sees it (StationPlant), fed by every job; null: none.
+  StationStatus* plantStatus = nullptr;
 };
 
 struct MachineStatus {
