@@ -175,7 +175,16 @@ bool PrintJob::setUpScanners() {
   for (auto& sc : scanners_) sc.reset();
   for (auto& why : scanFailures_) why.clear();
   scanLog_.clear();
-  const ScannerSettings settings = scanOverride_ ? *scanOverride_ : doc_.config().scanners();
+  std::vector<std::string> ignored;
+  const ScannerSettings settings = scanOverride_ ? *scanOverride_ : doc_.config().scanners(&ignored);
+  // A scanner setting that cannot be read would leave its head unchecked without a word: the
+  // line does not start unverified by mistake.
+  if (!ignored.empty()) {
+    std::string keys;
+    for (const auto& k : ignored) keys += (keys.empty() ? "" : gbk("、")) + k;
+    ui_.messageBox(gbk("配置文件里的扫描器设置不能使用：") + keys, reminder());
+    return false;
+  }
   const DotRowGrid grid = dotRowGrid(doc_.options, geometry_);
   const int heads = doc_.options.heads();
   for (int k = 0; k < heads; ++k) {

@@ -36,6 +36,8 @@ std::unique_ptr<PrintRun> PrintRun::open(PrintJob& job, const Clock& clock, cons
     if (!self->path_.empty() && !stampLabelId(self->path_, id, &why) && self->notStamped_) self->notStamped_(why);
   });
   run->recorder_->attach(job);
+  // Each product's read goes to the record through the recorder; the scanners are the job's.
+  if (setup.scanners) job.setScanners(*setup.scanners);
   if (setup.status) {
     run->given_ = setup.status;
     run->feed_ = std::make_unique<JobStatusFeed>(job, *setup.status);

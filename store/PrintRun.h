@@ -7,8 +7,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "model/ScannerSetting.h"
 #include "store/JobRecorder.h"
 #include "store/JobStatusFeed.h"
 #include "store/JobStore.h"
@@ -33,6 +35,9 @@ struct PrintRunSetup {
   // A status kept by a program that outlives its runs (the station program, which keeps its row
   // itself): the job feeds it, and no row of the run's own is kept.
   StationStatus* status = nullptr;
+  // The scanners behind the heads for the runs (a station's own settings); without them every
+  // start reads the document's configuration, section "Verify", as the job does anywhere.
+  std::optional<ScannerSettings> scanners;
 };
 
 class PrintRun {

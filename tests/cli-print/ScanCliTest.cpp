@@ -19,7 +19,7 @@ namespace {
 using test::Json;
 using test::SimProcess;
 
-struct PrintRun {
+struct CliPrint {
   int status = 0;
   std::string err;              // what it said, UTF-8
   std::vector<Json> scans;      // its "scan" events
@@ -52,10 +52,10 @@ class ScanCli : public test::CliFixture {
   void verifySection(const std::string& lines) {
     std::ofstream(p("ComConfig.ini"), std::ios::binary) << "[Verify]\r\n" << lines;
   }
-  PrintRun print(const SimProcess& sim, const std::string& hd, int prints, const std::string& more = "") {
+  CliPrint print(const SimProcess& sim, const std::string& hd, int prints, const std::string& more = "") {
     const auto r = test::cli("print " + p(hd) + " --json --prints " + std::to_string(prints) + " --store " + store() + " " + more,
                              "MARQUILL_PORTS=\"" + sim.portsLine() + "\"");
-    PrintRun run;
+    CliPrint run;
     run.status = r.status;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
@@ -91,7 +91,7 @@ TEST_F(ScanCli, TwoHundredPrintsOfBothExamplesAreAllVerified) {
     SCOPED_TRACE(c.hd);
     SimProcess sim(c.gs1 ? gs1Line(c.sim) : exampleLine(c.sim));
     verifySection(c.verify);
-    PrintRun run = print(sim, c.hd, 200);
+    CliPrint run = print(sim, c.hd, 200);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.outcomes["verified"], 200) << run.err;
     EXPECT_EQ(run.scans.size(), 200u);
@@ -137,7 +137,7 @@ TEST_F(ScanCli, EachFaultGivesItsOutcomeAndTheLineStopsWhereItShould) {
     SCOPED_TRACE(c.name);
     SimProcess sim(exampleLine(c.sim));
     verifySection(c.verify);
-    PrintRun run = print(sim, "demo.hd", c.prints);
+    CliPrint run = print(sim, "demo.hd", c.prints);
     EXPECT_EQ(run.how, *c.ends ? c.ends : "completed") << run.err;
     EXPECT_EQ(run.status == 0, !*c.ends) << run.err;
     ASSERT_EQ(static_cast<int>(run.scans.size()), c.judged) << run.err;
@@ -157,7 +157,7 @@ TEST_F(ScanCli, EachFaultGivesItsOutcomeAndTheLineStopsWhereItShould) {
 TEST_F(ScanCli, AScannerThatVanishesStopsTheJob) {
   SimProcess sim(exampleLine({"--scanner-vanish-after", "5"}));
   verifySection("Port2=4\r\n");
-  PrintRun run = print(sim, "demo.hd", 40);
+  CliPrint run = print(sim, "demo.hd", 40);
   EXPECT_EQ(run.how, "port removed") << run.err;
   EXPECT_NE(run.err.find("第2台扫描器：串口已经拔出，停止喷印"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("扫描器断开连接，停止喷印"), std::string::npos) << run.err;
@@ -169,7 +169,7 @@ TEST_F(ScanCli, AScannerThatVanishesStopsTheJob) {
 TEST_F(ScanCli, OldDataPrintedAgainIsAMismatchThatStopsAtOnce) {
   SimProcess sim(exampleLine({"--reply-gap-ms", "9"}, "10"), test::Products::OnTrigger);
   verifySection("Port2=4\r\n");
-  PrintRun run = print(sim, "demo.hd", 400);
+  CliPrint run = print(sim, "demo.hd", 400);
   ASSERT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "print" && e.value("stale", false); }, 1, 100).empty())
       << "the machines kept up with every product";
   EXPECT_EQ(run.how, "verification failed") << run.err;
@@ -192,7 +192,7 @@ TEST_F(ScanCli, TheReportsVerifiedCountsAreTheSimulatorsOwn) {
   SimProcess sim({"--ports", "1,2", "--scanner", "--trigger-ms", "60", "--scanner-distance", "2",
                   "--scanner-noread-every", "4", "--scanner-misread-every", "7"});
   verifySection("Port1=2\r\nDistance1=2\r\nStopAfter1=0\r\n");
-  PrintRun run = print(sim, "pool.hd", 20);
+  CliPrint run = print(sim, "pool.hd", 20);
   ASSERT_EQ(run.status, 0) << run.err;
   // What the simulator sent for the run's products (its first two scans read the blank products
   // that stood between the head and it).
@@ -232,12 +232,18 @@ TEST_F(ScanCli, TheReportsVerifiedCountsAreTheSimulatorsOwn) {
   sqlite3_close(db);
 }
 
-TEST_F(ScanCli, AScannerOnAHeadWithoutACodeRefusesTheStart) {
+TEST_F(ScanCli, AScannerThatCannotVerifyRefusesTheStart) {
   SimProcess sim(exampleLine({}));
   verifySection("Port1=4\r\n");  // head 1's band holds texts only
-  PrintRun run = print(sim, "demo.hd", 5);
+  CliPrint run = print(sim, "demo.hd", 5);
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("第1台扫描器：第1个喷头的喷印带里没有条码，扫描器无码可读"), std::string::npos) << run.err;
+  EXPECT_TRUE(sim.events("frame").empty());
+  // A setting that cannot be read leaves no head unchecked by mistake: the run does not start.
+  verifySection("Port2=4\r\nDistance2=two\r\n");
+  const CliPrint bad = print(sim, "demo.hd", 5);
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("配置文件里的扫描器设置不能使用：Distance2=two"), std::string::npos) << bad.err;
   EXPECT_TRUE(sim.events("frame").empty());
 }
 
