@@ -164,6 +164,7 @@ class StationRig {
   struct Options {
     StationSettings station;
     HttpSettings http;
+    const PortMap* portMap = nullptr;  // null: the process's
   };
 
   explicit StationRig(std::function<void(Options&)> setup = nullptr) : dir_("station-http") {
@@ -179,7 +180,7 @@ class StationRig {
     tokens_ = std::make_unique<Tokens>(dir_.file("tokens"));
     for (Role r : {Role::Viewer, Role::Operator, Role::Designer, Role::Admin})
       token_[r] = tokens_->add(std::string(roleName(r)) + "-1", r, nullptr).value();
-    station_ = std::make_unique<Station>(loop_, clock_, o.station);
+    station_ = std::make_unique<Station>(loop_, clock_, o.station, o.portMap);
     std::string error;
     if (!station_->open(&error)) throw std::runtime_error("station: " + error);
     thread_ = std::thread([this] { loop_.run(); });
