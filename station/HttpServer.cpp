@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <thread>
@@ -110,6 +111,7 @@ bool isLoopback(const std::string& host) {
 struct HttpServer::Listener {
   std::string address, host;
   int port = 0;
+  std::atomic<int> socket{-1};  // the listening socket, once made
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
   std::atomic<bool> ended{false};  // listen_after_bind() returned
@@ -171,6 +173,13 @@ bool HttpServer::start(std::string* error) {
     svr.set_keep_alive_timeout(s.keepAlive.count());
     svr.set_keep_alive_max_count(100);
     svr.set_tcp_nodelay(true);
+    // The library's own options take SO_REUSEPORT, which lets a second program bind the same
+    // port and take half the connections unnoticed: a port in use must refuse the bind.
+    svr.set_socket_options([&l](int fd) {
+      const int yes = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      l.socket = fd;
+    });
     // The largest body any route takes; each route's own limit is applied before the body is read.
     svr.set_payload_max_length(api_.largestBody());
     svr.set_default_headers({{"X-Content-Type-Options", "nosniff"},
@@ -272,6 +281,10 @@ bool HttpServer::start(std::string* error) {
       return fail("cannot listen on " + l.address + " (in use, or no such address here)");
     }
   }
+  // The library listens with a backlog of 5: a hundred clients connecting at once would wait
+  // seconds for the kernel's retries. Listening again on the bound socket only widens it.
+  for (auto& l : listeners_)
+    if (l->socket >= 0) ::listen(l->socket, SOMAXCONN);
   api_.attach();
   attached_ = true;
   for (auto& lp : listeners_) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <sstream>
 
 #include "tests/station/HttpRig.h"
 #include "tests/support/CliRun.h"
@@ -293,6 +294,39 @@ TEST(HttpListen, AnAddressBeyondLoopbackNeedsTlsOrThePlainNetworkAllowed) {
   }
   loop.quit();
   t.join();
+}
+
+TEST(HttpListen, APortInUseIsRefusedAndAHundredClientsConnectAtOnce) {
+  StationRig rig;
+  PollEventLoop loop;
+  SystemClock clock;
+  TempDir dir("in-use");
+  StationSettings ss;
+  ss.labelFolder = dir.path();
+  ss.storeUrl = "sqlite:" + dir.file("s.db");
+  Station station(loop, clock, ss);
+  Tokens tokens(dir.file("tokens"));
+  HttpSettings hs;
+  hs.listen = {"127.0.0.1:" + std::to_string(rig.port())};
+  HttpServer second(loop, station, tokens, clock, hs, nullptr);
+  std::string error;
+  EXPECT_FALSE(second.start(&error));
+  EXPECT_NE(error.find("cannot listen on 127.0.0.1:"), std::string::npos) << error;
+
+  // The kernel holds a hundred connections that wait to be taken (the library's own backlog of 5
+  // would make the sixth client that connects at once wait a second for the kernel's retry).
+  const auto listening = mq::test::runCommandLine("ss -Hltn 'sport = :" + std::to_string(rig.port()) + "'");
+  if (listening.status == 0 && !listening.out.empty()) {
+    std::istringstream words(listening.out);
+    std::string state;
+    long queued = 0, backlog = 0;
+    words >> state >> queued >> backlog;
+    EXPECT_GE(backlog, 100) << listening.out;
+  }
+  std::vector<std::unique_ptr<Connection>> many;
+  for (int i = 0; i < 100; ++i) many.push_back(std::make_unique<Connection>(rig.port()));
+  for (auto& c : many) c->send(request("GET", "/api/status", rig.token(Role::Viewer)));
+  for (auto& c : many) EXPECT_EQ(c->reply().status, 200);
 }
 
 TEST(HttpListen, WithACertificateTheServerSpeaksTlsOnly) {
