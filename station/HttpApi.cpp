@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/Utf8.h"
 #include "store/JobStore.h"
+#include "station/PlantView.h"
 #include "store/RecordTime.h"
 
 namespace mq::station {
@@ -234,6 +235,8 @@ const std::vector<HttpApi::Route>& HttpApi::routes() {
       {"GET", "/api/tokens", A::Token, Role::Admin, false},
       {"POST", "/api/tokens", A::Token, Role::Admin, true},
       {"DELETE", "/api/tokens/*", A::Token, Role::Admin, false},
+      {"GET", "/api/plant", A::Token, Role::Viewer, false},
+      {"GET", "/api/plant/events", A::Token, Role::Viewer, false},
       {"GET", "/api/openapi.json", A::Public, Role::Viewer, false},
       {"GET", "/*", A::Public, Role::Viewer, false},  // the page's files
   };
@@ -428,6 +431,12 @@ ApiResponse HttpApi::route(const Route& r, const ApiRequest& req, const std::opt
   if (path == "/*") return staticFile(req.path);
   if (path == "/api/openapi.json") return staticFile("/openapi.json");
 
+  if (path == "/api/plant") {
+    if (!plant_) return error(404, "this station shows no plant");
+    ApiResponse a;
+    a.body = plant_->current().json;
+    return a;
+  }
   if (path == "/api/status") {
     auto s = onLoop([this] { return station_.status(); });
     return s ? jsonAnswer(statusJson(*s)) : timeout();
@@ -615,6 +624,19 @@ std::shared_ptr<EventStream> HttpApi::openEvents(ApiResponse& refused) {
     return nullptr;
   }
   return stream;
+}
+
+bool HttpApi::openPlant(ApiResponse& refused) {
+  if (!plant_) {
+    refused = error(404, "this station shows no plant");
+    return false;
+  }
+  if (++plantStreams_ > std::max(settings_.eventClients, 0)) {
+    --plantStreams_;
+    refused = error(503, "too many event streams are open");
+    return false;
+  }
+  return true;
 }
 
 void HttpApi::release(const std::shared_ptr<EventStream>& stream) {

@@ -2,6 +2,7 @@
 // The station's HTTP API apart from the sockets: which route a request takes, whether its token
 // may take it, and the answer the station gives on its event loop. The server threads call it;
 // the station itself is only ever called on the loop's thread.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +25,8 @@ class Clock;
 }
 
 namespace mq::station {
+
+class PlantView;
 
 // The log's priorities are syslog's: 3 error, 4 warning, 5 notice, 6 info, 7 debug.
 using LogFunction = std::function<void(int priority, const std::string& text)>;
@@ -124,6 +127,13 @@ class HttpApi {
   void release(const std::shared_ptr<EventStream>& stream);
   std::size_t eventStreams() const;
 
+  // The plant's view for /api/plant and its stream; none: those answer 404. Set before serving.
+  void setPlantView(PlantView* plant) { plant_ = plant; }
+  PlantView* plantView() const { return plant_; }
+  // A plant stream may open (within the streams' limit); release with closePlant().
+  bool openPlant(ApiResponse& refusal);
+  void closePlant() { --plantStreams_; }
+
   const HttpSettings& settings() const { return settings_; }
   std::size_t bodyLimit(const ApiRequest& request) const;
   std::size_t largestBody() const;
@@ -153,6 +163,8 @@ class HttpApi {
   std::size_t uploadLimit_;
   std::map<std::string, std::string> files_;  // the page's files by name, read at start
   std::shared_ptr<Hub> hub_;
+  PlantView* plant_ = nullptr;
+  std::atomic<int> plantStreams_{0};
   Lifetime lifetime_;
 };
 

@@ -1,5 +1,7 @@
 #include "station/HttpServer.h"
 
+#include "station/PlantView.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@ namespace {
 constexpr int kDelayedAnswers = 16;      // wrong-token answers held back at once, all peers
 constexpr int kDelayedPerPeer = 2;       // ... from one address
 constexpr auto kEventKeepAlive = std::chrono::seconds(15);
+constexpr auto kPlantWait = std::chrono::milliseconds(2000);
 
 // Holds a wrong token's answer back on its own thread, within bounds: a peer that has its share
 // of answers waiting gets 429 without its token being looked at, so that guessing never gets
@@ -236,6 +239,36 @@ bool HttpServer::start(std::string* error) {
               return sink.write(text.data(), text.size());
             },
             [this, stream](bool) { api_.release(stream); });
+        return;
+      }
+      if (r.path == "/api/plant/events" && r.method == "GET") {
+        if (auto refused = api_.admit(r)) return toHttplib(*refused, res);
+        ApiResponse refusal;
+        if (!api_.openPlant(refusal)) return toHttplib(refusal, res);
+        res.set_header("Cache-Control", "no-store");
+        // The plant as it is first, then each newer one as the view reads it.
+        auto seen = std::make_shared<uint64_t>(0);
+        auto first = std::make_shared<bool>(true);
+        PlantView* plant = api_.plantView();
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, plant, seen, first](std::size_t, httplib::DataSink& sink) {
+              if (!attached_) {
+                sink.done();
+                return true;
+              }
+              std::optional<PlantView::Snapshot> s;
+              if (*first) s = plant->current();
+              else s = plant->next(*seen, kPlantWait);  // short, so that a stop is not held up
+              *first = false;
+              std::string text = ": keep-alive\n\n";
+              if (s) {
+                *seen = s->version;
+                text = "event: plant\ndata: " + s->json + "\n\n";
+              }
+              return sink.write(text.data(), text.size());
+            },
+            [this](bool) { api_.closePlant(); });
         return;
       }
       toHttplib(api_.serve(r), res);

@@ -2,6 +2,7 @@
 // The station's HTTP server: the API and its page on every configured address, over TLS when
 // the configuration gives a certificate, each request answered on a server thread from what the
 // station's loop hands back.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@ class HttpServer {
   // The ports bound, in the order of the addresses (a configured port 0 shows the one taken).
   std::vector<int> ports() const;
   HttpApi& api() { return api_; }
+  // The plant's view that /api/plant and /api/plant/events show; before start().
+  void setPlantView(PlantView* plant) { api_.setPlantView(plant); }
 
  private:
   struct Listener;
   HttpApi api_;
   std::vector<std::unique_ptr<Listener>> listeners_;
-  bool attached_ = false;
+  std::atomic<bool> attached_{false};  // read by the stream threads
 };
 
 }  // namespace mq::station
