@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "station/HttpServer.h"
+#include "station/PlantView.h"
 #include "station/Station.h"
 #include "station/Tokens.h"
 #include "tests/support/SimProcess.h"
@@ -165,6 +166,8 @@ class StationRig {
     StationSettings station;
     HttpSettings http;
     const PortMap* portMap = nullptr;  // null: the process's
+    // Makes the plant's view on the station's store, when the station shows one.
+    std::function<PlantView*(const std::string& storeUrl)> plant;
   };
 
   explicit StationRig(std::function<void(Options&)> setup = nullptr) : dir_("station-http") {
@@ -189,6 +192,7 @@ class StationRig {
                                              std::lock_guard lock(logMutex_);
                                              log_ += std::to_string(priority) + " " + text + "\n";
                                            });
+    if (o.plant) server_->setPlantView(o.plant(o.station.storeUrl));
     if (!server_->start(&error)) throw std::runtime_error("server: " + error);
   }
   ~StationRig() {

@@ -35,6 +35,7 @@ const RouteCase kRoutes[] = {
     {"GET", "/api/label/preview.png", "", Viewer},
     {"GET", "/api/prints", "", Viewer},
     {"GET", "/api/pools", "", Viewer},
+    {"GET", "/api/plant", "", Viewer},
     {"PUT", "/api/fields/lot", R"({"value":"L1"})", Operator},
     {"POST", "/api/job/start", R"({"prints":1})", Operator},
     {"POST", "/api/job/stop", "", Operator},
@@ -245,6 +246,31 @@ TEST(HttpEvents, AStreamStartsFromTheStatusAndFollowsFieldChanges) {
   EXPECT_NE(seen.find("event: field\ndata: {\"name\":\"lot\",\"value\":\"L-7\",\"fromPrint\":1}"), std::string::npos)
       << seen;
   EXPECT_EQ(rig.call("GET", "/api/fields", rig.token(Role::Viewer)).json(), Json({{"lot", "L-7"}}));
+}
+
+TEST(HttpEvents, ThePlantIsShownWhereTheStationHasItsView) {
+  SystemClock clock;
+  std::unique_ptr<PlantView> plant;
+  StationRig rig([&](StationRig::Options& o) {
+    o.plant = [&](const std::string& storeUrl) {
+      PlantSettings ps;
+      ps.storeUrl = storeUrl;
+      plant = std::make_unique<PlantView>(ps, clock);
+      return plant.get();
+    };
+  });
+  const Reply now = rig.call("GET", "/api/plant", rig.token(Role::Viewer));
+  ASSERT_EQ(now.status, 200) << now.body;
+  EXPECT_TRUE(now.json().is_object()) << now.body;
+  Connection stream(rig.port());
+  stream.send(request("GET", "/api/plant/events", rig.token(Role::Viewer)));
+  const std::string seen =
+      stream.readUntil([](const std::string& b) { return b.find("event: plant\ndata: {") != std::string::npos; });
+  EXPECT_NE(seen.find("event: plant\ndata: {"), std::string::npos) << seen;
+
+  StationRig none;
+  EXPECT_EQ(none.call("GET", "/api/plant", none.token(Role::Viewer)).status, 404);
+  EXPECT_EQ(none.call("GET", "/api/plant/events", none.token(Role::Viewer)).status, 404);
 }
 
 TEST(HttpEvents, AReaderThatFallsBehindLosesItsStreamAndTheWriterNeverWaits) {
