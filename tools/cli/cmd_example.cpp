@@ -1,5 +1,6 @@
 // marquill-cli example OUT.hd: writes the example label that ships with the program (--gs1: the
-// GS1 DataMatrix label; --pool NAME: a trace code of a code pool as text and as a barcode).
+// GS1 DataMatrix label; --pool NAME: a trace code of a code pool as text and as a barcode; --field
+// NAME: a variable field's value so).
 #include <cstdio>
 
 #include "model/CMarquillDoc.h"
@@ -172,20 +173,21 @@ void buildGs1Example(CMarquillDoc& doc, Renderer& r) {
   oneHeadOnPort1(doc, r, std::move(elements));
 }
 
-// One head: the next trace code of pool `pool` for every print, as text and as the Code 128 barcode
-// below it, whose caption shows the code element.
-void buildPoolExample(CMarquillDoc& doc, Renderer& r, const std::string& pool) {
+// One head: what `source` gives each print ("pool:NAME", the pool's next trace code; "field:NAME",
+// the value last set for the field), as text and as the Code 128 barcode below it, whose caption
+// shows the element.
+void buildSourceExample(CMarquillDoc& doc, Renderer& r, const std::string& source, const char* tag) {
   std::vector<std::unique_ptr<CText>> elements;
-  auto code = textElement(r, ElementKind::External, "TRACE ", kOrigin + 260, kOrigin + 8, -24, "Arial");
-  code->filePath = "pool:" + pool;
+  auto code = textElement(r, ElementKind::External, std::string(tag) + " ", kOrigin + 260, kOrigin + 8, -24, "Arial");
+  code->filePath = source;
   code->column() = 1;  // the code stands in the element's column 1
   elements.push_back(std::move(code));
   FixedClock made({2026, 12, 24, 9, 0, 0});
   auto caption = textElement(r, ElementKind::Caption, "", kOrigin + 8, kOrigin + 80, -16, "Arial");
   caption->setPartKind(0, PartKind::External);
-  caption->partSuffix[0] = "pool:" + pool;  // the code element
+  caption->partSuffix[0] = source;  // the code element
   caption->partValue[0] = 1;
-  caption->partText[0] = "TRACE";
+  caption->partText[0] = tag;
   auto barcode = composeWithBarcode(r, *caption, made, 23, 60);
   // Clear of the label's left edge by the quiet zone of ten modules a linear code needs.
   r.renderBarcode(*barcode, kOrigin + 12, kOrigin + 8);
@@ -202,7 +204,10 @@ Registrar reg([](CLI::App& app) {
   sub->add_flag("--gs1", *gs1, "write a one-head label with a GS1 DataMatrix (GTIN, serial, expiry) instead");
   auto pool = std::make_shared<std::string>();
   sub->add_option("--pool", *pool, "write a one-head label that prints the next code of this code pool as text and as a barcode");
-  sub->callback([out, gs1, pool] {
+  auto field = std::make_shared<std::string>();
+  sub->add_option("--field", *field,
+                  "write a one-head label that prints the value set for this variable field as text and as a barcode");
+  sub->callback([out, gs1, pool, field] {
     StderrUi ui;
     Application app(ui, ComConfig::standard());
     app.initInstance({});
@@ -211,7 +216,10 @@ Registrar reg([](CLI::App& app) {
       buildGs1Example(doc, app.renderer());
     } else if (!pool->empty()) {
       if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
-      buildPoolExample(doc, app.renderer(), *pool);
+      buildSourceExample(doc, app.renderer(), "pool:" + *pool, "TRACE");
+    } else if (!field->empty()) {
+      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      buildSourceExample(doc, app.renderer(), "field:" + *field, "LOT");
     } else {
       if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
       buildExample(doc, app.renderer());
