@@ -404,6 +404,8 @@ ApiResponse HttpApi::serve(const ApiRequest& request) {
     return error(413, "the body is larger than " + std::to_string(bodyLimit(request)) + " bytes");
   std::optional<TokenEntry> who;
   if (const std::string token = bearer(request.authorization); !token.empty()) who = tokens_.check(token);
+  // A token removed since admit() looked at it.
+  if (r->access == Access::Token && (!who || !allows(who->role, r->role))) return error(401, "the token is not valid");
   if (r->access == Access::Token || who) {
     if (request.method != "GET" && request.method != "HEAD")
       log(6, std::string(request.method) + " " + request.path + " by " + (who ? who->name : "-") + " from " +
