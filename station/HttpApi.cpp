@@ -415,7 +415,9 @@ ApiResponse HttpApi::serve(const ApiRequest& request) {
 }
 
 ApiResponse HttpApi::staticFile(const std::string& path) const {
-  const std::string name = path == "/" ? "index.html" : path.substr(1);
+  std::string name = path == "/" ? "index.html" : path.substr(1);
+  // A page's name without its ending: "/plant" is plant.html.
+  if (name.find('.') == std::string::npos) name += ".html";
   const auto it = files_.find(name);
   if (it == files_.end()) return error(404, "no such path: " + path);
   ApiResponse r;

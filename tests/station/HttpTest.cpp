@@ -226,6 +226,9 @@ TEST(HttpPage, ThePagesFilesAreServedByNameAndNothingBeyondThem) {
   EXPECT_EQ(index.header("content-type"), "text/html; charset=utf-8");
   EXPECT_NE(index.header("content-security-policy").find("default-src 'self'"), std::string::npos);
   EXPECT_EQ(rig.call("GET", "/app.js").header("content-type"), "text/javascript; charset=utf-8");
+  const Reply plant = rig.call("GET", "/plant");
+  EXPECT_EQ(plant.status, 200);
+  EXPECT_EQ(plant.body, mq::test::readAll(std::string(MARQUILL_SOURCE_DIR) + "/station/web/plant.html"));
   const Reply api = rig.call("GET", "/api/openapi.json");
   ASSERT_EQ(api.status, 200);
   EXPECT_EQ(api.json().value("openapi", "").substr(0, 2), "3.");
