@@ -97,8 +97,9 @@ struct Bench {
     s.labelFolder = (dir / "labels").string();
     s.storeUrl = "sqlite:" + (dir / "station.db").string();
     s.stationName = "bench";
-    station = std::make_unique<Station>(loop, clock, s, &map);
     std::string error;
+    if (!JobStore::open(s.storeUrl, StoreAccess::Create, &error)) throw std::runtime_error(error);
+    station = std::make_unique<Station>(loop, clock, s, &map);
     if (!station->open(&error)) throw std::runtime_error(error);
     tokens = std::make_unique<Tokens>((dir / "tokens").string());
     token = *tokens->add("bench", Role::Admin, nullptr);

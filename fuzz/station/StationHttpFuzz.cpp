@@ -40,8 +40,9 @@ struct Rig {
     s.storeUrl = "sqlite:" + dir + "/station.db";
     s.stationName = "fuzz";
     s.uploadLimit = 1 << 16;
-    station = std::make_unique<Station>(loop, clock, s);
     std::string error;
+    if (!mq::JobStore::open(s.storeUrl, mq::StoreAccess::Create, &error)) __builtin_trap();
+    station = std::make_unique<Station>(loop, clock, s);
     if (!station->open(&error)) __builtin_trap();
     tokens = std::make_unique<Tokens>(dir + "/tokens");
     for (int r = 0; r < 4; ++r) token[r] = *tokens->add("t" + std::to_string(r), static_cast<Role>(r), nullptr);

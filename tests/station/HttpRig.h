@@ -21,6 +21,7 @@
 #include "station/PlantView.h"
 #include "station/Station.h"
 #include "station/Tokens.h"
+#include "store/JobStore.h"
 #include "tests/support/SimProcess.h"
 
 namespace mq::station::test {
@@ -183,8 +184,10 @@ class StationRig {
     tokens_ = std::make_unique<Tokens>(dir_.file("tokens"));
     for (Role r : {Role::Viewer, Role::Operator, Role::Designer, Role::Admin})
       token_[r] = tokens_->add(std::string(roleName(r)) + "-1", r, nullptr).value();
-    station_ = std::make_unique<Station>(loop_, clock_, o.station, o.portMap);
     std::string error;
+    // The station records in a store made beforehand, as "marquill-cli store init" makes one.
+    if (!JobStore::open(o.station.storeUrl, StoreAccess::Create, &error)) throw std::runtime_error("store: " + error);
+    station_ = std::make_unique<Station>(loop_, clock_, o.station, o.portMap);
     if (!station_->open(&error)) throw std::runtime_error("station: " + error);
     thread_ = std::thread([this] { loop_.run(); });
     server_ = std::make_unique<HttpServer>(loop_, *station_, *tokens_, clock_, o.http,

@@ -5,8 +5,10 @@ count reach 5, stop; every print the simulator saved carries the lot in its barc
 page in English, and at a panel PC's and a phone's size without a sideways scroll.
 
 usage: browser_test.py BIN_DIR. Exits 77 (skipped) when the browser or its driver is missing."""
+import hashlib
 import os
 import re
+import secrets
 import shutil
 import signal
 import socket
@@ -97,19 +99,15 @@ def main():
             fail("no example label: " + r.stdout + r.stderr)
 
         port = free_port()
-        conf = work + "/station.conf"
-        with open(conf, "w") as f:
-            f.write(f"LabelFolder={work}/labels\nHttpListen=127.0.0.1:{port}\nLineListen=127.0.0.1:0\n"
-                    f"TokensFile={work}/tokens\nStore=sqlite:{work}/station.db\nStationName=browser\n")
-        r = subprocess.run([BIN + "/marquill-station", "--config", conf, "token", "add", "lead", "--role", "admin"],
-                           env=env, capture_output=True, text=True)
-        if r.returncode != 0:
-            fail("token add: " + r.stdout + r.stderr)
-        token = r.stdout.strip().splitlines()[-1]
+        # A token as "marquill-station token add" makes one: only its hash in the tokens file.
+        token = secrets.token_urlsafe(32)
+        with open(work + "/tokens", "w") as f:
+            f.write("lead admin " + hashlib.blake2b(token.encode(), digest_size=32).hexdigest() + "\n")
+        os.chmod(work + "/tokens", 0o600)
 
         station_log = open(work + "/station.log", "w+")
-        station = subprocess.Popen([BIN + "/marquill-station", "--config", conf], stdout=station_log,
-                                   stderr=subprocess.STDOUT, env=env)
+        station = subprocess.Popen([BIN + "/station-http-rig", work + "/labels", "sqlite:" + work + "/station.db",
+                                    work + "/tokens", str(port)], stdout=station_log, stderr=subprocess.STDOUT, env=env)
         procs.append(station)
 
         def listening():
@@ -157,36 +155,50 @@ def main():
         wait.until(lambda d: d.execute_script(
             "const i = document.getElementById('preview'); return !i.hidden && i.complete && i.naturalWidth > 0"))
 
-        # Start without a count; the confirmation first.
+        # Five prints; the confirmation first.
+        d.find_element(By.ID, "prints").clear()
+        d.find_element(By.ID, "prints").send_keys("5")
         d.find_element(By.ID, "start").click()
         wait.until(lambda d: d.find_element(By.ID, "confirm").is_displayed())
-        if "demo.hd" not in d.find_element(By.ID, "confirm-text").text:
-            fail("the confirmation does not name the label")
+        if "demo.hd" not in d.find_element(By.ID, "confirm-text").text or "5" not in d.find_element(By.ID, "confirm-text").text:
+            fail("the confirmation does not name the label and the count: " + d.find_element(By.ID, "confirm-text").text)
         d.find_element(By.ID, "confirm-yes").click()
-        wait.until(lambda d: int(d.find_element(By.ID, "count").text or 0) >= 5)
-        if d.find_element(By.ID, "state").text != "打印中":
-            fail("the state shows " + d.find_element(By.ID, "state").text + " while printing")
+        wait.until(lambda d: d.find_element(By.ID, "count").text == "5")
+        wait.until(lambda d: d.find_element(By.ID, "state").text == "空闲")
         if not d.find_elements(By.CSS_SELECTOR, "#machines tbody tr"):
             fail("no machine is shown")
-        d.find_element(By.ID, "stop").click()
-        wait.until(lambda d: d.find_element(By.ID, "confirm").is_displayed())
-        d.find_element(By.ID, "confirm-yes").click()
-        wait.until(lambda d: d.find_element(By.ID, "state").text == "空闲")
-        count = int(d.find_element(By.ID, "count").text)
-        if count < 5:
-            fail(f"the count fell back to {count}")
         wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#prints-table tbody tr")) >= 5)
         if d.execute_script("return document.documentElement.scrollWidth > window.innerWidth"):
             fail("the page scrolls sideways at 1280x800")
 
         # Every print the simulator saved carries the lot in its barcode.
         pngs = sorted(p for p in os.listdir(work + "/prints") if p.endswith(".png"))
-        if len(pngs) < 5:
+        if len(pngs) != 5:
             fail(f"the simulator saved {len(pngs)} prints")
         for p in pngs:
             r = subprocess.run([BIN + "/read-code", os.path.join(work, "prints", p)], capture_output=True, text=True)
             if LOT not in r.stdout:
                 fail(f"{p} reads {r.stdout.strip()!r}, without the lot {LOT}")
+
+        # Without a count it prints until stopped; the stop asks first too.
+        d.find_element(By.ID, "prints").clear()
+        d.find_element(By.ID, "prints").send_keys("0")
+        d.find_element(By.ID, "start").click()
+        wait.until(lambda d: d.find_element(By.ID, "confirm").is_displayed())
+        d.find_element(By.ID, "confirm-yes").click()
+        wait.until(lambda d: d.find_element(By.ID, "state").text == "打印中")
+        wait.until(lambda d: int(d.find_element(By.ID, "count").text or 0) >= 2)
+        d.find_element(By.ID, "stop").click()
+        wait.until(lambda d: d.find_element(By.ID, "confirm").is_displayed())
+        d.find_element(By.ID, "confirm-no").click()  # not yet: it goes on
+        wait.until(lambda d: int(d.find_element(By.ID, "count").text or 0) >= 3)
+        if d.find_element(By.ID, "state").text != "打印中":
+            fail("a stop turned down stopped the job")
+        d.find_element(By.ID, "stop").click()
+        wait.until(lambda d: d.find_element(By.ID, "confirm").is_displayed())
+        d.find_element(By.ID, "confirm-yes").click()
+        wait.until(lambda d: d.find_element(By.ID, "state").text == "空闲")
+        count = int(d.find_element(By.ID, "count").text)
 
         # English where the browser asks for it, on a phone.
         e = browser("en-US", 390, 844)
@@ -198,10 +210,13 @@ def main():
         e.find_element(By.ID, "login").click()
         WebDriverWait(e, 30).until(lambda e: e.find_element(By.ID, "state").text == "Idle")
         if e.execute_script("return document.documentElement.scrollWidth > window.innerWidth"):
-            fail("the page scrolls sideways on a phone")
+            wide = e.execute_script("""return [...document.querySelectorAll('body *')]
+                .filter((x) => x.getBoundingClientRect().right > window.innerWidth + 1)
+                .slice(0, 5).map((x) => x.tagName + '#' + x.id + '.' + x.className + ' ' + x.getBoundingClientRect().right)""")
+            fail("the page scrolls sideways on a phone: " + ", ".join(wide))
         if not e.find_element(By.ID, "start").is_displayed():
             fail("the start button is not on the phone's page")
-        print(f"PASS: {count} prints, {len(pngs)} saved with the lot; Chinese at 1280x800, English on a phone")
+        print(f"PASS: 5 prints saved with the lot, then {count} until the stop; Chinese at 1280x800, English on a phone")
         return 0
     finally:
         for d in drivers:
