@@ -54,6 +54,11 @@ done <<EOT
 /usr/share/doc/marquill/manual.md
 /usr/share/doc/marquill/editor.png
 /usr/share/marquill/translations/marquill_en.qm
+/usr/share/doc/marquill/openapi.json
+/usr/share/marquill/web/index.html
+/usr/share/marquill/web/app.js
+/usr/share/marquill/web/style.css
+/usr/share/marquill/web/openapi.json
 /usr/share/bash-completion/completions/marquill
 /usr/share/bash-completion/completions/marquill-cli
 /usr/share/bash-completion/completions/marquill-sim
