@@ -343,6 +343,10 @@ void HttpServer::stop() {
       while (!l->server->is_running() && !l->ended) std::this_thread::yield();
       l->server->stop();
       l->thread.join();
+    } else if (l->socket >= 0) {
+      // Bound but never served (a later address failed): the library closes only a socket that
+      // it runs, so the port would stay taken until the program ends.
+      ::close(l->socket.exchange(-1));
     }
   }
   listeners_.clear();

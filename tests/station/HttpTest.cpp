@@ -341,6 +341,21 @@ TEST(HttpListen, APortInUseIsRefusedAndAHundredClientsConnectAtOnce) {
   std::string error;
   EXPECT_FALSE(second.start(&error));
   EXPECT_NE(error.find("cannot listen on 127.0.0.1:"), std::string::npos) << error;
+  // A start that fails on a later address leaves the earlier ones free again.
+  HttpSettings both;
+  {
+    HttpSettings one;
+    one.listen = {"127.0.0.1:0"};
+    HttpServer first(loop, station, tokens, clock, one, nullptr);
+    ASSERT_TRUE(first.start(&error)) << error;
+    both.listen = {"127.0.0.1:" + std::to_string(first.ports().at(0)), "127.0.0.1:" + std::to_string(rig.port())};
+  }
+  HttpServer failing(loop, station, tokens, clock, both, nullptr);
+  EXPECT_FALSE(failing.start(&error));
+  HttpSettings again;
+  again.listen = {both.listen[0]};
+  HttpServer retry(loop, station, tokens, clock, again, nullptr);
+  EXPECT_TRUE(retry.start(&error)) << error;
 
   // The kernel holds a hundred connections that wait to be taken (the library's own backlog of 5
   // would make the sixth client that connects at once wait a second for the kernel's retry).
