@@ -261,6 +261,8 @@ bool PrintCommands::openStore(bool quiet) {
   const std::string url = hooks_.storeUrl();
   if (run_ && url == run_->url()) return true;
   if (quiet) {
+    // A store that would not open for the views is not tried again for them: the next "打印" says why.
+    if (url == quietFailed_) return false;
     const auto where = StoreUrl::parse(url, nullptr);
     std::error_code ec;
     if (!where || where->kind != StoreUrl::Kind::Sqlite || !std::filesystem::is_regular_file(where->target, ec)) return false;
@@ -276,7 +278,10 @@ bool PrintCommands::openStore(bool quiet) {
   std::string error;
   run_ = PrintRun::open(*job_, *hooks_.clock, setup, &error);
   if (!run_) {
-    if (quiet) return false;
+    if (quiet) {
+      quietFailed_ = url;
+      return false;
+    }
     messages_->error(utf8ToGbkLossy(withArgs(uiText("PrintCommands", "作业存储打不开，不能喷印：%1"), {error})), uiGbk("PrintCommands", "提醒"));
     return false;
   }

@@ -127,6 +127,7 @@ class PrintCommands final : public PrintEntryPoints {
   class ViewNotes;
   std::unique_ptr<ViewNotes> viewNotes_;
   std::function<void()> nextStartChanged_;
+  std::string quietFailed_;  // the store that did not open for the views
   void tellNextStartChanged();
   // A start refused because it would print values the label printed: go on from the record?
   void askAboutRepeats();
