@@ -639,26 +639,33 @@ std::string openErrorText(const std::string& name, int error) {
   return (name.empty() ? std::string("no device") : name) + ": " + what;
 }
 
-std::string openErrorWords(int error) {
+Message openErrorMessage(int error) {
   switch (error) {
-    case EBUSY: return gbk("被其他程序占用");
-    case ENOENT: return gbk("设备不存在");
-    case ENOTTY: return gbk("不是串口设备");
-    case ENXIO: return gbk("设备后面没有串口硬件");
+    case EBUSY: return msg(Msg::PortBusy);
+    case ENOENT: return msg(Msg::PortNoDevice);
+    case ENOTTY: return msg(Msg::PortNotSerial);
+    case ENXIO: return msg(Msg::PortNoHardware);
     case EACCES:
-    case EPERM: return gbk("没有权限（当前用户需要加入 dialout 组）");
-    case ECONNREFUSED: return gbk("对方拒绝连接");
-    case ETIMEDOUT: return gbk("连接超时");
+    case EPERM: return msg(Msg::PortNoPermission);
+    case ECONNREFUSED: return msg(Msg::PortRefused);
+    case ETIMEDOUT: return msg(Msg::PortTimedOut);
     case EHOSTUNREACH:
-    case ENETUNREACH: return gbk("网络不通");
-    case ECONNRESET: return gbk("连接被对方断开");
-    default: return gbk("系统错误，错误代码") + std::to_string(error);
+    case ENETUNREACH: return msg(Msg::PortUnreachable);
+    case ECONNRESET: return msg(Msg::PortReset);
+    default: return msg(Msg::PortSystemError, error);
   }
 }
 
+std::string openErrorWords(int error) { return utf8ToGbkLossy(openErrorMessage(error).text()); }
+
+std::optional<Message> noPermissionAdvice(int error) {
+  if (error != EACCES && error != EPERM) return std::nullopt;
+  return msg(Msg::PortNoPermissionAdvice);
+}
+
 std::string noPermissionMessage(int error) {
-  if (error != EACCES && error != EPERM) return {};
-  return gbk("没有权限打开串口,请把当前用户加入串口用户组（dialout 组）");
+  const auto advice = noPermissionAdvice(error);
+  return advice ? utf8ToGbkLossy(advice->text()) : std::string();
 }
 
 const char* portStateName(PortState state) {

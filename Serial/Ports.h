@@ -3,8 +3,11 @@
 // that exist.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Message.h"
 
 #include "Serial/PortMap.h"
 
@@ -49,11 +52,13 @@ void closeTcpLine(TcpConnection& c);
 
 // Why opening `name` failed with `error`, in words ("/dev/ttyUSB0: in use by another program").
 std::string openErrorText(const std::string& name, int error);
-// Why a port did not open with `error`, in the operator's words (GBK): "被其他程序占用",
-// "设备不存在", ...
+// Why a port did not open with `error`, in the operator's words: "被其他程序占用" / "in use by
+// another program", "设备不存在", ... (openErrorWords: the same in GBK).
+Message openErrorMessage(int error);
 std::string openErrorWords(int error);
-// The operator's message (GBK) when `error` says a port did not open for want of permission
-// (EACCES, EPERM: the user is not in the group that owns serial devices); empty otherwise.
+// The operator's message when `error` says a port did not open for want of permission (EACCES,
+// EPERM: the user is not in the group that owns serial devices); nothing (GBK: empty) otherwise.
+std::optional<Message> noPermissionAdvice(int error);
 std::string noPermissionMessage(int error);
 
 // Present: the device is there and was not opened to see whether it is free (lookAtPorts).

@@ -671,31 +671,45 @@ bool cnComm::Close() {
   return true;
 }
 
-std::string openFailureText(int32_t n, const cnComm& c) {
-  if (n < PortMap::kFirstPort || n > PortMap::kLastPort) return gbk("没有可用的串口号") + "(" + std::to_string(n) + ")";
+Message openFailureMessage(int32_t n, const cnComm& c) {
+  if (n < PortMap::kFirstPort || n > PortMap::kLastPort) return msg(Msg::PortNumberInvalid, n);
   // In the operator's words alone: the device, and why (LastOpenErrorText() says it for the log).
-  if (c.GetPortName().empty()) return gbk("串口") + std::to_string(n) + gbk("没有对应的设备");
-  return gbk("串口") + std::to_string(n) + gbk("打不开：") + utf8ToGbkLossy(c.GetPortName()) + gbk("，") +
-         openErrorWords(c.LastOpenError());
+  if (c.GetPortName().empty()) return msg(Msg::PortUnmapped, n);
+  return msg(Msg::PortCannotOpen, n, c.GetPortName(), openErrorMessage(c.LastOpenError()));
+}
+
+std::string openFailureText(int32_t n, const cnComm& c) { return utf8ToGbkLossy(openFailureMessage(n, c).text()); }
+
+std::optional<Message> openNoteMessage(int32_t n, const cnComm& c) {
+  if (c.LastOpenNote().empty()) return std::nullopt;
+  return msg(Msg::PortNote, n, reasonIn(c.LastOpenNote()));
 }
 
 std::string openNoteText(int32_t n, const cnComm& c) {
-  if (c.LastOpenNote().empty()) return {};
-  return gbk("串口") + std::to_string(n) + gbk("：") + utf8ToGbkLossy(c.LastOpenNote());
+  const auto note = openNoteMessage(n, c);
+  return note ? utf8ToGbkLossy(note->text()) : std::string();
 }
 
-bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::string& why, std::string& note) {
-  note.clear();
+bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::optional<Message>& why, std::optional<Message>& note) {
+  note.reset();
   if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) {
     c.SetPort(n, map);
     if (c.Open()) {
-      why.clear();
-      note = openNoteText(n, c);
+      why.reset();
+      note = openNoteMessage(n, c);
       return true;
     }
   }
-  why = openFailureText(n, c);
+  why = openFailureMessage(n, c);
   return false;
+}
+
+bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::string& why, std::string& note) {
+  std::optional<Message> whyMessage, noteMessage;
+  const bool open = openNumberedPort(c, n, map, whyMessage, noteMessage);
+  why = whyMessage ? utf8ToGbkLossy(whyMessage->text()) : std::string();
+  note = noteMessage ? utf8ToGbkLossy(noteMessage->text()) : std::string();
+  return open;
 }
 
 }  // namespace mq

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "platform/Message.h"
 #include <vector>
 
 #include <sys/types.h>
@@ -240,15 +242,19 @@ class cnComm {
   bool hungUp_ = false;
 };
 
-// What an operator reads about opening port `n` with `c` (GBK), the same for a machine, an
-// instrument and a font download. Why it did not open: "串口N打不开：<device>: <reason>", or
-// "没有可用的串口号(N)" for a number that names no port.
+// What an operator reads about opening port `n` with `c`, the same for a machine, an instrument
+// and a font download (the Text forms: GBK). Why it did not open: "串口N打不开：<device>，<reason>",
+// or "没有可用的串口号(N)" for a number that names no port.
+Message openFailureMessage(int32_t n, const cnComm& c);
 std::string openFailureText(int32_t n, const cnComm& c);
-// What its successful open found worth a line ("串口N：stale lock cleared: ..."), or "".
+// What its successful open found worth a line ("串口N：stale lock cleared: ..."), or nothing ("").
+std::optional<Message> openNoteMessage(int32_t n, const cnComm& c);
 std::string openNoteText(int32_t n, const cnComm& c);
 
 // Opens port `n` of `map` on `c` (a number that names no port opens nothing). False, with `why` =
-// openFailureText, when it did not open; on an open, `note` = openNoteText (may be "").
+// openFailureMessage, when it did not open; on an open, `note` = openNoteMessage.
+bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::optional<Message>& why, std::optional<Message>& note);
+// The same with GBK texts ("" for none).
 bool openNumberedPort(cnComm& c, int32_t n, const PortMap& map, std::string& why, std::string& note);
 
 }  // namespace mq

@@ -24,7 +24,8 @@ function(marquill_test name label)
     MARQUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARQUILL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60
-    ENVIRONMENT "MARQUILL_STORE=sqlite:${CMAKE_BINARY_DIR}/test-state/marquill.db")
+    # The suites run in one language whatever the developer's desktop speaks: English, as under C.
+    ENVIRONMENT "MARQUILL_STORE=sqlite:${CMAKE_BINARY_DIR}/test-state/marquill.db;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LANG=C.UTF-8")
 endfunction()
 
 # marquill_headers(TARGET [FOLDER folder]): TARGET's headers are included by their folder's name

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Message.h"
+
 namespace mq {
 
 class ArchiveEof : public std::runtime_error {
  public:
-  ArchiveEof() : std::runtime_error("文件意外结束") {}
+  ArchiveEof() : std::runtime_error(say(Msg::DocumentCutShort)) {}
 };
 
 class ArchiveWriter {

@@ -15,6 +15,7 @@
 #include "model/RasterBudget.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 
 namespace mq {
 namespace {
@@ -106,8 +107,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
   RasterBudget::Scope scope(budget);
   auto checkBudget = [&] {
     if (budget.exceeded())
-      throw std::runtime_error("各元素的点阵共需超过 " + std::to_string(budget.limit() >> 20) +
-                               " MiB 内存，超出一个文档可用的上限");
+      throw std::runtime_error(say(Msg::DocumentTooManyDots, budget.limit() >> 20));
   };
   try {
     ArchiveReader ar(bytes);
@@ -116,7 +116,7 @@ bool CMarquillDoc::read(std::string_view bytes, std::string* error) {
     walkHeader([&](int32_t& v) { v = ar.i32(); }, o, h);
     const int32_t n = ar.i32();
     if (n < 0 || static_cast<uint64_t>(n) * minimumRecordSize() > ar.remaining())
-      throw std::runtime_error("元素个数 " + std::to_string(n) + " 与文件长度不符");
+      throw std::runtime_error(say(Msg::DocumentCountMismatch, n));
     options = o;
     heads = h;
     // Codes are drawn for the dot rows these options give at the program's scale.
@@ -189,7 +189,7 @@ bool stampLabelId(const std::string& path, const std::string& id, std::string* e
       records = ar.position();
       extras = readExtras(ar);
     } catch (const std::exception&) {
-      why = "not a label document";
+      why = say(Msg::NotALabel, path);
       bytes.reset();
     }
   }
@@ -297,13 +297,13 @@ std::string withDocumentSuffix(const std::string& path) {
 
 std::string openCheckMessage(OpenCheck check) {
   switch (check) {
-    case OpenCheck::Missing: return gbk("你选择的文件不存在");
-    case OpenCheck::Unsupported: return gbk("本程序不支持选择的文件");
+    case OpenCheck::Missing: return utf8ToGbkLossy(say(Msg::DocumentMissing));
+    case OpenCheck::Unsupported: return utf8ToGbkLossy(say(Msg::DocumentUnsupported));
     case OpenCheck::Open: break;
   }
   return {};
 }
 
-std::string reminderCaption() { return gbk("提醒"); }
+std::string reminderCaption() { return utf8ToGbkLossy(say(Msg::CaptionReminder)); }
 
 }  // namespace mq

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/Message.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,24 +14,7 @@
 
 namespace mq {
 
-std::string fileErrorText(int err) {
-  switch (err) {
-    case ENOENT: return "文件或文件夹不存在";
-    case EACCES:
-    case EPERM: return "没有访问权限";
-    case EISDIR: return "这是一个文件夹";
-    case ENOTDIR: return "路径中有一项不是文件夹";
-    case ENOSPC: return "磁盘空间不足";
-    case EROFS: return "文件系统只读";
-    case ENAMETOOLONG: return "文件名太长";
-    case EMFILE:
-    case ENFILE: return "打开的文件太多";
-    case EIO: return "读写设备出错";
-    case EDQUOT: return "超出磁盘配额";
-    case EEXIST: return "文件已存在";
-    default: return "系统错误（错误代码" + std::to_string(err) + "）";
-  }
-}
+std::string fileErrorText(int err) { return systemError(err).text(); }
 
 std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -39,12 +24,12 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = "不是普通文件";
+    if (error) *error = say(Msg::FileNotRegular);
     ::close(fd);
     return std::nullopt;
   }
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    if (error) *error = "文件太大";
+    if (error) *error = say(Msg::FileTooLarge);
     ::close(fd);
     return std::nullopt;
   }

@@ -20,8 +20,7 @@ std::string_view languagePart(std::string_view name) {
   return end == std::string_view::npos ? name : name.substr(0, end);
 }
 
-// 0 = not chosen yet (read the environment), otherwise 1 + the enum's value.
-std::atomic<int> g_current{0};
+std::atomic<Language> g_current{Language::zh};
 
 }  // namespace
 
@@ -49,19 +48,9 @@ Language languageFromEnvironment() {
   return languageOfLocaleName(locale);
 }
 
-Language currentLanguage() {
-  int v = g_current.load(std::memory_order_acquire);
-  if (v == 0) {
-    const int fromEnv = 1 + static_cast<int>(languageFromEnvironment());
-    // A language set meanwhile by another thread wins over the environment's.
-    if (g_current.compare_exchange_strong(v, fromEnv, std::memory_order_acq_rel)) v = fromEnv;
-  }
-  return static_cast<Language>(v - 1);
-}
+Language currentLanguage() { return g_current.load(std::memory_order_relaxed); }
 
-void setCurrentLanguage(Language language) {
-  g_current.store(1 + static_cast<int>(language), std::memory_order_release);
-}
+void setCurrentLanguage(Language language) { g_current.store(language, std::memory_order_relaxed); }
 
 std::string_view languageCode(Language language) { return language == Language::zh ? "zh" : "en"; }
 

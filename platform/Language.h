@@ -18,8 +18,9 @@ Language languageOfLocaleName(std::string_view localeName);
 // its first entry in zh* or en*; without one the locale's own language does.
 Language languageFromEnvironment();
 
-// The language the program speaks now. Until a program sets it, the environment's (read once, on
-// the first call). Safe to read from any thread.
+// The language the program speaks now: Chinese, the program's own, until a program sets it (each
+// program sets it at start, from --lang, its settings or languageFromEnvironment()). Safe to read
+// from any thread.
 Language currentLanguage();
 void setCurrentLanguage(Language language);
 

@@ -50,7 +50,7 @@ void NoReplyWatch::tick() {
     if (!watched_[i]) continue;
     const int64_t quiet = ++quietSeconds_[i];
     if (limit_.count() > 0 && quiet % limit_.count() == 0)
-      say_(gbk("第") + std::to_string(k + 1) + gbk("台机器 ") + std::to_string(quiet) + gbk(" 秒无应答"));
+      say_(msg(Msg::JobNoReply, k + 1, quiet));
   }
 }
 

@@ -19,7 +19,7 @@ namespace mq {
 class NoReplyWatch final : public PrintJobObserver {
  public:
   static constexpr std::chrono::seconds kDefaultLimit{30};
-  using Say = std::function<void(std::string_view gbkText)>;
+  using Say = std::function<void(const Message& text)>;
 
   NoReplyWatch(EventLoop& loop, Say say);
   ~NoReplyWatch() override;

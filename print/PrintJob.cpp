@@ -44,6 +44,26 @@ FrameKind frameKindOf(std::span<const uint8_t> b) {
   }
 }
 
+Message jobEndMessage(JobEnd end) {
+  switch (end) {
+    case JobEnd::Refused: return msg(Msg::JobEndRefused);
+    case JobEnd::PortNotOpened: return msg(Msg::JobEndPortNotOpened);
+    case JobEnd::CommunicationLost: return msg(Msg::JobEndCommunicationLost);
+    case JobEnd::PortRemoved: return msg(Msg::JobEndPortRemoved);
+    case JobEnd::WorkbookUnreadable: return msg(Msg::JobEndWorkbookUnreadable);
+    case JobEnd::BarcodeRefused: return msg(Msg::JobEndBarcodeRefused);
+    case JobEnd::CodeRefused: return msg(Msg::JobEndCodeRefused);
+    case JobEnd::RecordFailed: return msg(Msg::JobEndRecordFailed);
+    case JobEnd::LineTooFast: return msg(Msg::JobEndLineTooFast);
+    case JobEnd::VerifyFailed: return msg(Msg::JobEndVerifyFailed);
+    case JobEnd::Finished: return msg(Msg::JobEndFinished);
+    case JobEnd::PoolExhausted: return msg(Msg::JobEndPoolExhausted);
+    case JobEnd::Stopped: return msg(Msg::JobEndStopped);
+    case JobEnd::Completed: return msg(Msg::JobEndCompleted);
+  }
+  return msg(Msg::JobEndStopped);
+}
+
 const char* jobEndName(JobEnd end) {
   switch (end) {
     case JobEnd::Refused: return "refused";
@@ -102,7 +122,7 @@ PrintJob::PrintJob(EventLoop& loop, CMarquillDoc& doc, Renderer& renderer, DotBu
       map_(map),
       preparer_(renderer, clock, ui) {
   owner_ = std::make_unique<ComOwner>(loop_, [this](const ComMessage& m) { onComMessage(m); });
-  noReply_ = std::make_unique<NoReplyWatch>(loop_, [this](std::string_view text) { status(text); });
+  noReply_ = std::make_unique<NoReplyWatch>(loop_, [this](const Message& text) { status(text); });
   addObserver(noReply_.get());
   baud_ = doc_.config().lineSpeed();
 }
@@ -129,10 +149,13 @@ void PrintJob::removeObserver(PrintJobObserver* o) { std::erase(observers_, o); 
 
 // --- texts ---
 
-void PrintJob::status(std::string_view text, std::string_view line) {
-  doc_.statusLines.emplace_back(text);
-  statusLine_ = std::string(line.empty() ? text : line);
+void PrintJob::status(const Message& text, const std::optional<Message>& line) {
+  // The document's texts are GBK, as the windows read them.
+  doc_.statusLines.push_back(utf8ToGbkLossy(text.text()));
+  const Message& shown = line ? *line : text;
+  statusLine_ = line ? utf8ToGbkLossy(line->text()) : doc_.statusLines.back();
   each([&](auto& o) { o.statusLineChanged(statusLine_); });
+  each([&](auto& o) { o.statusSaid(shown); });
   each([](auto& o) { o.statusListChanged(); });
 }
 
@@ -159,13 +182,17 @@ void PrintJob::setIdle(bool idle) {
 // --- ports, timers, frames ---
 
 // Why a port cannot be set to the line speed, or "" when it was.
-std::string PrintJob::setLine(cnComm& c, int32_t port, int32_t speed) const {
+std::optional<Message> PrintJob::lineMessage(cnComm& c, int32_t port, int32_t speed) const {
   if (speed <= 0) speed = baud_;
   c.SetupPort();
-  if (c.SetState(speed, 8, NOPARITY, ONESTOPBIT)) return "";
+  if (c.SetState(speed, 8, NOPARITY, ONESTOPBIT)) return std::nullopt;
   c.Close();
-  return gbk("串口") + std::to_string(port) + gbk("不能设为") + std::to_string(speed) + gbk("波特：") +
-         gbk(cnComm::IsStandardSpeed(speed) ? "这条线路不接受这个速度" : "串口没有这个速度");
+  return msg(cnComm::IsStandardSpeed(speed) ? Msg::PortSpeedRefusedByLine : Msg::PortSpeedUnknown, port, speed);
+}
+
+std::string PrintJob::setLine(cnComm& c, int32_t port, int32_t speed) const {
+  const auto why = lineMessage(c, port, speed);
+  return why ? utf8ToGbkLossy(why->text()) : std::string();
 }
 
 // --- scanners ---
@@ -192,9 +219,7 @@ bool PrintJob::setUpScanners() {
     if (!set.enabled()) continue;
     const int code = findScannedCode(elements_, grid, k, set.code);
     if (code < 0) {
-      ui_.messageBox(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：第") + std::to_string(k + 1) +
-                         gbk("个喷头的喷印带里没有条码，扫描器无码可读"),
-                     reminder());
+      ui_.show(msg(Msg::JobScannerNoCode, k + 1));
       for (auto& sc : scanners_) sc.reset();
       return false;
     }
@@ -228,7 +253,7 @@ bool PrintJob::openScanner(int k, std::string& why) {
   if (openNumberedPort(sc.line, n, *map, why, note)) {
     // A TCP line has no speed to set.
     why = sc.line.IsTcpLine() ? std::string() : setLine(sc.line, n, set.speed);
-    if (why.empty() && !note.empty()) status(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：") + note);
+    if (why.empty() && !note.empty()) status(msg(Msg::JobScannerSays, k + 1, gbkToUtf8Lossy(note)));
   }
   sc.line.SetOwner(sc.owner.get());
   each([&](auto& o) { o.scannerStateChanged(k, sc.line.IsOpen()); });
@@ -257,10 +282,9 @@ void PrintJob::onScanner(int k, const ComMessage& m) {
     sc->line.Close();
     each([&](auto& o) { o.scannerStateChanged(k, false); });
     if (idle_) return;
-    const std::string who = gbk("第") + std::to_string(k + 1) + gbk("台扫描器：");
-    status(who + gbk("串口已经拔出，停止喷印"));
+    status(msg(Msg::JobScannerSays, k + 1, msg(Msg::JobPortRemoved)));
     // Without its scanner the line would print codes nobody checks.
-    if (!ending_ || plannedEnding_) ui_.messageBox(gbk("扫描器断开连接，停止喷印"), reminder());
+    if (!ending_ || plannedEnding_) ui_.show(msg(Msg::JobScannerDisconnected));
     beginEnding(JobEnd::PortRemoved, false);
   }
 }
@@ -271,14 +295,15 @@ void PrintJob::onScans(std::vector<ScanResult>& results) {
     if (r.outcome != ScanOutcome::Verified) {
       // A line that lets failures pass (no stop after failures in a row) keeps the latest ones.
       if (scanLog_.size() >= kScanLogLines) scanLog_.erase(scanLog_.begin(), scanLog_.begin() + kScanLogLines / 2);
-      scanLog_.push_back(scanFailureText(r));
-      status(scanLog_.back());
+      const Message failure = scanFailureMessage(r);
+      scanLog_.push_back(utf8ToGbkLossy(failure.text()));
+      status(failure);
     }
     // Failures of products printed before the stop change nothing more once the machines are stopped.
     if (!r.stops || idle_ || (ending_ && !plannedEnding_)) continue;
-    const std::string text = scanStopText(r);
+    const Message text = scanStopMessage(r);
     status(text);
-    ui_.messageBox(text, reminder());
+    ui_.show(text, Msg::CaptionReminder, Severity::error);
     beginEnding(JobEnd::VerifyFailed, false);
   }
 }
@@ -301,14 +326,14 @@ int32_t PrintJob::scansNotRead() const {
   return n;
 }
 
-bool PrintJob::openMachine(int k, std::string* why) {
+bool PrintJob::openMachine(int k, std::optional<Message>* why) {
   cnComm& c = machines_[static_cast<std::size_t>(k)];
   c.Close();
   const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
-  std::string reason, note;
+  std::optional<Message> reason, note;
   if (openNumberedPort(c, n, map_, reason, note)) {
-    reason = setLine(c, n);
-    if (reason.empty() && !note.empty()) status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
+    reason = lineMessage(c, n);
+    if (!reason && note) status(msg(Msg::JobMachineSays, k + 1, *note));
   }
   if (why) *why = reason;
   c.SetOwner(owner_.get());
@@ -401,9 +426,9 @@ void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, 
   if (withStart) {
     StartFrame(commands_[i], doc_.options);
     sendCommand(k);
-    status(gbk("等待电子眼感应。。。"));
+    status(msg(Msg::JobWaitingForTriggerFirst));
   } else {
-    status(gbk("等待电眼感应"));
+    status(msg(Msg::JobWaitingForTrigger));
   }
   // A print every machine has been sent leaves the queue; "Z" resends from the machine's own copy.
   while (!queue_.empty()) {
@@ -441,7 +466,7 @@ void PrintJob::resumeWaits() {
         continue;
       }
       waits_.pop_back();
-      status(gbk("下发参数结束"));
+      status(msg(Msg::JobParamsDone));
     }
   }
 }
@@ -472,18 +497,18 @@ bool PrintJob::openInstruments() {
     const int32_t n = e->measurePort;
     if (instrumentOpen(n)) continue;
     auto c = std::make_unique<cnComm>();
-    std::string why, note;
+    std::optional<Message> why, note;
     if (openNumberedPort(*c, n, map_, why, note)) {
-      why = setLine(*c, n);
-      if (why.empty() && !note.empty()) status(gbk("测量仪器：") + note);
+      why = lineMessage(*c, n);
+      if (!why && note) status(msg(Msg::JobInstrumentSays, *note));
     }
     if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) c->SetOwner(owner_.get());
     if (!c->IsOpen()) {
       // Why, as for a machine's port: the operator must learn that another program holds it.
-      status(gbk("测量仪器：") + why);
-      const std::string denied = noPermissionMessage(c->LastOpenError());
+      status(msg(Msg::JobInstrumentSays, why ? *why : msg(Msg::PortNotOpenForThis)));
+      const auto denied = noPermissionAdvice(c->LastOpenError());
       c->Close();
-      ui_.error(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
+      ui_.show(denied ? *denied : msg(Msg::PortNotOpenForThis), Msg::CaptionReminder, Severity::error);
       each([](auto& o) { o.visibilityRequested(false); });
       return false;
     }
@@ -536,7 +561,7 @@ void PrintJob::start() {
   printCount_ = 0;
   setCount("");
   if (elements_.empty()) {
-    ui_.warning(gbk("没有数据可以喷印"), reminder());
+    ui_.show(msg(Msg::JobNothingToPrint), Msg::CaptionReminder, Severity::warning);
     each([](auto& o) { o.jobEnded(JobEnd::Refused); });
     return;
   }
@@ -593,6 +618,7 @@ void PrintJob::start() {
   stopAnswered_.fill(false);
   stopSent_.fill(false);
   for (auto& why : openFailures_) why.clear();
+  for (auto& why : openFailureMessages_) why.reset();
   queue_.clear();
   prepared_ = 0;
   confirmed_ = 0;
@@ -605,7 +631,11 @@ void PrintJob::start() {
   // Every port first: a line that cannot be had is named before any machine hears of the run, and
   // so is every other one that cannot.
   bool allOpen = true;
-  for (int k = 0; k < machinesInJob_; ++k) allOpen = openMachine(k, &openFailures_[static_cast<std::size_t>(k)]) && allOpen;
+  for (int k = 0; k < machinesInJob_; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    allOpen = openMachine(k, &openFailureMessages_[i]) && allOpen;
+    openFailures_[i] = openFailureMessages_[i] ? utf8ToGbkLossy(openFailureMessages_[i]->text()) : std::string();
+  }
   for (int k = 0; k < machinesInJob_; ++k)
     if (scanners_[static_cast<std::size_t>(k)]) allOpen = openScanner(k, scanFailures_[static_cast<std::size_t>(k)]) && allOpen;
   if (!allOpen) {
@@ -620,33 +650,34 @@ void PrintJob::portsNotOpened() {
   // fail for reasons a local port never has (refused, no answer, held by another program), and
   // a line speed the terminal cannot be set to is named before any frame goes out. A user
   // outside the serial devices' group is told what to change, not only that it failed.
-  std::string denied;
+  std::optional<Message> denied;
   for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (portOpen(k) || openFailures_[i].empty()) continue;
+    if (portOpen(k) || !openFailureMessages_[i]) continue;
     const int32_t n = doc_.heads[i].port;
-    if (denied.empty() && n >= PortMap::kFirstPort && n <= PortMap::kLastPort)
-      denied = noPermissionMessage(machines_[i].LastOpenError());
-    status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + openFailures_[i]);
+    if (!denied && n >= PortMap::kFirstPort && n <= PortMap::kLastPort)
+      denied = noPermissionAdvice(machines_[i].LastOpenError());
+    status(msg(Msg::JobMachineSays, k + 1, *openFailureMessages_[i]));
   }
   for (int k = 0; k < machinesInJob_; ++k)
     if (!scanFailures_[static_cast<std::size_t>(k)].empty())
-      status(gbk("第") + std::to_string(k + 1) + gbk("台扫描器：") + scanFailures_[static_cast<std::size_t>(k)]);
+      status(msg(Msg::JobScannerSays, k + 1, gbkToUtf8Lossy(scanFailures_[static_cast<std::size_t>(k)])));
   closeScanners();
   // A machine never greeted is not told to stop; those greeted before do not go on printing alone.
   for (int k = 0; k < kMachines; ++k)
     if (state_[static_cast<std::size_t>(k)] == MachineState::Idle) closeMachine(k);
-  status(gbk("不能打开喷印设备"));
-  ui_.error(denied.empty() ? gbk("当前串口未打开,不能进行此操作!") : denied, reminder());
+  status(msg(Msg::JobPortsNotOpened));
+  ui_.show(denied ? *denied : msg(Msg::PortNotOpenForThis), Msg::CaptionReminder, Severity::error);
   each([](auto& o) { o.visibilityRequested(false); });
   beginEnding(JobEnd::PortNotOpened, false);
 }
 
 void PrintJob::startMachine(int k) {
   if (k >= machinesInJob_ || ending_) return;
-  std::string why;
+  std::optional<Message> why;
   if (!portOpen(k) && !openMachine(k, &why)) {
-    openFailures_[static_cast<std::size_t>(k)] = why;
+    openFailureMessages_[static_cast<std::size_t>(k)] = why;
+    openFailures_[static_cast<std::size_t>(k)] = why ? utf8ToGbkLossy(why->text()) : std::string();
     portsNotOpened();
     return;
   }
@@ -657,7 +688,7 @@ void PrintJob::startMachine(int k) {
   state_[i] = MachineState::Hello;
   ticks_[i] = 0;
   startTimer(k);
-  status(gbk("正在初始化设备。。。"));
+  status(msg(Msg::JobInitialising));
   waits_.push_back({Wait::StartHello, k});
 }
 
@@ -666,7 +697,7 @@ void PrintJob::stop() {
     if (portOpen(k)) stopRequest_[static_cast<std::size_t>(k)] = true;
   if (!idle_ && !ending_) {
     clearStatusList();
-    status(gbk("喷印停止"));
+    status(msg(Msg::JobStopped));
     beginEnding(JobEnd::Stopped, false);
   } else if (ending_ && plannedEnding_) {
     // Stop while a planned ending waits for machines still printing: they stop now.
@@ -940,8 +971,8 @@ void PrintJob::onRemoved(int32_t port) {
     if (doc_.heads[static_cast<std::size_t>(k)].port != port) continue;
     closeMachine(k);
     killTimer(k);
-    status(gbk("串口已经拔出，停止喷印"));
-    ui_.error(gbk("设备断开连接，停止喷印"), reminder());
+    status(msg(Msg::JobPortRemoved));
+    ui_.show(msg(Msg::JobDisconnected), Msg::CaptionReminder, Severity::error);
     // The other machines stop as well: without this line the run cannot go on as planned.
     if (!idle_) beginEnding(JobEnd::PortRemoved, false);
     return;
@@ -956,7 +987,7 @@ void PrintJob::onTick(int k) {
     return;
   }
   killTimer(k);
-  status(gbk("通讯中断，请检查机器"), gbk("通讯中断，请检查机器!"));
+  status(msg(Msg::JobCommunicationLost), msg(Msg::JobCommunicationLostLine));
   // Every line is given up: no timer may open one again, no further machine is greeted; the
   // machines that still listen are stopped.
   beginEnding(JobEnd::CommunicationLost, false);
@@ -981,7 +1012,7 @@ void PrintJob::runStep(Step step, int k) {
         // A product reported while the job stops (or after) is counted, but the texts of the
         // ending ("喷印停止", why it stopped) stay where the operator reads them.
         if (!ending_ && !idle_) clearStatusList();
-        setCount(gbk("喷印计数：") + std::to_string(printCount_));
+        setCount(utf8ToGbkLossy(say(Msg::JobPrintCount, printCount_)));
         each([&](auto& o) { o.printCounted(k, printCount_); });
         ++printCount_;
       } else {
@@ -995,7 +1026,7 @@ void PrintJob::runStep(Step step, int k) {
         machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
         bandEnd_[static_cast<std::size_t>(k)] = machines_[static_cast<std::size_t>(k)].Written();
         each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
-        status(gbk("等待电眼感应"));
+        status(msg(Msg::JobWaitingForTrigger));
       }
       break;
   }
@@ -1003,8 +1034,8 @@ void PrintJob::runStep(Step step, int k) {
 
 void PrintJob::onParams(int k) {
   const auto i = static_cast<std::size_t>(k);
-  status(gbk("开始下发参数"));
-  each([&](auto& o) { o.titleChanged(gbk(doc_.options.encoder ? "同步喷印" : "喷印")); });
+  status(msg(Msg::JobParamsStart));
+  each([&](auto& o) { o.titleChanged(utf8ToGbkLossy(say(doc_.options.encoder ? Msg::JobTitleSynchronised : Msg::JobTitle))); });
   ParamFrame(commands_[i], doc_.options, doc_.heads, k, ColumnCount(doc_.options, geometry_));
   sendCommand(k);
   stopRequest_[i] = false;
@@ -1047,6 +1078,7 @@ PrepareResult PrintJob::prepareOne() {
     const auto deadline = record_->deadline();
     recordTimer_ = loop_.startTimer(life_, deadline, [this, ticket, number, deadline] {
       dispatch([&] {
+        // The store's record keeps this reason as it always read.
         recordAnswered(ticket, false,
                        "the job store did not record print " + std::to_string(number) + " within " +
                            std::to_string(deadline.count()) + " ms");
@@ -1130,21 +1162,17 @@ void PrintJob::printMade(int k, uint64_t leftBefore) {
   ++repeatsInRow_[i];
   ++repeated_[i];
   each([&](auto& o) { o.printRepeated(k, held, due); });
-  const std::string machine = gbk("第") + std::to_string(k + 1) + gbk("台机器");
-  status(machine + gbk("又喷印了第") + std::to_string(held) + gbk("次的数据：第") + std::to_string(due) +
-         gbk("次的数据没有及时到达"));
+  status(msg(Msg::JobRepeated, k + 1, held, due));
   if (repeatsInRow_[i] < 2 || ending_) return;
   // Twice in a row: the products come faster than their data, and every one would carry old values.
-  std::string text = gbk("生产线比数据快：") + machine + gbk("连续两次在新数据到达之前喷印了上一条数据，喷印已停止。");
+  Message advice = msg(Msg::JobLineTooFastSlow);
   if (dataTime_.count() > 0) {
     const int64_t perMinute = 60'000 * 4 / (dataTime_.count() * 5);  // a fifth to spare
-    text += gbk("一条数据从请求到发完要") + std::to_string(dataTime_.count()) + gbk("毫秒，请把生产线速度降到每分钟") +
-            std::to_string(std::max<int64_t>(perMinute, 1)) + gbk("个产品以下。");
-  } else {
-    text += gbk("请降低生产线速度。");
+    advice = msg(Msg::JobLineTooFastSpeed, dataTime_.count(), std::max<int64_t>(perMinute, 1));
   }
+  const Message text = msg(Msg::JobLineTooFast, k + 1, advice);
   status(text);
-  ui_.error(text, reminder());
+  ui_.show(text, Msg::CaptionReminder, Severity::error);
   beginEnding(JobEnd::LineTooFast, false);
 }
 
@@ -1187,16 +1215,16 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
                          : nullptr;
     if (r.end == PrintEnd::PoolExhausted) {
       // A pool that runs dry is no finished job: the line lacks codes.
-      status(gbk("代码池 ") + (e ? poolOf(*e) : std::string()) + gbk(" 已用完"));
+      status(msg(Msg::JobPoolEmpty, gbkToUtf8Lossy(e ? poolOf(*e) : std::string())));
       beginEnding(JobEnd::PoolExhausted, true);
     } else if (r.end == PrintEnd::DataExhausted && prepared_ == 0 && e && e->is(ElementKind::External)) {
       // A start at the end of the workbook's data says where the data ended.
-      const std::string why = gbk("表格数据已用完：第") + std::to_string(std::max(0, e->nextRow() - 1)) + gbk("行");
+      const Message why = msg(Msg::JobSheetEnded, std::max(0, e->nextRow() - 1));
       status(why);
-      ui_.warning(why, reminder());
+      ui_.show(why, Msg::CaptionReminder, Severity::warning);
       beginEnding(JobEnd::Finished, true);
     } else if (r.finishes()) {
-      status(gbk("喷印完毕"));
+      status(msg(Msg::JobFinished));
       beginEnding(JobEnd::Finished, true);
     } else if (r.end == PrintEnd::BarcodeRefused) {
       // The barcode cannot hold the next print's data: no print, and every machine stops now.
@@ -1207,7 +1235,7 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::preparePrint() {
       // The workbook cannot be read, or the print cannot be recorded: no print, and every machine
       // stops now. What the store said (a code it could not hand out) reaches the operator.
       if (r.end == PrintEnd::RecordFailed && !r.reason.empty())
-        status(gbk("作业存储出错，喷印已停止：") + utf8ToGbkLossy(r.reason));
+        status(msg(Msg::JobStoreFailed, reasonIn(r.reason)));
       beginEnding(r.end == PrintEnd::RecordFailed ? JobEnd::RecordFailed : JobEnd::WorkbookUnreadable, false);
     }
     return nullptr;
@@ -1225,20 +1253,20 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::queuePrint() {
   if (print->number == 1) printCount_ = 1;
   if (doc_.options.autoUpdate) {
     clearStatusList();
-    setCount(gbk("喷印计数：") + std::to_string(printCount_));
+    setCount(utf8ToGbkLossy(say(Msg::JobPrintCount, printCount_)));
   }
   queue_.push_back(print);
   return print;
 }
 
 void PrintJob::onFirst(int k) {
-  status(gbk("开始解析数据"));
+  status(msg(Msg::JobParsing));
   asking_[static_cast<std::size_t>(k)] = Ask::First;
   serveWaiting();
 }
 
 void PrintJob::onNext(int k) {
-  status(gbk("开始解析数据"));
+  status(msg(Msg::JobParsing));
   serveWaiting();
 }
 

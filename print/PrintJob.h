@@ -119,6 +119,8 @@ enum class JobEnd {
   Completed,           // the planned number of prints was made, or finish()
 };
 const char* jobEndName(JobEnd end);
+// How a job ended, in the operator's words.
+Message jobEndMessage(JobEnd end);
 
 // What a window shows of a job. Every call comes on the job's loop; texts are GBK.
 class PrintJobObserver {
@@ -126,6 +128,9 @@ class PrintJobObserver {
   virtual ~PrintJobObserver() = default;
   virtual void statusLineChanged(std::string_view text) {}  // the window's status line
   virtual void statusListChanged() {}                       // the document's statusLines (the output pane)
+  // The same status line as a message of the catalogue (UTF-8 in the program's language, and its
+  // identifier), right after statusLineChanged.
+  virtual void statusSaid(const Message& line) {}
   virtual void countTextChanged(std::string_view text) {}   // "喷印计数：%d", or "" (also the document's statusText)
   virtual void titleChanged(std::string_view text) {}       // "喷印", or "同步喷印" with an encoder
   virtual void replyLogged(int machine, std::string_view reply) {}
@@ -295,6 +300,10 @@ class PrintJob {
   bool stopSent(int machine) const { return stopSent_[static_cast<std::size_t>(machine)]; }
   // Why machine k's port did not open at the last start (GBK), or "" when it opened.
   const std::string& openFailure(int machine) const { return openFailures_[static_cast<std::size_t>(machine)]; }
+  // The same as a message, or nothing when it opened.
+  const std::optional<Message>& openFailureMessage(int machine) const {
+    return openFailureMessages_[static_cast<std::size_t>(machine)];
+  }
   // The products every machine of the job confirmed.
   int32_t printsMade() const { return confirmed_; }
   // The job is stopping its machines: not idle yet, nothing new starts.
@@ -364,13 +373,16 @@ class PrintJob {
   void post(Step step, int machine);
   void runStep(Step step, int machine);
 
-  void status(std::string_view text, std::string_view line = {});
+  // A status line: the output pane keeps `text`, the status line shows `line` (`text` unless given).
+  void status(const Message& text, const std::optional<Message>& line = std::nullopt);
   void clearStatusList();
   void setCount(std::string text);
   void setIdle(bool idle);
 
   // Opens machine k's port at the line speed; false with the reason in `why` otherwise.
-  bool openMachine(int k, std::string* why = nullptr);
+  bool openMachine(int k, std::optional<Message>* why = nullptr);
+  // Why `c` cannot be set to `speed` (the line speed when 0), or nothing when it was (setLine: GBK).
+  std::optional<Message> lineMessage(cnComm& c, int32_t port, int32_t speed = 0) const;
   std::string setLine(cnComm& c, int32_t port, int32_t speed = 0) const;
   // The scanners of the settings for this start; false (after the message) when a head's band
   // holds no code to read.
@@ -457,6 +469,7 @@ class PrintJob {
   std::array<bool, kMachines> stopAnswered_{};
   std::array<bool, kMachines> stopSent_{};
   std::array<std::string, kMachines> openFailures_;
+  std::array<std::optional<Message>, kMachines> openFailureMessages_;
   std::deque<std::shared_ptr<const QueuedPrint>> queue_;
   std::vector<Wait> waits_;
   uint64_t generation_ = 0;  // steps posted before the last abandon() are dropped

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "render/Gs1.h"
 
 namespace mq {
@@ -13,7 +14,8 @@ constexpr std::size_t kSeenPrints = 4096;   // old data is told apart this far b
 constexpr std::size_t kPendingLines = 1024;  // lines ahead of their products, at most
 constexpr std::size_t kLongestLine = 1024;
 
-std::string shown(const std::string& s) { return s.empty() ? gbk("（空）") : s; }
+// What a scanner read or a print holds (GBK), as the message shows it.
+std::string shown(const std::string& s) { return s.empty() ? say(Msg::ScanEmpty) : gbkToUtf8Lossy(s); }
 
 }  // namespace
 
@@ -26,20 +28,19 @@ const char* scanOutcomeName(ScanOutcome o) {
   return "";
 }
 
-std::string scanFailureText(const ScanResult& r) {
-  const std::string who = gbk("第") + std::to_string(r.machine + 1) + gbk("台扫描器：第") + std::to_string(r.print) + gbk("个产品");
-  if (r.outcome == ScanOutcome::NoRead) return who + gbk("没有读到条码（") + r.read + gbk("），应为 ") + shown(r.expected);
-  return who + gbk("读到 ") + shown(r.read) + gbk("，应为 ") + shown(r.expected);
+Message scanFailureMessage(const ScanResult& r) {
+  if (r.outcome == ScanOutcome::NoRead)
+    return msg(Msg::ScanNoRead, r.machine + 1, r.print, gbkToUtf8Lossy(r.read), shown(r.expected));
+  return msg(Msg::ScanMismatch, r.machine + 1, r.print, shown(r.read), shown(r.expected));
 }
 
-std::string scanStopText(const ScanResult& r) {
-  std::string why = scanFailureText(r) + gbk("。");
-  if (r.repeatOf > 0)
-    why += gbk("读到的是第") + std::to_string(r.repeatOf) + gbk("个产品的数据，上一条数据又喷印了一次，喷印已停止。");
-  else
-    why += gbk("连续") + std::to_string(r.failuresInRow) + gbk("个产品没有通过扫描校验，喷印已停止。");
-  return why;
+Message scanStopMessage(const ScanResult& r) {
+  if (r.repeatOf > 0) return msg(Msg::ScanStopRepeat, scanFailureMessage(r), r.repeatOf);
+  return msg(Msg::ScanStopFailures, scanFailureMessage(r), r.failuresInRow);
 }
+
+std::string scanFailureText(const ScanResult& r) { return utf8ToGbkLossy(scanFailureMessage(r).text()); }
+std::string scanStopText(const ScanResult& r) { return utf8ToGbkLossy(scanStopMessage(r).text()); }
 
 std::string_view stripAimPrefix(std::string_view read) {
   // "]" , the symbology's letter, one modifier character.

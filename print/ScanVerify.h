@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/CMarquillDoc.h"
+#include "platform/Message.h"
 #include "model/ScannerSetting.h"
 #include "render/DotRows.h"
 
@@ -35,9 +36,11 @@ struct ScanResult {
   bool stops = false;    // the line stops on it: failuresInRow reached the setting, or a repeat
 };
 
-// "第2台扫描器：第118个产品读到 LOT000157，应为 LOT000158" and its no-read form (GBK).
+// "第2台扫描器：第118个产品读到 LOT000157，应为 LOT000158" and its no-read form (Text: GBK).
+Message scanFailureMessage(const ScanResult& r);
 std::string scanFailureText(const ScanResult& r);
-// The stop's message: the failure and why the line stopped (GBK).
+// The stop's message: the failure and why the line stopped (Text: GBK).
+Message scanStopMessage(const ScanResult& r);
 std::string scanStopText(const ScanResult& r);
 
 // The read without a known symbology identifier in front ("]C1", "]d2", "]Q1" ...).

@@ -109,7 +109,7 @@ TEST_F(PlantCli, WhatTheScannersReadGoesWithEachPrintAndAMismatchIsAnAlarm) {
   const auto alarms = sub.messages("/alarm");
   ASSERT_EQ(alarms.size(), 2u);
   EXPECT_EQ(alarms[0].body["kind"], "mismatch");
-  EXPECT_NE(alarms[1].body["text"].get<std::string>().find("第10个产品"), std::string::npos) << alarms[1].body.dump();
+  EXPECT_NE(alarms[1].body["text"].get<std::string>().find("product 10:"), std::string::npos) << alarms[1].body.dump();
   const auto states = sub.messages("/state");
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back().body["failed_today"], 2);

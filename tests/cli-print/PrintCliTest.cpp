@@ -129,7 +129,7 @@ TEST_F(PrintCli, SilentMachineIsGivenUpAfterFortyOneResends) {
   Printed run = print(sim, hd, "--prints 3");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.count("frame", "hello"), 42);  // the hello and 41 resends
-  EXPECT_EQ(run.where("status", "text").back(), "通讯中断，请检查机器!");
+  EXPECT_EQ(run.where("status", "text").back(), "the machine stopped answering: check it!");
   EXPECT_NE(run.out.find("communication lost"), std::string::npos) << run.out;
   EXPECT_EQ(sim.stop(), 0);
 }
@@ -218,8 +218,8 @@ TEST_F(PrintCli, VanishedLineStopsTheRun) {
   const std::string hd = label(sim, 1);
   Printed run = print(sim, hd, "--prints 10");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("串口已经拔出，停止喷印"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("设备断开连接，停止喷印"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the port was unplugged: printing stops"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the machine was disconnected: printing stops"), std::string::npos) << run.out;
   EXPECT_LE(run.where("printed", "print").size(), 2u);
   sim.stop();
 }
@@ -233,7 +233,7 @@ TEST_F(PrintCli, EndRowEndsTheRunAfterThreePrints) {
   Printed run = print(sim, hd, "");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.where("printed", "print").size(), 3u);
-  EXPECT_EQ(run.where("status", "text").back(), "喷印完毕");
+  EXPECT_EQ(run.where("status", "text").back(), "printing done");
   EXPECT_EQ(run.count("frame", "stop"), 1);
   EXPECT_EQ(sim.stop(), 0);
 }
@@ -249,7 +249,7 @@ TEST_F(PrintCli, AStartAtTheEndOfTheWorkbooksDataSaysWhereItEnded) {
   Printed again = print(sim, hd, "");
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_TRUE(again.where("printed", "print").empty());
-  EXPECT_EQ(again.where("status", "text").back(), "表格数据已用完：第10行") << again.out;
+  EXPECT_EQ(again.where("status", "text").back(), "the sheet's data is used up: row 10") << again.out;
   EXPECT_EQ(sim.stop(), 0);
 }
 
@@ -300,7 +300,7 @@ TEST_F(PrintCli, APortTheUserMayNotOpenNamesTheDialoutGroup) {
     std::string args;
     const char* generic;  // the message for any other failure, not shown here
   } cases[] = {
-      {"print", "print LABEL --prints 1", "当前串口未打开,不能进行此操作!"},
+      {"print", "print LABEL --prints 1", "the port is not open: this cannot be done"},
       {"download", "download LABEL --english", "串口占用！"},
   };
   SimProcess sim({});
@@ -328,7 +328,7 @@ TEST_F(PrintCli, APortTheUserMayNotOpenNamesTheDialoutGroup) {
                             (root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
     auto run = test::cli(args, env);
     EXPECT_NE(run.status, 0) << c.what;
-    EXPECT_NE(run.out.find("没有权限打开串口,请把当前用户加入串口用户组（dialout 组）"), std::string::npos)
+    EXPECT_NE(run.out.find("no permission to open the serial port: add the user to the serial ports' group (dialout)"), std::string::npos)
         << c.what << "\n" << run.out;
     EXPECT_EQ(run.out.find(c.generic), std::string::npos) << c.what << "\n" << run.out;
   }

@@ -118,8 +118,8 @@ TEST_F(ScanCli, EachFaultGivesItsOutcomeAndTheLineStopsWhereItShould) {
     const char* ends;                     // "" completed
     const char* says;                     // in what the run printed
   } cases[] = {
-      {"no read every 4th", {"--scanner-noread-every", "4"}, "Port2=4\r\n", 12, {{4, "noread"}, {8, "noread"}, {12, "noread"}}, 12, "", "第2台扫描器：第8个产品没有读到条码（NOREAD）"},
-      {"misread every 5th", {"--scanner-misread-every", "5"}, "Port2=4\r\n", 12, {{5, "mismatch"}, {10, "mismatch"}}, 12, "", "第2台扫描器：第10个产品读到 LOT0000"},
+      {"no read every 4th", {"--scanner-noread-every", "4"}, "Port2=4\r\n", 12, {{4, "noread"}, {8, "noread"}, {12, "noread"}}, 12, "", "scanner 2: product 8: no code read (NOREAD)"},
+      {"misread every 5th", {"--scanner-misread-every", "5"}, "Port2=4\r\n", 12, {{5, "mismatch"}, {10, "mismatch"}}, 12, "", "scanner 2: product 10: read LOT0000"},
       {"smudged every 4th", {"--smudge-every", "4"}, "Port2=4\r\n", 12, {{4, "noread"}, {8, "noread"}, {12, "noread"}}, 12, "", ""},
       {"identifiers", {"--scanner-aim"}, "Port2=4\r\n", 12, {}, 12, "", ""},
       {"distance 1", {"--scanner-distance", "1"}, "Port2=4\r\nDistance2=1\r\n", 12, {}, 11, "", ""},
@@ -127,11 +127,11 @@ TEST_F(ScanCli, EachFaultGivesItsOutcomeAndTheLineStopsWhereItShould) {
       {"another no-read text, CR", {"--scanner-noread", "ERR", "--scanner-terminator", "CR", "--scanner-noread-every", "2"},
        "Port2=4\r\nNoRead2=ERR\r\nTerminator2=CR\r\n", 6, {{2, "noread"}, {4, "noread"}, {6, "noread"}}, 6, "", ""},
       {"three no-reads in a row", {"--scanner-noread-every", "1"}, "Port2=4\r\n", 12, {{1, "noread"}, {2, "noread"}, {3, "noread"}}, 3, "verification failed",
-       "第2台扫描器：第3个产品没有读到条码（NOREAD），应为 LOT"},
-      {"one failure stops", {"--scanner-misread-every", "4"}, "Port2=4\r\nStopAfter2=1\r\n", 12, {{4, "mismatch"}}, 4, "verification failed", "连续1个产品没有通过扫描校验，喷印已停止。"},
+       "scanner 2: product 3: no code read (NOREAD), LOT"},
+      {"one failure stops", {"--scanner-misread-every", "4"}, "Port2=4\r\nStopAfter2=1\r\n", 12, {{4, "mismatch"}}, 4, "verification failed", "1 product(s) in a row failed the scan check, and printing stopped."},
       // The scanner stands one product further than the setting says: it reads the print before.
       {"distance set wrong", {"--scanner-distance", "1"}, "Port2=4\r\n", 12, {{1, "noread"}, {2, "mismatch"}}, 2, "verification failed",
-       "读到的是第1个产品的数据，上一条数据又喷印了一次，喷印已停止。"},
+       "It holds the data of product 1: the previous data was printed again, and printing stopped."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,8 +159,8 @@ TEST_F(ScanCli, AScannerThatVanishesStopsTheJob) {
   verifySection("Port2=4\r\n");
   CliPrint run = print(sim, "demo.hd", 40);
   EXPECT_EQ(run.how, "port removed") << run.err;
-  EXPECT_NE(run.err.find("第2台扫描器：串口已经拔出，停止喷印"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("扫描器断开连接，停止喷印"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("scanner 2: the port was unplugged: printing stops"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the scanner was disconnected: printing stops"), std::string::npos) << run.err;
   EXPECT_EQ(run.outcomes["verified"], 5);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ScanCli, OldDataPrintedAgainIsAMismatchThatStopsAtOnce) {
   ASSERT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "print" && e.value("stale", false); }, 1, 100).empty())
       << "the machines kept up with every product";
   EXPECT_EQ(run.how, "verification failed") << run.err;
-  EXPECT_NE(run.err.find("上一条数据又喷印了一次，喷印已停止。"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the previous data was printed again, and printing stopped."), std::string::npos) << run.err;
   ASSERT_FALSE(run.scans.empty());
   EXPECT_EQ(run.scans.back()["outcome"], "mismatch");
 }
@@ -237,7 +237,7 @@ TEST_F(ScanCli, AScannerThatCannotVerifyRefusesTheStart) {
   verifySection("Port1=4\r\n");  // head 1's band holds texts only
   CliPrint run = print(sim, "demo.hd", 5);
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("第1台扫描器：第1个喷头的喷印带里没有条码，扫描器无码可读"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("scanner 1: the band of head 1 holds no barcode: the scanner has nothing to read"), std::string::npos) << run.err;
   EXPECT_TRUE(sim.events("frame").empty());
   // A setting that cannot be read leaves no head unchecked by mistake: the run does not start.
   verifySection("Port2=4\r\nDistance2=two\r\n");

@@ -212,7 +212,7 @@ TEST_F(StoreCli, DataThatStopsComingIsRecordedAsRepeatsAndTwoInARowStopTheRun) {
                           ") -lt 2 ]; do sleep 0.02; done; " + lock + "; wait $pid; echo exit=$?";
   EXPECT_NE(test::runShell(cmd).find("exit=1"), std::string::npos);
   const std::string out = test::readAll(p("out.txt"));
-  EXPECT_NE(out.find("生产线比数据快"), std::string::npos) << out;
+  EXPECT_NE(out.find("the line runs faster than the data"), std::string::npos) << out;
   EXPECT_NE(out.find("line faster than data"), std::string::npos) << out;
   EXPECT_EQ(sim.stop(), 0);
 
@@ -390,8 +390,8 @@ TEST_F(StoreCli, APoolThatRunsDryEndsTheRunSayingSo) {
   for (const int made : {3, 0}) {
     auto run = test::cli("print " + p("pool.hd") + " --prints 10 --store " + store(), env(sim));
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("代码池 gs1 已用完"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("喷印完毕"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the code pool gs1 is used up"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("printing done"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(std::to_string(made) + " prints made"), std::string::npos) << run.out;
   }
   EXPECT_EQ(sim.events("print").size(), 3u);

@@ -148,7 +148,7 @@ TEST_F(CliTest, UnreadableFilesExitNonZeroWithTheReason) {
   } cases[] = {{cut, cut + " is not a label (.hd) document"},
                {csv, csv + " is not a label (.hd) document"},
                {png, png + " is not a label (.hd) document"},
-               {(dir / "none.hd").string(), "文件或文件夹不存在"}};
+               {(dir / "none.hd").string(), "no such file or folder"}};
   for (const auto& c : cases)
     for (const std::string& command : {std::string("info "), "render -o " + (dir / "out.png").string() + " ",
                                        "dots -o " + (dir / "out").string() + " "}) {

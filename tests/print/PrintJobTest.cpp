@@ -571,7 +571,8 @@ TEST_F(JobTest, MachinePortHeldByAnotherProgramSaysSo) {
   ASSERT_TRUE(job->printCommand());
   job->start();
   EXPECT_TRUE(job->portOpen(0));
-  const std::string note = "第1台机器：串口1：stale lock cleared";
+  // The library's English words stand apart in quotes in the Chinese sentence.
+  const std::string note = "第1台机器：串口1：“stale lock cleared";
   EXPECT_TRUE(std::any_of(doc().statusLines.begin(), doc().statusLines.end(),
                           [&](const std::string& l) { return gbkToUtf8Lossy(l).rfind(note, 0) == 0; }));
 }

@@ -163,10 +163,10 @@ TEST_P(NetworkLine, ADroppedConnectionStopsThePrintAsAnUnpluggedPort) {
   const std::string ports = linesTo(sim, GetParam());
   CliRun r = run("print " + label(sim, 2) + " --json --prints 20", ports);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(says(r, "串口已经拔出，停止喷印")) << r.out;
-  EXPECT_TRUE(says(r, "设备断开连接，停止喷印")) << r.out;
+  EXPECT_TRUE(says(r, "the port was unplugged: printing stops")) << r.out;
+  EXPECT_TRUE(says(r, "the machine was disconnected: printing stops")) << r.out;
   EXPECT_TRUE(says(r, "the run ended early: port removed")) << r.out;
-  EXPECT_FALSE(says(r, "通讯中断")) << r.out;  // found by the line, not by the reply time-outs
+  EXPECT_FALSE(says(r, "stopped answering")) << r.out;  // found by the line, not by the reply time-outs
   // A TCP line sees the connection end at once; socat lingers half a second after its
   // connection ends before it closes the terminal, and machine 1 prints on meanwhile.
   EXPECT_LE(events(r, "printed").size(), GetParam() == Way::TcpLine ? 3u : 8u) << r.out;
@@ -244,8 +244,8 @@ TEST_F(NetworkRun, AConnectionResetInMidFrameStopsThePrintAsAnUnpluggedPort) {
   server.drop(true);                                    // the server reboots
   CliRun r = printing.get();
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(says(r, "串口已经拔出，停止喷印")) << r.out;
-  EXPECT_TRUE(says(r, "设备断开连接，停止喷印")) << r.out;
+  EXPECT_TRUE(says(r, "the port was unplugged: printing stops")) << r.out;
+  EXPECT_TRUE(says(r, "the machine was disconnected: printing stops")) << r.out;
   EXPECT_TRUE(says(r, "the run ended early: port removed")) << r.out;
   EXPECT_TRUE(events(r, "printed").empty()) << r.out;
 }
@@ -265,15 +265,15 @@ class UnreachableLine : public NetworkRun {
     closed.stopListening();
     filler = std::make_unique<test::SimLine>(connectTo(silent.port()));
     std::vector<Case> out = {
-        {"a refused connection", line(closed), 0ms, 1500ms, "对方拒绝连接"},
-        {"a host that does not answer", line(silent), 2000ms, 4500ms, "连接超时"},
+        {"a refused connection", line(closed), 0ms, 1500ms, "the connection was refused"},
+        {"a host that does not answer", line(silent), 2000ms, 4500ms, "the connection timed out"},
     };
     if (withHeldLine) {
       PortMap map;
       map.set(1, line(open));
       holder.SetPort(1, map);
       EXPECT_TRUE(holder.Open()) << holder.LastOpenErrorText();
-      out.push_back({"a line another program holds", line(open), 0ms, 1500ms, "被其他程序占用"});
+      out.push_back({"a line another program holds", line(open), 0ms, 1500ms, "in use by another program"});
     }
     return out;
   }
@@ -292,7 +292,7 @@ TEST_F(UnreachableLine, FailsThePrintWithinTheConnectTimeout) {
     CliRun r = print(c);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-    EXPECT_TRUE(says(r, "当前串口未打开,不能进行此操作!")) << c.what << "\n" << r.out;
+    EXPECT_TRUE(says(r, "the port is not open: this cannot be done")) << c.what << "\n" << r.out;
     EXPECT_TRUE(says(r, "the run ended early: port not opened")) << c.what << "\n" << r.out;
     EXPECT_TRUE(says(r, "0 prints made, 0 prepared")) << c.what << "\n" << r.out;
     EXPECT_GE(took, c.atLeast) << c.what;

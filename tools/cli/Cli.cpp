@@ -38,12 +38,6 @@ void addDpiOption(CLI::App* sub, double& dpi) {
 
 namespace {
 
-bool saidInChinese(const std::string& why) {
-  for (unsigned char c : why)
-    if (c >= 0x80) return true;
-  return false;
-}
-
 // The reason alone, where the engine's message starts with the file's name ("x.hd: 文件意外结束").
 std::string reasonOf(const std::string& file, const std::string& error) {
   const std::string named = file + ": ";
@@ -52,17 +46,15 @@ std::string reasonOf(const std::string& file, const std::string& error) {
 
 }  // namespace
 
-std::string cannotRead(const std::string& file, const std::string& why) {
-  const std::string reason = reasonOf(file, why);
-  return saidInChinese(reason) ? "不能读取 " + file + "：" + reason : "cannot read " + file + ": " + reason;
+Message cannotRead(const std::string& file, const std::string& why) {
+  return msg(Msg::CannotRead, file, reasonIn(reasonOf(file, why)));
 }
 
-std::string cannotWrite(const std::string& file, const std::string& why) {
-  const std::string reason = reasonOf(file, why);
-  return saidInChinese(reason) ? "不能写入 " + file + "：" + reason : "cannot write " + file + ": " + reason;
+Message cannotWrite(const std::string& file, const std::string& why) {
+  return msg(Msg::CannotWrite, file, reasonIn(reasonOf(file, why)));
 }
 
-std::string notALabel(const std::string& file) { return file + " is not a label (.hd) document, or it is damaged"; }
+Message notALabel(const std::string& file) { return msg(Msg::NotALabel, file); }
 
 CMarquillDoc& openDocument(Application& application, const std::string& file) {
   std::string error;
@@ -80,8 +72,7 @@ void usePlantCalendar(Clock& clock, const ComConfig& config) {
   std::vector<std::string> ignored;
   clock.setCalendar(config.plantCalendar(&ignored));
   for (const auto& k : ignored)
-    std::fprintf(stderr, "marquill-cli: %s: [%s] %s is not understood; it is left out\n", config.readPath().c_str(),
-                 kPlantSection, k.c_str());
+    note(msg(Msg::CliPlantKeyIgnored, config.readPath(), kPlantSection, k));
 }
 
 const char* kindName(int32_t kind) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Message.h"
+
 namespace mq {
 class Application;
 class CMarquillDoc;
@@ -22,8 +24,17 @@ struct Registrar {
   explicit Registrar(CommandSetup setup);
 };
 
-// A failure of a subcommand: message on standard error, exit status `code`.
-[[noreturn]] void fail(const std::string& message, int code = 1);
+// A failure of a subcommand: message on standard error, exit status `code`. Under failuresAsJson
+// the message is also one JSON line on standard output, {"event":"error","id":...,"text":...}.
+[[noreturn]] void fail(const Message& message, int code = 1);
+// A reason another part gave, as it gave it (set apart in quotes when it reads in the other
+// language): Msg::CliFailed.
+[[noreturn]] void fail(const std::string& reason, int code = 1);
+void failuresAsJson(bool json);
+// A note on standard error, "marquill-cli: " and the message.
+void note(const Message& message);
+// A line on standard error, the message alone.
+void tell(const Message& message);
 
 // The subcommand's FILE, the .hd document it reads.
 void addDocumentArgument(CLI::App* sub, std::string& file);
@@ -36,13 +47,13 @@ void addDpiOption(CLI::App* sub, double& dpi);
 CMarquillDoc& openDocument(Application& application, const std::string& file);
 
 // "FILE is not a label (.hd) document, or it is damaged": for a file that reads, but not as a label.
-std::string notALabel(const std::string& file);
+Message notALabel(const std::string& file);
 
-// That `file` could not be read or written, and why, as one sentence in the language of `why`:
-// the engine says why in Chinese ("不能读取 x.hd：文件或文件夹不存在"), a library may in English
-// ("cannot write x.png: image too large").
-std::string cannotRead(const std::string& file, const std::string& why);
-std::string cannotWrite(const std::string& file, const std::string& why);
+// That `file` could not be read or written, and why, as one sentence in the program's language
+// ("cannot read x.hd: no such file or folder", "不能读取 x.hd：文件或文件夹不存在"); a reason a
+// library gave in the other language stands apart in quotes.
+Message cannotRead(const std::string& file, const std::string& why);
+Message cannotWrite(const std::string& file, const std::string& why);
 
 // Where a command says what it wrote: standard error when the output itself goes to standard
 // output ("-o -"), else standard output.

@@ -99,7 +99,7 @@ void TaskProgress::finished(const FontTaskResult& r) {
   loop_.quit();
 }
 
-void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, const char* note) {
+void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, Msg note) {
   if (progress.ended()) return;
   interrupted.store(false);
   std::signal(SIGINT, onInterrupt);
@@ -108,7 +108,7 @@ void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<vo
     if (!interrupted.load() || told) return;
     told = true;
     progress.endLine();
-    std::fprintf(stderr, "%s (Ctrl-C again to quit at once)\n", note);
+    tell(msg(note));
     cancel();
   });
   loop.run();
@@ -121,7 +121,7 @@ void generateLibrary(const FontOptions& o, FontLibraries& libs) {
   FontOutputDialog dialog(ui, libs);
   dialog.open();
   auto face = utf8ToGbk(o.face);
-  if (!face) fail("the face name holds a character that GBK cannot hold");
+  if (!face) fail(msg(Msg::CliFaceNotGbk));
   dialog.faceName = *face;
   dialog.bold = o.bold;
   dialog.italic = o.italic;
@@ -133,11 +133,12 @@ void generateLibrary(const FontOptions& o, FontLibraries& libs) {
     auto text = utf8ToGbk(o.chinese, &bad);
     if (!text) {
       auto [position, ch] = characterAt(o.chinese, bad);
-      fail("character " + std::to_string(position) + " of the Chinese text (\"" + ch + "\") is not a GBK character");
+      fail(msg(Msg::CliChineseNotGbk, position, ch));
     }
     if (!dialog.edit(*text)) {
       auto why = checkLibraryText(type, *text, dialog.style());
-      fail(why ? gbkToUtf8Lossy(*why) : "the Chinese text is refused");
+      if (why) fail(gbkToUtf8Lossy(*why));
+      fail(msg(Msg::CliChineseRefused));
     }
   }
   // The output button's check: a short Chinese text is told as the dialog tells it.
@@ -146,17 +147,16 @@ void generateLibrary(const FontOptions& o, FontLibraries& libs) {
 
   ResolvedFace resolved = resolveFace(dialog.style());
   if (resolved.asked)
-    std::fprintf(stderr, "face %s: %s (%s)\n", o.face.c_str(), resolved.family.c_str(), resolved.file.c_str());
+    tell(msg(Msg::CliFaceResolved, o.face, resolved.family, resolved.file));
   else
-    std::fprintf(stderr, "face %s is not installed; using %s (%s)\n", o.face.c_str(), resolved.family.c_str(),
-                 resolved.file.c_str());
+    tell(msg(Msg::CliFaceMissing, o.face, resolved.family, resolved.file));
 
   PollEventLoop loop;
   TaskProgress progress(loop);
   FontGeneration generation(loop, libs, ui, progress);
   if (!generation.start(dialog.charType(), dialog.libraryText(), dialog.style())) throw CLI::RuntimeError("", 1);
-  runTask(loop, progress, [&] { generation.cancel(); }, "stopping after the character in hand");
-  if (progress.result().outcome == FontTaskResult::Outcome::Cancelled) fail("cancelled", 130);
+  runTask(loop, progress, [&] { generation.cancel(); }, Msg::CliStoppingTask);
+  if (progress.result().outcome == FontTaskResult::Outcome::Cancelled) fail(msg(Msg::CliCancelled), 130);
   if (progress.result().outcome != FontTaskResult::Outcome::Done) fail(gbkToUtf8Lossy(progress.result().message));
 }
 

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/Message.h"
 #include "fontlib/FontGeneration.h"
 #include "fontlib/FontLibrary.h"
 #include "fontlib/FontTask.h"
@@ -55,7 +56,7 @@ class TaskProgress : public StderrProgress {
 
 // Runs the loop until the task has finished (at once when it already has). The first Ctrl-C
 // prints `note` and calls `cancel`; a second one ends the program.
-void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, const char* note);
+void runTask(PollEventLoop& loop, TaskProgress& progress, const std::function<void()>& cancel, Msg note);
 
 // Runs the dialog's checks and the generation on a loop; fails (exit 1) with the dialog's message
 // or the reason a text is refused. Says on standard error which face is used.

@@ -22,14 +22,13 @@ std::string StoreOptions::chosenUrl() const { return chooseStoreUrl(url, ComConf
 std::unique_ptr<JobStore> StoreOptions::open(StoreAccess access) const {
   std::string error;
   auto store = JobStore::open(chosenUrl(), access, &error);
-  if (!store) fail("cannot open the job store " + error);
+  if (!store) fail(msg(Msg::CliCannotOpenStore, reasonIn(error)));
   // What a program that died had sent is read as uncertain from now on.
   SystemClock clock;
   if (!store->settleLostRuns(recordTime(clock))) {
-    if (access != StoreAccess::Read) fail("the job store: " + store->error());
+    if (access != StoreAccess::Read) fail(msg(Msg::CliStoreFailed, reasonIn(store->error())));
     // A reader that may not write leaves them to the next program that may.
-    std::fprintf(stderr, "marquill-cli: runs whose program is gone were not closed (%s): their prints read as sent\n",
-                 store->error().c_str());
+    note(msg(Msg::CliLostRunsLeft, reasonIn(store->error())));
   }
   return store;
 }

@@ -52,14 +52,14 @@ Registrar reg([](CLI::App& app) {
   sub->add_flag("--document-values", *own,
                 "the document's own counters and rows, without the job store's record (pool elements left out)");
   sub->callback([file, prefix, prints, dpi, json, store, own] {
+    failuresAsJson(*json);
     const bool toOutput = *prefix == "-";
-    if (toOutput && *prints > 1) fail("-o - writes one print to standard output; give a file name prefix for " +
-                                      std::to_string(*prints) + " prints", tools::kExitUsage);
-    if (toOutput && *json) fail("-o - and --json do not go together: both would go to standard output", tools::kExitUsage);
+    if (toOutput && *prints > 1) fail(msg(Msg::CliOneToStdout, *prints), tools::kExitUsage);
+    if (toOutput && *json) fail(msg(Msg::CliStdoutAndJson), tools::kExitUsage);
     StderrUi ui;
     Application application(ui, ComConfig::standard());
     CMarquillDoc& doc = openDocument(application, *file);
-    if (!limitPrintWidth(doc.options, ui)) fail("nothing to print");
+    if (!limitPrintWidth(doc.options, ui)) fail(msg(Msg::CliNothingToPrint));
     PollEventLoop loop;
     SystemClock clock;
     usePlantCalendar(clock, doc.config());
@@ -74,13 +74,13 @@ Registrar reg([](CLI::App& app) {
       std::string why;
       jobStore = JobStore::open(store->chosenUrl(), StoreAccess::Read, &why);
       if (!jobStore) {
-        std::fprintf(stderr, "marquill-cli: no job store to read (%s): the document's own values\n", why.c_str());
+        note(msg(Msg::CliNoStoreToRead, reasonIn(why)));
       } else {
         auto label = jobStore->knownLabel(doc.labelId(), labelNames(*file));
         if (label && !label->empty()) {
           auto next = jobStore->nextStart(*label, advancingState(job.elements()));
           if (next && !next->resume.empty() && applyAdvancingState(next->resume, job.elements()))
-            std::fprintf(stderr, "the label's record goes on from where its last run left it\n");
+            tell(msg(Msg::CliRecordGoesOn));
         }
         JobStore* s = jobStore.get();
         codes = std::make_unique<PeekedCodes>([s](const std::string& pool, int count) { return s->nextCodes(pool, count); });
@@ -94,9 +94,9 @@ Registrar reg([](CLI::App& app) {
       const PrepareResult r = job.prepareOne();
       if (!r.made()) {
         const std::string why = describeEnd(r, job.elements());
-        std::fprintf(stderr, "marquill-cli: print %d is not made: %s\n", i, why.c_str());
+        note(msg(Msg::CliPrintNotMade, i, reasonIn(why)));
         if (r.finishes()) return;  // where a job would end by plan
-        fail("stopped at print " + std::to_string(i));
+        fail(msg(Msg::CliStoppedAtPrint, i));
       }
       const PrintGeometry& p = *job.currentPrint();
       const std::string path = toOutput ? "-" : *prefix + "-" + std::to_string(i) + ".png";

@@ -31,14 +31,14 @@ void runDownload(const DownloadOptions& o) {
   if (!doc.openFile(o.file, &error)) fail(cannotRead(o.file, error));
 
   const PortMap& map = PortMap::process();
-  for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());
+  for (const auto& p : map.problems()) note(msg(Msg::CliFailed, reasonIn(p)));
   const int heads = doc.options.heads();
   std::vector<int32_t> ports;
   for (int k = 0; k < heads; ++k) {
     const int32_t n = doc.heads[static_cast<std::size_t>(k)].port;
     ports.push_back(n);
     std::string device = map.device(n).value_or("no device");
-    std::fprintf(stderr, "machine %d: port %d (%s)\n", k + 1, n, device.c_str());
+    tell(msg(Msg::CliDownloadMachine, k + 1, n, device));
   }
 
   auto libs = std::make_unique<FontLibraries>();
@@ -55,10 +55,10 @@ void runDownload(const DownloadOptions& o) {
   FontDownload download(loop, ui, progress, map);
   // The command line runs no print job of its own.
   if (!download.start(*libs, o.font.type(), ports, true, settings)) throw CLI::RuntimeError("", 1);
-  runTask(loop, progress, [&] { download.cancel(); }, "stopping after the record on its way");
+  runTask(loop, progress, [&] { download.cancel(); }, Msg::CliStoppingDownload);
 
   const FontTaskResult& r = progress.result();
-  if (r.outcome == FontTaskResult::Outcome::Cancelled) fail("cancelled", 130);
+  if (r.outcome == FontTaskResult::Outcome::Cancelled) fail(msg(Msg::CliCancelled), 130);
   if (r.outcome != FontTaskResult::Outcome::Done) throw CLI::RuntimeError("", 1);  // the Ui told why
   const LibraryLayout& layout = layoutOf(libraryOf(o.font.type()));
   std::printf("%s library: %d records to %d machine(s), every one acknowledged\n",

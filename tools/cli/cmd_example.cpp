@@ -215,13 +215,13 @@ Registrar reg([](CLI::App& app) {
     if (*gs1) {
       buildGs1Example(doc, app.renderer());
     } else if (!pool->empty()) {
-      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      if (!app.renderer().barcodesAvailable()) fail(msg(Msg::CliBarcodeLibraryNeeded));
       buildSourceExample(doc, app.renderer(), "pool:" + *pool, "TRACE");
     } else if (!field->empty()) {
-      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      if (!app.renderer().barcodesAvailable()) fail(msg(Msg::CliBarcodeLibraryNeeded));
       buildSourceExample(doc, app.renderer(), "field:" + *field, "LOT");
     } else {
-      if (!app.renderer().barcodesAvailable()) fail("the barcode library is needed to draw the example's barcode");
+      if (!app.renderer().barcodesAvailable()) fail(msg(Msg::CliBarcodeLibraryNeeded));
       buildExample(doc, app.renderer());
     }
     std::string error;

@@ -57,8 +57,9 @@ Registrar preview([](CLI::App& app) {
     const LibraryLayout& layout = layoutOf(libraryOf(o->type()));
     const int s = layout.sizeIndex(*size);
     if (s < 0)
-      fail("the " + std::string(libraryName(o->type())) + " library has no size " + std::to_string(*size) +
-           " (sizes: " + sizesOf(layout) + ")",
+      fail(msg(Msg::CliNoSuchFontSize,
+               msg(libraryOf(o->type()) == LibraryKind::Chinese ? Msg::CliChineseLibrary : Msg::CliEnglishLibrary), *size,
+               sizesOf(layout)),
            tools::kExitUsage);
     auto libs = std::make_unique<FontLibraries>();
     generateLibrary(*o, *libs);

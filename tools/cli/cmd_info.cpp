@@ -226,12 +226,13 @@ Registrar reg([](CLI::App& app) {
   addDocumentArgument(sub, *file);
   sub->add_flag("--json", *json, "print one JSON object keyed by the record's field names");
   sub->callback([file, json] {
+    failuresAsJson(*json);
     StderrUi ui;
     Renderer renderer(ui);
     CMarquillDoc doc(renderer, ComConfig::standard());
     std::string error;
     auto bytes = readFile(*file, CMarquillDoc::kMaxFileBytes, &error);
-    if (!bytes) fail("cannot read " + *file + ": " + error);
+    if (!bytes) fail(cannotRead(*file, error));
     // A file that does not read as a label (a sheet, a picture given the suffix) is named as such,
     // not by the record it happened to stop in.
     if (!doc.read(*bytes)) fail(notALabel(*file));

@@ -17,7 +17,7 @@ std::vector<std::string> readCodes(const std::string& file, int column, const st
   std::string sheet;
   if (sheetGiven) {
     auto g = utf8ToGbk(sheetName);
-    if (!g) fail("the sheet name holds a character that GBK cannot hold");
+    if (!g) fail(msg(Msg::CliSheetNotGbk));
     sheet = *g;
   }
   std::string error;
@@ -43,13 +43,12 @@ Registrar reg([](CLI::App& app) {
   auto* sheetOpt = import->add_option("--sheet", *sheet, "the sheet (default: the first)");
   store->add(import);
   import->callback([=] {
-    if (name->empty()) fail("a pool needs a name");
+    if (name->empty()) fail(msg(Msg::CliPoolNeedsName));
     const auto codes = readCodes(*file, *column, *sheet, sheetOpt->count() > 0);
     auto s = store->openToRecord();
     auto r = s->importCodes(*name, codes);
-    if (!r) fail("the import failed, nothing was imported: " + s->error());
-    std::printf("imported %lld, refused %lld as duplicates\n", static_cast<long long>(r->imported),
-                static_cast<long long>(r->refused));
+    if (!r) fail(msg(Msg::CliImportFailed, reasonIn(s->error())));
+    std::printf("%s\n", say(Msg::CliImported, r->imported, r->refused).c_str());
   });
 
   auto* status = pool->add_subcommand("status", "How many codes of a pool are free, sent, printed and uncertain");
@@ -59,11 +58,12 @@ Registrar reg([](CLI::App& app) {
   status->add_flag("--json", *json, "one JSON object");
   store->add(status);
   status->callback([=] {
+    failuresAsJson(*json);
     auto s = store->open(StoreAccess::Read);
     auto st = s->poolStatus(*statusName);
-    if (!st) fail(s->error());
+    if (!st) fail(msg(Msg::CliStoreFailed, reasonIn(s->error())));
     // A pool is there once codes were imported into it; a name that holds none is a wrong name.
-    if (st->total() == 0) fail("no such pool: " + *statusName + " (marquill-cli pool list names the store's pools)");
+    if (st->total() == 0) fail(msg(Msg::CliNoSuchPool, *statusName));
     if (*json) {
       nlohmann::ordered_json j{{"pool", *statusName}, {"free", st->free},         {"sent", st->sent},
                                {"printed", st->printed}, {"uncertain", st->uncertain},
@@ -82,7 +82,7 @@ Registrar reg([](CLI::App& app) {
   list->callback([=] {
     auto s = store->open(StoreAccess::Read);
     auto names = s->pools();
-    if (!names) fail(s->error());
+    if (!names) fail(msg(Msg::CliStoreFailed, reasonIn(s->error())));
     for (const auto& n : *names) std::printf("%s\n", n.c_str());
   });
 });

@@ -35,8 +35,9 @@ Registrar reg([](CLI::App& app) {
       "when this user may not open it. TCP lines are listed without connecting to them; \"in use\" when\n"
       "another program here holds one.");
   sub->callback([last, json, probe] {
+    failuresAsJson(*json);
     const PortMap& map = PortMap::process();
-    for (const auto& p : map.problems()) std::fprintf(stderr, "marquill-cli: %s\n", p.c_str());
+    for (const auto& p : map.problems()) note(msg(Msg::CliFailed, reasonIn(p)));
     auto list = [&](int32_t first, int32_t to) { return *probe ? listPorts(map, first, to) : lookAtPorts(map, first, to); };
     auto ports = list(PortMap::kFirstPort, *last);
     // Ports mapped one by one are shown even above the range looked at.

@@ -65,21 +65,18 @@ class CliRun : public PrintJobObserver {
     if (!recorder) return;
     const RunStart& begun = recorder->run();
     if (recorder->restarted())
-      std::fprintf(stderr, "the counters start again from the document's values, on purpose: the record notes it\n");
+      tell(msg(Msg::CliCountersRestarted));
     else if (begun.newStart)
-      std::fprintf(stderr, "the document's counters or rows were set anew: its record starts again here\n");
+      tell(msg(Msg::CliRecordNewStart));
     else if (!begun.resume.empty())
-      std::fprintf(stderr, "continuing where the last run of the document left it\n");
+      tell(msg(Msg::CliContinuing));
     if (begun.uncertainBefore > 0)
-      std::fprintf(stderr,
-                   "%lld print(s) of earlier runs of this label are uncertain, not checked yet (marquill-cli report "
-                   "--state uncertain --document %s; marquill-cli report --resolve N --as printed|not-printed)\n",
-                   static_cast<long long>(begun.uncertainBefore), file.c_str());
+      tell(msg(Msg::CliUncertainBefore, begun.uncertainBefore, file));
   }
 
-  void statusLineChanged(std::string_view text) override {
-    const std::string t = gbkToUtf8Lossy(text);
-    if (json_) emit({{"event", "status"}, {"text", t}});
+  void statusSaid(const Message& m) override {
+    const std::string t = m.text();
+    if (json_) emit({{"event", "status"}, {"id", m.name()}, {"text", t}});
     else std::fprintf(stderr, "%s\n", t.c_str());
   }
   void countTextChanged(std::string_view text) override {
@@ -112,9 +109,9 @@ class CliRun : public PrintJobObserver {
     if (json_) {
       emit({{"event", "printed"}, {"print", made}});
     } else if (of == INT64_MAX) {
-      std::fprintf(stderr, "prints made: %d\n", made);
+      tell(msg(Msg::CliPrintsMadeSoFar, made));
     } else {
-      std::fprintf(stderr, "prints made: %d of %lld\n", made, static_cast<long long>(of));
+      tell(msg(Msg::CliPrintsMadeOf, made, of));
     }
   }
   void scanned(const ScanResult& r) override {
@@ -156,29 +153,25 @@ class CliRun : public PrintJobObserver {
 // alike; otherwise why the run did not end as planned.
 std::string runFaults(const PrintJob& job, JobEnd how) {
   std::string faults;
-  auto add = [&](const std::string& why) { faults += (faults.empty() ? "" : "; ") + why; };
-  if (how != JobEnd::Finished && how != JobEnd::Completed) add(jobEndName(how));
+  auto add = [&](const Message& why) { faults += (faults.empty() ? "" : say(Msg::CliFaultSeparator)) + why.text(); };
+  if (how != JobEnd::Finished && how != JobEnd::Completed) add(jobEndMessage(how));
   for (int k = 0; k < job.machinesInJob(); ++k) {
-    const std::string m = "machine " + std::to_string(k + 1);
+    const int m = k + 1;
     // A machine whose port did not open was never started, and never asked to stop.
     const bool unanswered = job.stopSent(k) && !job.stopAnswered(k);
-    const std::string repeats =
-        job.repeatedBy(k) ? ", " + std::to_string(job.repeatedBy(k)) + " of them old data again" : std::string();
-    std::fprintf(stderr, "%s: sent %d, confirmed %d%s%s\n", m.c_str(), job.sentTo(k), job.countedBy(k), repeats.c_str(),
-                 unanswered ? ", did not answer \"$S0!\"" : "");
+    tell(msg(Msg::CliMachineSummary, m, job.sentTo(k), job.countedBy(k),
+             job.repeatedBy(k) ? say(Msg::CliOldDataAgainNote, job.repeatedBy(k)) : std::string(),
+             unanswered ? say(Msg::CliNoStopAnswerNote) : std::string()));
+    if (job.openFailureMessage(k)) add(msg(Msg::CliMachineOpenFailure, m, *job.openFailureMessage(k)));
     if (const ScanMatcher* sc = job.scanner(k)) {
-      std::fprintf(stderr, "scanner %d: verified %d, mismatch %d, no read %d, not read %d\n", k + 1, sc->verified(),
-                   sc->mismatched(), sc->noReads(), sc->unread());
-      if (!job.scannerFailure(k).empty()) add("scanner " + std::to_string(k + 1) + ": " + gbkToUtf8Lossy(job.scannerFailure(k)));
+      tell(msg(Msg::CliScannerSummary, k + 1, sc->verified(), sc->mismatched(), sc->noReads(), sc->unread()));
+      if (!job.scannerFailure(k).empty()) add(msg(Msg::CliScannerFailure, k + 1, gbkToUtf8Lossy(job.scannerFailure(k))));
     }
-    if (!job.openFailure(k).empty()) add(m + ": " + gbkToUtf8Lossy(job.openFailure(k)));
     else if (!job.stopSent(k) && how == JobEnd::PortNotOpened) continue;
-    else if (unanswered) add(m + " did not answer \"$S0!\"");
-    else if (job.repeatedBy(k) > 0)
-      add(m + " printed old data again " + std::to_string(job.repeatedBy(k)) + " time(s)");
+    else if (unanswered) add(msg(Msg::CliMachineNoStopAnswer, m));
+    else if (job.repeatedBy(k) > 0) add(msg(Msg::CliMachineRepeated, m, job.repeatedBy(k)));
     else if (job.countedBy(k) != job.sentTo(k) || job.sentTo(k) != job.preparedCount())
-      add(m + " was sent " + std::to_string(job.sentTo(k)) + " of " + std::to_string(job.preparedCount()) +
-          " prints and confirmed " + std::to_string(job.countedBy(k)));
+      add(msg(Msg::CliMachineShort, m, job.sentTo(k), job.preparedCount(), job.countedBy(k)));
   }
   return faults;
 }
@@ -236,7 +229,8 @@ Registrar reg([](CLI::App& app) {
     Application application(ui, ComConfig::standard());
     CMarquillDoc& doc = openDocument(application, *file);
     std::string error;
-    for (const auto& problem : PortMap::process().problems()) std::fprintf(stderr, "marquill-cli: %s\n", problem.c_str());
+    failuresAsJson(*json);
+    for (const auto& problem : PortMap::process().problems()) note(msg(Msg::CliFailed, reasonIn(problem)));
     PollEventLoop loop;
     SystemClock clock;
     usePlantCalendar(clock, doc.config());
@@ -244,17 +238,16 @@ Registrar reg([](CLI::App& app) {
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.setNoReplyWarning(std::chrono::seconds(*noReplyS));
     PrintJournal trace(clock);
-    if (!journal->empty() && !trace.open(*journal, &error)) fail("cannot open the journal " + error);
+    if (!journal->empty() && !trace.open(*journal, &error)) fail(msg(Msg::CliJournalNotOpened, reasonIn(error)));
     // Nothing goes to a line before the print is in the journal and in the store.
     PrintRunSetup setup{store->chosenUrl(), store->stationName(),
                         chooseStoreDeadline(*deadlineMs, ComConfig::standard().readPath()), &loop, {}, MARQUILL_VERSION};
     auto printRun = PrintRun::open(job, clock, setup, &error);
-    if (!printRun) fail("cannot open the job store " + error);
+    if (!printRun) fail(msg(Msg::CliCannotOpenStore, reasonIn(error)));
     if (!journal->empty()) printRun->setJournal(&trace);
     JobRecorder& recorder = printRun->recorder();
     printRun->setDocument(doc, *file, [](const std::string& why) {
-      std::fprintf(stderr, "marquill-cli: the label's identity was not written into the file (%s): it is known by its path\n",
-                   why.c_str());
+      note(msg(Msg::CliIdentityNotWritten, reasonIn(why)));
     });
     if (*restart) recorder.setStartFrom(StartFrom::Document);
     CliRun run(job, loop, *json, *prints > 0 ? *prints : INT64_MAX);
@@ -267,9 +260,9 @@ Registrar reg([](CLI::App& app) {
     // the row is said once; the run prints all the same).
     StationStatus& status = *printRun->status();
     if (!printRun->beacon())
-      std::fprintf(stderr, "marquill-cli: the run is not shown among the stations: %s\n", printRun->rowFailure().c_str());
+      note(msg(Msg::CliNotAmongStations, reasonIn(printRun->rowFailure())));
     else printRun->beacon()->onTrouble([](const std::string& why) {
-      if (!why.empty()) std::fprintf(stderr, "marquill-cli: the station's row is not written: %s\n", why.c_str());
+      if (!why.empty()) note(msg(Msg::CliStationRowNotWritten, reasonIn(why)));
     });
     station::MqttSettings broker = station::mqttSettingsFrom(ComConfig::standard().readPath());
     if (!mqtt->empty()) broker.broker = *mqtt;
@@ -277,12 +270,12 @@ Registrar reg([](CLI::App& app) {
     if (!broker.broker.empty()) {
       std::string why;
       publisher = station::MqttPublisher::start(broker, store->stationName(), [](int, const std::string& text) {
-        std::fprintf(stderr, "marquill-cli: %s\n", text.c_str());
+        note(msg(Msg::CliFailed, reasonIn(text)));
       }, &why);
-      if (!publisher) fail("the MQTT broker: " + why);
+      if (!publisher) fail(msg(Msg::CliMqttBroker, reasonIn(why)));
       status.addListener(publisher.get());
     }
-    if (!job.printCommand()) fail("nothing printed");
+    if (!job.printCommand()) fail(msg(Msg::CliNothingPrinted));
     run.planned = printsPlanned(job.elements());
 
     std::atomic<bool> over{false};
@@ -300,12 +293,9 @@ Registrar reg([](CLI::App& app) {
     if (run.how == JobEnd::Refused) {
       switch (recorder.refusal()) {
         case JobRecorder::Refusal::Held:
-          fail("station " + recorder.run().heldBy + " prints this label now (since " + recorder.run().heldSince +
-               "): a label's counters print on one station at a time");
+          fail(msg(Msg::CliLabelHeld, recorder.run().heldBy, recorder.run().heldSince));
         case JobRecorder::Refusal::Repeats:
-          fail("the run would print again what this label printed before: " +
-               JobRecorder::listRepeats(recorder.repeats(), false) +
-               " (--restart-counters prints from the document's values all the same, and the record notes it)");
+          fail(msg(Msg::CliWouldRepeat, JobRecorder::listRepeats(recorder.repeats(), false)));
         case JobRecorder::Refusal::None: break;
       }
     }
@@ -315,43 +305,41 @@ Registrar reg([](CLI::App& app) {
     if (publisher) {
       status.removeListener(publisher.get());
       if (publisher->dropped() > 0)
-        std::fprintf(stderr, "marquill-cli: %lld message(s) for the MQTT broker were dropped while it was away\n",
-                     static_cast<long long>(publisher->dropped()));
+        note(msg(Msg::CliMqttDropped, publisher->dropped()));
       publisher.reset();
     }
     printRun->endRow();
 
     std::string failure = recorder.failure();
-    if (!failure.empty()) std::fprintf(stderr, "marquill-cli: %s\n", failure.c_str());
+    if (!failure.empty()) note(msg(Msg::CliFailed, reasonIn(failure)));
     if (*saveBack && job.preparedCount() > 0) {
       // The document takes the values the store holds: after the last print sent, so a print that
       // went out and was never confirmed is not made again, and one refused by the record is.
       std::string why;
-      if (recorder.keepPosition(job.elements(), doc, why) && !doc.saveFile(*file, &why) && why.empty()) why = "not written";
-      if (why.empty() && !recorder.positionSaved(doc)) why = "written, but the job store did not take note: " + recorder.error();
+      if (recorder.keepPosition(job.elements(), doc, why) && !doc.saveFile(*file, &why) && why.empty()) why = say(Msg::CliNotWritten);
+      if (why.empty() && !recorder.positionSaved(doc)) why = say(Msg::CliWriteBackNotNoted, reasonIn(recorder.error()));
       if (!why.empty()) {
-        std::fprintf(stderr, "marquill-cli: cannot write the document back: %s\n", why.c_str());
-        if (failure.empty()) failure = "cannot write the document back: " + why;
+        note(msg(Msg::CliCannotWriteBack, reasonIn(why)));
+        if (failure.empty()) failure = say(Msg::CliCannotWriteBack, reasonIn(why));
       } else {
-        std::fprintf(stderr, "wrote %s back\n", file->c_str());
+        tell(msg(Msg::CliWroteBack, *file));
       }
     }
-    if (!trace.ok()) std::fprintf(stderr, "marquill-cli: the journal is incomplete: %s\n", trace.error().c_str());
-    std::fprintf(stderr, "%d prints made, %d prepared\n", job.printsMade(), job.preparedCount());
+    if (!trace.ok()) note(msg(Msg::CliJournalIncomplete, reasonIn(trace.error())));
+    tell(msg(Msg::CliPrintsMade, job.printsMade(), job.preparedCount()));
     if (recorder.withdrawn() > 0)
-      std::fprintf(stderr, "%d print(s) held by the machines when they stopped were not printed: the next run prints their values first\n",
-                   recorder.withdrawn());
+      tell(msg(Msg::CliWithdrawn, recorder.withdrawn()));
     if (!recorder.uncertain().empty()) {
-      std::fprintf(stderr, "uncertain, sent and never confirmed (check these products):\n");
+      tell(msg(Msg::CliUncertainHeading));
       for (const auto& u : recorder.uncertain()) std::fprintf(stderr, "  %s\n", u.c_str());
     }
     const JobEnd how = run.how.value_or(JobEnd::Stopped);
-    if (!failure.empty()) fail(failure);
+    if (!failure.empty()) fail(msg(Msg::CliFailed, reasonIn(failure)));
     const std::string faults = runFaults(job, how);
     if (how == JobEnd::Stopped) throw CLI::RuntimeError("", 130);
     if (!faults.empty())
-      fail(how == JobEnd::Finished || how == JobEnd::Completed ? "the run did not end as planned: " + faults
-                                                               : "the run ended early: " + faults);
+      fail(msg(how == JobEnd::Finished || how == JobEnd::Completed ? Msg::CliRunNotAsPlanned : Msg::CliRunEndedEarly,
+               faults));
   });
 });
 

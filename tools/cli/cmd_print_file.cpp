@@ -31,7 +31,7 @@ Registrar reg([](CLI::App& app) {
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     PrintFile printFile(job, doc, ui);
-    if (!printFile.begin()) fail("no print file written");
+    if (!printFile.begin()) fail(msg(Msg::CliNoPrintFile));
     std::string error;
     const bool ok = printFile.finish(*out, &error);
     for (const auto& line : doc.statusLines) std::fprintf(stderr, "%s\n", gbkToUtf8Lossy(line).c_str());

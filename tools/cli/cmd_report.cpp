@@ -74,11 +74,12 @@ Registrar reg([](CLI::App& app) {
       ->excludes(j);
   store->add(sub);
   sub->callback([=] {
+    failuresAsJson(*json);
     if (*resolve > 0) {
-      if (as->empty()) fail("--resolve needs --as printed or --as not-printed", 2);
+      if (as->empty()) fail(msg(Msg::CliResolveNeedsAs), 2);
       auto s = store->open(StoreAccess::Write);
       SystemClock clock;
-      if (!s->resolvePrint(*resolve, *as == "printed", recordTime(clock))) fail(s->error());
+      if (!s->resolvePrint(*resolve, *as == "printed", recordTime(clock))) fail(msg(Msg::CliStoreFailed, reasonIn(s->error())));
       std::printf("print %lld: %s\n", static_cast<long long>(*resolve), *as == "printed" ? kPrinted : kNotPrinted);
       return;
     }
@@ -88,14 +89,12 @@ Registrar reg([](CLI::App& app) {
     if (sinceOpt->count() > 0) {
       f.since = parseSinceTime(*since, SystemClock().localNow());
       if (!f.since)
-        fail("--since: not a time: " + *since +
-                 " (give 2026-03-01, 2026-03-01T08:30, 2026-03-01T08:30+08:00, today, yesterday or -2h)",
-             2);
+        fail(msg(Msg::CliSinceNotATime, *since), 2);
     }
     if (!document->empty()) f.document = documentKey(*document);
     auto s = store->open(StoreAccess::Read);
     auto rows = s->report(f);
-    if (!rows) fail(s->error());
+    if (!rows) fail(msg(Msg::CliStoreFailed, reasonIn(s->error())));
     // The scanners' columns come last: a sheet that reads the columns by place reads them as before.
     if (*csv) std::printf("time,station,document,print,state,machines,codes,texts,verified,read\n");
     for (const auto& r : *rows) {

@@ -9,6 +9,8 @@
 #include "tools/cli/Cli.h"
 
 namespace {
+using mq::Msg;
+using mq::msg;
 
 struct RowsOptions {
   std::string file;
@@ -24,11 +26,11 @@ void runRows(const RowsOptions& o, bool sheetGiven, bool fromGiven, bool toGiven
   std::string sheet;
   if (sheetGiven) {
     auto g = mq::utf8ToGbk(o.sheet);
-    if (!g) mq::cli::fail("the sheet name holds a character that GBK cannot hold");
+    if (!g) mq::cli::fail(msg(Msg::CliSheetNotGbk));
     sheet = *g;
   } else {
     auto names = reader.sheetNames();
-    if (names.empty()) mq::cli::fail(o.file + ": the workbook has no sheets");
+    if (names.empty()) mq::cli::fail(msg(Msg::CliNoSheets, o.file));
     sheet = names.front();
   }
   reader.Close();
@@ -40,23 +42,22 @@ void runRows(const RowsOptions& o, bool sheetGiven, bool fromGiven, bool toGiven
     return;
   }
   const int32_t to = toGiven ? o.to : count;
-  if (o.from < 1) mq::cli::fail("--from counts rows from 1");
+  if (o.from < 1) mq::cli::fail(msg(Msg::CliFromFromOne));
   if (o.from > count && (fromGiven || toGiven))
-    mq::cli::fail("--from " + std::to_string(o.from) + " is past the data: the sheet has " + std::to_string(count) +
-                  (count == 1 ? " row" : " rows"));
-  if (to > count) mq::cli::fail("--to " + std::to_string(to) + " is past the last row (" + std::to_string(count) + ")");
+    mq::cli::fail(msg(Msg::CliFromPastData, o.from, count));
+  if (to > count) mq::cli::fail(msg(Msg::CliToPastData, to, count));
   if (o.from > to) {
-    if (toGiven) mq::cli::fail("--from is after --to");
+    if (toGiven) mq::cli::fail(msg(Msg::CliFromAfterTo));
     return;  // an empty sheet
   }
   // The way a print job reaches its first row: step from row 1, then read.
   for (int32_t r = 1; r < o.from; ++r)
-    if (!reader.MoveNext()) mq::cli::fail("the sheet ended before row " + std::to_string(o.from));
+    if (!reader.MoveNext()) mq::cli::fail(msg(Msg::CliSheetEnded, o.from));
   for (int32_t r = o.from; r <= to; ++r) {
-    if (r > o.from && !reader.MoveNext()) mq::cli::fail("the sheet ended before row " + std::to_string(r));
+    if (r > o.from && !reader.MoveNext()) mq::cli::fail(msg(Msg::CliSheetEnded, r));
     if (!reader.ReadRow(row)) mq::cli::fail(reader.reason());
     for (int32_t c : reader.replacedColumns())
-      std::fprintf(stderr, "marquill-cli: row %d column %d: a character GBK cannot hold was printed as \"?\"\n", r, c);
+      mq::cli::note(msg(Msg::CliNotGbkPrinted, r, c));
     nlohmann::json line = nlohmann::json::array();
     for (const auto& cell : row) line.push_back(mq::gbkToUtf8Lossy(cell));
     std::printf("%s\n", mq::jsonText(line).c_str());

@@ -59,7 +59,7 @@ Registrar reg([](CLI::App& app) {
                     r.version.c_str(), r.heartbeat.c_str(), r.message.c_str());
       }
     }
-    if (rows->empty() && !*json) std::fprintf(stderr, "no station keeps a row in this store\n");
+    if (rows->empty() && !*json) tell(msg(Msg::CliNoStations));
   });
 });
 
