@@ -17,6 +17,7 @@
 #include "store/JobStore.h"
 #include "tests/support/Labels.h"
 #include "tests/support/SimProcess.h"
+#include "tests/station-sim/FieldLabel.h"
 
 namespace mq {
 namespace {
@@ -26,32 +27,6 @@ using station::State;
 using test::Json;
 using test::SimProcess;
 using test::TempDir;
-
-// A label: a fixed text, the field "lot" and a Code 128 barcode whose caption shows "L" and the lot.
-void writeFieldLabel(Renderer& r, CMarquillDoc& doc, int32_t port, const std::string& path, int32_t symbology = 23) {
-  doc.newDocument();
-  test::addElement(doc, r, test::textElement(r, kKindText, "SIM", test::kAreaOrigin + 4, test::kAreaOrigin + 4, -30));
-  auto lot = test::externalElement(r, "field:lot", "", 1, 1, 1, test::kAreaOrigin + 4, test::kAreaOrigin + 40);
-  test::addElement(doc, r, std::move(lot));
-  auto caption = test::textElement(r, kKindCaption, "", test::kAreaOrigin + 200, test::kAreaOrigin + 70, -16);
-  caption->partKind = {1, 4, 0};
-  caption->partText[0] = "L";
-  caption->partSuffix[1] = "field:lot";
-  caption->text = "L ";
-  r.renderText(*caption, test::kAreaOrigin + 200, test::kAreaOrigin + 70);
-  auto bar = std::make_unique<CText>();
-  bar->kind = kKindBarcode;
-  bar->text = "L";
-  bar->barcodeSymbology = symbology;
-  bar->barcodeHeight = 40;
-  bar->filePath = kBarcodeFileName;
-  r.renderBarcode(*bar, test::kAreaOrigin + 200, test::kAreaOrigin + 10);
-  test::addElement(doc, r, std::move(caption));
-  test::addElement(doc, r, std::move(bar));
-  doc.options.headCount = 1;
-  doc.heads[0].port = port;
-  ASSERT_TRUE(doc.saveFile(path));
-}
 
 class Events : public station::StationObserver {
  public:
@@ -119,7 +94,7 @@ TEST(Station, SelectSetStartTwentyAFieldChangedMidRunLandsOnThePrintAnsweredStop
   StationRig rig;
   SimProcess sim({"--trigger-ms", "30"});
   rig.map.addList(sim.portsLine(), "simulator");
-  writeFieldLabel(rig.app.renderer(), rig.app.document(), sim.machine(1).port, rig.dir.file("labels/line.hd"));
+  test::writeFieldLabel(rig.app.renderer(), rig.app.document(), sim.machine(1).port, rig.dir.file("labels/line.hd"));
   rig.open();
   ASSERT_TRUE(rig.station->select("line.hd").ok());
 

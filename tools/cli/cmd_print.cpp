@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <climits>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@
 #include "store/StationBeacon.h"
 #include "station/MqttPublisher.h"
 #include "tools/cli/Cli.h"
+#include "tools/common/CommandLine.h"
 #include "tools/cli/StoreOptions.h"
 
 namespace mq::cli {
@@ -49,6 +51,17 @@ int64_t printsPlanned(const ElementList& list) {
   }
   return planned;
 }
+
+// The values --field NAME=VALUE set, for the label's "field:NAME" elements.
+class GivenFields final : public FieldSource {
+ public:
+  std::map<std::string, std::string> values;  // GBK
+  std::optional<std::string> fieldValue(const std::string& name) override {
+    const auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+};
 
 class CliRun : public PrintJobObserver {
  public:
@@ -214,6 +227,10 @@ Registrar reg([](CLI::App& app) {
                   "say so when a machine holding data has not answered for this many seconds, and keep waiting "
                   "(default 30; 0: never)")
       ->check(CLI::Range(0, 86400));
+  auto fields = std::make_shared<std::vector<std::string>>();
+  sub->add_option("--field", *fields, "the value of a variable field the label prints (its \"field:NAME\" elements), as NAME=VALUE; "
+                                      "may be given again for another field")
+      ->type_name("NAME=VALUE");
   sub->callback([=] {
     // Ctrl-C, TERM and HUP (the terminal went) are Stop: taken by a thread of their own, handled on
     // the loop. A closed output is an error on the write, never a signal that kills the program.
@@ -237,6 +254,19 @@ Registrar reg([](CLI::App& app) {
     DotBuffer dots;
     PrintJob job(loop, doc, application.renderer(), dots, clock, ui, LabelGeometry{*dpi, *dpi});
     job.setNoReplyWarning(std::chrono::seconds(*noReplyS));
+    GivenFields given;
+    for (const std::string& f : *fields) {
+      const auto eq = f.find('=');
+      if (eq == std::string::npos || eq == 0) throw CLI::RuntimeError("marquill-cli: --field is NAME=VALUE, not " + f, mq::tools::kExitUsage);
+      const auto value = utf8ToGbk(f.substr(eq + 1));
+      if (!value) fail("--field " + f.substr(0, eq) + ": the value is no text a label can print (not GBK)");
+      given.values[utf8ToGbkLossy(f.substr(0, eq))] = *value;
+    }
+    // A run does not start while a field its label prints has no value.
+    for (const auto& e : doc.printList)
+      if (const std::string name = fieldOf(*e); !name.empty() && !given.values.count(name))
+        fail("the label prints the field " + gbkToUtf8Lossy(name) + ", which has no value: --field " + gbkToUtf8Lossy(name) + "=VALUE");
+    job.preparer().setFieldSource(&given);
     PrintJournal trace(clock);
     if (!journal->empty() && !trace.open(*journal, &error)) fail(msg(Msg::CliJournalNotOpened, reasonIn(error)));
     // Nothing goes to a line before the print is in the journal and in the store.
