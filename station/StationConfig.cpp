@@ -93,6 +93,7 @@ StationConfig parseStationConfig(const std::string& text, const std::string& ori
   std::string raw;
   int n = 0;
   bool folderGiven = false;
+  bool inMqtt = false;  // the [Mqtt] section: the plant's broker, read by mqttSettingsFrom
   auto problem = [&](const std::string& why) { c.problems.push_back("line " + std::to_string(n) + ": " + why); };
   auto yesNo = [&](const std::string& key, const std::string& v, bool& out) {
     const std::string l = lower(v);
@@ -122,7 +123,8 @@ StationConfig parseStationConfig(const std::string& text, const std::string& ori
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line.front() == '[') {
-      if (lower(line) != "[station]") problem("the only section is [Station], not " + line);
+      inMqtt = lower(line) == "[mqtt]";
+      if (!inMqtt && lower(line) != "[station]") problem("the sections are [Station] and [Mqtt], not " + line);
       continue;
     }
     const auto eq = line.find('=');
@@ -132,6 +134,11 @@ StationConfig parseStationConfig(const std::string& text, const std::string& ori
     }
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     const std::string k = lower(key);
+    if (inMqtt) {
+      if (k != "broker" && k != "cafile" && k != "user" && k != "passwordfile" && k != "queue")
+        problem("unknown key " + key + " in [Mqtt] (Broker, CaFile, User, PasswordFile, Queue)");
+      continue;
+    }
     if (k == "labelfolder") {
       c.settings.labelFolder = value;
       folderGiven = true;

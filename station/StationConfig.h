@@ -1,6 +1,6 @@
 #pragma once
-// station.conf: one "Key = Value" a line ('#' or ';' begins a comment, a "[Station]" heading is
-// allowed), read into what the station, its servers and its logs are set up with. Every problem
+// station.conf: one "Key = Value" a line ('#' or ';' begins a comment) under "[Station]" (the
+// heading may be left out) and "[Mqtt]" (the plant's broker), read into what the station, its servers and its logs are set up with. Every problem
 // is kept with its line, so that --check can say them all.
 #include <chrono>
 #include <optional>

@@ -14,9 +14,12 @@
 #include "Serial/PortMap.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
+#include "station/HttpServer.h"
 #include "station/LineServer.h"
 #include "station/Log.h"
+#include "station/PlantView.h"
 #include "station/Station.h"
+#include "station/StationPlant.h"
 #include "station/StationConfig.h"
 #include "station/Tokens.h"
 #include "store/JobStore.h"
@@ -69,8 +72,21 @@ int serve(const StationConfig& config, bool jsonLog) {
 
   PollEventLoop loop;
   SystemClock clock;
-  Station station(loop, clock, config.settings, &ports);
   std::string error;
+  // The station's row among the plant's stations, and its events on the plant's broker.
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string page = config.httpListen.empty() ? std::string() : "http://" + config.httpListen.front() + "/";
+  StationPlant::Settings plantSettings{config.settings.storeUrl, config.settings.stationName, host, MARQUILL_VERSION, page,
+                                       mqttSettingsFrom(config.file)};
+  auto plant = StationPlant::start(loop, clock, plantSettings, [&log](int p, const std::string& t) { log.write(p, t); }, &error);
+  if (!plant) {
+    log.error(error);
+    return tools::kExitFailed;
+  }
+  StationSettings settings = config.settings;
+  settings.plantStatus = &plant->status();
+  Station station(loop, clock, settings, &ports);
   if (!station.open(&error)) {
     log.error(error);
     return tools::kExitFailed;
@@ -90,6 +106,12 @@ int serve(const StationConfig& config, bool jsonLog) {
     }
   } logged(log);
   station.addObserver(&logged);
+  plant->follow(station);
+  // However the program ends from here, the plant stops following the station before it goes.
+  struct Unfollow {
+    StationPlant& p;
+    ~Unfollow() { p.unfollow(); }
+  } unfollow{*plant};
 
   Tokens tokens(config.tokensFile);
   if (!tokens.load(&error)) {
@@ -98,6 +120,19 @@ int serve(const StationConfig& config, bool jsonLog) {
   }
   if (tokens.list().empty()) log.warning("no tokens in " + config.tokensFile + ": marquill-station token add NAME --role operator");
 
+  HttpSettings http;
+  http.listen = config.httpListen;
+  http.tlsCertificate = config.tlsCertificate;
+  http.tlsKey = config.tlsKey;
+  http.allowPlainNetwork = config.allowPlainNetwork;
+  http.statusWithoutToken = config.statusWithoutToken;
+  HttpServer server(loop, station, tokens, clock, http, [&log](int p, const std::string& t) { log.write(p, t); });
+  PlantView view(PlantSettings{config.settings.storeUrl}, clock);
+  server.setPlantView(&view);
+  if (!config.httpListen.empty() && !server.start(&error)) {
+    log.error(error);
+    return tools::kExitFailed;
+  }
   LineServer lines(loop, station, tokens, log, config.lineListen, config.lineIdle);
   if (!lines.start(&error)) {
     log.error(error);
@@ -127,6 +162,7 @@ int serve(const StationConfig& config, bool jsonLog) {
   });
   loop.run();
   lines.stop();
+  server.stop();
   over = true;
   watcher.join();
   station.removeObserver(&logged);
