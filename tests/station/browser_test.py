@@ -1,14 +1,12 @@
 #!/usr/bin/python3
 """The station's page in a real browser (headless chromium through chromedriver): log in with a
 token, select the example label, set the lot, start on a machine marquill-sim plays, see the
-count reach 5, stop; every print the simulator saved carries the lot in its barcode. Then the
+count reach 5, stop; marquill-station as it is installed, with its configuration file; every print the simulator saved carries the lot in its barcode. Then the
 page in English, and at a panel PC's and a phone's size without a sideways scroll.
 
 usage: browser_test.py BIN_DIR. Exits 77 (skipped) when the browser or its driver is missing."""
-import hashlib
 import os
 import re
-import secrets
 import shutil
 import signal
 import socket
@@ -99,15 +97,22 @@ def main():
             fail("no example label: " + r.stdout + r.stderr)
 
         port = free_port()
-        # A token as "marquill-station token add" makes one: only its hash in the tokens file.
-        token = secrets.token_urlsafe(32)
-        with open(work + "/tokens", "w") as f:
-            f.write("lead admin " + hashlib.blake2b(token.encode(), digest_size=32).hexdigest() + "\n")
-        os.chmod(work + "/tokens", 0o600)
+        conf = work + "/station.conf"
+        with open(conf, "w") as f:
+            f.write(f"[Station]\nLabelFolder = {work}/labels\nStore = sqlite:{work}/station.db\nStation = browser\n"
+                    f"Ports = {env['MARQUILL_PORTS']}\nHttpListen = 127.0.0.1:{port}\nLineListen = 127.0.0.1:0\n"
+                    f"TokensFile = {work}/tokens\n")
+        r = subprocess.run([BIN + "/marquill-station", "--config", conf, "token", "add", "lead", "--role", "admin"],
+                           env=env, capture_output=True, text=True)
+        if r.returncode != 0 or not r.stdout.strip():
+            fail("token add: " + r.stdout + r.stderr)
+        token = r.stdout.strip().splitlines()[-1]
+        if token in open(work + "/tokens").read():
+            fail("the tokens file holds the token itself")
 
         station_log = open(work + "/station.log", "w+")
-        station = subprocess.Popen([BIN + "/station-http-rig", work + "/labels", "sqlite:" + work + "/station.db",
-                                    work + "/tokens", str(port)], stdout=station_log, stderr=subprocess.STDOUT, env=env)
+        station = subprocess.Popen([BIN + "/marquill-station", "--config", conf], stdout=station_log,
+                                   stderr=subprocess.STDOUT, env=env)
         procs.append(station)
 
         def listening():
