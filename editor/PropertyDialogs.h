@@ -41,7 +41,7 @@ class PropertyDialogs {
   // "日期时间": dateFormat (kept when no format is selected), the four offsets, rotation, mirror,
   // lock, font. The text is not touched: the flows format it (formatDate) and render it.
   virtual bool dateTime(CText& e, DialogUse use) = 0;
-  // "计数器": the counter fields (counterRepeatCount 0), the text "%0<digits>d%s " (number,
+  // "计数器": the counter fields (the repeat count kept while value and repeats stay), the text "%0<digits>d%s " (number,
   // suffix, one space), rotation, mirror, lock, font.
   virtual bool counter(CText& e, DialogUse use) = 0;
   // "图形图片": filePath (the chosen file; empty after "清除", and possibly a file that does not

@@ -50,9 +50,14 @@ void DateTimeDialog::store(CText& e) const {
 void CounterDialog::open(const CText& e, DialogUse use) {
   openCommon(e, use);
   counter = CounterFields();
-  if (use == DialogUse::Edit)
+  openedValue_ = openedRepeat_ = openedRepeatCount_ = 0;
+  if (use == DialogUse::Edit) {
     counter.load({e.counterDigits, e.counterValue, e.counterMin, e.counterMax, e.counterStep, e.counterRepeat,
                   e.counterSuffix, e.counterDown != 0, e.counterLoop != 0});
+    openedValue_ = e.counterValue;
+    openedRepeat_ = e.counterRepeat;
+    openedRepeatCount_ = e.counterRepeatCount;
+  }
 }
 
 void CounterDialog::store(CText& e) const {
@@ -64,7 +69,7 @@ void CounterDialog::store(CText& e) const {
   e.counterMax = v.max;
   e.counterStep = v.step;
   e.counterRepeat = v.repeat;
-  e.counterRepeatCount = 0;
+  e.counterRepeatCount = v.value == openedValue_ && v.repeat == openedRepeat_ ? openedRepeatCount_ : 0;
   e.counterSuffix = v.suffix;
   e.counterDown = v.down ? 1 : 0;
   e.counterLoop = v.loop ? 1 : 0;

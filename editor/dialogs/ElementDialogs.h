@@ -59,10 +59,14 @@ class DateTimeDialog : public ElementDialog {
 class CounterDialog : public ElementDialog {
  public:
   void open(const CText& e, DialogUse use);
-  // The counter fields (counterRepeatCount := 0), text := number + suffix + " ", rotation, mirror,
-  // lock, font.
+  // The counter fields, text := number + suffix + " ", rotation, mirror, lock, font. The repeat
+  // count is kept while the value and the repeats stay as the dialog opened on them (a value part
+  // printed goes on being repeated, no more); else it is 0.
   void store(CText& e) const;
   CounterFields counter;
+
+ private:
+  int32_t openedValue_ = 0, openedRepeat_ = 0, openedRepeatCount_ = 0;
 };
 
 // "图形图片": the element's file and the file chosen in the dialog.

@@ -326,6 +326,39 @@ TEST(CounterDialog, StoresTheCounterAndItsText) {
   EXPECT_TRUE(again.counter.down);
 }
 
+// A counter part way through its repeats, confirmed as it opened, goes on repeating as it was:
+// neither its value again once more nor one less.
+TEST(CounterDialog, KeepsTheRepeatCountWhileTheValueAndTheRepeatsStay) {
+  struct Case {
+    const char* what;
+    const char* current;  // typed into 当前值, or null
+    int32_t repeat;       // 重复次数 set, or -1
+    int32_t kept;
+  };
+  const Case cases[] = {
+      {"unchanged", nullptr, -1, 1},
+      {"another value", "000008", -1, 0},
+      {"other repeats", nullptr, 3, 0},
+  };
+  for (const Case& c : cases) {
+    CText e;
+    e.kind = kKindCounter;
+    e.counterDigits = 6;
+    e.counterValue = 7;
+    e.counterMin = 1;
+    e.counterMax = 999999;
+    e.counterStep = 1;
+    e.counterRepeat = 2;
+    e.counterRepeatCount = 1;
+    CounterDialog d;
+    d.open(e, DialogUse::Edit);
+    if (c.current) ASSERT_TRUE(d.counter.typed(CounterFields::Field::Current, c.current)) << c.what;
+    if (c.repeat >= 0) d.counter.setRepeat(c.repeat);
+    d.store(e);
+    EXPECT_EQ(e.counterRepeatCount, c.kept) << c.what;
+  }
+}
+
 TEST(PictureDialog, ChoosingChecksTheFileAndPreviewsIt) {
   CText e;
   e.kind = kKindPicture;
