@@ -18,8 +18,10 @@ to eight machines over serial lines. It also writes print files and builds and
 downloads the machines' dot-matrix font libraries.
 .
 The package holds the editor marquill, marquill-cli (the same engine without
-a window), marquill-sim (printing machines in software, on pseudo-terminals)
-and barvel (one barcode into a BMP file).")
+a window), marquill-station (a station's print jobs as a service, driven by
+the plant's systems over HTTP and a line protocol for PLCs), marquill-sim
+(printing machines in software, on pseudo-terminals) and barvel (one barcode
+into a BMP file).")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/build/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -29,6 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The private folder holds no library of a shared name: nothing to search for there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${MARQUILL_INSTALL_PRIVATEDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The station's user is made at installation; its configuration is the operator's to change.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/station/postinst ${PROJECT_SOURCE_DIR}/packaging/station/prerm
+    ${PROJECT_SOURCE_DIR}/packaging/station/postrm ${PROJECT_SOURCE_DIR}/packaging/station/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

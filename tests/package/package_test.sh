@@ -36,7 +36,12 @@ done <<EOT
 /usr/bin/marquill
 /usr/bin/marquill-cli
 /usr/bin/marquill-sim
+/usr/bin/marquill-station
 /usr/bin/barvel
+/usr/lib/systemd/system/marquill-station.service
+/usr/lib/sysusers.d/marquill.conf
+/etc/marquill/station.conf
+/usr/share/man/man1/marquill-station.1.gz
 /usr/$private/marquill-xlsread
 /usr/$private/libBarvel.so
 /usr/share/applications/marquill.desktop
@@ -111,6 +116,33 @@ for glob in 'application/x-marquill-label:\*.hd' 'application/x-marquill-print-f
   grep -q ":$glob\$" "$work/mime/globs2" 2>/dev/null || fail "no glob $glob in the type database"
 done
 [[ ! -s $work/mime/magic || $(wc -c <"$work/mime/magic") -le 32 ]] || fail "the file types carry content rules"
+
+# --- the station's service: systemd reads it as written (the program where the package put it),
+# the user it runs as is made by the package, the configuration is a conffile that listens on
+# loopback only and is sound as installed
+service=$root/usr/lib/systemd/system/marquill-station.service
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  sed "s|/usr/bin/marquill-station|$root/usr/bin/marquill-station|g" "$service" >"$work/units/marquill-station.service"
+  systemd-analyze verify --man=no "$work/units/marquill-station.service" >"$work/verify" 2>&1 ||
+    { cat "$work/verify"; fail "systemd-analyze verify marquill-station.service"; }
+else
+  echo "systemd-analyze is not installed (Debian package systemd): the service's check is left out"
+fi
+for key in User=marquill SupplementaryGroups=dialout StateDirectory=marquill ConfigurationDirectory=marquill \
+  Restart=on-failure ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes; do
+  grep -q "^$key" "$service" || fail "the service lacks $key"
+done
+grep -q '^u marquill ' "$root/usr/lib/sysusers.d/marquill.conf" || fail "the sysusers file makes no user marquill"
+dpkg-deb -e "$deb" "$work/control"
+grep -qx /etc/marquill/station.conf "$work/control/conffiles" || fail "station.conf is no conffile"
+grep -q sysusers "$work/control/postinst" || fail "postinst does not make the user"
+if grep -E '^(Http|Line)Listen' "$root/etc/marquill/station.conf" | grep -v '= 127\.0\.0\.1:'; then
+  fail "the default configuration listens beyond loopback"
+fi
+sed "s|/var/lib/marquill/labels|$work|" "$root/etc/marquill/station.conf" >"$work/station.conf"
+"$root/usr/bin/marquill-station" --check --config "$work/station.conf" >"$work/check" 2>&1 ||
+  { cat "$work/check"; fail "the default configuration is not sound"; }
 
 # --- the manual pages read without groff warnings and name every subcommand
 for page in "$root"/usr/share/man/man1/*.1.gz; do
