@@ -37,7 +37,7 @@ struct PrintRunSetup {
   StationStatus* status = nullptr;
   // The scanners behind the heads for the runs (a station's own settings); without them every
   // start reads the document's configuration, section "Verify", as the job does anywhere.
-  std::optional<ScannerSettings> scanners;
+  std::optional<ScannerSettings> scanners = std::nullopt;
 };
 
 class PrintRun {
