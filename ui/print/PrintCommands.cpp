@@ -152,7 +152,8 @@ PrintCommands::PrintCommands(const PrintContext& context, Renderer& renderer, Pr
     runPanel_ = std::make_unique<RunPanel>(*job_, ctx_.doc);
     runWindow_ = new RunPanelWindow(
         *runPanel_, [this] { window_->startClicked(); }, [this] { job_->stop(); }, main);
-    runWindow_->setRestart([this] { askAboutRestart(); });
+    // Without a record every run starts from the document's values: nothing to restart from.
+    if (hooks_.storeUrl) runWindow_->setRestart([this] { askAboutRestart(); });
     main->addDockWidget(Qt::RightDockWidgetArea, runWindow_);
     runWindow_->hide();
   }
