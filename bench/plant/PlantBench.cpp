@@ -2,11 +2,13 @@
 // printing from its own simulated machine at a 100 ms trigger, 8 of them taking codes from one
 // shared pool. Reported: the line's pace the stations keep (prints a second against the
 // trigger's 10), the store's commits a second, the p99 of a code taken from the shared pool
-// beside them (against the 100 ms cycle), how long a station's row takes to show in the plant's
-// view (against the page's 2 s), the stations the view lists, and codes printed twice (none).
+// beside them (against the 100 ms cycle), how long a station's row takes to show on the plant's
+// page (its event stream, over HTTP from one more station: against 2 s), the stations the page
+// lists, and codes printed twice (none).
 // Run on 2 cores: taskset -c 0,1 bench_plant --benchmark_filter=/10
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <libpq-fe.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,11 +30,13 @@
 #include "app/Application.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
-#include "station/PlantView.h"
+#include "station/Tokens.h"
 #include "store/JobStore.h"
 #include "store/RecordTime.h"
 #include "store/StationStatus.h"
 #include "tests/support/Labels.h"
+#include "tests/support/Broker.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/PrivatePostgres.h"
 #include "tests/support/SimProcess.h"
 
@@ -122,10 +128,47 @@ void Plant(benchmark::State& state) {
       const std::string hd = (dir / ("line" + std::to_string(k + 1) + ".hd")).string();
       doc.saveFile(hd);
     }
-    station::PlantSettings ps;
-    ps.storeUrl = url;
     SystemClock wall;
-    station::PlantView view(ps, wall);
+    // The station serving the plant's page, and a viewer's token for it.
+    station::Tokens tokens((dir / "tokens").string());
+    const std::string token = tokens.add("office", station::Role::Viewer, &error).value_or("");
+    if (token.empty()) return state.SkipWithError(("no token for the page: " + error).c_str());
+    const int pagePort = test::freeLoopbackPort();
+    fs::create_directories(dir / "labels");
+    const pid_t page = spawn({"MARQUILL_CONFIG_DIR=" + dir.string(), "XDG_STATE_HOME=" + dir.string()},
+                             {std::string(MARQUILL_BIN_DIR) + "/station-http-rig", (dir / "labels").string(), url,
+                              (dir / "tokens").string(), std::to_string(pagePort), "office"},
+                             (dir / "page.txt").string());
+    // The page's stream, read as the browser reads it: each plant as it comes.
+    std::mutex plantMutex;
+    std::condition_variable plantCame;
+    nlohmann::json lastPlant;
+    uint64_t plants = 0;
+    std::atomic<bool> reading{true};
+    std::thread follower([&] {
+      while (reading) {
+        httplib::Client c("127.0.0.1", pagePort);
+        c.set_read_timeout(5, 0);
+        std::string buffer;
+        c.Get("/api/plant/events", {{"Authorization", "Bearer " + token}}, [&](const char* data, size_t n) {
+          buffer.append(data, n);
+          for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+            const std::string block = buffer.substr(0, end);
+            buffer.erase(0, end + 2);
+            const auto at = block.find("data: ");
+            if (at == std::string::npos) continue;
+            auto j = nlohmann::json::parse(block.substr(at + 6), nullptr, false);
+            if (j.is_discarded()) continue;
+            std::lock_guard<std::mutex> l(plantMutex);
+            lastPlant = std::move(j);
+            ++plants;
+            plantCame.notify_all();
+          }
+          return reading.load();
+        });
+        if (reading) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
     const int64_t before = commits(url);
     const auto start = Clock::now();
     for (int k = 0; k < stations; ++k) {
@@ -163,27 +206,25 @@ void Plant(benchmark::State& state) {
       row.fields = "{}";
       row.pools = "[]";
       row.period = 5;
-      uint64_t seen = view.current().version;
       for (int64_t n = 1; s && !over; ++n) {
         row.count = n;
         row.beatAt = instantNow(wall);
         const auto t0 = Clock::now();
         if (!s->putStation(row)) break;
-        for (;;) {
-          auto snap = view.next(seen, std::chrono::seconds(10));
-          if (!snap) break;
-          seen = snap->version;
-          const auto j = nlohmann::json::parse(snap->json);
-          bool shown = false;
-          for (const auto& st : j["stations"]) {
-            if (st["name"] == "probe" && st["count"] == n) shown = true;
+        std::unique_lock<std::mutex> l(plantMutex);
+        const bool shown = plantCame.wait_for(l, std::chrono::seconds(10), [&] {
+          if (!lastPlant.is_object()) return false;
+          size_t printing = 0;
+          bool probe = false;
+          for (const auto& st : lastPlant["stations"]) {
+            if (st["name"] == "probe") probe = st["count"] == n;
+            else if (st["name"] != "office") ++printing;
           }
-          listed = std::max(listed, j["stations"].size() - 1);
-          if (shown) {
-            shows.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            break;
-          }
-        }
+          listed = std::max(listed, printing);
+          return probe;
+        });
+        l.unlock();
+        if (shown) shows.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       }
     });
@@ -197,6 +238,10 @@ void Plant(benchmark::State& state) {
     over = true;
     taker.join();
     prober.join();
+    reading = false;
+    ::kill(page, SIGTERM);
+    ::waitpid(page, nullptr, 0);
+    follower.join();
     const int64_t after = commits(url);
 
     // Every code printed once.
@@ -222,8 +267,10 @@ void Plant(benchmark::State& state) {
     state.counters["commits_per_s"] = (after - before) / seconds;
     state.counters["take_p99_ms"] = percentile(takes, 0.99);
     state.counters["take_p99_vs_cycle"] = percentile(takes, 0.99) / (kTriggerS * 1000);
-    state.counters["view_p99_ms"] = percentile(shows, 0.99);
-    state.counters["view_p99_vs_2s"] = percentile(shows, 0.99) / 2000;
+    state.counters["page_p99_ms"] = percentile(shows, 0.99);
+    state.counters["page_p99_vs_2s"] = percentile(shows, 0.99) / 2000;
+    state.counters["page_updates"] = static_cast<double>(plants);
+    if (plants == 0) std::fprintf(stderr, "the plant's page said nothing: %s\n", test::readAll((dir / "page.txt").string()).c_str());
     state.SetIterationTime(seconds);
     for (auto& sim : sims) sim->stop();
   }
