@@ -76,7 +76,7 @@ void Canvas::refreshCellViews() {
   std::map<std::tuple<std::string, std::string, int32_t>, std::optional<std::vector<std::string>>> rows;
   for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
     const CText& e = *doc_.displayList[i];
-    if (!e.is(ElementKind::External) || !poolOfPath(e.filePath).empty()) continue;
+    if (!e.is(ElementKind::External) || !readsWorkbookPath(e.filePath)) continue;
     const int32_t next = std::max(1, e.nextRow());
     auto key = std::make_tuple(e.filePath, e.sheet(), next);
     auto it = rows.find(key);
@@ -115,6 +115,8 @@ std::string Canvas::tooltipAt(int32_t cx, int32_t cy) const {
     if (!e.is(ElementKind::External)) return {};
     if (const std::string pool = poolOfPath(e.filePath); !pool.empty())
       return withArgs(uiGbk("Canvas", "代码池：%1，每次喷印取下一个空闲代码"), {pool});
+    if (const std::string field = fieldOfPath(e.filePath); !field.empty())
+      return withArgs(uiGbk("Canvas", "远程字段：%1，每次喷印取喷印站最后收到的值"), {field});
     const int32_t column = std::max(1, e.column());
     const std::string letter = column <= 26 ? std::string(1, ExcelReader::kColumnLetters[static_cast<std::size_t>(column - 1)])
                                             : std::to_string(column);

@@ -206,15 +206,17 @@ std::unique_ptr<CText> externalElement(const ExternalDataChoice& choice, int32_t
 bool Canvas::createExternal(int32_t x, int32_t y) {
   // Pool elements read no workbook: beside them the label may still load one.
   for (const auto& d : doc_.displayList)
-    if (d->is(ElementKind::External) && poolOfPath(d->filePath).empty()) {
+    if (d->is(ElementKind::External) && readsWorkbookPath(d->filePath)) {
       ui_.warning(uiGbk("Canvas", "只能加载一个Excel文档"), uiGbk("Canvas", "提醒"));
       return false;
     }
   ExternalDataChoice choice;
   if (!dialogs_.externalData(choice, DialogUse::Create)) return false;
-  if (const std::string pool = poolOfPath(choice.path); !pool.empty()) {
+  if (const std::string pool = readsWorkbookPath(choice.path) ? std::string()
+                               : !poolOfPath(choice.path).empty() ? poolOfPath(choice.path) : fieldOfPath(choice.path);
+      !pool.empty()) {
     // One element, in the column the dialog gave (the first for a new one); until a print takes
-    // a code it shows the pool's name.
+    // a code (or the field's value) it shows the pool's (or the field's) name.
     doc_.changed = 1;
     append(externalElement(choice, std::max(1, choice.column), pool, doc_.renderer(), x, y));
     doc_.options.autoUpdate = 1;
@@ -243,9 +245,9 @@ bool Canvas::editExternal(std::size_t i) {
   choice.column = std::max(1, d.column());
   choice.font = d.logFont;
   if (!dialogs_.externalData(choice, DialogUse::Edit)) return false;
-  const std::string pool = poolOfPath(choice.path);
+  const bool own = !readsWorkbookPath(choice.path);  // a pool or a field: this element's alone
   std::optional<SheetStart> start;
-  if (pool.empty() && !(start = readSheetStart(choice))) return false;
+  if (!own && !(start = readSheetStart(choice))) return false;
   const auto texts = start ? columnElementTexts(start->letters, start->firstRow) : std::vector<std::string>{};
   // The label reads one workbook: its every external-data element follows the new source; this
   // one takes the column and the font chosen. A pool is this element's alone, and the elements
@@ -253,7 +255,7 @@ bool Canvas::editExternal(std::size_t i) {
   for (std::size_t k = 0; k < doc_.displayList.size(); ++k) {
     CText& e = *doc_.displayList[k];
     if (!e.is(ElementKind::External)) continue;
-    if (k != i && (!pool.empty() || !poolOfPath(e.filePath).empty())) continue;
+    if (k != i && (own || !readsWorkbookPath(e.filePath))) continue;
     const CText& r = *doc_.printList[k];
     const double fx = stretchFactor(r.rect.width(), r.naturalRect.width());
     const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
@@ -266,8 +268,8 @@ bool Canvas::editExternal(std::size_t i) {
       e.logFont = choice.font;
     }
     const auto column = static_cast<std::size_t>(std::max(1, e.column()) - 1);
-    if (!pool.empty())
-      e.text = pool;
+    if (own)
+      e.text = !poolOfPath(choice.path).empty() ? poolOfPath(choice.path) : fieldOfPath(choice.path);
     else
       e.text = column < texts.size() ? texts[column] : std::string(1, ExcelReader::kColumnLetters[std::min<std::size_t>(column, 25)]);
     e.showRaster = 1;

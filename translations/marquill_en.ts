@@ -319,6 +319,10 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
         <source>字体</source>
         <translation>Font</translation>
     </message>
+    <message>
+        <source>远程字段：%1，每次喷印取喷印站最后收到的值</source>
+        <translation>Remote field: %1, each print takes the value the station last received</translation>
+    </message>
 </context>
 <context>
     <name>CanvasAccessible</name>
@@ -673,6 +677,14 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
         <source>正在解析中，请稍候</source>
         <translation>Reading the data, please wait</translation>
     </message>
+    <message>
+        <source>请输入远程字段的名称</source>
+        <translation>Enter the remote field's name</translation>
+    </message>
+    <message>
+        <source>远程字段的名称只能由字母、数字、下划线、连字符和点组成，最多64个字符</source>
+        <translation>A remote field's name holds letters, digits, underscores, hyphens and dots only, at most 64 characters</translation>
+    </message>
 </context>
 <context>
     <name>ExternalDataWindow</name>
@@ -763,6 +775,18 @@ Column %3 (%4); the next print takes row %5, up to row %6</translation>
     <message>
         <source>代码文件(*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|所有文件(*.*)|*.*|</source>
         <translation>Code files (*.txt *.csv *.xls *.xlsx)|*.txt;*.csv;*.xls;*.xlsx|All files (*.*)|*.*|</translation>
+    </message>
+    <message>
+        <source>远程字段</source>
+        <translation>Remote field</translation>
+    </message>
+    <message>
+        <source>每次喷印取喷印站为这个字段最后收到的值（批号、日期等由生产系统下发）</source>
+        <translation>Each print takes the value the station last received for this field (a lot, a date sent by the plant's systems)</translation>
+    </message>
+    <message>
+        <source>字段名称：</source>
+        <translation>Field name:</translation>
     </message>
 </context>
 <context>

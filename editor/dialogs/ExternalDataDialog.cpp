@@ -1,6 +1,7 @@
 #include "editor/dialogs/ExternalDataDialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "exceldata/ExcelReader.h"
@@ -59,6 +60,15 @@ void ExternalDataDialog::remind(const char* utf8Text) {
   ui_.warning(uiGbk("ExternalDataDialog", utf8Text), uiGbk("ExternalDataDialog", "提醒"));
 }
 
+std::string fieldOfPath(const std::string& path) {
+  return path.rfind(kFieldPrefix, 0) == 0 ? path.substr(kFieldPrefix.size()) : std::string();
+}
+
+bool validFieldName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+}
+
 void ExternalDataDialog::init(const LogFont& dialogFont) {
   font_ = dialogFont;
   busy_ = false;
@@ -70,6 +80,13 @@ void ExternalDataDialog::initFrom(const std::string& p, const std::string& sheet
   busy_ = false;
   sheetName = sheet;
   column = col;
+  if (std::string name = fieldOfPath(p); !name.empty()) {
+    field = name;
+    sourceChosen(Source::Field);
+    startRow = start;
+    endRow = end;
+    return;
+  }
   if (std::string name = poolOfPath(p); !name.empty()) {
     pool = name;
     sourceChosen(Source::Pool);
@@ -192,6 +209,20 @@ std::vector<std::string> ExternalDataDialog::columnLetters() const {
 }
 
 ExternalDataDialog::Close ExternalDataDialog::ok() {
+  if (source_ == Source::Field) {
+    if (field.empty()) {
+      remind(uiNoop("ExternalDataDialog", "请输入远程字段的名称"));
+      return Close::Stay;
+    }
+    if (!validFieldName(field)) {
+      remind(uiNoop("ExternalDataDialog", "远程字段的名称只能由字母、数字、下划线、连字符和点组成，最多64个字符"));
+      return Close::Stay;
+    }
+    if (column < 0) return Close::Stay;
+    chosenPath = std::string(kFieldPrefix) + field;
+    chosenSheet = sheetName;
+    return Close::Ok;
+  }
   if (source_ == Source::Pool) {
     if (pool.empty()) {
       remind(uiNoop("ExternalDataDialog", "请选择代码池"));

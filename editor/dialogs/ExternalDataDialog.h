@@ -19,6 +19,13 @@ namespace mq {
 // store's pool NAME; poolOfPath gives NAME (empty for a workbook's path).
 inline constexpr std::string_view kPoolPrefix = "pool:";
 std::string poolOfPath(const std::string& path);
+// One whose file is "field:NAME" prints the value a station was last given for its field NAME.
+inline constexpr std::string_view kFieldPrefix = "field:";
+std::string fieldOfPath(const std::string& path);
+// Whether an element with this path reads rows of a workbook (neither a pool nor a field).
+inline bool readsWorkbookPath(const std::string& path) { return poolOfPath(path).empty() && fieldOfPath(path).empty(); }
+// A field's name as a station takes it: 1 to 64 of A-Z a-z 0-9 _ - .
+bool validFieldName(const std::string& name);
 
 // One code pool of the job store as the dialog lists it.
 struct StorePool {
@@ -74,7 +81,8 @@ class ExternalDataDialog {
   // Where the element's data comes from: the rows of a workbook ("表格文件"), or a code pool of
   // the job store ("代码池") whose next free code every print takes where the column's cell
   // would stand. Choosing the pools asks the store for them the first time.
-  enum class Source { Workbook, Pool };
+  // Or a remote field ("远程字段"): the value the station was last given for the named field.
+  enum class Source { Workbook, Pool, Field };
   void sourceChosen(Source s);
   Source source() const { return source_; }
   // Sheet, rows, sheet list, preview and the file box only mean something for a workbook; the
@@ -120,8 +128,10 @@ class ExternalDataDialog {
   // chosen pool, and what the pool list has to say instead of pools (GBK, empty when nothing).
   std::vector<std::string> pools, poolEntries;
   std::string pool, poolNote;
+  // The remote field's name (ASCII).
+  std::string field;
 
-  // Taken over on OK: the workbook's path and sheet, or "pool:NAME" and the sheet kept.
+  // Taken over on OK: the workbook's path and sheet, or "pool:NAME" / "field:NAME" and the sheet kept.
   std::string chosenPath, chosenSheet;
 
  private:

@@ -295,6 +295,43 @@ TEST(ExternalDataDialog, APlacedPoolElementReopensOnItsPool) {
   EXPECT_TRUE(ui.messages.empty());  // no workbook was looked for
 }
 
+// A remote field: its name is the element's path "field:NAME", checked as a station takes names;
+// a placed field element opens on its field and never asks the store nor reads a workbook.
+TEST(ExternalDataDialog, ARemoteFieldIsNamedAndReopensOnItsName) {
+  RecordingUi ui;
+  int32_t rows = 7;
+  Pools store{{{{"gs1", 500}}, std::nullopt}};
+  ExternalDataDialog dlg(ui, rows, store.source());
+  dlg.init({});
+  dlg.sourceChosen(ExternalDataDialog::Source::Field);
+  EXPECT_FALSE(dlg.workbookFields());
+  struct Case {
+    const char* name;
+    bool taken;
+  } cases[] = {{"", false}, {"lot no", false}, {"批号", false}, {"lot", true}, {"best-before.2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    dlg.field = c.name;
+    EXPECT_EQ(dlg.ok(), c.taken ? ExternalDataDialog::Close::Ok : ExternalDataDialog::Close::Stay);
+    if (c.taken) {
+      EXPECT_EQ(dlg.chosenPath, std::string("field:") + c.name);
+      EXPECT_EQ(fieldOfPath(dlg.chosenPath), c.name);
+      EXPECT_TRUE(poolOfPath(dlg.chosenPath).empty());
+    } else {
+      EXPECT_EQ(ui.messages.size(), 1u);
+    }
+  }
+  ExternalDataDialog placed(ui, rows, store.source());
+  placed.initFrom("field:lot", "Sheet1", 1, 1, 1, {});
+  EXPECT_EQ(placed.source(), ExternalDataDialog::Source::Field);
+  EXPECT_EQ(placed.field, "lot");
+  EXPECT_EQ(placed.ok(), ExternalDataDialog::Close::Ok);
+  EXPECT_EQ(placed.chosenPath, "field:lot");
+  EXPECT_EQ(store.asked, 0);
+  EXPECT_EQ(rows, 7);
+}
+
 TEST(ExternalDataDialog, SaysWhyThereIsNoPoolToChoose) {
   struct Case {
     const char* name;

@@ -36,8 +36,13 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
                     QCoreApplication::translate("ExternalDataWindow", "表格文件"));
   pool_ = named(new QRadioButton(QCoreApplication::translate("ExternalDataWindow", "代码池"), this),
                 QCoreApplication::translate("ExternalDataWindow", "代码池"));
+  remote_ = named(new QRadioButton(QCoreApplication::translate("ExternalDataWindow", "远程字段"), this),
+                  QCoreApplication::translate("ExternalDataWindow", "远程字段"));
+  remote_->setToolTip(
+      QCoreApplication::translate("ExternalDataWindow", "每次喷印取喷印站为这个字段最后收到的值（批号、日期等由生产系统下发）"));
   sources->addWidget(workbook_);
   sources->addWidget(pool_);
+  sources->addWidget(remote_);
   sources->addStretch();
   layout->addLayout(sources);
   auto* grid = new QGridLayout;
@@ -77,10 +82,14 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   poolNote_->setWordWrap(true);
   poolNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(poolNote_, r++, 1, 1, 2);
+  field_ = new QLineEdit(QString::fromStdString(d_.field), this);
+  field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_.-]{0,64}")), field_));
+  addLabelled(grid, r, QCoreApplication::translate("ExternalDataWindow", "字段名称："), field_);
+  connect(field_, &QLineEdit::textChanged, this, [this](const QString& t) { d_.field = t.toStdString(); });
   import_ = button(QCoreApplication::translate("ExternalDataWindow", "导入代码..."), this);
   import_->setToolTip(QCoreApplication::translate("ExternalDataWindow", "把代码文件或表格的一列导入作业存储的代码池"));
   import_->setVisible(d_.canImport());
-  grid->addWidget(import_, r - 2, 2);
+  grid->addWidget(import_, r - 3, 2);
   layout->addLayout(grid);
   preview_ = named(new QTableWidget(this), QCoreApplication::translate("ExternalDataWindow", "预览"));
   preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -90,12 +99,21 @@ ExternalDataWindow::ExternalDataWindow(DialogServices& s, ExternalDataDialog& d,
   preview_->verticalHeader()->hide();
   layout->addWidget(preview_);
   showSheet();
-  (d_.source() == ExternalDataDialog::Source::Pool ? pool_ : workbook_)->setChecked(true);
+  (d_.source() == ExternalDataDialog::Source::Pool    ? pool_
+   : d_.source() == ExternalDataDialog::Source::Field ? remote_
+                                                      : workbook_)
+      ->setChecked(true);
   showSource();
-  connect(workbook_, &QRadioButton::toggled, this, [this](bool on) {
-    d_.sourceChosen(on ? ExternalDataDialog::Source::Workbook : ExternalDataDialog::Source::Pool);
-    showSource();
-  });
+  auto chosen = [this](QRadioButton* b, ExternalDataDialog::Source source) {
+    connect(b, &QRadioButton::toggled, this, [this, source](bool on) {
+      if (!on) return;
+      d_.sourceChosen(source);
+      showSource();
+    });
+  };
+  chosen(workbook_, ExternalDataDialog::Source::Workbook);
+  chosen(pool_, ExternalDataDialog::Source::Pool);
+  chosen(remote_, ExternalDataDialog::Source::Field);
   connect(pools_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && static_cast<std::size_t>(row) < d_.pools.size()) d_.poolChosen(d_.pools[static_cast<std::size_t>(row)]);
   });
@@ -207,14 +225,16 @@ void ExternalDataWindow::importCodes() {
 void ExternalDataWindow::showSource() {
   const bool workbook = d_.workbookFields();
   for (QWidget* w : std::initializer_list<QWidget*>{path_, browse_, sheet_, sheets_, start_, end_, preview_}) w->setEnabled(workbook);
-  pools_->setEnabled(!workbook);
+  const bool pool = d_.source() == ExternalDataDialog::Source::Pool;
+  pools_->setEnabled(pool);
+  field_->setEnabled(d_.source() == ExternalDataDialog::Source::Field);
   const QSignalBlocker quiet(pools_);
   pools_->clear();
   for (const std::string& entry : d_.poolEntries) pools_->addItem(fromGbk(entry));
   for (std::size_t i = 0; i < d_.pools.size(); ++i)
     if (d_.pools[i] == d_.pool) pools_->setCurrentRow(static_cast<int>(i));
   poolNote_->setText(fromGbk(d_.poolNote));
-  poolNote_->setVisible(!workbook && !d_.poolNote.empty());
+  poolNote_->setVisible(pool && !d_.poolNote.empty());
 }
 
 void ExternalDataWindow::showRows() {

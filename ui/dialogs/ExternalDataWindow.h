@@ -40,7 +40,8 @@ class ExternalDataWindow : public QDialog {
   QListWidget* sheets_;
   QTableWidget* preview_;
   QComboBox* column_ = nullptr;
-  QRadioButton *workbook_, *pool_;
+  QRadioButton *workbook_, *pool_, *remote_;
+  QLineEdit* field_;  // the remote field's name
   QPushButton* browse_;
   QListWidget* pools_;
   QLabel* poolNote_;
