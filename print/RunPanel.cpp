@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "platform/UiText.h"
 
 namespace mq {
@@ -81,7 +82,7 @@ void RunPanel::setBanner(std::string text, bool alarm, int head) {
 
 bool RunPanel::message(std::string_view text) {
   // The line that went away is already named in the banner; the general words add nothing.
-  if (bannerHead_ >= 0 && text == gbk("设备断开连接，停止喷印")) return false;
+  if (bannerHead_ >= 0 && text == utf8ToGbkLossy(say(Msg::JobDisconnected))) return false;
   setBanner(std::string(text), true);
   return true;
 }

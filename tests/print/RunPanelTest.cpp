@@ -1,6 +1,7 @@
 // The run panel over a job on pseudo-terminals: the quantity ends the run by plan, the confirmed
 // count follows the products every machine made, a pulled line shows as lost with its head and
 // port named in the banner.
+#include "platform/Message.h"
 #include "print/RunPanel.h"
 
 #include "tests/print/JobHarness.h"
@@ -77,6 +78,10 @@ TEST_F(JobTest, RunPanelNamesTheHeadAndPortOfALineThatWentAway) {
   EXPECT_TRUE(panel.alarm());
   // The general box's words add nothing to the banner.
   EXPECT_FALSE(panel.message(gbk("设备断开连接，停止喷印")));
+  {
+    LanguageScope english(Language::en);  // nor do they in English
+    EXPECT_FALSE(panel.message(utf8ToGbkLossy(say(Msg::JobDisconnected))));
+  }
   EXPECT_EQ(panel.heads()[1].state, State::Lost);
   reply(0, "S");
   ASSERT_TRUE(job->idle());
