@@ -272,6 +272,28 @@ TEST_F(PrintCli, InstrumentReadingGoesIntoTheNextPrints) {
   EXPECT_EQ(sim.stop(), 0);
 }
 
+// A label's variable field takes its value from --field; a run whose field has none is refused
+// before any machine hears of it, naming the field.
+TEST_F(PrintCli, AFieldTakesItsValueFromTheCommandLine) {
+  SimProcess sim({"--trigger-ms", "60"});
+  ElementList more;
+  more.push_back(test::externalElement(r(), "field:lot", "", 1, 1, 1, test::kAreaOrigin + 200, test::kAreaOrigin + 4));
+  const std::string hd = label(sim, 1, 7, std::move(more));
+  Printed refused = print(sim, hd, "--prints 2");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("the label prints the field lot, which has no value: --field lot=VALUE"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(refused.count("frame"), 0);
+  EXPECT_EQ(print(sim, hd, "--prints 2 --field lot").status, 2);
+  Printed run = print(sim, hd, "--prints 2 --field lot=L2027-01 --journal " + p("journal.log"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream in(p("journal.log"));
+  std::vector<std::string> lots;
+  for (std::string l; std::getline(in, l);) lots.push_back(Json::parse(l)["texts"][1]["text"]);
+  EXPECT_EQ(lots, (std::vector<std::string>{"L2027-01", "L2027-01"}));
+  EXPECT_EQ(sim.stop(), 0);
+}
+
 TEST_F(PrintCli, JournalAndSaveBackContinueTheSerials) {
   SimProcess sim({"--trigger-ms", "100"});
   const std::string hd = label(sim, 1, 7);

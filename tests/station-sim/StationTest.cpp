@@ -15,6 +15,7 @@
 #include "platform/Ui.h"
 #include "station/Station.h"
 #include "store/JobStore.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Labels.h"
 #include "tests/support/SimProcess.h"
 #include "tests/station-sim/FieldLabel.h"
@@ -142,6 +143,51 @@ TEST(Station, SelectSetStartTwentyAFieldChangedMidRunLandsOnThePrintAnsweredStop
   std::vector<uint8_t> png;
   ASSERT_TRUE(rig.station->preview(png).ok());
   EXPECT_TRUE(looksLikePng(std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+}
+
+// What a station refuses leaves it as it was: a value the label cannot print keeps the old one,
+// a label that does not read is never written, a name outside the folder is never looked at.
+TEST(Station, RefusedValuesAndUploadsLeaveTheStationAsItWas) {
+  StationRig rig;
+  test::writeFieldLabel(rig.app.renderer(), rig.app.document(), 1, rig.dir.file("labels/line.hd"));
+  rig.open();
+  ASSERT_TRUE(rig.station->select("line.hd").ok());
+  ASSERT_TRUE(rig.station->setField("lot", "A100").ok());
+  struct Case {
+    std::string name, value;
+    const char* why;  // a part of the reason
+  } cases[] = {
+      {"lot", "\xf0\x9f\x98\x80", "GBK"},           // no GBK for it
+      {"lot", "批号", ""},                          // Code 128 cannot carry it: the library's reason
+      {"lot", std::string(2000, '7'), "1024"},
+      {"lot", "two\nlines", "one line"},
+      {"bad name", "x", "name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " = " + c.value.substr(0, 20));
+    const auto r = rig.station->setField(c.name, c.value);
+    EXPECT_EQ(r.refusal, Refusal::BadInput);
+    EXPECT_FALSE(r.text.empty());
+    EXPECT_NE(r.text.find(c.why), std::string::npos) << r.text;
+  }
+  EXPECT_EQ(rig.station->field("lot"), "A100");
+  EXPECT_EQ(rig.station->fields().size(), 1u);
+
+  const std::string good = test::readAll(rig.dir.file("labels/line.hd"));
+  EXPECT_EQ(rig.station->upload("new.hd", "not a label").refusal, Refusal::BadInput);
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.file("labels/new.hd")));
+  EXPECT_EQ(rig.station->upload("../new.hd", good).refusal, Refusal::BadInput);
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.file("new.hd")));
+  ASSERT_TRUE(rig.station->upload("new.hd", good).ok());
+  EXPECT_EQ(test::readAll(rig.dir.file("labels/new.hd")), good);
+  std::vector<std::string> names;
+  for (const auto& l : rig.station->labels()) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"line.hd", "new.hd"}));
+
+  // Kept in the store: a station opened again has the lot and the label.
+  rig.open();
+  EXPECT_EQ(rig.station->field("lot"), "A100");
+  EXPECT_EQ(rig.station->status().label, "line.hd");
 }
 
 }  // namespace
