@@ -8,12 +8,10 @@ within 20 s.
 usage: plant_browser_test.py BIN_DIR. Exits 77 (skipped) when the browser, its driver or
 PostgreSQL is missing."""
 import glob
-import hashlib
 import json
 import os
 import pwd
 import re
-import secrets
 import shutil
 import signal
 import socket
@@ -143,21 +141,25 @@ def main():
                 return m.group(1) if m and re.search(r"^ready", text, re.M) else None
 
             ports = wait_for("simulator %d" % k, ready, 20)
-            stations.append({"port": free_port(), "env": dict(env, MARQUILL_PORTS=ports), "name": f"line{k}"})
+            port = free_port()
+            conf = f"{work}/station{k}.conf"
+            with open(conf, "w") as f:
+                f.write(f"LabelFolder={work}/labels\nHttpListen=127.0.0.1:{port}\nLineListen=127.0.0.1:0\n"
+                        f"TokensFile={work}/tokens\nStore={pg.url}\nStation=line{k}\n")
+            stations.append({"conf": conf, "port": port, "env": dict(env, MARQUILL_PORTS=ports), "name": f"line{k}"})
 
-        # Tokens as "marquill-station token add" makes them: only their hashes in the file.
-        tokens = {}
-        with open(work + "/tokens", "w") as f:
-            for name, role in (("office", "viewer"), ("line", "operator"), ("designer", "designer")):
-                tokens[role] = secrets.token_urlsafe(32)
-                f.write(f"{name} {role} " + hashlib.blake2b(tokens[role].encode(), digest_size=32).hexdigest() + "\n")
-        os.chmod(work + "/tokens", 0o600)
-        viewer, operator, designer = tokens["viewer"], tokens["operator"], tokens["designer"]
+        def token(name, role):
+            r = subprocess.run([BIN + "/marquill-station", "--config", stations[0]["conf"], "token", "add", name,
+                                "--role", role], env=env, capture_output=True, text=True)
+            if r.returncode != 0:
+                fail("token add: " + r.stdout + r.stderr)
+            return r.stdout.strip().splitlines()[-1]
+
+        viewer, operator, designer = token("office", "viewer"), token("line", "operator"), token("lead", "designer")
         for s in stations:
             s["log"] = open(f"{work}/{s['name']}.log", "w+")
-            s["proc"] = subprocess.Popen([BIN + "/station-http-rig", work + "/labels", pg.url, work + "/tokens",
-                                          str(s["port"]), s["name"]], stdout=s["log"], stderr=subprocess.STDOUT,
-                                         env=s["env"])
+            s["proc"] = subprocess.Popen([BIN + "/marquill-station", "--config", s["conf"]], stdout=s["log"],
+                                         stderr=subprocess.STDOUT, env=s["env"])
             procs.append(s["proc"])
         for s in stations:
             def listening(s=s):
@@ -184,35 +186,38 @@ def main():
         d.find_element(By.ID, "login").click()
         wait = WebDriverWait(d, 60)
 
+        # A tile as the page shows it now, read in one go: the grid is drawn anew with every plant.
         def tile(name):
-            found = d.find_elements(By.CSS_SELECTOR, f'.tile[data-station="{name}"]')
-            return found[0] if found else None
+            return d.execute_script("""
+                const t = document.querySelector('.tile[data-station="' + arguments[0] + '"]');
+                if (!t) return null;
+                const text = (sel) => (t.querySelector(sel) || {}).textContent;
+                return {cls: t.className, state: text('.tile-state'), label: text('.tile-label'),
+                        count: parseInt(text('.tile-count') || '0', 10), href: t.getAttribute('href') || ''};""", name)
 
         wait.until(lambda d: all(tile(s["name"]) for s in stations))
         if d.find_element(By.ID, "plant").get_attribute("data-stations") != "3":
             fail("the plant lists " + d.find_element(By.ID, "plant").get_attribute("data-stations") + " stations")
-        wait.until(lambda d: "printing" in tile("line1").get_attribute("class") and
-                   "printing" in tile("line2").get_attribute("class"))
-        if tile("line1").find_element(By.CSS_SELECTOR, ".tile-state").text != "打印中":
-            fail("a printing station's tile says " + tile("line1").find_element(By.CSS_SELECTOR, ".tile-state").text)
-        if "idle" not in tile("line3").get_attribute("class"):
-            fail("the idle station's tile is " + tile("line3").get_attribute("class"))
-        if tile("line2").find_element(By.CSS_SELECTOR, ".tile-label").text != "demo.hd":
-            fail("the label is not shown")
-        href = tile("line2").get_attribute("href") or ""
-        if f":{stations[1]['port']}/" not in href:
-            fail("line2's tile does not lead to its own page: " + href)
+        wait.until(lambda d: "printing" in tile("line1")["cls"] and "printing" in tile("line2")["cls"])
+        if tile("line1")["state"] != "打印中":
+            fail("a printing station's tile says " + tile("line1")["state"])
+        if "idle" not in tile("line3")["cls"]:
+            fail("the idle station's tile is " + tile("line3")["cls"])
+        if tile("line2")["label"] != "demo.hd":
+            fail("the label is not shown: " + str(tile("line2")))
+        if f":{stations[1]['port']}/" not in tile("line2")["href"]:
+            fail("line2's tile does not lead to its own page: " + tile("line2")["href"])
         # The counts move without a reload.
-        first = int(tile("line1").find_element(By.CSS_SELECTOR, ".tile-count").text)
-        wait.until(lambda d: int(tile("line1").find_element(By.CSS_SELECTOR, ".tile-count").text) > first + 3, )
+        first = tile("line1")["count"]
+        wait.until(lambda d: tile("line1")["count"] > first + 3)
 
         # One station dies without a word: lost within 20 s.
         stations[2]["proc"].send_signal(signal.SIGKILL)
         killed = time.monotonic()
-        WebDriverWait(d, 20).until(lambda d: "lost" in tile("line3").get_attribute("class"))
+        WebDriverWait(d, 20).until(lambda d: "lost" in tile("line3")["cls"])
         took = time.monotonic() - killed
-        if tile("line3").find_element(By.CSS_SELECTOR, ".tile-state").text != "失联":
-            fail("a lost station's tile says " + tile("line3").find_element(By.CSS_SELECTOR, ".tile-state").text)
+        if tile("line3")["state"] != "失联":
+            fail("a lost station's tile says " + tile("line3")["state"])
         print(f"line3 shown as lost {took:.1f} s after its SIGKILL")
         # A viewer may look, not act.
         try:
