@@ -1,7 +1,8 @@
 """The windows in the desktop's language, read back as assistive tools read them: the main
-window (menus, toolbar, panes), 喷印选项 / Print options and the print-job window. In English no
-name carries a Chinese character; in Chinese no name is one of the English translations. The
-captions the operators look for are there by name in either."""
+window (menus, toolbar, panes), 喷印选项 / Print options and the print-job window, before and
+while a fixed text prints on the simulated machine (the engine's words: the title, the states,
+the count). In English no name carries a Chinese character; in Chinese no name is one of the
+English translations. The captions the operators look for are there by name in either."""
 import os
 import re
 import sys
@@ -69,6 +70,18 @@ wait_for("the quick-settings panel", lambda: find(frame, CAPTIONS["main"][13]))
 check("the main window", frame, CAPTIONS["main"])
 screenshot("editor-" + LANG)
 
+# A label to print: one fixed text, placed by the names of that language.
+TEXT_TOOL, PLACE, TEXT_FIELD, OK = {"zh": ("固定文本", "放置元素", "文本", "确定"),
+                                    "en": ("Fixed text", "Place element", "Text", "OK")}[LANG]
+canvas = find(frame, CAPTIONS["main"][9])
+press(find(frame, TEXT_TOOL, BUTTONS), ("toggle", "Toggle", "press", "click"))
+wait_for("the tool", lambda: PLACE in [canvas.queryAction().getName(i) for i in range(canvas.queryAction().nActions)])
+canvas.queryAction().doAction([canvas.queryAction().getName(i) for i in range(canvas.queryAction().nActions)].index(PLACE))
+dialog = wait_for("the dialog " + TEXT_TOOL, lambda: window(app, TEXT_TOOL))
+wait_for("its text field", lambda: find(dialog, TEXT_FIELD, ("text",))).queryEditableText().setTextContents("ATSPI")
+press(find(dialog, OK, ("push button",)))
+wait_for("the dialog to close", lambda: window(app, TEXT_TOOL) is None)
+
 press(find(frame, CAPTIONS["options"], BUTTONS))
 options = wait_for("the dialog " + CAPTIONS["options"], lambda: window(app, CAPTIONS["options"]))
 check(CAPTIONS["options"], options, CAPTIONS["options_captions"])
@@ -80,5 +93,19 @@ press(find(frame, CAPTIONS["main"][7], BUTTONS))
 job = wait_for("the window " + CAPTIONS["job"], lambda: window(app, CAPTIONS["job"]))
 check("the print-job window", job, CAPTIONS["job_captions"])
 screenshot("print-job-" + LANG)
-press(find(job, CAPTIONS["job_captions"][2], ("push button",)))
+
+# A run: what the engine says in the window (its title, states, the count) is in the windows'
+# language too. The window steps aside while the machine prints; 打印 / Print brings it back.
+press(find(job, CAPTIONS["job_captions"][0], ("push button",)))
+RUNNING, COUNT = {"zh": ("喷印", "喷印计数："), "en": ("Print", "prints: ")}[LANG]
+def counted():
+    w = window(app, RUNNING) or window(app, CAPTIONS["job"])
+    c = w and find(w, COUNT, ("label",), prefix=True)
+    return w if c and c.name not in (COUNT + "0", COUNT + "1") else None
+wait_for("the window to step aside", lambda: window(app, RUNNING) is None and window(app, CAPTIONS["job"]) is None)
+press(find(frame, CAPTIONS["main"][7], BUTTONS))
+job = wait_for("two prints counted in the print-job window", counted)
+check("the print-job window while it prints", job, [])
+press(find(job, CAPTIONS["job_captions"][1], ("push button",)))
+wait_for("the window to go after stop", lambda: window(app, RUNNING) is None and window(app, CAPTIONS["job"]) is None)
 print("ok: the main window, %s and %s read back in %s" % (CAPTIONS["options"], CAPTIONS["job"], LANG))
