@@ -154,8 +154,12 @@ TEST(StationProgram, APlcSelectsSetsStartsTwentyChangesTheLotAndStops) {
   EXPECT_EQ(board.ask("STA").substr(0, 5), "ER 22");
   EXPECT_EQ(board.ask("GET lot"), "OK GET lot B200");
 
-  // TERM ends it cleanly.
+  // TERM while it prints: the job stops as Stop stops it, the record is closed, the program ends.
+  EXPECT_EQ(plc.ask("STA"), "OK STA");
+  ASSERT_TRUE(askUntil(plc, "CNT", [](const std::string& r) { return countOf(r) >= 2; }));
   EXPECT_EQ(station.kill(SIGTERM), 0) << station.log();
+  for (const auto& row : rig.record()) EXPECT_NE(row.state, "sent") << "print " << row.number << " of run " << row.run;
+  EXPECT_NE(station.log().find("job ended: stopped"), std::string::npos) << station.log();
 }
 
 TEST(StationProgram, AKilledStationComesBackWithItsLotItsLabelAndItsCounters) {

@@ -145,6 +145,29 @@ TEST(Station, SelectSetStartTwentyAFieldChangedMidRunLandsOnThePrintAnsweredStop
   EXPECT_TRUE(looksLikePng(std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
 }
 
+// A job's fault ends the job, never the station: a machine whose port maps to nothing is a fault
+// the status and its observers say, and the station takes the next label and start.
+TEST(Station, AJobsFaultEndsTheJobNotTheStation) {
+  StationRig rig;
+  test::writeFieldLabel(rig.app.renderer(), rig.app.document(), 40, rig.dir.file("labels/nowhere.hd"));
+  rig.open();
+  ASSERT_TRUE(rig.station->select("nowhere.hd").ok());
+  ASSERT_TRUE(rig.station->setField("lot", "A1").ok());
+  rig.station->start(3);
+  ASSERT_TRUE(rig.until([&] { return rig.station->state() == State::Fault; }));
+  const auto st = rig.station->status();
+  EXPECT_FALSE(st.fault.empty());
+  EXPECT_EQ(rig.events.ended.back(), "port not opened");
+  SimProcess sim({"--trigger-ms", "30"});
+  rig.map.addList(sim.portsLine(), "simulator");
+  test::writeFieldLabel(rig.app.renderer(), rig.app.document(), sim.machine(1).port, rig.dir.file("labels/line.hd"));
+  ASSERT_TRUE(rig.station->select("line.hd").ok());
+  EXPECT_EQ(rig.station->state(), State::Idle);
+  ASSERT_TRUE(rig.station->start(2).ok());
+  ASSERT_TRUE(rig.until([&] { return rig.station->state() == State::Idle && rig.station->status().count == 2; }));
+  EXPECT_TRUE(rig.station->status().fault.empty());
+}
+
 // What a station refuses leaves it as it was: a value the label cannot print keeps the old one,
 // a label that does not read is never written, a name outside the folder is never looked at.
 TEST(Station, RefusedValuesAndUploadsLeaveTheStationAsItWas) {
