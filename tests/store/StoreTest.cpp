@@ -466,6 +466,25 @@ TEST_P(StoreTest, OnlyCreateMakesAStoreAndReadingChangesNothing) {
   if (!pg) EXPECT_FALSE(reader->importCodes("gs1", {"C2"}));
 }
 
+// A station's fields: the last value set for each name, per station, across connections.
+TEST_P(StoreTest, AStationsFieldsKeepTheLastValueSet) {
+  const std::string url = newUrl();
+  {
+    auto s = open(url);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->putField("line1", "lot", "A100", "2026-03-01 08:00:00")) << s->error();
+    ASSERT_TRUE(s->putField("line1", "lot", "B200 批号", "2026-03-01 09:00:00")) << s->error();
+    ASSERT_TRUE(s->putField("line1", "best", "2027-01", "2026-03-01 09:00:00"));
+    ASSERT_TRUE(s->putField("line2", "lot", "other", "2026-03-01 09:00:00"));
+  }
+  auto s = open(url);
+  ASSERT_TRUE(s);
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(s->fields("line1"), (Fields{{"best", "2027-01"}, {"lot", "B200 批号"}}));
+  EXPECT_EQ(s->fields("line2"), (Fields{{"lot", "other"}}));
+  EXPECT_EQ(s->fields("line3"), Fields{});
+}
+
 TEST_P(StoreTest, AReadOnlyRoleReadsTheRecordAndThePools) {
   if (GetParam() != Backend::Postgresql) GTEST_SKIP() << "roles are PostgreSQL's";
   const std::string name = "ro" + std::to_string(++databases);
