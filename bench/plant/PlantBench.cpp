@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -135,9 +136,14 @@ void Plant(benchmark::State& state) {
     if (token.empty()) return state.SkipWithError(("no token for the page: " + error).c_str());
     const int pagePort = test::freeLoopbackPort();
     fs::create_directories(dir / "labels");
+    {
+      std::ofstream conf(dir / "office.conf");
+      conf << "LabelFolder=" << (dir / "labels").string() << "\nHttpListen=127.0.0.1:" << pagePort
+           << "\nLineListen=127.0.0.1:0\nTokensFile=" << (dir / "tokens").string() << "\nStore=" << url
+           << "\nStation=office\n";
+    }
     const pid_t page = spawn({"MARQUILL_CONFIG_DIR=" + dir.string(), "XDG_STATE_HOME=" + dir.string()},
-                             {std::string(MARQUILL_BIN_DIR) + "/station-http-rig", (dir / "labels").string(), url,
-                              (dir / "tokens").string(), std::to_string(pagePort), "office"},
+                             {std::string(MARQUILL_BIN_DIR) + "/marquill-station", "--config", (dir / "office.conf").string()},
                              (dir / "page.txt").string());
     // The page's stream, read as the browser reads it: each plant as it comes.
     std::mutex plantMutex;
