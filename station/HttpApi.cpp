@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -124,15 +125,15 @@ std::string eventText(uint64_t id, const char* name, const ordered& data) {
 
 // --- the event streams -------------------------------------------------------------------------
 
-void EventStream::push(const std::string& text) {
+void EventStream::push(const Text* texts, std::size_t n) {
   {
     std::lock_guard lock(mutex_);
     if (closed_) return;
-    if (queue_.size() >= capacity_) {
+    if (queue_.size() + n > capacity_) {
       overrun_ = closed_ = true;
       queue_.clear();
     } else {
-      queue_.push_back(text);
+      queue_.insert(queue_.end(), texts, texts + n);
     }
   }
   ready_.notify_one();
@@ -151,7 +152,7 @@ bool EventStream::next(std::string& out, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   ready_.wait_for(lock, wait, [&] { return closed_ || !queue_.empty(); });
   while (!queue_.empty()) {
-    out += queue_.front();
+    out += *queue_.front();
     queue_.pop_front();
   }
   return !out.empty() || !closed_;
@@ -162,24 +163,34 @@ bool EventStream::overrun() const {
   return overrun_;
 }
 
-// Fans the station's events out to the streams: called on the loop, formats each event once and
-// only queues it, never waits on a reader.
+// Fans the station's events out to the streams. The loop formats each event once and hands it
+// to the hub's own thread (one lock, one wake-up), which queues it on every stream: the loop's
+// work per event is the same for no stream and for fifty, and it never waits on a reader.
 class HttpApi::Hub final : public StationObserver {
  public:
-  void add(const std::shared_ptr<EventStream>& s) {
-    std::lock_guard lock(mutex_);
-    streams_.push_back(s);
+  Hub() : thread_([this] { run(); }) {}
+  ~Hub() override {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    closeAll();
   }
+
+  // On the loop: the stream follows from the events sent after this on.
+  void add(const std::shared_ptr<EventStream>& s) { enqueue({nullptr, s}); }
   void remove(const std::shared_ptr<EventStream>& s) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(streamsMutex_);
     std::erase(streams_, s);
   }
   std::size_t size() const {
-    std::lock_guard lock(mutex_);
-    return streams_.size();
+    std::lock_guard lock(streamsMutex_);
+    return streams_.size() + adding_;
   }
   void closeAll() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(streamsMutex_);
     for (auto& s : streams_) s->close();
     streams_.clear();
   }
@@ -198,20 +209,78 @@ class HttpApi::Hub final : public StationObserver {
   }
 
  private:
+  // An event to send, or a stream that joins: in one queue, so that a stream sees exactly the
+  // events sent after it joined.
+  struct Item {
+    EventStream::Text text;
+    std::shared_ptr<EventStream> joins;
+  };
+  // Events the hub's thread may fall behind by before it drops every stream (each reader then
+  // starts again from the status).
+  static constexpr std::size_t kBacklog = 8192;
+
   void send(const char* name, const ordered& data) {
-    const std::string text = eventText(nextId(), name, data);
-    std::lock_guard lock(mutex_);
-    for (auto it = streams_.begin(); it != streams_.end();) {
-      (*it)->push(text);
-      // An overrun stream is dropped here; its server thread sees it end.
-      if ((*it)->overrun()) it = streams_.erase(it);
-      else ++it;
+    enqueue({std::make_shared<const std::string>(eventText(nextId(), name, data)), nullptr});
+  }
+  void enqueue(Item item) {
+    {
+      std::lock_guard lock(mutex_);
+      if (item.joins) ++adding_;
+      if (pending_.size() >= kBacklog) {
+        pending_.clear();
+        dropAll_ = true;
+      }
+      pending_.push_back(std::move(item));
+    }
+    wake_.notify_one();
+  }
+  void run() {
+    std::vector<Item> items;
+    std::vector<EventStream::Text> texts;
+    for (;;) {
+      bool drop = false;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || !pending_.empty() || dropAll_; });
+        if (quit_) return;
+        items.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+        pending_.clear();
+        drop = std::exchange(dropAll_, false);
+      }
+      if (drop) closeAll();
+      // Runs of events go to each stream at once; a joining stream takes those after it.
+      std::size_t i = 0;
+      while (i < items.size()) {
+        texts.clear();
+        for (; i < items.size() && items[i].text; ++i) texts.push_back(std::move(items[i].text));
+        if (!texts.empty()) {
+          std::lock_guard lock(streamsMutex_);
+          for (auto it = streams_.begin(); it != streams_.end();) {
+            (*it)->push(texts.data(), texts.size());
+            // An overrun stream is dropped here; its server thread sees it end.
+            if ((*it)->overrun()) it = streams_.erase(it);
+            else ++it;
+          }
+        }
+        for (; i < items.size() && !items[i].text; ++i) {
+          std::lock_guard lock(streamsMutex_);
+          streams_.push_back(std::move(items[i].joins));
+          --adding_;
+        }
+      }
+      items.clear();
     }
   }
 
-  mutable std::mutex mutex_;
+  std::mutex mutex_;  // pending_, dropAll_, quit_
+  std::condition_variable wake_;
+  std::deque<Item> pending_;
+  std::atomic<std::size_t> adding_{0};  // streams queued to join, counted against the limit
+  bool dropAll_ = false, quit_ = false;
+  mutable std::mutex streamsMutex_;
   std::vector<std::shared_ptr<EventStream>> streams_;
   std::atomic<uint64_t> id_{0};
+  std::thread thread_;
 };
 
 // --- routes ------------------------------------------------------------------------------------

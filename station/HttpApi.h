@@ -75,9 +75,12 @@ struct ApiResponse {
 // the loop that writes them.
 class EventStream {
  public:
+  using Text = std::shared_ptr<const std::string>;  // one event's text, shared by every stream
   explicit EventStream(std::size_t capacity) : capacity_(capacity) {}
-  // The loop's side: queues one event; past the capacity the stream is overrun and ends.
-  void push(const std::string& text);
+  // The writer's side: queues events; past the capacity the stream is overrun and ends.
+  void push(const std::string& text) { push(std::make_shared<const std::string>(text)); }
+  void push(Text text) { push(&text, 1); }
+  void push(const Text* texts, std::size_t n);
   void close();
   // The server's side: waits up to `wait` for events; false once the stream ended (closed or
   // overrun) and nothing is left to send. `out` empty after a wait that saw nothing.
@@ -87,7 +90,7 @@ class EventStream {
  private:
   mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::string> queue_;
+  std::deque<Text> queue_;
   std::size_t capacity_;
   bool closed_ = false, overrun_ = false;
 };

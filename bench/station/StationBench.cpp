@@ -1,12 +1,15 @@
 // The station's HTTP server under load: GET /api/status from 100 clients at once (p50 and p99 of
 // a request's time, in milliseconds), and a job printing the 65 mm label on a pty while event
 // streams follow it: a machine's "X" and "N" to the last byte of the next data frame, as a fraction
-// of that frame's time on the wire at 115 200 bit/s (10 bits a byte), with no stream and with 50.
+// of that frame's time on the wire at 115 200 bit/s (10 bits a byte), with no stream and with 50,
+// and the CPU the station's loop spends per print.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +87,15 @@ struct Bench {
   std::unique_ptr<Station> station;
   std::unique_ptr<HttpServer> server;
   std::thread runner;
+  clockid_t loopCpu{};
+  std::atomic<bool> running{false};
+
+  // CPU seconds the loop's thread has used.
+  double loopSeconds() const {
+    timespec t{};
+    clock_gettime(loopCpu, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
 
   Bench() {
     fs::remove_all(dir);
@@ -107,7 +119,12 @@ struct Bench {
     h.listen = {"127.0.0.1:0"};
     server = std::make_unique<HttpServer>(loop, *station, *tokens, clock, h, nullptr);
     if (!server->start(&error)) throw std::runtime_error(error);
-    runner = std::thread([this] { loop.run(); });
+    runner = std::thread([this] {
+      pthread_getcpuclockid(pthread_self(), &loopCpu);
+      running = true;
+      loop.run();
+    });
+    while (!running) std::this_thread::yield();
   }
   ~Bench() {
     server->stop();
@@ -253,12 +270,18 @@ void BM_ReplyToNextFrameWhileWatched(benchmark::State& state) {
   b.machine.send("S");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const int64_t bytesBefore = eventBytes;
+  const double cpuBefore = b.loopSeconds();
   for (auto _ : state) {
     b.machine.send("XN");  // printed, and asks for the next
     if (readAll(frame).size() != frame) state.SkipWithError("no data frame");
   }
   state.counters["wire_ratio"] = benchmark::Counter(wireSeconds(frame) * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The loop's own work per print, against the wire time: what the streams cost the job itself,
+  // apart from the machine's other load.
+  const double cpu = (b.loopSeconds() - cpuBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["loop_cpu_per_print_us"] = cpu * 1e6;
+  state.counters["loop_cpu_to_wire"] = cpu / wireSeconds(frame);
   state.counters["event_bytes_per_print"] =
       static_cast<double>(eventBytes - bytesBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   b.call("POST", "/api/job/stop", "{}");
