@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "print/PrintJournal.h"
 #include "store/JobState.h"
 #include "store/RecordTime.h"
@@ -194,7 +195,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
           *box = s.labelFor(id, names, fresh);
           return box->has_value();
         })) {
-      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + error_);
+      why = utf8ToGbkLossy(say(Msg::RecordCannotRecordRun, reasonIn(error_)));
       return false;
     }
     label_ = **box;
@@ -206,16 +207,15 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
   const RunRequest request{station_, label_, key, advancingState(elements), recordTime(clock_), from};
   if (!begin(request)) {
     if (refusal_ == Refusal::Held)
-      why = utf8ToGbkLossy("这个标签正在工位 " + run_.heldBy + " 上喷印（" + run_.heldSince +
-                           " 起），同一标签不能同时在两处喷印。");
+      why = utf8ToGbkLossy(say(Msg::RecordLabelHeld, run_.heldBy, run_.heldSince));
     else
-      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + error_);
+      why = utf8ToGbkLossy(say(Msg::RecordCannotRecordRun, reasonIn(error_)));
     return false;
   }
   if (!run_.resume.empty() && !applyAdvancingState(run_.resume, elements)) {
     error_ = "the values the store holds for this document do not fit it";
     end("refused");
-    why = utf8ToGbkLossy("作业存储中本文档的计数值与文档不符");
+    why = utf8ToGbkLossy(say(Msg::RecordValuesDoNotFit));
     return false;
   }
   restarted_ = from == StartFrom::Document;
@@ -240,7 +240,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
     if (!ask([=](JobStore& s) { return s.startTaken(label, origin, start, time); })) {
       const std::string reason = error_;
       end("refused");
-      why = utf8ToGbkLossy("作业存储无法记录本次喷印：" + reason);
+      why = utf8ToGbkLossy(say(Msg::RecordCannotRecordRun, reasonIn(reason)));
       return false;
     }
   }
@@ -263,7 +263,7 @@ bool JobRecorder::runStarting(ElementList& elements, std::string& why) {
     if (!ask([=](JobStore& s) { return refill(s, *ahead, run, time); })) {
       std::string reason = error_;
       end("refused");
-      why = utf8ToGbkLossy("作业存储无法记录本次喷印: " + reason);
+      why = utf8ToGbkLossy(say(Msg::RecordCannotRecordRun, reasonIn(reason)));
       return false;
     }
   }
@@ -561,18 +561,19 @@ void JobRecorder::readUncertain() {
       }))
     return;
   for (const auto& r : **rows) {
-    std::string line = "print " + std::to_string(r.number), values, due;
-    if (r.due > 0)
-      line += " again on machine " + std::to_string(r.machine) + ", where print " + std::to_string(r.due) + " was due";
+    Message line = r.due > 0 ? msg(Msg::RecordUncertainRepeat, r.number, r.machine, r.due) : msg(Msg::RecordUncertainPrint, r.number);
+    std::string values, due;
     const auto texts = nlohmann::json::parse(r.texts, nullptr, false);
     if (texts.is_array())
       for (const auto& t : texts)
-        if (t.is_object() && t.contains("text") && t["text"].is_string())
-          (t.value("kind", "") == "due" ? due : values) += " " + t["text"].get<std::string>();
+        if (t.is_object() && t.contains("text") && t["text"].is_string()) {
+          std::string& to = t.value("kind", "") == "due" ? due : values;
+          to += (to.empty() ? "" : " ") + t["text"].get<std::string>();
+        }
     // A label that changes nothing between prints has no values to name: the number alone.
-    if (!values.empty()) line += ":" + values;
-    if (due.size() > 1) line += " (due:" + due + ")";
-    uncertain_.push_back(line);
+    if (!values.empty()) line = msg(Msg::RecordUncertainValues, line, values);
+    if (!due.empty()) line = msg(Msg::RecordUncertainDue, line, due);
+    uncertain_.push_back(line.text());
   }
 }
 

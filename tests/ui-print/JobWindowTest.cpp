@@ -355,7 +355,7 @@ TEST(RecordedJobWindow, GoesOnFromTheRecordListsTheUnconfirmedAndKeepsTheRecords
     press(control<QPushButton>(&rig.window(), q("停止")));
     ASSERT_TRUE(runUntil([&] { return rig.window().startButton()->isEnabled(); }, 5000));
     ASSERT_EQ(rig.messages().size(), 1u) << run;
-    EXPECT_EQ(rig.messages()[0].rfind("以下喷印已发送，但机器没有确认，请检查这些产品：\nprint 2:", 0), 0u) << rig.messages()[0];
+    EXPECT_EQ(rig.messages()[0].rfind("以下喷印已发送，但机器没有确认，请检查这些产品：\n第2次喷印：", 0), 0u) << rig.messages()[0];
     if (auto* offer = rig.window().keepOffer(); offer && run == 0) offer->close();
   }
   // The document still says 7: the second run went on after the first one's values all the same.

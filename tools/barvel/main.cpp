@@ -11,6 +11,8 @@
 #include "BarvelSymbology.h"
 #include "Render.h"
 #include "platform/Files.h"
+#include "platform/Language.h"
+#include "platform/Message.h"
 #include "tools/common/CommandLine.h"
 
 namespace {
@@ -26,6 +28,8 @@ int symbologyIndex(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's language, as the locale's environment says.
+  mq::setCurrentLanguage(mq::languageFromEnvironment());
   CLI::App app{"Draws a barcode into an 8-bit BMP file."};
   app.set_version_flag("--version", "barvel " MARQUILL_VERSION);
   int height = 50;
@@ -49,12 +53,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (symbology.empty()) {
-    std::cerr << "barvel: no symbology given (see barvel --list)\n";
+    std::cerr << "barvel: " << mq::say(mq::Msg::BarvelNoSymbology) << "\n";
     return 2;
   }
   const int index = symbologyIndex(symbology);
   if (!mq::barvel::isSymbology(index)) {
-    std::cerr << "barvel: unknown symbology \"" << symbology << "\" (see barvel --list)\n";
+    std::cerr << "barvel: " << mq::say(mq::Msg::BarvelUnknownSymbology, symbology) << "\n";
     return 2;
   }
 
@@ -63,18 +67,21 @@ int main(int argc, char** argv) {
   std::string why;
   const char* path = output == "-" ? "" : output.c_str();
   if (!fillRequest(req, text.c_str(), index, height, path, &why)) {
-    std::cerr << "barvel: " << why << "\n";
+    std::cerr << "barvel: " << why << "\n";  // the library's own sentence
     return 1;
   }
   std::vector<uint8_t> bytes;
   if (renderFileBytes(req, bytes, &why) < 0) {
-    std::cerr << "barvel: " << why << "\n";
+    std::cerr << "barvel: " << why << "\n";  // the library's own sentence
     return 1;
   }
   // Written as the program's own outputs are: a plain file whole or not at all, a link through
   // to the file it names, a device or a FIFO as it is (never replaced), "-" to standard output.
   if (!mq::writeFileAtomic(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why)) {
-    std::cerr << "barvel: cannot write " << (output == "-" ? "to standard output" : output) << ": " << why << "\n";
+    std::cerr << "barvel: "
+              << (output == "-" ? mq::say(mq::Msg::BarvelCannotWriteOutput, mq::reasonIn(why))
+                                : mq::say(mq::Msg::CannotWrite, output, mq::reasonIn(why)))
+              << "\n";
     return 1;
   }
   return 0;
