@@ -172,10 +172,18 @@ TEST_F(ScanCli, OldDataPrintedAgainIsAMismatchThatStopsAtOnce) {
   CliPrint run = print(sim, "demo.hd", 400);
   ASSERT_FALSE(sim.waitFor([](const Json& e) { return e["event"] == "print" && e.value("stale", false); }, 1, 100).empty())
       << "the machines kept up with every product";
-  EXPECT_EQ(run.how, "verification failed") << run.err;
-  EXPECT_NE(run.err.find("the previous data was printed again, and printing stopped."), std::string::npos) << run.err;
-  ASSERT_FALSE(run.scans.empty());
-  EXPECT_EQ(run.scans.back()["outcome"], "mismatch");
+  // Two rules see the old data, and which sees it first is the loaded machine's timing: the
+  // scanner's read of the product that carries it, or the head's second "X" in a row with no new
+  // data (the line faster than the data). Either stops the line at once.
+  ASSERT_TRUE(run.how == "verification failed" || run.how == "line faster than data") << run.how << "\n" << run.err;
+  if (run.how == "verification failed") {
+    EXPECT_NE(run.err.find("the previous data was printed again, and printing stopped."), std::string::npos) << run.err;
+    ASSERT_FALSE(run.scans.empty());
+    EXPECT_EQ(run.scans.back()["outcome"], "mismatch");
+  }
+  // A read of the old data is a mismatch, whichever rule stopped the line.
+  for (const Json& s : run.scans)
+    if (s["outcome"] != "verified") EXPECT_EQ(s["outcome"], "mismatch") << s.dump();
 }
 
 // The record says what the scanners read, print by print, as the simulator's own log does: each
