@@ -203,7 +203,7 @@ if command -v zsh >/dev/null; then
 fi
 
 # Each program and its page carry the package's version.
-for program in marquill marquill-cli marquill-sim barvel; do
+for program in marquill marquill-cli marquill-sim marquill-station barvel; do
   said=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --version 2>/dev/null | head -n1)
   [[ $said == *" $version" ]] || fail "$program --version says '$said', the package is $version"
   zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH .* \"[^\"]* $version\"" ||

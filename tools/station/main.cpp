@@ -182,12 +182,13 @@ int main(int argc, char** argv) {
   mq::tools::setUpCommandLine(app, kProgram,
                               "Exit status: 0 when stopped by TERM or INT or when the configuration is sound, 1 when "
                               "it is not or the station cannot start, 2 for a command line that was not understood.");
-  app.set_version_flag("--version", MARQUILL_VERSION);
+  app.set_version_flag("--version", std::string(kProgram) + " " + MARQUILL_VERSION);
   std::string config;
   bool check = false, jsonLog = false;
   app.add_option("--config", config,
                  "the configuration file (default: $XDG_CONFIG_HOME/marquill/station.conf when it exists, else "
-                 "/etc/marquill/station.conf)");
+                 "/etc/marquill/station.conf)")
+      ->type_name("FILE");
   app.add_flag("--check", check, "read the configuration, say what is wrong with it line by line, and exit");
   app.add_flag("--json-log", jsonLog, "log one JSON object a line instead of \"<priority>text\" lines");
 
