@@ -719,6 +719,7 @@ class SociStore final : public JobStore {
     ReportFilter f = given;
     f.document = in(f.document);
     f.label = in(f.label);
+    f.station = in(f.station);
     std::vector<ReportRow> rows;
     if (!guarded([&] {
           ReportRow row;
@@ -736,11 +737,12 @@ class SociStore final : public JobStore {
                                " AND (CAST(:x1 AS TEXT) = '' OR state = :x2)"
                                " AND (CAST(:p1 AS TEXT) = '' OR id IN (SELECT print_id FROM codes WHERE pool = :p2))"
                                " AND (CAST(:l1 AS TEXT) = '' OR run_id IN (SELECT id FROM runs WHERE label = :l2))"
+                               " AND (CAST(:t1 AS TEXT) = '' OR station = :t2)"
                                " ORDER BY id",
                into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number),
                into(row.state), into(row.machines), into(row.texts), use(f.document), use(f.document), use(since),
                use(since), use(onlyRun), use(onlyRun), use(f.state), use(f.state), use(f.pool), use(f.pool),
-               use(f.label), use(f.label));
+               use(f.label), use(f.label), use(f.station), use(f.station));
           st.execute();
           while (st.fetch()) {
             if (f.since)
@@ -859,10 +861,11 @@ class SociStore final : public JobStore {
                          " AND (CAST(:s1 AS TEXT) = '' OR r.at >= :s2)"
                          " AND (CAST(:r1 AS BIGINT) = 0 OR r.run_id = :r2)"
                          " AND (CAST(:p1 AS TEXT) = '' OR p.id IN (SELECT print_id FROM codes WHERE pool = :p2))"
+                         " AND (CAST(:t1 AS TEXT) = '' OR p.station = :t2)"
                          " ORDER BY r.id",
          into(id), into(run), into(row.time), into(row.station), into(row.document), into(row.number), into(row.due),
          into(row.machine), into(row.texts), into(dueTexts, dueInd), use(f.document), use(f.document), use(since),
-         use(since), use(onlyRun), use(onlyRun), use(f.pool), use(f.pool));
+         use(since), use(onlyRun), use(onlyRun), use(f.pool), use(f.pool), use(f.station), use(f.station));
     st.execute();
     while (st.fetch()) {
       if (f.since)

@@ -104,6 +104,7 @@ struct ReportFilter {
   std::string state;     // one state only, or empty for all
   std::string label;     // the prints of one label, whatever file printed them, or empty for all
   std::string verified;  // "verified", "mismatch", "noread" or "unverified" (see ReportRow), or empty for all
+  std::string station;   // the prints of one station, or empty for all
 };
 
 struct ReportRow {

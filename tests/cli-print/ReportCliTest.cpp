@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "store/JobStore.h"
@@ -35,6 +36,28 @@ class ReportCli : public test::CliFixture {
     ASSERT_TRUE(store->endRun(run->run, "completed", time));
   }
 };
+
+TEST_F(ReportCli, StationListsThatStationsPrintsAlone) {
+  print("line1", "/labels/a.hd", {"C1"}, "one");
+  print("line2", "/labels/a.hd", {"C2"}, "two");
+  print("line1", "/labels/b.hd", {"C3"}, "three");
+  struct Case {
+    const char* station;
+    std::vector<std::string> codes;
+  } cases[] = {{"line1", {"C1", "C3"}}, {"line2", {"C2"}}, {"line9", {}}};
+  for (const auto& c : cases) {
+    auto r = test::cliStdout("report --json --store " + url() + " --station " + c.station);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> codes;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line);
+      EXPECT_EQ(j["station"], c.station);
+      codes.push_back(j["codes"][0]);
+    }
+    EXPECT_EQ(codes, c.codes) << c.station;
+  }
+}
 
 TEST_F(ReportCli, ACsvCellThatASpreadsheetWouldRunIsWrittenAsText) {
   print("=cmd|' /C calc'!A0", "/labels/a.hd", {"=HYPERLINK(\"http://x\")"}, "+SUM(1)");

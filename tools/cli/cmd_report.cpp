@@ -1,4 +1,4 @@
-// marquill-cli report [--document FILE] [--pool POOL] [--since TIME] [--json|--csv]: the print
+// marquill-cli report [--document FILE] [--pool POOL] [--station NAME] [--since TIME] [--json|--csv]: the print
 // record, one row per print sent: time, station, document, print number, state, machines, what the
 // scanners read of it (verified, mismatch and the read, noread, unverified), texts.
 // marquill-cli report --resolve ID --as printed|not-printed: an uncertain print checked on the line.
@@ -73,6 +73,8 @@ Registrar reg([](CLI::App& app) {
                 "formula")
       ->excludes(j);
   store->add(sub);
+  // Here the station names whose prints are listed, not the one that writes.
+  sub->get_option("--station")->description("only the prints of this station (its name in the record)");
   sub->callback([=] {
     failuresAsJson(*json);
     if (*resolve > 0) {
@@ -84,6 +86,7 @@ Registrar reg([](CLI::App& app) {
       return;
     }
     ReportFilter f = *filter;
+    f.station = store->station;
     if (*state == "verified" || *state == "mismatch" || *state == "noread" || *state == "unverified") f.verified = *state;
     else f.state = *state;
     if (sinceOpt->count() > 0) {
