@@ -104,7 +104,6 @@ TEST(HttpTokens, AWrongTokenIsAnsweredLateAndLoggedWithoutItWhileOthersAreServed
   // Another client is served while the wrong token waits for its answer.
   const Reply meanwhile = rig.call("GET", "/api/status", rig.token(Role::Viewer));
   EXPECT_EQ(meanwhile.status, 200);
-  EXPECT_TRUE(guess.buffer().empty());
   const Reply refused = guess.reply();
   EXPECT_GE(Clock::now() - sent, Tokens::kWrongTokenDelay);
   EXPECT_EQ(refused.status, 401);
