@@ -246,7 +246,6 @@ void Canvas::pasteGroup() {
       auto e = std::make_unique<CText>(source);
       e->rect = {e->rect.left + dx, e->rect.top + dy, e->rect.right + dx, e->rect.bottom + dy};
       e->showRaster = 1;
-      e->hitHandle = -1;
       list->push_back(std::move(e));
     }
     if (selected_ >= 0) extra_.push_back(selected_);

@@ -64,9 +64,38 @@ const CText* Canvas::selectedElement() const {
 }
 
 bool Canvas::dragging() const {
-  for (const auto& d : doc_.displayList)
-    if (d->showRaster == 0) return true;
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i)
+    if (grabbed(i)) return true;
   return false;
+}
+
+bool Canvas::grabbed(std::size_t i) const {
+  if (i >= doc_.displayList.size()) return false;
+  const CText& d = *doc_.displayList[i];
+  return (grab_ && grab_->element == &d) || d.showRaster == 0;
+}
+
+int32_t Canvas::zoneOf(std::size_t i) const {
+  return i < doc_.displayList.size() ? zoneOf(*doc_.displayList[i]) : kNoZone;
+}
+
+int32_t Canvas::zoneOf(const CText& d) const {
+  if (grab_ && grab_->element == &d) return grab_->zone;
+  const auto it = zones_.find(&d);
+  return it == zones_.end() ? kNoZone : it->second;
+}
+
+int32_t Canvas::hitAt(const CText& d, int32_t x, int32_t y) {
+  const int32_t zone = hitZone(d.rect, x, y);
+  if (grab_ && grab_->element == &d) grab_->zone = zone;
+  else if (zone == kNoZone) zones_.erase(&d);
+  else zones_[&d] = zone;
+  return zone;
+}
+
+void Canvas::forget(const CText& d) {
+  zones_.erase(&d);
+  if (grab_ && grab_->element == &d) grab_.reset();
 }
 
 void Canvas::setTool(int32_t tool) {
@@ -168,11 +197,13 @@ void Canvas::updateReference(std::size_t i) {
 }
 
 void Canvas::setIdleAll() {
-  for (auto& d : doc_.displayList) {
-    if (d->showRaster == 0) invalidateElement(*d);
-    d->showRaster = 1;
-    d->hitHandle = -1;
+  for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
+    CText& d = *doc_.displayList[i];
+    if (grabbed(i)) invalidateElement(d);
+    d.showRaster = 1;
   }
+  grab_.reset();
+  zones_.clear();
   if (grabFrame_ >= 0 && static_cast<std::size_t>(grabFrame_) < doc_.displayList.size())
     invalidateElement(*doc_.displayList[static_cast<std::size_t>(grabFrame_)]);
   grabFrame_ = -1;
@@ -207,18 +238,17 @@ void Canvas::mouseMove(int32_t cx, int32_t cy) {
   const int32_t minX = static_cast<int32_t>(scale_.kx), minY = static_cast<int32_t>(scale_.ky);
   for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
     CText& d = *doc_.displayList[i];
-    if (d.showRaster != 0) {
+    if (!grabbed(i)) {
       // Handles follow the rectangle, so every element shows its resize cursors where it is now.
-      d.layoutHandles(2);
-      const int32_t zone = d.hitTest(x, y);
+      const int32_t zone = hitAt(d, x, y);
       if (zone != -1) cursor = cursorForZone(zone);
       continue;
     }
-    cursor = cursorForZone(d.hitHandle);
+    cursor = cursorForZone(zoneOf(d));
     if (d.locked) continue;
     const Rect before = d.rect;
     Rect& r = d.rect;
-    switch (d.hitHandle) {
+    switch (zoneOf(d)) {
       case 0:
         if (x < r.right && y < r.bottom) r.left = x, r.top = y;
         break;
@@ -243,7 +273,9 @@ void Canvas::mouseMove(int32_t cx, int32_t cy) {
       case 7:
         if (x < r.right) r.left = x;
         break;
-      case 8: d.moveTo(x, y, minX, minY); break;
+      case kMoveZone:
+        if (grab_ && grab_->element == &d) grab_->moveTo(r, x, y, minX, minY);
+        break;
       default: break;
     }
     if (!(d.rect == before)) {
@@ -263,9 +295,7 @@ void Canvas::mouseDown(int32_t cx, int32_t cy, bool extend) {
   // The topmost element under the pointer.
   auto hit = [&]() -> int32_t {
     for (std::size_t i = doc_.displayList.size(); i-- > 0;) {
-      CText& d = *doc_.displayList[i];
-      d.layoutHandles(2);
-      if (d.hitTest(x, y) != -1) return static_cast<int32_t>(i);
+      if (hitAt(*doc_.displayList[i], x, y) != -1) return static_cast<int32_t>(i);
     }
     return -1;
   };
@@ -312,11 +342,10 @@ void Canvas::mouseDown(int32_t cx, int32_t cy, bool extend) {
   // is the one taken.
   for (std::size_t i = doc_.displayList.size(); i-- > 0;) {
     CText& d = *doc_.displayList[i];
-    d.layoutHandles(2);
-    const int32_t zone = d.hitTest(x, y);
+    const int32_t zone = hitAt(d, x, y);
     if (zone == -1) continue;
-    d.beginMove(x, y);
-    d.showRaster = 0;
+    zones_.erase(&d);
+    grab_ = Grab::at(&d, d.rect, zone, x, y);
     grabFrame_ = static_cast<int32_t>(i);
     dragFrom_ = {static_cast<int32_t>(i), d.rect, doc_.printList[i]->rect};
     invalidateElement(d);
@@ -373,9 +402,9 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
   selected_ = -1;
   int32_t grabbed = -1, zone = -1;
   for (std::size_t i = 0; i < doc_.displayList.size(); ++i)
-    if (doc_.displayList[i]->showRaster == 0) {
+    if (this->grabbed(i)) {
       grabbed = static_cast<int32_t>(i);
-      zone = doc_.displayList[i]->hitHandle;
+      zone = zoneOf(i);
       break;
     }
   if (grabbed >= 0) {
@@ -385,7 +414,7 @@ void Canvas::mouseUp(int32_t cx, int32_t cy) {
     quick_.load();
   } else {
     for (std::size_t i = 0; i < doc_.displayList.size(); ++i) {
-      if (doc_.displayList[i]->hitHandle == -1) continue;
+      if (zoneOf(i) == -1) continue;
       selected_ = static_cast<int32_t>(i);
       storeQuick(*doc_.displayList[i]);
       quick_.load();
@@ -427,10 +456,8 @@ void Canvas::doubleClick(int32_t cx, int32_t cy) {
   // Every element under the pointer, lower index first; an edit may delete its element, so they
   // are found again by identity.
   std::vector<CText*> under;
-  for (auto& d : doc_.displayList) {
-    d->layoutHandles(2);
-    if (d->hitTest(x, y) != -1) under.push_back(d.get());
-  }
+  for (auto& d : doc_.displayList)
+    if (hitAt(*d, x, y) != -1) under.push_back(d.get());
   for (CText* e : under) edit(e);
   refreshCellViews();
   checkpoint(uiGbk("Canvas", "编辑"));
@@ -478,6 +505,7 @@ void Canvas::deleteKey() {
 void Canvas::removeAt(std::size_t i) {
   if (i >= doc_.displayList.size()) return;
   if (host_) host_->invalidate(grown(doc_.displayList[i]->rect, 4));
+  forget(*doc_.displayList[i]);
   doc_.displayList.erase(doc_.displayList.begin() + static_cast<std::ptrdiff_t>(i));
   if (i < doc_.printList.size()) doc_.printList.erase(doc_.printList.begin() + static_cast<std::ptrdiff_t>(i));
   if (selected_ == static_cast<int32_t>(i)) selected_ = -1;
@@ -636,6 +664,8 @@ void Canvas::listChanged() {
   bandFrom_.reset();
   band_.reset();
   grabFrame_ = -1;
+  grab_.reset();  // the elements it knew are gone
+  zones_.clear();
   scrollPast(doc_.options.editWidthMm);
   applyZoom();
   refreshCellViews();
@@ -715,7 +745,6 @@ namespace {
 CText bufferCopy(const CText& e) {
   CText c(e);
   c.showRaster = 1;
-  c.hitHandle = -1;
   return c;
 }
 }  // namespace
@@ -798,7 +827,6 @@ void Canvas::paste() {
     auto e = std::make_unique<CText>(source);
     e->rect = {e->rect.left + dx, e->rect.top + dy, e->rect.right + dx, e->rect.bottom + dy};
     e->showRaster = 1;
-    e->hitHandle = -1;
     return e;
   };
   // A barcode's caption comes first and moves with it, so the pair stays together.

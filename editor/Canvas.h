@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/FontTable.h"
+#include "editor/Grab.h"
 #include "editor/Geometry.h"
 #include "editor/QuickPanel.h"
 #include "editor/UndoStack.h"
@@ -109,6 +111,12 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   int32_t grabFrame() const { return grabFrame_; }
   // Whether any element is grabbed (a drag is under way).
   bool dragging() const;
+  // Whether displayed element i is grabbed: taken by a press, or showing no raster (a picture
+  // whose file did not load) since the canvas last let every element go.
+  bool grabbed(std::size_t i) const;
+  // The zone of displayed element i the pointer was last found on (-1: none): the grabbed
+  // element's is the zone it was taken by.
+  int32_t zoneOf(std::size_t i) const;
 
   // --- scrolling ---
   int32_t scrollWidthMm() const { return scrollWidthMm_; }
@@ -348,6 +356,15 @@ class Canvas final : public QuickPanelTarget, public DocListener {
   int32_t scrollWidthMm_ = 85;
   int32_t hscroll_ = 0, vscroll_ = 0;
   int32_t grabFrame_ = -1;
+  // The press's grab, and every other element's zone under the pointer when it was last looked
+  // at (none where it is missing); both are let go with every element.
+  std::optional<Grab> grab_;
+  std::unordered_map<const CText*, int32_t> zones_;
+  // The zone of (x, y) on d, remembered as d's.
+  int32_t hitAt(const CText& d, int32_t x, int32_t y);
+  int32_t zoneOf(const CText& d) const;
+  // d is idle again: no zone, and not grabbed.
+  void forget(const CText& d);
   // The grabbed element as the drag found it: its displayed and reference rectangles.
   struct DragStart {
     int32_t index = -1;

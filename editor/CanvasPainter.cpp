@@ -126,7 +126,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
     const bool chosen = static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i));
     if (chosen) {
       drawHandles(pen, e.rect);
-    } else if (e.showRaster == 0 && static_cast<int32_t>(i) != grab) {
+    } else if (canvas.grabbed(i) && static_cast<int32_t>(i) != grab) {
       pen.frame(e.rect, 1, kDragFrame);
     } else if (e.is(ElementKind::Measure)) {
       pen.dashed(e.rect, kMeasureFrame);

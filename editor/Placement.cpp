@@ -99,7 +99,6 @@ std::pair<int32_t, int32_t> Canvas::nextPlacement() const {
 
 void Canvas::append(std::unique_ptr<CText> e, int32_t shift) {
   e->showRaster = 1;
-  e->hitHandle = -1;
   // The reference copy is the element at its natural size with its corner where the (shifted)
   // click point lies at the reference zoom; the displayed copy is drawn from it at the zoom.
   const Rect natural = e->naturalRect;
@@ -273,7 +272,7 @@ bool Canvas::editExternal(std::size_t i) {
     else
       e.text = column < texts.size() ? texts[column] : std::string(1, ExcelReader::kColumnLetters[std::min<std::size_t>(column, 25)]);
     e.showRaster = 1;
-    e.hitHandle = -1;
+    forget(e);
     e.recreateFont();
     doc_.renderer().renderText(e, e.rect.left, e.rect.top);
     rerendered(k, fx, fy);
@@ -361,7 +360,6 @@ void Canvas::rerendered(std::size_t i, double fx, double fy) {
   const int32_t nw = d.naturalRect.width(), nh = d.naturalRect.height();
   auto ref = std::make_unique<CText>(d);
   ref->showRaster = 1;
-  ref->hitHandle = -1;
   ref->rect = {old.rect.left, old.rect.top, old.rect.left + stretchedLength(nw, fx), old.rect.top + stretchedLength(nh, fy)};
   ref->naturalRect = {old.naturalRect.left, old.naturalRect.top, old.naturalRect.left + nw, old.naturalRect.top + nh};
   ref->scaleX = stretchFactor(ref->rect.width(), nw);
@@ -453,7 +451,7 @@ void Canvas::edit(CText* target) {
   const int32_t left = d.rect.left, top = d.rect.top;
   d = work;
   d.showRaster = 1;
-  d.hitHandle = -1;
+  forget(d);
   if (kind == ElementKind::Picture) {
     doc_.renderer().renderPicture(d, left, top);
   } else if (kind == ElementKind::Barcode) {
@@ -473,7 +471,7 @@ void Canvas::edit(CText* target) {
     const int32_t cl = c.rect.left, ct = c.rect.top;
     c = captionWork;
     c.showRaster = 1;
-    c.hitHandle = -1;
+    forget(c);
     c.recreateFont();
     doc_.renderer().renderText(c, cl, ct);
     rerendered(i - 1, cx, cy);
@@ -522,7 +520,7 @@ void Canvas::quickSet(QuickProperty property, int32_t value, const std::string& 
   const double fy = stretchFactor(r.rect.height(), r.naturalRect.height());
   d.recreateFont();
   doc_.renderer().renderText(d, d.rect.left, d.rect.top);
-  d.dragDx = d.dragDy = 0;
+  if (grab_ && grab_->element == &d) grab_->dx = grab_->dy = 0;
   // The element keeps its stretch and its size at the zoom: a new font is not a new placement.
   rerendered(i, fx, fy);
   applyZoom();

@@ -5,10 +5,8 @@ namespace {
 
 std::shared_ptr<const CText> copyOf(const CText& live) {
   auto c = std::make_shared<CText>(live);
-  // Editor state is not part of a snapshot: a restored element is idle.
+  // A restored element shows its raster, as every snapshot is taken of idle elements.
   c->showRaster = 1;
-  c->hitHandle = -1;
-  c->dragDx = c->dragDy = 0;
   return c;
 }
 

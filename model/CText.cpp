@@ -234,7 +234,7 @@ void CText::recreateFont() {
 
 std::unique_ptr<CText> CText::clone(const CText& source, ElementRenderer& renderer) {
   auto e = std::make_unique<CText>();
-  // Copy the stored record and counterDown, nothing of the editor state or the raster.
+  // Copy the stored record and counterDown, not the raster.
   ArchiveWriter w;
   source.write(w);
   ArchiveReader r(w.bytes());
@@ -291,38 +291,6 @@ void CText::applyStoredStretch() {
   }
   rect.right = stretchEdge(rect.left, rect.right, scaleX);
   rect.bottom = stretchEdge(rect.top, rect.bottom, scaleY);
-}
-
-void CText::moveTo(int32_t x, int32_t y, int32_t minX, int32_t minY) {
-  int32_t left = x - dragDx, top = y - dragDy;
-  if (left < minX || top < minY) return;
-  int32_t w = rect.width(), h = rect.height();
-  rect = {left, top, left + w, top + h};
-}
-
-void CText::beginMove(int32_t x, int32_t y) {
-  dragDx = x - rect.left;
-  dragDy = y - rect.top;
-}
-
-void CText::layoutHandles(int32_t a) {
-  const int32_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-  const int32_t mx = (l + r) / 2, my = (t + b) / 2;
-  const int32_t cx[8] = {l, mx, r, r, r, mx, l, l};
-  const int32_t cy[8] = {t, t, t, my, b, b, b, my};
-  for (int i = 0; i < 8; ++i) handles[static_cast<std::size_t>(i)] = {cx[i] - a, cy[i] - a, cx[i] + a, cy[i] + a};
-}
-
-int32_t CText::hitTest(int32_t x, int32_t y) {
-  hitHandle = -1;
-  Rect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
-  if (inner.contains(x, y)) {
-    hitHandle = 8;
-    return hitHandle;
-  }
-  for (int i = 0; i < 8; ++i)
-    if (handles[static_cast<std::size_t>(i)].contains(x, y)) hitHandle = i;
-  return hitHandle;
 }
 
 }  // namespace mq

@@ -104,10 +104,9 @@ class CText {
   double scaleX = 1.0;
   double scaleY = 1.0;
   Rect rect;
-  std::array<Rect, 8> handles{};  // not stored
-  int32_t showRaster = 1;         // not stored: 0 while the editor has the element grabbed
-  int32_t dragDx = 0, dragDy = 0; // not stored
-  int32_t hitHandle = -1;         // not stored
+  // Not stored: 0 while the element has no raster to show (a picture whose file did not load),
+  // which draws its outline instead.
+  int32_t showRaster = 1;
   std::shared_ptr<Font> font;     // not stored: made from logFont
   Rect naturalRect;
   int32_t rotation = 0;
@@ -221,11 +220,6 @@ class CText {
   // Makes `font` from logFont as stored.
   void createFontAsStored();
 
-  void moveTo(int32_t x, int32_t y, int32_t minX, int32_t minY);
-  void beginMove(int32_t x, int32_t y);
-  void layoutHandles(int32_t a);
-  int32_t hitTest(int32_t x, int32_t y);
-
   // rect.right and rect.bottom := the natural size stretched by scaleX and scaleY from the top-left
   // (stretchedLength; saturated to the int32 range, whatever a file holds). A raster drawn to its
   // size (a code's stretch taken in whole modules) gives the size instead.
@@ -234,7 +228,7 @@ class CText {
   // Measure element: the text is the last value received.
   void fillMeasureText() { text = measureText; }
 
-  // The stored fields compare equal (rasters, fonts and editor state are not compared).
+  // The stored fields compare equal (rasters and fonts are not compared).
   bool sameRecord(const CText& other) const;
 
   static bool isTextKind(int32_t kind) {

@@ -48,8 +48,8 @@ inline constexpr uint32_t kGrabbedOutline = 0x7DFF7D;  // light green
 void blitTo(ColorBitmap& target, const CText& e, int32_t ox = 0, int32_t oy = 0);
 
 // Draws a list in order: a barcode with its caption just before it, a lone caption not at all,
-// kinds outside 1..8 not at all; a grabbed element (showRaster 0) gets a light-green outline round
-// its rect first. The target is filled white by the caller.
+// kinds outside 1..8 not at all; an element with no raster to show (showRaster 0) gets a
+// light-green outline round its rect first. The target is filled white by the caller.
 void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox = 0, int32_t oy = 0);
 // The same, leaving out the elements i whose leftOut[i] is set (indices past its end are drawn).
 // With codesAsDots the codes that print as whole dots are left out too (their captions are drawn):

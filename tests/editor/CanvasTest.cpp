@@ -83,7 +83,7 @@ TEST(Canvas, HitZonesAndTheirCursors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     rig.move(c.x, c.y);
-    EXPECT_EQ(rig.shown(0).hitHandle, c.zone);
+    EXPECT_EQ(rig.canvas().zoneOf(0), c.zone);
     EXPECT_EQ(rig.host.cursor, c.cursor);
   }
 }
@@ -116,14 +116,14 @@ TEST(Canvas, DragRulesOfEveryZone) {
     rig.canvas().setTool(kToolText);
     rig.click(200, 100);
     rig.down(c.gx, c.gy);
-    ASSERT_EQ(rig.shown(0).showRaster, 0);
+    ASSERT_TRUE(rig.canvas().grabbed(0));
     rig.move(c.x, c.y);
     const Rect expected = c.x == 52 ? Rect{200, 100, 300, 120} : c.after;
     EXPECT_EQ(rig.shown(0).rect, expected);
     EXPECT_EQ(rig.ref(0).rect, expected);  // zoom 2: the reference follows one to one
     rig.up(c.x, c.y);
     EXPECT_EQ(rig.canvas().selected(), 0);
-    EXPECT_EQ(rig.shown(0).showRaster, 1);
+    EXPECT_FALSE(rig.canvas().grabbed(0));
   }
 }
 
@@ -248,8 +248,8 @@ TEST(Canvas, SelectionGrabAndRelease) {
   rig.placeText("BBBBB", 230, 105);  // overlaps the first
   // Button down grabs the topmost: the one drawn last.
   rig.down(240, 110);
-  EXPECT_EQ(rig.shown(0).showRaster, 1);
-  EXPECT_EQ(rig.shown(1).showRaster, 0);
+  EXPECT_FALSE(rig.canvas().grabbed(0));
+  EXPECT_TRUE(rig.canvas().grabbed(1));
   EXPECT_EQ(rig.canvas().grabFrame(), 1);
   rig.up(240, 110);
   EXPECT_EQ(rig.canvas().selected(), 1);
