@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -70,11 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t at; (at = bytes.find("@T")) != std::string::npos;) bytes.replace(at, 2, rig.token);
 
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Closed with a reset, so that thousands of connections a second leave no local port waiting
+  // in TIME_WAIT (the fuzzer would run out of them, not the server).
+  const linger reset{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(rig.port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) __builtin_trap();  // the server is gone
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (errno == ECONNREFUSED) __builtin_trap();  // the server no longer listens
+    ::close(fd);
+    return 0;
+  }
   ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   ::shutdown(fd, SHUT_WR);
   char buf[16384];
