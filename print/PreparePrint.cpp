@@ -44,30 +44,28 @@ void PrintPreparer::closeSource() {
 
 PrintPreparer::Source PrintPreparer::openSource(CText& e, std::size_t index) {
   if (!workbooksAllowed_) return Source::LeftOut;
-  auto leftOut = [&](const char* message) {
-    if (message) ui_.error(gbk(message), gbk("提醒"));
+  auto leftOut = [&](Msg message) {
+    ui_.show(msg(message), Msg::CaptionReminder, Severity::error);
     return Source::LeftOut;
   };
   const auto fsPath = gbkToUtf8(e.filePath);
-  if (e.filePath.empty() || !fileExists(fsPath ? *fsPath : e.filePath)) return leftOut("原文件已经被移走或者删除");
+  if (e.filePath.empty() || !fileExists(fsPath ? *fsPath : e.filePath)) return leftOut(Msg::PrepareSourceGone);
   if (!reader_.Open(e.filePath, e.counterSuffix)) {
     if (reader_.failure() == ExcelReader::Failure::Missing || reader_.failure() == ExcelReader::Failure::EmptyPath)
-      return leftOut("原文件已经被移走或者删除");
-    ui_.error(gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件"), gbk("提醒"));
+      return leftOut(Msg::PrepareSourceGone);
+    ui_.show(msg(Msg::PrepareNotAWorkbook), Msg::CaptionReminder, Severity::error);
     return Source::Unreadable;
   }
   if (!reader_.OpenSheet(rowList_)) {
     reader_.Close();
     rowList_.clear();
-    return leftOut("表单已被删除或者改名");
+    return leftOut(Msg::PrepareSheetGone);
   }
   sourceOpen_ = true;
   rowList_.clear();
   // Rows count from 1: a document's row 0 or below is row 1, and the operator is told so.
   if (e.nextRow() < 1) {
-    ui_.error(gbk("第") + std::to_string(index + 1) + gbk("个元素（外部数据）的起始行是") +
-                       std::to_string(e.nextRow()) + gbk("，行从1数起，从第1行喷印"),
-                   gbk("提醒"));
+    ui_.show(msg(Msg::PrepareRowFromOne, index + 1, e.nextRow()), Msg::CaptionReminder, Severity::error);
     e.nextRow() = 1;
   }
   // The reader stands on row 1: rows before the element's next row are passed over. A sheet that
@@ -97,7 +95,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     const std::string why = codeFitProblem(*elements[i], renderer_.dotRows());
     if (why.empty()) return true;
     result.reason = gbkToUtf8Lossy(why);
-    ui_.error(gbk("第") + std::to_string(i + 1) + gbk("个元素（条码）：") + why, gbk("提醒"));
+    ui_.show(msg(Msg::PrepareCodeDoesNotFit, i + 1, reasonIn(gbkToUtf8Lossy(why))), Msg::CaptionReminder, Severity::error);
     return false;
   };
   leftOut_.assign(elements.size(), 0);
@@ -124,8 +122,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
       const int64_t at = externalPartSource(caption, p, elements);
       if (at < 0) {
         result.reason = "条码说明的外部数据部分没有对应的外部数据元素";
-        ui_.error(gbk("第") + std::to_string(i) + gbk("个元素（条码说明）的外部数据部分没有对应的外部数据元素"),
-                       gbk("提醒"));
+        ui_.show(msg(Msg::PrepareCaptionWithoutSource, i), Msg::CaptionReminder, Severity::error);
         return stop(PrintEnd::BarcodeRefused, i - 1);
       }
       // An element left out of this print (its workbook is gone, no code pool) leaves its barcode
@@ -160,7 +157,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
     if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
         !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
       result.reason = drawn.reason;
-      ui_.error(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+      ui_.show(barcodeRefusal(i, drawn.reason), Msg::CaptionReminder, Severity::error);
       return stop(PrintEnd::BarcodeRefused, i);
     }
     e.applyStoredStretch();
@@ -221,9 +218,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
               e.rect.left < a.left || e.rect.top < a.top || e.rect.right > a.right || e.rect.bottom > a.bottom) {
             result.reason = "the code " + gbkToUtf8Lossy(code.text) + " of pool " + gbkToUtf8Lossy(pool) +
                             " reaches past the label's edge: it would print cut";
-            ui_.error(gbk("第") + std::to_string(i + 1) + gbk("个元素（外部数据）：代码池 ") + pool + gbk(" 的代码“") +
-                               code.text + gbk("”超出标签边缘，不能喷印"),
-                           gbk("提醒"));
+            ui_.show(msg(Msg::PreparePoolCodePastEdge, i + 1, gbkToUtf8Lossy(pool), gbkToUtf8Lossy(code.text)), Msg::CaptionReminder, Severity::error);
             return end(PrintEnd::CodeDoesNotFit, i);
           }
           break;
@@ -252,7 +247,7 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
           if (const BarcodeOutcome& drawn = renderer_.lastBarcode();
               !drawn.drawn() && drawn.kind != BarcodeOutcome::NoLibrary) {
             result.reason = drawn.reason;
-            ui_.error(barcodeRefusalMessage(i, drawn.reason), gbk("提醒"));
+            ui_.show(barcodeRefusal(i, drawn.reason), Msg::CaptionReminder, Severity::error);
             return end(PrintEnd::BarcodeRefused, i);
           }
           e.applyStoredStretch();
@@ -280,8 +275,12 @@ PrepareResult PrintPreparer::prepare(ElementList& elements) {
   return result;
 }
 
+Message barcodeRefusal(std::size_t index, const std::string& reason) {
+  return msg(Msg::JobBarcodeRefused, index + 1, reasonIn(reason));
+}
+
 std::string barcodeRefusalMessage(std::size_t index, const std::string& reason) {
-  return gbk("第") + std::to_string(index + 1) + gbk("个元素（条码）：输入的数据格式不对：") + utf8ToGbkLossy(reason);
+  return utf8ToGbkLossy(barcodeRefusal(index, reason).text());
 }
 
 std::string describeEnd(const PrepareResult& r, const ElementList& list) {

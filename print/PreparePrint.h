@@ -10,6 +10,7 @@
 
 #include "exceldata/ExcelReader.h"
 #include "model/CMarquillDoc.h"
+#include "platform/Message.h"
 
 namespace mq {
 
@@ -88,6 +89,7 @@ bool readsRows(const CText& e);
 
 // What the operator is told when the barcode at `index` of the list cannot be drawn (GBK): the
 // element, "输入的数据格式不对" and the library's reason (UTF-8).
+Message barcodeRefusal(std::size_t index, const std::string& reason);
 std::string barcodeRefusalMessage(std::size_t index, const std::string& reason);
 
 // Why a print was not made, in words for the command line and logs (UTF-8).

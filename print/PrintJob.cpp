@@ -208,8 +208,8 @@ bool PrintJob::setUpScanners() {
   // line does not start unverified by mistake.
   if (!ignored.empty()) {
     std::string keys;
-    for (const auto& k : ignored) keys += (keys.empty() ? "" : gbk("、")) + k;
-    ui_.messageBox(gbk("配置文件里的扫描器设置不能使用：") + keys, reminder());
+    for (const auto& k : ignored) keys += (keys.empty() ? "" : say(Msg::ListSeparator)) + gbkToUtf8Lossy(k);
+    ui_.show(msg(Msg::JobScannerSettingsUnusable, keys));
     return false;
   }
   const DotRowGrid grid = dotRowGrid(doc_.options, geometry_);
@@ -582,7 +582,7 @@ void PrintJob::start() {
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (!elements_[i]->is(ElementKind::Barcode)) continue;
     if (const auto refused = renderer_.barcodeRefusal(*elements_[i])) {
-      ui_.error(barcodeRefusalMessage(i, *refused), reminder());
+      ui_.show(barcodeRefusal(i, *refused), Msg::CaptionReminder, Severity::error);
       each([](auto& o) { o.jobEnded(JobEnd::Refused); });
       return;
     }

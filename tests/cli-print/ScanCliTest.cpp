@@ -251,7 +251,7 @@ TEST_F(ScanCli, AScannerThatCannotVerifyRefusesTheStart) {
   verifySection("Port2=4\r\nDistance2=two\r\n");
   const CliPrint bad = print(sim, "demo.hd", 5);
   EXPECT_NE(bad.status, 0);
-  EXPECT_NE(bad.err.find("配置文件里的扫描器设置不能使用：Distance2=two"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("the scanner settings of the configuration file cannot be used: Distance2=two"), std::string::npos) << bad.err;
   EXPECT_TRUE(sim.events("frame").empty());
 }
 

@@ -326,7 +326,7 @@ TEST_F(StoreCli, APoolCodeThatDoesNotFitTheLabelIsRefusedBeforeItsPrint) {
   ASSERT_EQ(test::cli("pool import gs1 " + p("codes.txt") + " --store " + store()).status, 0);
   auto run = test::cli("print " + p("pool.hd") + " --prints 3 --store " + store(), env(sim));
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("代码池 gs1 的代码“" + tooLong + "”超出标签边缘"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the code \"" + tooLong + "\" of the pool gs1 reaches past the label's edge"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("code refused"), std::string::npos) << run.out;
   auto status = test::cliStdout("pool status gs1 --json --store " + store());
   const Json j = Json::parse(status.out);
