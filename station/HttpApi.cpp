@@ -649,12 +649,9 @@ ApiResponse HttpApi::route(const Route& r, const ApiRequest& req, const std::opt
       if (l[0] == '-' || *end != '\0' || n == 0) return error(400, "\"limit\" is a whole number from 1 up", "limit");
       limit = std::min<std::size_t>(n, kMaxPrintsRows);
     }
-    auto result = onLoop([this, filter] {
-      std::string text;
-      Result r = station_.prints(filter, text);
-      return std::make_pair(r, std::move(text));
-    });
-    if (!result) return timeout();
+    // Read on this thread: the record's own connection never holds up the loop.
+    std::optional<std::pair<Result, std::string>> result{std::in_place};
+    result->first = station_.prints(filter, result->second);
     if (!result->first.ok()) return refusal(result->first);
     // The record's rows come oldest first; a limit keeps the newest.
     json rows = json::parse(result->second, nullptr, false);
@@ -665,12 +662,8 @@ ApiResponse HttpApi::route(const Route& r, const ApiRequest& req, const std::opt
     return a;
   }
   if (path == "/api/pools") {
-    auto result = onLoop([this] {
-      std::string text;
-      Result r = station_.pools(text);
-      return std::make_pair(r, std::move(text));
-    });
-    if (!result) return timeout();
+    std::optional<std::pair<Result, std::string>> result{std::in_place};
+    result->first = station_.pools(result->second);
     if (!result->first.ok()) return refusal(result->first);
     ApiResponse a;
     a.body = result->second;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -112,7 +113,10 @@ class Station::Impl final : public PrintJobObserver, public FieldSource, public 
   const PortMap& map_;
   std::vector<StationObserver*> observers_;
   std::unique_ptr<Application> app_;
-  std::unique_ptr<JobStore> store_;  // the station's own connection: fields, the record, pools
+  std::unique_ptr<JobStore> store_;  // the station's own connection: fields and the selected label
+  // The record and the pools are read on a connection of their own, by any thread, one at a time.
+  std::unique_ptr<JobStore> reader_;
+  std::mutex readerMutex_;
   DotBuffer dots_;
   std::unique_ptr<PrintJob> job_;
   std::unique_ptr<PrintRun> run_;
@@ -443,6 +447,12 @@ bool Station::open(std::string* error) {
     return false;
   }
   m.store_->setDeadline(m.settings_.storeDeadline);
+  m.reader_ = JobStore::open(m.settings_.storeUrl, StoreAccess::Read, &why);
+  if (!m.reader_) {
+    if (error) *error = "cannot open the job store " + why;
+    return false;
+  }
+  m.reader_->setDeadline(m.settings_.storeDeadline);
   auto kept = m.store_->fields(m.settings_.stationName);
   if (!kept) {
     if (error) *error = "the job store: " + m.store_->error();
@@ -512,8 +522,9 @@ State Station::state() const { return impl_->state_; }
 const StationSettings& Station::settings() const { return impl_->settings_; }
 
 Result Station::prints(const ReportFilter& filter, std::string& json) {
-  auto rows = impl_->store_->report(filter);
-  if (!rows) return Result::refused(Refusal::StoreDown, "the job store: " + impl_->store_->error());
+  std::lock_guard lock(impl_->readerMutex_);
+  auto rows = impl_->reader_->report(filter);
+  if (!rows) return Result::refused(Refusal::StoreDown, "the job store: " + impl_->reader_->error());
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const auto& r : *rows) {
     nlohmann::ordered_json o{{"time", r.time},    {"station", r.station}, {"document", r.document},
@@ -528,7 +539,8 @@ Result Station::prints(const ReportFilter& filter, std::string& json) {
 }
 
 Result Station::pools(std::string& json) {
-  JobStore& s = *impl_->store_;
+  std::lock_guard lock(impl_->readerMutex_);
+  JobStore& s = *impl_->reader_;
   auto names = s.pools();
   if (!names) return Result::refused(Refusal::StoreDown, "the job store: " + s.error());
   nlohmann::ordered_json out = nlohmann::ordered_json::array();

@@ -142,6 +142,10 @@ class Station {
   Status status() const;
   State state() const;
   // The record, as "marquill-cli report --json" gives it: one JSON object a row, in an array.
+  // prints() and pools() are the exception to the loop rule: they may be called from any thread
+  // once open() succeeded, and should be, from the threads that serve a page. They read on a
+  // connection of their own, so a slow store or a large record never holds up the loop, which a
+  // print job's machines wait on.
   Result prints(const ReportFilter& filter, std::string& json);
   // The pools with their counts, as "marquill-cli pool status --json" gives each:
   // [{"pool":..,"free":..,"sent":..,"printed":..,"uncertain":..,"notPrinted":..,"total":..}]
