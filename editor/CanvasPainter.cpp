@@ -1,6 +1,7 @@
 #include "editor/CanvasPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editor/Canvas.h"
 #include "render/Compose.h"
@@ -119,10 +120,11 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   const Rect printed = displayedFromReference(canvas.printedArea(), z, s);
   const int32_t selected = canvas.selected(), grab = canvas.grabFrame();
   const DotRowGrid codeRows = canvas.codeRows();
-  for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
-    const CText& e = *doc.displayList[i];
-    if (!e.hasKnownKind()) continue;
-    if (!intersects(grown(e.rect, 4), visible)) continue;
+  // The composer's loop, every element drawn whether it prints or not (a caption without its
+  // barcode shows), with the canvas's marks round each.
+  static const std::vector<uint8_t> none;
+  forEachDrawn(doc.displayList, none, false, [&](std::size_t i, const CText& e, bool) {
+    if (!intersects(grown(e.rect, 4), visible)) return;
     const bool chosen = static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i));
     if (chosen) {
       drawHandles(pen, e.rect);
@@ -147,7 +149,7 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
       drawOutside(pen, e.rect, {e.rect.left, e.rect.top, e.rect.left, e.rect.top});
     if (chosen) drawOutline(pen, e.rect);
     if (static_cast<int32_t>(i) == grab) pen.frame(grown(e.rect, 1), 3, kGrabFrame);
-  }
+  });
 
   if (const auto band = canvas.band()) pen.dashed(*band, kOutlineDark);
 
@@ -156,15 +158,14 @@ void paintCanvas(ColorBitmap& target, const Rect& client, const Canvas& canvas) 
   target.fillRect({0, 0, mx - client.left, target.height()}, kDesk);
   // Except what reaches past the label's left or top edge: it is shown there, hatched, as what
   // reaches past the right or bottom edge is.
-  for (std::size_t i = 0; i < doc.displayList.size(); ++i) {
-    const CText& e = *doc.displayList[i];
-    if (!e.hasKnownKind() || isEmpty(e.rect)) continue;
-    if (e.rect.left >= printed.left && e.rect.top >= printed.top) continue;
-    if (!intersects(grown(e.rect, 4), visible)) continue;
+  forEachDrawn(doc.displayList, none, false, [&](std::size_t i, const CText& e, bool) {
+    if (isEmpty(e.rect)) return;
+    if (e.rect.left >= printed.left && e.rect.top >= printed.top) return;
+    if (!intersects(grown(e.rect, 4), visible)) return;
     blitTo(target, e, pen.ox, pen.oy);
     drawOutside(pen, e.rect, printed);
     if (static_cast<int32_t>(i) == selected || canvas.isSelected(static_cast<int32_t>(i))) drawOutline(pen, e.rect);
-  }
+  });
 }
 
 }  // namespace mq

@@ -70,24 +70,9 @@ void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox, int32_t
 
 void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox,
                int32_t oy, bool codesAsDots) {
-  auto out = [&](size_t i) { return i < leftOut.size() && leftOut[i]; };
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (out(i)) continue;
-    const CText& e = *list[i];
-    switch (e.elementKind()) {
-      case ElementKind::Barcode:
-        if (i > 0 && list[i - 1]->is(ElementKind::Caption) && !out(i - 1)) drawPlain(target, *list[i - 1], ox, oy);
-        if (!(codesAsDots && e.raster.hasPrintDots())) drawPlain(target, e, ox, oy);
-        break;
-      case ElementKind::Text:
-      case ElementKind::Date:
-      case ElementKind::Counter:
-      case ElementKind::Picture:
-      case ElementKind::External:
-      case ElementKind::Measure: drawPlain(target, e, ox, oy); break;
-      default: break;  // a caption is drawn with its barcode; unknown kinds not at all
-    }
-  }
+  forEachDrawn(list, leftOut, codesAsDots, [&](std::size_t, const CText& e, bool printed) {
+    if (printed) drawPlain(target, e, ox, oy);
+  });
 }
 
 std::pair<int32_t, int32_t> editAreaSize(const PrintOptions& options, const LabelGeometry& g) {

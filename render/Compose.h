@@ -57,6 +57,28 @@ void drawLabel(ColorBitmap& target, const ElementList& list, int32_t ox = 0, int
 void drawLabel(ColorBitmap& target, const ElementList& list, const std::vector<uint8_t>& leftOut, int32_t ox = 0,
                int32_t oy = 0, bool codesAsDots = false);
 
+// The one loop a label is drawn by, on the canvas as in print: visit(i, element, printed) for
+// every element of a known kind in list order, skipping the elements i whose leftOut[i] is set.
+// `printed` says whether the print draws it: a caption is drawn with the barcode just after it
+// (not without one, nor when that barcode is left out), and with codesAsDots a code that prints
+// as whole dots is laid on the dot rows instead. drawLabel draws what is printed; the canvas
+// draws every element it is given, with its own marks under and over each.
+template <class Visit>
+void forEachDrawn(const ElementList& list, const std::vector<uint8_t>& leftOut, bool codesAsDots, Visit&& visit) {
+  auto out = [&](std::size_t i) { return i < leftOut.size() && leftOut[i]; };
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (out(i)) continue;
+    const CText& e = *list[i];
+    if (!e.hasKnownKind()) continue;
+    bool printed = true;
+    if (e.is(ElementKind::Caption))
+      printed = i + 1 < list.size() && list[i + 1]->is(ElementKind::Barcode) && !out(i + 1);
+    else if (e.is(ElementKind::Barcode))
+      printed = !(codesAsDots && e.raster.hasPrintDots());
+    visit(i, e, printed);
+  }
+}
+
 // The label area of a list as the editor shows it: 2 x editWidthMm wide, 35.4 mm per head, from the
 // canvas at the margin. Widths above kMaxEditWidthMm and head counts outside 1..kMaxHeads are held
 // to those limits, so a document's options cannot ask for an unbounded surface.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/CanvasPainter.h"
+#include "render/Compose.h"
 #include "platform/Gbk.h"
 #include "editor/Geometry.h"
 #include "tests/editor/EditorRig.h"
@@ -418,6 +419,36 @@ TEST(Painter, SelectionOutlineShowsOnWhiteAndOnBlack) {
   rig.click(600, 280);
   paintCanvas(b, client, rig.canvas());
   EXPECT_NE(b.at(r.left + 1, r.top - 1), canvas_colors::kOutlineDark);
+}
+
+// The canvas draws by the composer's loop but shows every element, a caption without its barcode
+// too (the print leaves it out): what the file holds can be seen and taken.
+TEST(Painter, ACaptionWithoutItsBarcodeShowsThoughItDoesNotPrint) {
+  Rig rig;
+  rig.placeText("ABCDE", 200, 100);
+  rig.canvas().toggleGrid();
+  const Rect client{0, 0, 400, 300};
+  auto inked = [](const ColorBitmap& b, const Rect& r) {
+    std::size_t n = 0;
+    for (int32_t y = std::max(0, r.top); y < std::min(b.height(), r.bottom); ++y)
+      for (int32_t x = std::max(0, r.left); x < std::min(b.width(), r.right); ++x) n += b.at(x, y) == kColorBlack;
+    return n;
+  };
+  auto printedInk = [&] {
+    ColorBitmap p(800, 400, kColorWhite);
+    drawLabel(p, rig.doc.printList);
+    return inked(p, rig.ref(0).rect);
+  };
+  ColorBitmap b(client.width(), client.height(), 0);
+  paintCanvas(b, client, rig.canvas());
+  const std::size_t asText = inked(b, rig.shown(0).rect);
+  ASSERT_GT(asText, 0u);
+  ASSERT_GT(printedInk(), 0u);
+  rig.doc.displayList[0]->setKind(ElementKind::Caption);
+  rig.doc.printList[0]->setKind(ElementKind::Caption);
+  paintCanvas(b, client, rig.canvas());
+  EXPECT_EQ(inked(b, rig.shown(0).rect), asText);
+  EXPECT_EQ(printedInk(), 0u);
 }
 
 // The label area at W = 65 and one head, in reference pixels: 83..574 by 83..216.
