@@ -243,6 +243,23 @@ TEST(Canvas, LockedElementShowsCursorsButDoesNotMove) {
   EXPECT_EQ(rig.doc.changed, 1);  // the lock itself is still to be saved
 }
 
+// The canvas keeps its grab beside the elements: a document read in their place ends it, so an
+// element read anew (perhaps where the old one was in memory) does not follow the pointer.
+TEST(Canvas, ADocumentReadEndsTheGrab) {
+  Rig rig;
+  rig.placeText("AAAAA", 200, 100);
+  const std::string bytes = rig.bytes();
+  rig.down(210, 110);
+  ASSERT_TRUE(rig.canvas().dragging());
+  ASSERT_TRUE(rig.doc.read(bytes));
+  rig.loop.runPending();
+  ASSERT_EQ(rig.doc.displayList.size(), 1u);
+  const Rect at = rig.shown(0).rect;
+  EXPECT_FALSE(rig.canvas().dragging());
+  rig.move(260, 130);
+  EXPECT_EQ(rig.shown(0).rect, at);
+}
+
 TEST(Canvas, SelectionGrabAndRelease) {
   Rig rig;
   rig.placeText("AAAAA", 200, 100);  // 200..250
