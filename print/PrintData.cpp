@@ -48,18 +48,17 @@ std::optional<PrintGeometry> printGeometry(const PrintOptions& options, const La
     if (message) *message = std::move(text);
     return std::nullopt;
   };
-  if (options.editWidthMm <= 0) return refuse(gbk("没有数据可以喷印"));
+  if (options.editWidthMm <= 0) return refuse(utf8ToGbkLossy(say(Msg::JobNothingToPrint)));
   if (options.headCount < 1 || options.headCount > kMaxHeads)
-    return refuse(gbk("喷印头数量必须在1到8之间，当前为") + std::to_string(options.headCount));
+    return refuse(utf8ToGbkLossy(say(Msg::PrintHeadCount, options.headCount)));
   PrintGeometry p;
   p.heads = options.headCount;
   p.editWidthMm = options.editWidthMm;
   p.accelFactor = accelFactorOf(options);
   if (!fitsRow(p.editWidthMm, p.accelFactor, g)) {
     // A clipped label would be a wrong print: say how wide a label may be instead.
-    return refuse(gbk("编辑区宽度") + std::to_string(p.editWidthMm) + gbk("毫米超出一行喷印数据（8192列）：在") +
-                  dpiText(g.dpiX) + gbk(" dpi、加速") + std::to_string(p.accelFactor) + gbk("倍时最宽") +
-                  std::to_string(widestFitting(p.accelFactor, g)) + gbk("毫米"));
+    return refuse(utf8ToGbkLossy(
+        say(Msg::PrintTooWide, p.editWidthMm, dpiText(g.dpiX), p.accelFactor, widestFitting(p.accelFactor, g))));
   }
   p.labelPx = g.labelPx(p.editWidthMm);
   p.bandPx = g.bandPx(p.heads);
@@ -74,7 +73,7 @@ bool limitPrintWidth(PrintOptions& options, Ui& ui) {
   } else if (options.editWidthMm > 1040) {
     options.editWidthMm = 1040;
   } else if (options.editWidthMm <= 0) {
-    ui.warning(gbk("没有数据可以喷印"), gbk("提醒"));
+    ui.show(msg(Msg::JobNothingToPrint), Msg::CaptionReminder, Severity::warning);
     return false;
   }
   return true;

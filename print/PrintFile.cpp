@@ -18,12 +18,12 @@ std::vector<uint8_t> printFileBytes(const DotBuffer& dots, const PrintGeometry& 
 
 bool PrintFile::begin() {
   if (!job_.idle()) {
-    ui_.warning(gbk("设备打印中，请终止设备打印！"), gbk("提醒"));
+    ui_.show(msg(Msg::JobBusy), Msg::CaptionReminder, Severity::warning);
     return false;
   }
   if (!limitPrintWidth(doc_.options, ui_)) return false;
   if (doc_.printList.empty()) {
-    ui_.warning(gbk("没有数据可以打印"), gbk("提醒"));
+    ui_.show(msg(Msg::PrintFileNothing), Msg::CaptionReminder, Severity::warning);
     return false;
   }
   job_.loadElements(doc_.printList);
@@ -41,13 +41,13 @@ bool PrintFile::finish(const std::optional<std::string>& path, std::string* why)
     return false;
   }
   const std::vector<uint8_t> bytes = printFileBytes(job_.dots(), *job_.currentPrint(), doc_.heads[0]);
-  doc_.statusLines.push_back(gbk("正在保存文件。。。"));
+  doc_.statusLines.push_back(utf8ToGbkLossy(say(Msg::PrintFileSaving)));
   std::string error;
   if (!writeFileAtomic(*path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
     if (why) *why = error;
     return false;
   }
-  doc_.statusLines.push_back(gbk("文件保存完毕！"));
+  doc_.statusLines.push_back(utf8ToGbkLossy(say(Msg::PrintFileSaved)));
   return true;
 }
 

@@ -42,7 +42,7 @@ TEST_F(PrintFileCli, ExampleLabelPrintFile) {
   const std::string hd = example();
   auto r = test::cli("print-file " + hd + " -o " + p("example.hdx"));
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("文件保存完毕！"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the file is saved"), std::string::npos) << r.out;
   auto bytes = readFile(p("example.hdx"), 1 << 20);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->size(), 15712u);  // two heads of 491 columns
@@ -114,9 +114,9 @@ TEST_F(PrintFileCli, HostileOptionsAreRefusedWithTheirMessage) {
     void (*edit)(PrintOptions&);
     const char* message;
   } cases[] = {
-      {"heads", [](PrintOptions& o) { o.headCount = 99; }, "喷印头数量必须在1到8之间"},
-      {"width", [](PrintOptions& o) { o.editWidthMm = -1; }, "没有数据可以喷印"},
-      {"too-wide", [](PrintOptions& o) { o.editWidthMm = 1040, o.accelPercent = 999; }, "最宽"},
+      {"heads", [](PrintOptions& o) { o.headCount = 99; }, "the number of heads must be 1 to 8"},
+      {"width", [](PrintOptions& o) { o.editWidthMm = -1; }, "nothing to print"},
+      {"too-wide", [](PrintOptions& o) { o.editWidthMm = 1040, o.accelPercent = 999; }, "it is at most"},
   };
   for (const Case& c : cases) {
     ElementList l;
