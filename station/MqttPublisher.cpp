@@ -21,6 +21,9 @@ using nlohmann::ordered_json;
 // whose bound is what a broker away can cost.
 constexpr std::size_t kWindow = 100;
 constexpr int kKeepAliveS = 30;
+// How long a station that ends waits for the broker to take what is queued (its "off" state last):
+// a busy host may take seconds to hand over a burst; a broker that is away is not waited for.
+constexpr std::chrono::seconds kGoodbyeWait{5};
 
 ordered_json parsedOr(const std::string& text, ordered_json otherwise) {
   auto j = ordered_json::parse(text, nullptr, false);
@@ -148,7 +151,7 @@ MqttPublisher::~MqttPublisher() {
   {
     // What is queued goes out when the broker is there, within a moment.
     std::unique_lock<std::mutex> l(m_);
-    cv_.wait_for(l, std::chrono::seconds(2), [&] { return !connected_ || (queue_.empty() && inflight_.empty()); });
+    cv_.wait_for(l, kGoodbyeWait, [&] { return !connected_ || (queue_.empty() && inflight_.empty()); });
     quit_ = true;
   }
   cv_.notify_all();

@@ -98,7 +98,12 @@ TEST(StationPlant, TheRowAndTheBrokerFollowTheStationThroughAJob) {
   st.reset();
   plant.reset();
   EXPECT_EQ(row()->state, "off");
-  ASSERT_TRUE(test::waitUntil([&] { return sub.messages("/state").back().body["state"] == "off"; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(test::waitUntil([&] { return sub.messages("/state").back().body["state"] == "off"; }, std::chrono::seconds(20)))
+      << [&] {
+           std::string seen;
+           for (const auto& m : sub.messages("/state")) seen += m.body.dump() + "\n";
+           return seen;
+         }();
   EXPECT_EQ(sim.stop(), 0);
 }
 
