@@ -18,6 +18,7 @@
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "platform/Ui.h"
+#include "platform/Utf8.h"
 #include "print/PreparePrint.h"
 #include "print/PrintData.h"
 #include "print/PrintJob.h"
@@ -224,6 +225,13 @@ class Station::Impl final : public PrintJobObserver, public FieldSource, public 
       return std::nullopt;
     };
     if (name.empty() || name.size() > 255) return refuse("a label's name is NAME.hd");
+    // A name goes into answers and into the log, one line an event: a line break or another
+    // control character in it could forge a line, and bytes that are not UTF-8 spoil the answer.
+    if (!isUtf8(name) || std::any_of(name.begin(), name.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u < 0x20 || u == 0x7F;
+        }))
+      return refuse("a label's name is one line of UTF-8 text");
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
       return refuse("a label is named by its file name in the label folder, without a folder: " + name);
     if (name == "." || name == ".." || name[0] == '.') return refuse("not a label's name: " + name);

@@ -201,6 +201,12 @@ TEST(Station, RefusedValuesAndUploadsLeaveTheStationAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(rig.dir.file("labels/new.hd")));
   EXPECT_EQ(rig.station->upload("../new.hd", good).refusal, Refusal::BadInput);
   EXPECT_FALSE(std::filesystem::exists(rig.dir.file("new.hd")));
+  // A name that would break a line of the log, or is not text, is no label's name.
+  for (const std::string& name : {std::string("a\n<3>forged.hd"), std::string("tab\there.hd"), std::string("\xB2\xE2.hd")}) {
+    const auto r = rig.station->upload(name, good);
+    EXPECT_EQ(r.refusal, Refusal::BadInput) << name;
+    EXPECT_EQ(r.text.find('\n'), std::string::npos) << r.text;
+  }
   ASSERT_TRUE(rig.station->upload("new.hd", good).ok());
   EXPECT_EQ(test::readAll(rig.dir.file("labels/new.hd")), good);
   std::vector<std::string> names;
