@@ -157,7 +157,13 @@ MqttPublisher::~MqttPublisher() {
   cv_.notify_all();
   if (sender_.joinable()) sender_.join();
   if (looping_) {
-    mosquitto_disconnect(client_);
+    // The broker must see the DISCONNECT, or it publishes the last will ("lost") after the
+    // station's "off": the library's thread sends it and then calls onDisconnect. Stopping that
+    // thread before then could cut the packet off.
+    if (mosquitto_disconnect(client_) == MOSQ_ERR_SUCCESS) {
+      std::unique_lock<std::mutex> l(m_);
+      cv_.wait_for(l, kGoodbyeWait, [&] { return !connected_; });
+    }
     mosquitto_loop_stop(client_, false);
   }
   mosquitto_destroy(client_);

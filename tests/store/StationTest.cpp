@@ -137,7 +137,14 @@ TEST_P(StationTest, AStationWhoseProgramIsGoneIsLostAtOnceAndItsNameFreeAgain) {
   // The keeper writes again (its lock is its own), then its program goes without a word.
   ASSERT_TRUE(keeper->putStation(row("line 3", 1002, 5, "printing"))) << keeper->error();
   keeper.reset();
-  auto gone = find(*other, "line 3", 1002);
+  // PostgreSQL lets go of a closed connection's locks once its server process has seen the
+  // close, a moment later on a busy machine; SQLite's file lock goes with the file's close.
+  std::optional<StationRow> gone;
+  for (int tries = 0; tries < 400; ++tries) {
+    gone = find(*other, "line 3", 1002);
+    if (!gone || gone->lost) break;
+    ::usleep(50'000);
+  }
   ASSERT_TRUE(gone);
   EXPECT_TRUE(gone->lost);
   EXPECT_TRUE(other->putStation(impostor)) << other->error();
