@@ -134,8 +134,8 @@ PrintJob::~PrintJob() {
   if (shutdownTimer_) loop_.killTimer(shutdownTimer_);
   if (recordTimer_) loop_.killTimer(recordTimer_);
   owner_.reset();  // no notification reaches a job that is going
-  for (auto& m : machines_) m.Close();
-  for (auto& sc : scanners_) sc.reset();
+  for (auto& m : machines_) m.port.Close();
+  for (auto& m : machines_) m.scanner.reset();
   instruments_.clear();
 }
 
@@ -199,8 +199,8 @@ std::string PrintJob::setLine(cnComm& c, int32_t port, int32_t speed) const {
 
 bool PrintJob::setUpScanners() {
   closeScanners();
-  for (auto& sc : scanners_) sc.reset();
-  for (auto& why : scanFailures_) why.clear();
+  for (auto& m : machines_) m.scanner.reset();
+  for (auto& m : machines_) m.scanFailure.clear();
   scanLog_.clear();
   std::vector<std::string> ignored;
   const ScannerSettings settings = scanOverride_ ? *scanOverride_ : doc_.config().scanners(&ignored);
@@ -220,7 +220,7 @@ bool PrintJob::setUpScanners() {
     const int code = findScannedCode(elements_, grid, k, set.code);
     if (code < 0) {
       ui_.show(msg(Msg::JobScannerNoCode, k + 1));
-      for (auto& sc : scanners_) sc.reset();
+      for (auto& m : machines_) m.scanner.reset();
       return false;
     }
     auto sc = std::make_unique<Scanner>();
@@ -229,13 +229,13 @@ bool PrintJob::setUpScanners() {
     sc->lines = ScanLines(set.terminator);
     sc->matcher = std::make_unique<ScanMatcher>(k, set);
     sc->owner = std::make_unique<ComOwner>(loop_, [this, k](const ComMessage& m) { dispatch([&] { onScanner(k, m); }); });
-    scanners_[static_cast<std::size_t>(k)] = std::move(sc);
+    machineAt(k).scanner = std::move(sc);
   }
   return true;
 }
 
 bool PrintJob::openScanner(int k, std::string& why) {
-  Scanner& sc = *scanners_[static_cast<std::size_t>(k)];
+  Scanner& sc = *machineAt(k).scanner;
   const ScannerSetting& set = sc.matcher->setting();
   sc.line.Close();
   int32_t n = 1;
@@ -262,7 +262,7 @@ bool PrintJob::openScanner(int k, std::string& why) {
 
 void PrintJob::closeScanners() {
   for (int k = 0; k < kMachines; ++k) {
-    auto& sc = scanners_[static_cast<std::size_t>(k)];
+    auto& sc = machineAt(k).scanner;
     if (!sc || !sc->line.IsOpen()) continue;
     sc->line.Close();
     each([&](auto& o) { o.scannerStateChanged(k, false); });
@@ -270,7 +270,7 @@ void PrintJob::closeScanners() {
 }
 
 void PrintJob::onScanner(int k, const ComMessage& m) {
-  auto& sc = scanners_[static_cast<std::size_t>(k)];
+  auto& sc = machineAt(k).scanner;
   if (!sc || !sc->line.IsOpen()) return;
   if (m.message == MSG_COM_RECEIVE) {
     char buf[4096];
@@ -310,24 +310,24 @@ void PrintJob::onScans(std::vector<ScanResult>& results) {
 
 int32_t PrintJob::scansVerified() const {
   int32_t n = 0;
-  for (const auto& sc : scanners_) n += sc ? sc->matcher->verified() : 0;
+  for (const auto& m : machines_) n += m.scanner ? m.scanner->matcher->verified() : 0;
   return n;
 }
 
 int32_t PrintJob::scansMismatched() const {
   int32_t n = 0;
-  for (const auto& sc : scanners_) n += sc ? sc->matcher->mismatched() : 0;
+  for (const auto& m : machines_) n += m.scanner ? m.scanner->matcher->mismatched() : 0;
   return n;
 }
 
 int32_t PrintJob::scansNotRead() const {
   int32_t n = 0;
-  for (const auto& sc : scanners_) n += sc ? sc->matcher->noReads() : 0;
+  for (const auto& m : machines_) n += m.scanner ? m.scanner->matcher->noReads() : 0;
   return n;
 }
 
 bool PrintJob::openMachine(int k, std::optional<Message>* why) {
-  cnComm& c = machines_[static_cast<std::size_t>(k)];
+  cnComm& c = machineAt(k).port;
   c.Close();
   const int32_t n = doc_.heads[static_cast<std::size_t>(k)].port;
   std::optional<Message> reason, note;
@@ -342,7 +342,7 @@ bool PrintJob::openMachine(int k, std::optional<Message>* why) {
 }
 
 void PrintJob::closeMachine(int k) {
-  cnComm& c = machines_[static_cast<std::size_t>(k)];
+  cnComm& c = machineAt(k).port;
   if (!c.IsOpen()) return;
   c.Close();
   each([&](auto& o) { o.portStateChanged(k, false); });
@@ -364,13 +364,13 @@ bool PrintJob::instrumentOpen(int32_t port) const {
 
 void PrintJob::startTimer(int k) {
   killTimer(k);
-  timers_[static_cast<std::size_t>(k)] = loop_.startTimer(life_, kTick, [this, k] {
+  machineAt(k).timer = loop_.startTimer(life_, kTick, [this, k] {
     dispatch([this, k] { onTick(k); });
   });
 }
 
 void PrintJob::killTimer(int k) {
-  TimerId& t = timers_[static_cast<std::size_t>(k)];
+  TimerId& t = machineAt(k).timer;
   if (t) loop_.killTimer(t);
   t = 0;
 }
@@ -385,23 +385,23 @@ void PrintJob::abandon() {
 }
 
 void PrintJob::sendCommand(int k) {
-  const CommandBuffer& b = commands_[static_cast<std::size_t>(k)];
-  machines_[static_cast<std::size_t>(k)].Write(b.bytes.data(), b.length);
+  const CommandBuffer& b = machineAt(k).command;
+  machineAt(k).port.Write(b.bytes.data(), b.length);
   each([&](auto& o) { o.frameSent(k, frameKindOf({b.bytes.data(), b.length}), {b.bytes.data(), b.length}); });
 }
 
 void PrintJob::sendStop(int k) {
-  StopFrame(commands_[static_cast<std::size_t>(k)]);
+  StopFrame(machineAt(k).command);
   sendCommand(k);
 }
 
 void PrintJob::stopMachine(int k) {
   const auto i = static_cast<std::size_t>(k);
   killTimer(k);
-  asking_[i] = Ask::None;
-  stopRequest_[i] = false;
-  state_[i] = MachineState::Stopping;
-  stopSent_[i] = true;
+  machines_[i].asking = Ask::None;
+  machines_[i].stopRequest = false;
+  machines_[i].state = MachineState::Stopping;
+  machines_[i].stopSent = true;
   sendStop(k);
 }
 
@@ -409,22 +409,22 @@ void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, 
   const auto i = static_cast<std::size_t>(k);
   const std::vector<uint8_t>& frame = print->frames[i];
   // Until this band has left, the machine holds the one before it.
-  heldBefore_[i] = sent_[i];
-  machines_[i].Write(frame.data(), static_cast<uint32_t>(frame.size()));
-  bandEnd_[i] = machines_[i].Written();
+  machines_[i].heldBefore = machines_[i].sent;
+  machines_[i].port.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+  machines_[i].bandEnd = machines_[i].port.Written();
   if (!withStart) {
     // How long the data of a print takes from the machine's request to its last byte on the wire.
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(lineClock_->now() - requestedAt_[i]);
-    if (!machines_[i].IsTcpLine()) took += std::chrono::milliseconds(int64_t{10'000} * static_cast<int64_t>(frame.size()) / std::max(baud_, 300));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(lineClock_->now() - machines_[i].requestedAt);
+    if (!machines_[i].port.IsTcpLine()) took += std::chrono::milliseconds(int64_t{10'000} * static_cast<int64_t>(frame.size()) / std::max(baud_, 300));
     dataTime_ = std::max(dataTime_, took);
   }
-  stopRequest_[i] = false;
-  asking_[i] = Ask::None;
-  sent_[i] = print->number;
-  last_[i] = print;
+  machines_[i].stopRequest = false;
+  machines_[i].asking = Ask::None;
+  machines_[i].sent = print->number;
+  machines_[i].last = print;
   each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
   if (withStart) {
-    StartFrame(commands_[i], doc_.options);
+    StartFrame(machines_[i].command, doc_.options);
     sendCommand(k);
     status(msg(Msg::JobWaitingForTriggerFirst));
   } else {
@@ -434,7 +434,7 @@ void PrintJob::sendBand(int k, const std::shared_ptr<const QueuedPrint>& print, 
   while (!queue_.empty()) {
     const int32_t n = queue_.front()->number;
     bool everyone = true;
-    for (int m = 0; m < machinesInJob_; ++m) everyone = everyone && sent_[static_cast<std::size_t>(m)] >= n;
+    for (int m = 0; m < machinesInJob_; ++m) everyone = everyone && machineAt(m).sent >= n;
     if (!everyone) break;
     queue_.pop_front();
   }
@@ -456,12 +456,12 @@ void PrintJob::resumeWaits() {
     const Wait w = waits_.back();
     const auto k = static_cast<std::size_t>(w.machine);
     if (w.kind == Wait::StartHello) {
-      if (state_[k] == MachineState::Hello && ticks_[k] < kStartTicks) return;
+      if (machines_[k].state == MachineState::Hello && machines_[k].ticks < kStartTicks) return;
       waits_.pop_back();
       startMachine(w.machine + 1);
     } else {
-      if (state_[k] == MachineState::Params) {
-        if (ticks_[k] <= kStartTicks - 1) return;
+      if (machines_[k].state == MachineState::Params) {
+        if (machines_[k].ticks <= kStartTicks - 1) return;
         waits_.pop_back();  // given up: no closing status
         continue;
       }
@@ -602,23 +602,25 @@ void PrintJob::start() {
   each([](auto& o) { o.previewChanged(); });
   setIdle(false);
   machinesInJob_ = std::clamp(doc_.options.headCount, 1, kMachines);
-  state_.fill(MachineState::Idle);
-  ticks_.fill(0);
-  stopRequest_.fill(false);
-  counted_.fill(0);
-  made_.fill(0);
-  repeatsInRow_.fill(0);
-  repeated_.fill(0);
-  bandEnd_.fill(0);
-  heldBefore_.fill(0);
+  for (auto& m : machines_) {
+    m.state = MachineState::Idle;
+    m.ticks = 0;
+    m.stopRequest = false;
+    m.counted = 0;
+    m.made = 0;
+    m.repeatsInRow = 0;
+    m.repeated = 0;
+    m.bandEnd = 0;
+    m.heldBefore = 0;
+    m.asking = Ask::None;
+    m.sent = 0;
+    m.last = nullptr;
+    m.stopAnswered = false;
+    m.stopSent = false;
+    m.openFailure.clear();
+    m.openFailureMessage.reset();
+  }
   dataTime_ = {};
-  asking_.fill(Ask::None);
-  sent_.fill(0);
-  last_.fill(nullptr);
-  stopAnswered_.fill(false);
-  stopSent_.fill(false);
-  for (auto& why : openFailures_) why.clear();
-  for (auto& why : openFailureMessages_) why.reset();
   queue_.clear();
   prepared_ = 0;
   confirmed_ = 0;
@@ -633,11 +635,11 @@ void PrintJob::start() {
   bool allOpen = true;
   for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    allOpen = openMachine(k, &openFailureMessages_[i]) && allOpen;
-    openFailures_[i] = openFailureMessages_[i] ? utf8ToGbkLossy(openFailureMessages_[i]->text()) : std::string();
+    allOpen = openMachine(k, &machines_[i].openFailureMessage) && allOpen;
+    machines_[i].openFailure = machines_[i].openFailureMessage ? utf8ToGbkLossy(machines_[i].openFailureMessage->text()) : std::string();
   }
   for (int k = 0; k < machinesInJob_; ++k)
-    if (scanners_[static_cast<std::size_t>(k)]) allOpen = openScanner(k, scanFailures_[static_cast<std::size_t>(k)]) && allOpen;
+    if (machineAt(k).scanner) allOpen = openScanner(k, machineAt(k).scanFailure) && allOpen;
   if (!allOpen) {
     portsNotOpened();
     return;
@@ -653,19 +655,19 @@ void PrintJob::portsNotOpened() {
   std::optional<Message> denied;
   for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (portOpen(k) || !openFailureMessages_[i]) continue;
+    if (portOpen(k) || !machines_[i].openFailureMessage) continue;
     const int32_t n = doc_.heads[i].port;
     if (!denied && n >= PortMap::kFirstPort && n <= PortMap::kLastPort)
-      denied = noPermissionAdvice(machines_[i].LastOpenError());
-    status(msg(Msg::JobMachineSays, k + 1, *openFailureMessages_[i]));
+      denied = noPermissionAdvice(machines_[i].port.LastOpenError());
+    status(msg(Msg::JobMachineSays, k + 1, *machines_[i].openFailureMessage));
   }
   for (int k = 0; k < machinesInJob_; ++k)
-    if (!scanFailures_[static_cast<std::size_t>(k)].empty())
-      status(msg(Msg::JobScannerSays, k + 1, gbkToUtf8Lossy(scanFailures_[static_cast<std::size_t>(k)])));
+    if (!machineAt(k).scanFailure.empty())
+      status(msg(Msg::JobScannerSays, k + 1, gbkToUtf8Lossy(machineAt(k).scanFailure)));
   closeScanners();
   // A machine never greeted is not told to stop; those greeted before do not go on printing alone.
   for (int k = 0; k < kMachines; ++k)
-    if (state_[static_cast<std::size_t>(k)] == MachineState::Idle) closeMachine(k);
+    if (machineAt(k).state == MachineState::Idle) closeMachine(k);
   status(msg(Msg::JobPortsNotOpened));
   ui_.show(denied ? *denied : msg(Msg::PortNotOpenForThis), Msg::CaptionReminder, Severity::error);
   each([](auto& o) { o.visibilityRequested(false); });
@@ -676,17 +678,17 @@ void PrintJob::startMachine(int k) {
   if (k >= machinesInJob_ || ending_) return;
   std::optional<Message> why;
   if (!portOpen(k) && !openMachine(k, &why)) {
-    openFailureMessages_[static_cast<std::size_t>(k)] = why;
-    openFailures_[static_cast<std::size_t>(k)] = why ? utf8ToGbkLossy(why->text()) : std::string();
+    machineAt(k).openFailureMessage = why;
+    machineAt(k).openFailure = why ? utf8ToGbkLossy(why->text()) : std::string();
     portsNotOpened();
     return;
   }
   const auto i = static_cast<std::size_t>(k);
-  stopRequest_[i] = false;
-  HelloFrame(commands_[i]);
+  machines_[i].stopRequest = false;
+  HelloFrame(machines_[i].command);
   sendCommand(k);
-  state_[i] = MachineState::Hello;
-  ticks_[i] = 0;
+  machines_[i].state = MachineState::Hello;
+  machines_[i].ticks = 0;
   startTimer(k);
   status(msg(Msg::JobInitialising));
   waits_.push_back({Wait::StartHello, k});
@@ -694,7 +696,7 @@ void PrintJob::startMachine(int k) {
 
 void PrintJob::stop() {
   for (int k = 0; k < kMachines; ++k)
-    if (portOpen(k)) stopRequest_[static_cast<std::size_t>(k)] = true;
+    if (portOpen(k)) machineAt(k).stopRequest = true;
   if (!idle_ && !ending_) {
     clearStatusList();
     status(msg(Msg::JobStopped));
@@ -726,7 +728,7 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
     if (!planned && plannedEnding_) {
       plannedEnding_ = false;
       for (int k = 0; k < machinesInJob_; ++k)
-        if (portOpen(k) && state_[static_cast<std::size_t>(k)] != MachineState::Stopping) stopMachine(k);
+        if (portOpen(k) && machineAt(k).state != MachineState::Stopping) stopMachine(k);
     }
     checkEnding();
     return;
@@ -742,14 +744,14 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
   for (int k = 0; k < machinesInJob_; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (!portOpen(k)) continue;
-    if (state_[i] == MachineState::Idle) {  // never greeted: nothing to stop
+    if (machines_[i].state == MachineState::Idle) {  // never greeted: nothing to stop
       closeMachine(k);
       continue;
     }
     // In a planned ending a machine that prints, or waits for its first band, is sent the bands it
     // still lacks and "$S0!" when it asks past the last print.
     const bool finishesItsPrints =
-        planned && (state_[i] == MachineState::Printing || state_[i] == MachineState::Starting);
+        planned && (machines_[i].state == MachineState::Printing || machines_[i].state == MachineState::Starting);
     if (!finishesItsPrints) stopMachine(k);
   }
   serveWaiting();
@@ -760,7 +762,7 @@ void PrintJob::beginEnding(JobEnd how, bool planned) {
 void PrintJob::checkEnding() {
   if (!ending_) return;
   for (int k = 0; k < machinesInJob_; ++k) {
-    const MachineState s = state_[static_cast<std::size_t>(k)];
+    const MachineState s = machineAt(k).state;
     if (portOpen(k) && (s == MachineState::Stopping || s == MachineState::Printing || s == MachineState::Starting))
       return;
   }
@@ -777,9 +779,9 @@ void PrintJob::completeEnding() {
   // What the machines confirmed before they stopped is settled before the job says it ended.
   countConfirmed();
   withdrawUnprinted();
-  asking_.fill(Ask::None);
+  for (auto& m : machines_) m.asking = Ask::None;
   queue_.clear();
-  last_.fill(nullptr);
+  for (auto& m : machines_) m.last = nullptr;
   preparer_.closeSource();
   closeInstruments();
   closeAllMachines();
@@ -804,7 +806,7 @@ void PrintJob::shutdown(std::function<void()> done) {
   auto waiting = [this] {
     if (!doc_.options.autoUpdate) return false;
     for (int k = 0; k < kMachines; ++k)
-      if (portOpen(k) && !stopRequest_[static_cast<std::size_t>(k)]) return true;
+      if (portOpen(k) && !machineAt(k).stopRequest) return true;
     return false;
   };
   if (!waiting()) {
@@ -824,7 +826,7 @@ void PrintJob::onComMessage(const ComMessage& m) {
   dispatch([&] {
     if (m.message == MSG_COM_RECEIVE) {
       for (int k = 0; k < kMachines; ++k)
-        if (portOpen(k) && machines_[static_cast<std::size_t>(k)].GetPort() == m.wParam) {
+        if (portOpen(k) && machineAt(k).port.GetPort() == m.wParam) {
           onReply(k);
           return;
         }
@@ -838,34 +840,34 @@ void PrintJob::onComMessage(const ComMessage& m) {
 void PrintJob::onReply(int k) {
   const auto i = static_cast<std::size_t>(k);
   char buf[1024];
-  const uint32_t n = machines_[i].Read(buf, 1023, 20);
+  const uint32_t n = machines_[i].port.Read(buf, 1023, 20);
   const std::string_view reply(buf, n);
   each([&](auto& o) { o.replyLogged(k, reply); });
-  if (state_[i] == MachineState::Stopping) {
+  if (machines_[i].state == MachineState::Stopping) {
     // A machine told to stop may still report products it printed before it read "$S0!": they
     // were made, and count.
     for (std::size_t at = 0; at < reply.size(); ++at)
       if (reply[at] == 'X') {
-        printMade(k, machines_[i].SentWhenArrived(static_cast<uint32_t>(at)));
+        printMade(k, machines_[i].port.SentWhenArrived(static_cast<uint32_t>(at)));
         runStep(Step::Count, k);
       }
   }
-  switch (scanReply(state_[i], reply)) {
+  switch (scanReply(machines_[i].state, reply)) {
     case ReplyMeaning::Hello:
       killTimer(k);
-      state_[i] = MachineState::Params;
+      machines_[i].state = MachineState::Params;
       post(Step::Params, k);
       break;
     case ReplyMeaning::ParamsAccepted:
       killTimer(k);
-      state_[i] = MachineState::Starting;
+      machines_[i].state = MachineState::Starting;
       post(Step::First, k);
       break;
-    case ReplyMeaning::StartAcknowledged: state_[i] = MachineState::Printing; break;
+    case ReplyMeaning::StartAcknowledged: machines_[i].state = MachineState::Printing; break;
     case ReplyMeaning::PrintMade:
       // Which print the "X" confirms is decided now, by when it arrived against when the frames
       // left: a posted step would see the next frame gone already.
-      printMade(k, machines_[i].SentWhenArrived(static_cast<uint32_t>(reply.find('X'))));
+      printMade(k, machines_[i].port.SentWhenArrived(static_cast<uint32_t>(reply.find('X'))));
       post(Step::Count, k);
       // A machine that prints and asks for data again at once may send both letters in one read;
       // its request must not be lost, or it would stand waiting for data that never comes.
@@ -879,8 +881,8 @@ void PrintJob::onReply(int k) {
     case ReplyMeaning::Resend: resendAsked(k); break;
     case ReplyMeaning::Stopped:
       killTimer(k);
-      state_[i] = MachineState::Hello;
-      stopAnswered_[i] = true;
+      machines_[i].state = MachineState::Hello;
+      machines_[i].stopAnswered = true;
       checkEnding();
       break;
     case ReplyMeaning::Nothing: break;  // only logged
@@ -889,28 +891,28 @@ void PrintJob::onReply(int k) {
 
 void PrintJob::nextRequested(int k) {
   const auto i = static_cast<std::size_t>(k);
-  if (stopRequest_[i]) {
+  if (machines_[i].stopRequest) {
     stopMachine(k);
     checkEnding();
     return;
   }
   // Noted at once: an ending that comes before the posted step still knows the machine asks.
-  asking_[i] = Ask::Next;
-  requestedAt_[i] = lineClock_->now();
+  machines_[i].asking = Ask::Next;
+  machines_[i].requestedAt = lineClock_->now();
   post(Step::Next, k);
 }
 
 void PrintJob::resendAsked(int k) {
   // The machine threw the band away: until it is sent again the machine holds the one before.
-  bandEnd_[static_cast<std::size_t>(k)] = UINT64_MAX;
+  machineAt(k).bandEnd = UINT64_MAX;
   post(Step::Resend, k);
 }
 
 bool PrintJob::serve(int k) {
   const auto i = static_cast<std::size_t>(k);
-  const Ask ask = asking_[i];
+  const Ask ask = machines_[i].asking;
   if (ask == Ask::None || idle_ || !portOpen(k)) return false;
-  const int32_t want = sent_[i] + 1;
+  const int32_t want = machines_[i].sent + 1;
   if (want > lastPrint_) {
     // Past the last print of the run: this machine is done.
     stopMachine(k);
@@ -939,7 +941,7 @@ void PrintJob::serveWaiting() {
   for (bool progress = true; progress;) {
     progress = false;
     for (int m = 0; m < machinesInJob_; ++m)
-      if (asking_[static_cast<std::size_t>(m)] != Ask::None && serve(m)) progress = true;
+      if (machineAt(m).asking != Ask::None && serve(m)) progress = true;
   }
 }
 
@@ -981,8 +983,8 @@ void PrintJob::onRemoved(int32_t port) {
 
 void PrintJob::onTick(int k) {
   const auto i = static_cast<std::size_t>(k);
-  if (ticks_[i] <= kRetryTicks) {
-    ++ticks_[i];
+  if (machines_[i].ticks <= kRetryTicks) {
+    ++machines_[i].ticks;
     if (openMachine(k)) sendCommand(k);
     return;
   }
@@ -1004,7 +1006,7 @@ void PrintJob::runStep(Step step, int k) {
     case Step::First: onFirst(k); break;
     case Step::Next: onNext(k); break;
     case Step::Count:
-      ++counted_[static_cast<std::size_t>(k)];
+      ++machineAt(k).counted;
       countConfirmed();
       // Every machine prints its band of the same product: the count is the products printed, so
       // machine 0's "X" counts them and the others' are only noted.
@@ -1016,15 +1018,15 @@ void PrintJob::runStep(Step step, int k) {
         each([&](auto& o) { o.printCounted(k, printCount_); });
         ++printCount_;
       } else {
-        each([&](auto& o) { o.printCounted(k, counted_[static_cast<std::size_t>(k)]); });
+        each([&](auto& o) { o.printCounted(k, machineAt(k).counted); });
       }
       break;
     case Step::Resend:
       // The band this machine was last sent, never a newer one.
-      if (last_[static_cast<std::size_t>(k)] && state_[static_cast<std::size_t>(k)] == MachineState::Printing) {
-        const auto& frame = last_[static_cast<std::size_t>(k)]->frames[static_cast<std::size_t>(k)];
-        machines_[static_cast<std::size_t>(k)].Write(frame.data(), static_cast<uint32_t>(frame.size()));
-        bandEnd_[static_cast<std::size_t>(k)] = machines_[static_cast<std::size_t>(k)].Written();
+      if (machineAt(k).last && machineAt(k).state == MachineState::Printing) {
+        const auto& frame = machineAt(k).last->frames[static_cast<std::size_t>(k)];
+        machineAt(k).port.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+        machineAt(k).bandEnd = machineAt(k).port.Written();
         each([&](auto& o) { o.frameSent(k, FrameKind::Data, frame); });
         status(msg(Msg::JobWaitingForTrigger));
       }
@@ -1036,10 +1038,10 @@ void PrintJob::onParams(int k) {
   const auto i = static_cast<std::size_t>(k);
   status(msg(Msg::JobParamsStart));
   each([&](auto& o) { o.titleChanged(utf8ToGbkLossy(say(doc_.options.encoder ? Msg::JobTitleSynchronised : Msg::JobTitle))); });
-  ParamFrame(commands_[i], doc_.options, doc_.heads, k, ColumnCount(doc_.options, geometry_));
+  ParamFrame(machines_[i].command, doc_.options, doc_.heads, k, ColumnCount(doc_.options, geometry_));
   sendCommand(k);
-  stopRequest_[i] = false;
-  ticks_[i] = 0;
+  machines_[i].stopRequest = false;
+  machines_[i].ticks = 0;
   startTimer(k);
   waits_.push_back({Wait::Params, k});
 }
@@ -1102,8 +1104,8 @@ void PrintJob::composePrint(const PrintGeometry& geometry) {
   composer_.compose(elements_, doc_.options, geometry_, geometry, dots_, &preparer_.leftOut());
   printed_ = geometry;
   ++prepared_;
-  for (auto& sc : scanners_)
-    if (sc) {
+  for (auto& m : machines_)
+    if (const auto& sc = m.scanner) {
       std::string data = elements_[static_cast<std::size_t>(sc->code)]->text.str();
       while (!data.empty() && isBlank(data.back())) data.pop_back();
       sc->matcher->expect(prepared_, std::move(data), sc->gs1);
@@ -1140,30 +1142,30 @@ void PrintJob::printMade(int k, uint64_t leftBefore) {
   const auto i = static_cast<std::size_t>(k);
   // The machine prints the data it holds: the last band it was sent once that had left, the one
   // before while it had not.
-  const int32_t held = leftBefore >= bandEnd_[i] ? sent_[i] : heldBefore_[i];
+  const int32_t held = leftBefore >= machines_[i].bandEnd ? machines_[i].sent : machines_[i].heldBefore;
   // The product goes on to the head's scanner, which checks it against the print it was meant to
   // carry: a print it held again is old data where the next was due.
   auto scanned = [&](int32_t meant) {
-    if (!scanners_[i]) return;
+    if (!machines_[i].scanner) return;
     std::vector<ScanResult> results;
-    scanners_[i]->matcher->productMade(meant, results);
+    machines_[i].scanner->matcher->productMade(meant, results);
     onScans(results);
   };
-  if (held > made_[i]) {
-    made_[i] = held;
-    repeatsInRow_[i] = 0;
+  if (held > machines_[i].made) {
+    machines_[i].made = held;
+    machines_[i].repeatsInRow = 0;
     scanned(held);
     return;
   }
   if (held <= 0) return;
   // It printed that data again: no new data since its last "X", or the new data came too late.
-  const int32_t due = sent_[i] > held ? sent_[i] : held + 1;
+  const int32_t due = machines_[i].sent > held ? machines_[i].sent : held + 1;
   scanned(due);
-  ++repeatsInRow_[i];
-  ++repeated_[i];
+  ++machines_[i].repeatsInRow;
+  ++machines_[i].repeated;
   each([&](auto& o) { o.printRepeated(k, held, due); });
   status(msg(Msg::JobRepeated, k + 1, held, due));
-  if (repeatsInRow_[i] < 2 || ending_) return;
+  if (machines_[i].repeatsInRow < 2 || ending_) return;
   // Twice in a row: the products come faster than their data, and every one would carry old values.
   Message advice = msg(Msg::JobLineTooFastSlow);
   if (dataTime_.count() > 0) {
@@ -1183,7 +1185,7 @@ void PrintJob::withdrawUnprinted() {
   auto withdrawn = [this](int32_t n) {
     for (int m = 0; m < machinesInJob_; ++m) {
       const auto i = static_cast<std::size_t>(m);
-      if (made_[i] >= n || (sent_[i] >= n && !stopAnswered_[i])) return false;
+      if (machines_[i].made >= n || (machines_[i].sent >= n && !machines_[i].stopAnswered)) return false;
     }
     return true;
   };
@@ -1198,7 +1200,7 @@ void PrintJob::withdrawUnprinted() {
 
 void PrintJob::countConfirmed() {
   int32_t made = INT32_MAX;
-  for (int m = 0; m < machinesInJob_; ++m) made = std::min(made, made_[static_cast<std::size_t>(m)]);
+  for (int m = 0; m < machinesInJob_; ++m) made = std::min(made, machineAt(m).made);
   made = std::min(made, prepared_);
   while (confirmed_ < made) {
     ++confirmed_;
@@ -1261,7 +1263,7 @@ std::shared_ptr<const PrintJob::QueuedPrint> PrintJob::queuePrint() {
 
 void PrintJob::onFirst(int k) {
   status(msg(Msg::JobParsing));
-  asking_[static_cast<std::size_t>(k)] = Ask::First;
+  machineAt(k).asking = Ask::First;
   serveWaiting();
 }
 

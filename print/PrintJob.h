@@ -259,10 +259,10 @@ class PrintJob {
   // "Verify" (which every start reads otherwise).
   void setScanners(const ScannerSettings& s) { scanOverride_ = s; }
   // Head k's scanner in the running (or last) job, null when it has none.
-  const ScanMatcher* scanner(int machine) const { return scanners_[static_cast<std::size_t>(machine)] ? scanners_[static_cast<std::size_t>(machine)]->matcher.get() : nullptr; }
-  bool scannerOpen(int machine) const { return scanners_[static_cast<std::size_t>(machine)] && scanners_[static_cast<std::size_t>(machine)]->line.IsOpen(); }
+  const ScanMatcher* scanner(int machine) const { return machineAt(machine).scanner ? machineAt(machine).scanner->matcher.get() : nullptr; }
+  bool scannerOpen(int machine) const { return machineAt(machine).scanner && machineAt(machine).scanner->line.IsOpen(); }
   // Why scanner k's line did not open at the last start (GBK), or "".
-  const std::string& scannerFailure(int machine) const { return scanFailures_[static_cast<std::size_t>(machine)]; }
+  const std::string& scannerFailure(int machine) const { return machineAt(machine).scanFailure; }
   // The failures the scanners read in this job (the latest 2000 at most), as the output pane lists
   // them (GBK).
   const std::vector<std::string>& scanFailureLog() const { return scanLog_; }
@@ -278,11 +278,11 @@ class PrintJob {
   bool idle() const { return idle_; }
   int32_t printCount() const { return printCount_; }
   // Prints counted by one machine's "X" in this job (repeats too).
-  int32_t countedBy(int machine) const { return counted_[static_cast<std::size_t>(machine)]; }
+  int32_t countedBy(int machine) const { return machineAt(machine).counted; }
   // The last print machine k made (its "X" confirmed it), 0 for none.
-  int32_t madeBy(int machine) const { return made_[static_cast<std::size_t>(machine)]; }
+  int32_t madeBy(int machine) const { return machineAt(machine).made; }
   // The products machine k printed with data it had printed already (see printRepeated).
-  int32_t repeatedBy(int machine) const { return repeated_[static_cast<std::size_t>(machine)]; }
+  int32_t repeatedBy(int machine) const { return machineAt(machine).repeated; }
   // Prints withdrawn at the end of the last job (see printsWithdrawn), 0 for none.
   int32_t withdrawnCount() const { return withdrawn_; }
   // Prints prepared in this job.
@@ -293,23 +293,23 @@ class PrintJob {
   // The machines of the running (or last) job.
   int32_t machinesInJob() const { return machinesInJob_; }
   // The number of the last print whose band machine k was sent (0: none yet).
-  int32_t sentTo(int machine) const { return sent_[static_cast<std::size_t>(machine)]; }
+  int32_t sentTo(int machine) const { return machineAt(machine).sent; }
   // Whether machine k answered the "$S0!" of the last ending with "S".
-  bool stopAnswered(int machine) const { return stopAnswered_[static_cast<std::size_t>(machine)]; }
+  bool stopAnswered(int machine) const { return machineAt(machine).stopAnswered; }
   // Whether machine k was sent "$S0!" in the last job (a machine never greeted is not).
-  bool stopSent(int machine) const { return stopSent_[static_cast<std::size_t>(machine)]; }
+  bool stopSent(int machine) const { return machineAt(machine).stopSent; }
   // Why machine k's port did not open at the last start (GBK), or "" when it opened.
-  const std::string& openFailure(int machine) const { return openFailures_[static_cast<std::size_t>(machine)]; }
+  const std::string& openFailure(int machine) const { return machineAt(machine).openFailure; }
   // The same as a message, or nothing when it opened.
   const std::optional<Message>& openFailureMessage(int machine) const {
-    return openFailureMessages_[static_cast<std::size_t>(machine)];
+    return machineAt(machine).openFailureMessage;
   }
   // The products every machine of the job confirmed.
   int32_t printsMade() const { return confirmed_; }
   // The job is stopping its machines: not idle yet, nothing new starts.
   bool ending() const { return ending_; }
-  MachineState machineState(int machine) const { return state_[static_cast<std::size_t>(machine)]; }
-  bool portOpen(int machine) const { return machines_[static_cast<std::size_t>(machine)].IsOpen(); }
+  MachineState machineState(int machine) const { return machineAt(machine).state; }
+  bool portOpen(int machine) const { return machineAt(machine).port.IsOpen(); }
   bool instrumentOpen(int32_t port) const;
   int32_t baudRate() const { return baud_; }
   const std::string& statusLine() const { return statusLine_; }
@@ -363,6 +363,33 @@ class PrintJob {
     int32_t number = 0;
     std::vector<std::vector<uint8_t>> frames;
   };
+  // Everything the job keeps of one machine of the line (and of the scanner behind its head).
+  struct Machine {
+    cnComm port;                                // its line
+    MachineState state = MachineState::Idle;    // where it stands in the exchange
+    int32_t ticks = 0;                          // ticks of its timer without the answer awaited
+    bool stopRequest = false;                   // Stop came: its next request is answered with "$S0!"
+    TimerId timer = 0;                          // the tick that retries its frame and gives it up
+    CommandBuffer command{};                    // its last hello, parameter, start or stop frame
+    int32_t counted = 0;                        // its "X"s in this job, repeats too
+    int32_t made = 0;                           // the last print its "X" confirmed, 0 for none
+    int32_t repeatsInRow = 0;                   // repeats since the last new print it made
+    int32_t repeated = 0;                       // products it printed with data it had printed already
+    uint64_t bandEnd = 0;                       // the port's output count at the end of its last band
+    int32_t heldBefore = 0;                     // the print held until that band has left
+    MonotonicClock::TimePoint requestedAt{};    // its last "N"
+    Ask asking = Ask::None;                     // what it waits to be sent
+    int32_t sent = 0;                           // the number of the last print whose band it was sent
+    std::shared_ptr<const QueuedPrint> last;    // that print, which "Z" sends again
+    bool stopAnswered = false;                  // it answered the "$S0!" of the last ending with "S"
+    bool stopSent = false;                      // it was sent "$S0!" in the last job
+    std::string openFailure;                    // why its port did not open at the last start (GBK), or ""
+    std::optional<Message> openFailureMessage;  // the same as a message, or nothing
+    std::unique_ptr<Scanner> scanner;           // the scanner behind its head, null for none
+    std::string scanFailure;                    // why that scanner's line did not open at the last start (GBK)
+  };
+  Machine& machineAt(int k) { return machines_[static_cast<std::size_t>(k)]; }
+  const Machine& machineAt(int k) const { return machines_[static_cast<std::size_t>(k)]; }
 
   template <class F>
   void each(F f) {
@@ -447,29 +474,10 @@ class PrintJob {
   std::unique_ptr<ComOwner> owner_;
   std::unique_ptr<NoReplyWatch> noReply_;
 
-  std::array<cnComm, kMachines> machines_;
+  std::array<Machine, kMachines> machines_;
   std::map<int32_t, std::unique_ptr<cnComm>> instruments_;
-  std::array<MachineState, kMachines> state_{};
-  std::array<int32_t, kMachines> ticks_{};
-  std::array<bool, kMachines> stopRequest_{};
-  std::array<TimerId, kMachines> timers_{};
-  std::array<CommandBuffer, kMachines> commands_{};
-  std::array<int32_t, kMachines> counted_{};
-  std::array<int32_t, kMachines> made_{};
-  std::array<int32_t, kMachines> repeatsInRow_{};
-  std::array<int32_t, kMachines> repeated_{};
-  std::array<uint64_t, kMachines> bandEnd_{};      // the port's output count at the end of its last band
-  std::array<int32_t, kMachines> heldBefore_{};    // the print held until that band has left
-  std::array<MonotonicClock::TimePoint, kMachines> requestedAt_{};  // its last "N"
   std::chrono::milliseconds dataTime_{};           // the longest from an "N" to its band on the wire
   const MonotonicClock* lineClock_ = &SteadyClock::instance();
-  std::array<Ask, kMachines> asking_{};
-  std::array<int32_t, kMachines> sent_{};
-  std::array<std::shared_ptr<const QueuedPrint>, kMachines> last_{};
-  std::array<bool, kMachines> stopAnswered_{};
-  std::array<bool, kMachines> stopSent_{};
-  std::array<std::string, kMachines> openFailures_;
-  std::array<std::optional<Message>, kMachines> openFailureMessages_;
   std::deque<std::shared_ptr<const QueuedPrint>> queue_;
   std::vector<Wait> waits_;
   uint64_t generation_ = 0;  // steps posted before the last abandon() are dropped
@@ -510,8 +518,6 @@ class PrintJob {
   std::vector<PrintJobObserver*> observers_;
 
   std::optional<ScannerSettings> scanOverride_;
-  std::array<std::unique_ptr<Scanner>, kMachines> scanners_;
-  std::array<std::string, kMachines> scanFailures_;
   std::vector<std::string> scanLog_;
 };
 
