@@ -33,8 +33,9 @@ setup() {
     echo "compiler, CMake and the libraries the programs are built with (Qt 6, FreeType, libpng, libzint,"
     echo "SOCI with SQLite and PostgreSQL, ...), the fonts labels are composed with, and what the tests"
     echo "use (a private PostgreSQL server, Xvfb and openbox for windows on a virtual display, AT-SPI,"
-    echo "zxing-cpp and zbar to read printed barcodes, lintian). On a fresh machine that is up to about"
-    echo "450 MB to download (1.6 GB installed): a few minutes on a fast line."
+    echo "zxing-cpp and zbar to read printed barcodes, lintian, chromium and selenium for the station's"
+    echo "page, a mosquitto broker). On a fresh machine that is up to about 650 MB to download (2.2 GB"
+    echo "installed): a few minutes on a fast line."
     echo "installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
