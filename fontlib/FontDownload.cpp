@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "platform/Ui.h"
 
 namespace mq {
@@ -12,7 +13,7 @@ namespace {
 constexpr int kMachines = 8;
 constexpr uint32_t kReadChunk = 1023;
 
-std::string caption() { return gbk("提醒"); }
+std::string caption() { return sayGbk(Msg::CaptionReminder); }
 
 }  // namespace
 
@@ -57,7 +58,7 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
   FontTaskResult refused;
   refused.outcome = FontTaskResult::Outcome::Refused;
   if (!printJobIdle) {
-    refused.message = gbk("设备打印中，请终止设备打印！");
+    refused.message = sayGbk(Msg::FontMachinePrinting);
     ui_.warning(refused.message, caption());
     observer_.finished(refused);
     return false;
@@ -74,18 +75,18 @@ bool FontDownload::start(const FontLibraries& libs, CharType type, const std::ve
     if (!openNumberedPort(port, n, map_, why, note)) {
       if (n >= PortMap::kFirstPort && n <= PortMap::kLastPort) openError = port.LastOpenError();
     } else if (!port.SetupPort() || !port.SetState(settings.baudRate, 8, NOPARITY, ONESTOPBIT)) {
-      why = gbk("串口") + std::to_string(n) + gbk("不能设置通讯参数");
+      why = sayGbk(Msg::FontPortSetupFailed, {std::to_string(n)});
     } else if (!note.empty()) {
-      observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + note);
+      observer_.status(sayGbk(Msg::JobMachineSays, {std::to_string(k + 1), note}));
     }
     if (!why.empty()) {
       closePorts();
-      observer_.status(gbk("第") + std::to_string(k + 1) + gbk("台机器：") + why);
+      observer_.status(sayGbk(Msg::JobMachineSays, {std::to_string(k + 1), why}));
       // A user outside the serial devices' group is told what to change; a port that is not
       // there is named as such, not as one in use.
       const std::string denied = noPermissionMessage(openError);
       const bool inUse = n < PortMap::kFirstPort || n > PortMap::kLastPort || openError == EBUSY;
-      refused.message = !denied.empty() ? denied : inUse ? gbk("串口占用！") : why;
+      refused.message = !denied.empty() ? denied : inUse ? sayGbk(Msg::FontPortBusy) : why;
       refused.machine = k;
       ui_.warning(refused.message, caption());
       observer_.finished(refused);
@@ -114,13 +115,14 @@ void FontDownload::cancel() {
   if (running()) cancel_ = true;
 }
 
-std::string FontDownload::machineText(const char* before, const char* after) const {
-  return gbk(before) + std::to_string(machine_ + 1) + gbk(after);
+std::string FontDownload::machineText(Msg id, std::vector<std::string> more) const {
+  more.insert(more.begin(), std::to_string(machine_ + 1));
+  return sayGbk(id, more);
 }
 
 void FontDownload::beginMachine() {
   const bool chinese = kind_ == LibraryKind::Chinese;
-  observer_.status(machineText("正在更新第", chinese ? "台机器中的中文字库,请等待！" : "台机器中的英文字库,请等待！"));
+  observer_.status(machineText(chinese ? Msg::FontUpdatingChinese : Msg::FontUpdatingEnglish));
   record_ = 0;
   sends_ = 0;
   sendRecord();
@@ -173,7 +175,7 @@ void FontDownload::onCom(const ComMessage& m) {
     r.outcome = FontTaskResult::Outcome::Failed;
     r.machine = machine_;
     r.record = record_;
-    r.message = machineText("第", "台机器的串口已断开，字库更新停止！");
+    r.message = machineText(Msg::FontPortDisconnected);
     observer_.status(r.message);
     stop(std::move(r), true);
     return;
@@ -201,15 +203,15 @@ void FontDownload::readReplies() {
 void FontDownload::acknowledged() {
   killTimers();
   const bool chinese = kind_ == LibraryKind::Chinese;
-  const char* progressText = chinese ? "台机器中的中文字库：" : "台机器中的英文字库：";
+  const Msg progressText = chinese ? Msg::FontProgressChinese : Msg::FontProgressEnglish;
   ++record_;
   sends_ = 0;
   // The share of the machine's records acknowledged, "…：37%".
-  observer_.status(machineText("正在更新第", progressText) + std::to_string(record_ * 100 / records_) + "%");
+  observer_.status(machineText(progressText, {std::to_string(record_ * 100 / records_)}));
   observer_.progress({machine_, machines_, record_, records_});
   if (record_ == records_) {
-    observer_.status(machineText("正在更新第", progressText) + "100%");
-    observer_.status(machineText("第", chinese ? "台机器中的中文字库更新完毕！" : "台机器中的英文字库更新完毕！"));
+    observer_.status(machineText(progressText, {"100"}));
+    observer_.status(machineText(chinese ? Msg::FontUpdatedChinese : Msg::FontUpdatedEnglish));
     if (machine_ + 1 == machines_) {
       stop(FontTaskResult{});
       return;
@@ -233,7 +235,7 @@ void FontDownload::ackTimedOut() {
     return;
   }
   if (sends_ <= settings_.retries) {
-    observer_.status(machineText("第", "台机器没有应答第") + std::to_string(record_ + 1) + gbk("个字符，重发。"));
+    observer_.status(machineText(Msg::FontNoAckResend, {std::to_string(record_ + 1)}));
     sendRecord();
     return;
   }
@@ -241,7 +243,7 @@ void FontDownload::ackTimedOut() {
   r.outcome = FontTaskResult::Outcome::Failed;
   r.machine = machine_;
   r.record = record_;
-  r.message = machineText("第", "台机器没有应答第") + std::to_string(record_ + 1) + gbk("个字符的字库数据，字库更新停止！");
+  r.message = machineText(Msg::FontNoAckStopped, {std::to_string(record_ + 1)});
   observer_.status(r.message);
   stop(std::move(r), true);
 }
@@ -251,7 +253,7 @@ void FontDownload::cancelled() {
   r.outcome = FontTaskResult::Outcome::Cancelled;
   r.machine = machine_;
   r.record = record_;
-  r.message = machineText("字库更新已取消：第", "台机器收到了") + std::to_string(record_) + gbk("个字符。");
+  r.message = machineText(Msg::FontDownloadCancelled, {std::to_string(record_)});
   observer_.status(r.message);
   stop(std::move(r));
 }

@@ -4,6 +4,7 @@
 // "$TC !" or "$TE !" before the next record. Machine after machine; a state machine on the
 // event loop (timers for the pause and the acknowledgement time-out, the ports' receive
 // notifications for the replies), so the window stays live and the user can cancel.
+#include "platform/Message.h"
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,8 @@ class FontDownload {
   void stop(FontTaskResult result, bool tell = false);
   void closePorts();
   void killTimers();
-  std::string machineText(const char* before, const char* after) const;
+  // The message about the machine being updated (its number first), GBK.
+  std::string machineText(Msg id, std::vector<std::string> more = {}) const;
 
   EventLoop& loop_;
   Ui& ui_;

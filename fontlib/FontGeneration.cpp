@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "platform/Ui.h"
 
 namespace mq {
@@ -13,7 +14,7 @@ std::string number(int n) { return std::to_string(n); }
 
 // "字库文件生成中：N%": the share of the characters drawn before `index`, 100 at the end.
 std::string generatingText(int index, int count) {
-  return gbk("字库文件生成中：") + number(count > 0 ? index * 100 / count : 100) + "%";
+  return sayGbk(Msg::FontGenerating, {number(count > 0 ? index * 100 / count : 100)});
 }
 
 // What one generation needs: its characters, one font per glyph size and where each glyph goes.
@@ -36,23 +37,21 @@ std::optional<std::string> makePlan(Plan& plan, CharType type, std::string_view 
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {
       if (chinese)
-        return gbk("第") + number(position) + gbk("个字符“") + std::string(1, static_cast<char>(lead)) +
-               gbk("”是单字节字符，中文字库只能放双字节字符！");
+        return sayGbk(Msg::FontSingleByteInChinese, {number(position), std::string(1, static_cast<char>(lead))});
       chars.emplace_back(1, static_cast<char>(lead));
       ++i;
       continue;
     }
     std::string_view pair = text.substr(i, 2);
-    if (pair.size() < 2 || !gbkToUtf8(pair)) return gbk("第") + number(position) + gbk("个字符不是有效的GBK字符！");
+    if (pair.size() < 2 || !gbkToUtf8(pair)) return sayGbk(Msg::FontNotGbk, {number(position)});
     if (!chinese)
-      return gbk("第") + number(position) + gbk("个字符“") + std::string(pair) +
-             gbk("”是双字节字符，英文字库只能放单字节字符！");
+      return sayGbk(Msg::FontDoubleByteInEnglish, {number(position), std::string(pair)});
     chars.emplace_back(pair);
     i += 2;
   }
-  if (chars.empty()) return gbk("没有要生成字库的字符！");
+  if (chars.empty()) return sayGbk(Msg::FontNoCharacters);
   if (static_cast<int>(chars.size()) > kLibraryRecords)
-    return gbk("字的个数太多，最多只能有") + number(kLibraryRecords) + gbk("个字！");
+    return sayGbk(Msg::FontTooManyCharacters, {number(kLibraryRecords)});
 
   plan.type = type;
   plan.layout = &layout;
@@ -70,8 +69,7 @@ std::optional<std::string> makePlan(Plan& plan, CharType type, std::string_view 
   for (std::size_t n = 0; n < chars.size(); ++n) {
     std::u32string cps = gbkToCodepoints(chars[n]);
     if (cps.size() != 1 || !font.hasGlyph(cps.front()))
-      return gbk("第") + number(static_cast<int>(n) + 1) + gbk("个字符“") + chars[n] + gbk("”在字体“") +
-             utf8ToGbkLossy(font.familyName()) + gbk("”中没有字形！");
+      return sayGbk(Msg::FontNoGlyph, {number(static_cast<int>(n) + 1), chars[n], utf8ToGbkLossy(font.familyName())});
   }
   plan.characters = std::move(chars);
   return std::nullopt;
@@ -164,7 +162,7 @@ FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::stri
   }
   GlyphLibrary& lib = libs.of(plan.layout->kind);
   const int count = static_cast<int>(plan.characters.size());
-  if (observer) observer->status(gbk("正在生成字库文件，请等待！"));
+  if (observer) observer->status(sayGbk(Msg::FontGenerationStarted));
   for (int i = 0; i < count; ++i) {
     drawCharacter(plan, lib, i);
     if (observer) {
@@ -175,7 +173,7 @@ FontTaskResult GenerateFontLibrary(FontLibraries& libs, CharType type, std::stri
   FontTaskResult done;
   if (observer) {
     observer->status(generatingText(count, count));
-    observer->status(gbk("字库文件生成完毕！"));
+    observer->status(sayGbk(Msg::FontGenerationDone));
     observer->finished(done);
   }
   return done;
@@ -196,12 +194,12 @@ bool FontGeneration::start(CharType type, std::string_view gbkText, const FontSt
   if (work_) return false;
   auto work = std::make_unique<Work>();
   if (auto why = makePlan(work->plan, type, gbkText, style)) {
-    ui_.warning(*why, gbk("提醒"));
+    ui_.warning(*why, sayGbk(Msg::CaptionReminder));
     observer_.finished(refused(*why));
     return false;
   }
   work_ = std::move(work);
-  observer_.status(gbk("正在生成字库文件，请等待！"));
+  observer_.status(sayGbk(Msg::FontGenerationStarted));
   loop_.post(life_, [this] { step(); });
   return true;
 }
@@ -218,7 +216,7 @@ void FontGeneration::step() {
     FontTaskResult r;
     r.outcome = FontTaskResult::Outcome::Cancelled;
     r.record = w.next;
-    r.message = gbk("字库文件生成已取消！");
+    r.message = sayGbk(Msg::FontGenerationCancelled);
     observer_.status(r.message);
     finish(std::move(r));
     return;
@@ -232,7 +230,7 @@ void FontGeneration::step() {
     return;
   }
   observer_.status(generatingText(count, count));
-  observer_.status(gbk("字库文件生成完毕！"));
+  observer_.status(sayGbk(Msg::FontGenerationDone));
   finish(FontTaskResult{});
 }
 

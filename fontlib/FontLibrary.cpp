@@ -7,6 +7,7 @@
 #include "fontlib/FontTask.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "platform/Ui.h"
 #include "platform/UiText.h"
 
@@ -122,17 +123,17 @@ std::string hzkFileFilter() { return uiGbk("FontLibrary", "文件类型(*.hzk)|*
 
 bool SaveFontLibrary(const FontLibraries& libs, CharType type, const std::string& path, Ui& ui,
                      FontTaskObserver* observer, std::string* error) {
-  if (observer) observer->status(gbk("正在保存字库文件。。。"));
+  if (observer) observer->status(sayGbk(Msg::FontSaving));
   std::string why;
   if (!writeFileAtomic(path, hzkBytes(libs, type), &why)) {
     // The old file, if there was one, is still whole.
-    std::string text = gbk("字库文件保存失败！") + utf8ToGbkLossy(path) + gbk("：") + utf8ToGbkLossy(why);
+    std::string text = sayGbk(Msg::FontSaveFailed, {utf8ToGbkLossy(path), utf8ToGbkLossy(why)});
     if (observer) observer->status(text);
-    ui.error(text, gbk("提醒"));
+    ui.error(text, sayGbk(Msg::CaptionReminder));
     if (error) *error = path + ": " + why;
     return false;
   }
-  if (observer) observer->status(gbk("字库文件保存完毕！"));
+  if (observer) observer->status(sayGbk(Msg::FontSaved));
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Message.h"
 
+#include "platform/Gbk.h"
+
 #include <locale.h>
 #include <string.h>
 
@@ -76,6 +78,10 @@ std::string Message::text(Language language) const {
 std::string reasonIn(std::string_view reason, Language language) {
   if (reason.empty() || readsInChinese(reason) == (language == Language::zh)) return std::string(reason);
   return language == Language::zh ? "“" + std::string(reason) + "”" : "\"" + std::string(reason) + "\"";
+}
+
+std::string sayGbk(Msg id, const std::vector<std::string>& gbkArgs) {
+  return fillPlaceholders(utf8ToGbkLossy(messageTemplate(id, currentLanguage())), gbkArgs);
 }
 
 std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args) {

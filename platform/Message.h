@@ -60,6 +60,10 @@ std::string say(Msg id, A&&... args) {
   return msg(id, std::forward<A>(args)...).text();
 }
 
+// The text of `id` in the program's language as GBK, for the channels that still carry GBK, with
+// arguments that already are GBK (a character of a font library text stays byte for byte).
+std::string sayGbk(Msg id, const std::vector<std::string>& gbkArgs = {});
+
 // {n} filled from `args` (n from 1); a placeholder without its argument is left out.
 std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args);
 // The placeholders a template uses, ascending and without repeats ({2}{1}{2} -> 1, 2).

@@ -44,8 +44,8 @@ TEST_F(FontlibCli, FilesAreTheGeneratedLibraryWithTheirTag) {
   for (const Case& c : cases) {
     CliRun r = cli("fontlib -o " + path("out.hzk") + " " + c.options);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("字库文件生成完毕！"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("字库文件保存完毕！"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The font library file is generated!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The font library file is saved!"), std::string::npos) << r.out;
     std::string file = test::readAll((dir / "out.hzk").string());
     ASSERT_EQ(file.size(), c.size) << c.options;
     FontLibraries libs;
@@ -65,10 +65,10 @@ TEST_F(FontlibCli, RefusedInputSaysWhatAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {"--chinese '" + ninetyNine + "'", "字的个数不够，还需输入1个字！"},
-      {"--chinese '" + ninetyNine + "A'", "第100个字符“A”是单字节字符"},
+      {"--chinese '" + ninetyNine + "A'", "Character 100 \"A\" is a single-byte character: a Chinese font library holds only double-byte characters!"},
       {"--chinese '" + ninetyNine + "😀'", "character 100 of the Chinese text (\"😀\") is not a GBK character"},
-      {"--chinese '" + chinese + "码'", "最多只能有100个字"},
-      {"--chinese '" + ninetyNine + "刏'", "第100个字符“刏”在字体“AR PL UMing CN”中没有字形"},
+      {"--chinese '" + chinese + "码'", "Too many characters: a font library holds at most 100!"},
+      {"--chinese '" + ninetyNine + "刏'", "Character 100 \"刏\" has no glyph in the font \"AR PL UMing CN\"!"},
       {"--english --matrix", "--english and --matrix do not go together"},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,7 @@ TEST_F(SimDownload, EveryMachineKeepsTheLibraryTheFileHolds) {
     SimProcess sim(simArgs({}));
     CliRun r = cli("download " + document(dir, {3, 4}) + " " + options + " --pause-ms 0", env(sim));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("第2台机器中的"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("font library of machine 2"), std::string::npos) << r.out;
     CliRun f = cli(std::string("fontlib -o ") + dir.file("lib.hzk") + " " + options);
     ASSERT_EQ(f.status, 0) << f.out;
     const std::string file = readAll(dir.file("lib.hzk"));
@@ -71,9 +71,9 @@ TEST_F(SimDownload, FailuresStopTheDownloadWithTheirMessage) {
     int firstHasFile;  // 1, 0, or -1: a partial one may be there
   };
   const std::vector<Case> cases = {
-      {"a silent second machine", {"--silent=2"}, {3, 4}, "提醒：第2台机器没有应答第1个字符的字库数据，字库更新停止！", 1},
-      {"a machine that vanishes", {"--vanish-after", "3@1"}, {3, 4}, "提醒：第1台机器的串口已断开，字库更新停止！", -1},
-      {"a head without a port", {}, {3, 0}, "提醒：串口占用！", 0},
+      {"a silent second machine", {"--silent=2"}, {3, 4}, "Note: Machine 2 did not answer the font library data of character 1: the font library update stopped!", 1},
+      {"a machine that vanishes", {"--vanish-after", "3@1"}, {3, 4}, "Note: The serial port of machine 1 was disconnected: the font library update stopped!", -1},
+      {"a head without a port", {}, {3, 0}, "Note: The serial port is in use!", 0},
   };
   for (const Case& c : cases) {
     SimProcess sim(simArgs(c.sim));

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/Gbk.h"
 #include "platform/Message.h"
 
 namespace mq {
@@ -58,6 +59,19 @@ TEST(MessageCatalogueTest, ArgumentsFillTheirPlaceholdersInEitherOrder) {
   EXPECT_EQ(say(Msg::JobPrintCount, 12), "喷印计数：12");
   LanguageScope en(Language::en);
   EXPECT_EQ(say(Msg::CannotRead, "x.hd", msg(Msg::FileNotFound)), "cannot read x.hd: no such file or folder");
+}
+
+// The GBK channels (font library tasks) get the GBK text, and a GBK argument (a character of the
+// library text, which need not be a whole character in UTF-8) stays byte for byte.
+TEST(MessageCatalogueTest, GbkTextsKeepTheirGbkArguments) {
+  const std::string lead = "\xB0";  // a GBK lead byte on its own
+  LanguageScope zh(Language::zh);
+  EXPECT_EQ(sayGbk(Msg::FontSingleByteInChinese, {"7", lead}),
+            gbk("第7个字符“") + lead + gbk("”是单字节字符，中文字库只能放双字节字符！"));
+  EXPECT_EQ(sayGbk(Msg::FontPortBusy), gbk("串口占用！"));
+  LanguageScope en(Language::en);
+  EXPECT_EQ(sayGbk(Msg::FontSingleByteInChinese, {"7", lead}),
+            "Character 7 \"" + lead + "\" is a single-byte character: a Chinese font library holds only double-byte characters!");
 }
 
 TEST(MessageCatalogueTest, AReasonInTheOtherLanguageStandsApartInQuotes) {

@@ -200,7 +200,7 @@ TEST_P(NetworkLine, ADroppedConnectionStopsTheDownload) {
   const std::string ports = linesTo(sim, GetParam(), ",nodelay");
   CliRun r = run("download " + label(sim, 2) + " --english --pause-ms 0 --ack-timeout-ms 300 --retries 1", ports);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(says(r, "提醒：第1台机器的串口已断开，字库更新停止！")) << r.out;
+  EXPECT_TRUE(says(r, "Note: The serial port of machine 1 was disconnected: the font library update stopped!")) << r.out;
   sim.stop();
   // The second machine was never begun.
   EXPECT_TRUE(sim.events("frame", 2).empty());
