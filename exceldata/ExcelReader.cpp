@@ -1,6 +1,7 @@
 #include "exceldata/ExcelReader.h"
 
 #include "exceldata/Workbook.h"
+#include "platform/Message.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 
@@ -171,18 +172,18 @@ std::vector<std::string> ExcelReader::sheetNames() const {
 }
 
 std::string replacedCharacterMessage(int32_t row, int32_t column) {
-  return gbk("第") + std::to_string(row) + gbk("行第") + std::to_string(column) + gbk("列有GBK不能表示的字符，已换成“?”");
+  return sayGbk(Msg::ExcelCharacterReplaced, {std::to_string(row), std::to_string(column)});
 }
 
 std::string openFailureMessage(const ExcelReader& reader, std::string_view sheet) {
   switch (reader.failure()) {
-    case ExcelReader::Failure::Missing: return gbk("你选择的文件不存在");
-    case ExcelReader::Failure::EmptyPath: return gbk("请选择文件名");
+    case ExcelReader::Failure::Missing: return sayGbk(Msg::ExcelFileMissing);
+    case ExcelReader::Failure::EmptyPath: return sayGbk(Msg::ExcelNoFileName);
     case ExcelReader::Failure::NoSheet:
-      return gbk("文件中没有名为“") + std::string(sheet) + gbk("”的表单，请从表单列表中选择");
+      return sayGbk(Msg::ExcelNoSuchSheet, {std::string(sheet)});
     default: break;
   }
-  return gbk("不能打开选择的文件，请核对是不是Ｅｘｃｅｌ文件");
+  return sayGbk(Msg::ExcelCannotOpen);
 }
 
 }  // namespace mq
