@@ -12,37 +12,21 @@
 #include "store/RecordTime.h"
 #include "store/StationBeacon.h"
 #include "store/StationStatus.h"
-#include "tests/support/PrivatePostgres.h"
+#include "tests/support/StoreBackends.h"
 
 namespace mq {
 namespace {
 
-enum class Backend { Sqlite, Postgresql };
+using test::Backend;
 
-class StationTest : public ::testing::TestWithParam<Backend> {
+class StationTest : public test::StoreBackendTest {
  protected:
-  static inline test::PrivatePostgres* server = nullptr;
-  static inline int databases = 0;
-  static void SetUpTestSuite() {
-    if (!server) server = new test::PrivatePostgres;
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_stations_" + std::to_string(::getpid()));
   std::string url;
 
   void SetUp() override {
-    std::filesystem::create_directories(dir);
-    if (GetParam() == Backend::Postgresql) {
-      if (!test::PrivatePostgres::missing().empty()) GTEST_SKIP() << test::PrivatePostgres::missing();
-      ASSERT_TRUE(server->ok()) << "the private PostgreSQL did not start; see " << server->log();
-    }
-    const std::string name = "s" + std::to_string(++databases);
-    url = GetParam() == Backend::Postgresql ? server->newDatabase(name) : "sqlite:" + (dir / (name + ".db")).string();
+    StoreBackendTest::SetUp();
+    if (!IsSkipped() && !HasFatalFailure()) url = newUrl();
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::unique_ptr<JobStore> open() {
     std::string error;
@@ -214,8 +198,7 @@ TEST_P(StationTest, TheBeaconWritesChangesSoonCountsOnceASecondAndBeatsByItsStat
   EXPECT_EQ(r->state, "off");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StationTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgresql"; });
+INSTANTIATE_TEST_SUITE_P(Backends, StationTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql), test::backendName);
 
 }  // namespace
 }  // namespace mq

@@ -12,42 +12,15 @@
 
 #include "store/JobStore.h"
 #include "store/RecordTime.h"
-#include "tests/support/PrivatePostgres.h"
+#include "tests/support/StoreBackends.h"
 
 namespace mq {
 namespace {
 
-enum class Backend { Sqlite, Postgresql };
+using test::Backend;
 
-class StoreTest : public ::testing::TestWithParam<Backend> {
+class StoreTest : public test::StoreBackendTest {
  protected:
-  static inline test::PrivatePostgres* server = nullptr;
-  static inline int databases = 0;
-  static void SetUpTestSuite() {
-    if (!server) server = new test::PrivatePostgres;
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mq_store_" + std::to_string(::getpid()));
-
-  void SetUp() override {
-    std::filesystem::create_directories(dir);
-    if (GetParam() == Backend::Postgresql) {
-      if (!test::PrivatePostgres::missing().empty()) GTEST_SKIP() << test::PrivatePostgres::missing();
-      ASSERT_TRUE(server->ok()) << "the private PostgreSQL did not start; see " << server->log();
-    }
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  // A new, empty store.
-  std::string newUrl() {
-    const std::string name = "t" + std::to_string(++databases);
-    if (GetParam() == Backend::Postgresql) return server->newDatabase(name);
-    return "sqlite:" + (dir / (name + ".db")).string();
-  }
   std::unique_ptr<JobStore> open(const std::string& url, int upTo = 0) {
     std::string error;
     auto s = JobStore::open(url, &error, upTo);
@@ -584,8 +557,7 @@ TEST(StoreOpenTest, ThePathIsOpenedAsWrittenAndADamagedStoreIsNotWritten) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgresql"; });
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgresql), test::backendName);
 
 TEST(StoreUrlTest, NamesTheBackEndOrSaysWhatIsWrong) {
   struct Case {
